@@ -1,0 +1,237 @@
+#include "core/json/json_reader.h"
+
+#include <QRegularExpression>
+
+namespace json {
+
+namespace {
+
+[[noreturn]] void mismatch(const char *key, const QString &expected, const Json *value)
+{
+    const QString k = QString::fromUtf8(key);
+    const QString got = value ? kindName(*value) : QStringLiteral("ausente");
+    throw FormatError(QStringLiteral("«%1»: se esperaba %2 y llegó %3").arg(k, expected, got), k);
+}
+
+} // namespace
+
+Json parse(const QByteArray &bytes)
+{
+    if (bytes.trimmed().isEmpty())
+        return Json();
+    try {
+        return Json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const Json::exception &e) {
+        throw FormatError(QStringLiteral("La respuesta no es JSON válido: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+QByteArray dump(const Json &value)
+{
+    const std::string s = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+QString qstr(const std::string &s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+std::string str(const QString &s)
+{
+    return s.toStdString();
+}
+
+QString textForm(const Json &value)
+{
+    if (value.is_string())
+        return qstr(value.get<std::string>());
+    if (value.is_null())
+        return QString();
+    return qstr(value.dump());
+}
+
+QString kindName(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null: return QStringLiteral("null");
+    case Json::value_t::object: return QStringLiteral("un objeto");
+    case Json::value_t::array: return QStringLiteral("una lista");
+    case Json::value_t::string: return QStringLiteral("un texto");
+    case Json::value_t::boolean: return QStringLiteral("un valor lógico");
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return QStringLiteral("un entero");
+    case Json::value_t::number_float: return QStringLiteral("un decimal");
+    default: return QStringLiteral("otro valor");
+    }
+}
+
+const Json &object(const Json &value, const QString &what)
+{
+    if (!value.is_object())
+        throw FormatError(QStringLiteral("Se esperaba un objeto en «%1» y llegó %2").arg(what, kindName(value)), what);
+    return value;
+}
+
+const Json *find(const Json &obj, const char *key)
+{
+    if (!obj.is_object())
+        return nullptr;
+    const auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+bool has(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    return v && !v->is_null();
+}
+
+QString text(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v || !v->is_string())
+        mismatch(key, QStringLiteral("un texto"), v);
+    return qstr(v->get_ref<const std::string &>());
+}
+
+std::optional<QString> optText(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (!v->is_string())
+        mismatch(key, QStringLiteral("un texto"), v);
+    return qstr(v->get_ref<const std::string &>());
+}
+
+qint64 integer(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v || !v->is_number_integer())
+        mismatch(key, QStringLiteral("un entero"), v);
+    return v->get<qint64>();
+}
+
+std::optional<qint64> optInteger(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    return integer(obj, key);
+}
+
+double number(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v || !v->is_number())
+        mismatch(key, QStringLiteral("un número"), v);
+    return v->get<double>();
+}
+
+std::optional<double> optNumber(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    return number(obj, key);
+}
+
+bool flag(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v || !v->is_boolean())
+        mismatch(key, QStringLiteral("un valor lógico"), v);
+    return v->get<bool>();
+}
+
+bool flagOr(const Json &obj, const char *key, bool fallback)
+{
+    const Json *v = find(obj, key);
+    if (!v || v->is_null())
+        return fallback;
+    return flag(obj, key);
+}
+
+const Json &list(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v || !v->is_array())
+        mismatch(key, QStringLiteral("una lista"), v);
+    return *v;
+}
+
+const Json &child(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v || !v->is_object())
+        mismatch(key, QStringLiteral("un objeto"), v);
+    return *v;
+}
+
+QDate date(const Json &obj, const char *key)
+{
+    const QString t = text(obj, key);
+    const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!d.isValid())
+        throw FormatError(QStringLiteral("«%1»: fecha inválida").arg(QString::fromUtf8(key)), QString::fromUtf8(key));
+    return d;
+}
+
+std::optional<QDate> optDate(const Json &obj, const char *key)
+{
+    if (!has(obj, key))
+        return std::nullopt;
+    return date(obj, key);
+}
+
+QDateTime parseIsoDateTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return {};
+    int ms = 0;
+    if (!m.captured(7).isEmpty())
+        ms = QString(m.captured(7) + QStringLiteral("00")).left(3).toInt();
+    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+    if (!t.isValid())
+        return {};
+    const QString zone = m.captured(8);
+    if (zone.isEmpty())
+        return QDateTime(d, t); // local
+    if (zone == QLatin1String("Z") || zone == QLatin1String("z"))
+        return QDateTime(d, t, Qt::UTC);
+    const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
+    QString digits = zone.mid(1);
+    digits.remove(QLatin1Char(':'));
+    const int hours = digits.left(2).toInt();
+    const int minutes = digits.size() >= 4 ? digits.mid(2, 2).toInt() : 0;
+    return QDateTime(d, t, Qt::OffsetFromUTC, sign * (hours * 3600 + minutes * 60));
+}
+
+QString isoUtc(const QDateTime &moment)
+{
+    return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
+}
+
+QDateTime moment(const Json &obj, const char *key)
+{
+    const QDateTime m = parseIsoDateTime(text(obj, key));
+    if (!m.isValid())
+        throw FormatError(QStringLiteral("«%1»: fecha y hora inválidas").arg(QString::fromUtf8(key)), QString::fromUtf8(key));
+    return m.toLocalTime();
+}
+
+std::optional<QDateTime> optMoment(const Json &obj, const char *key)
+{
+    if (!has(obj, key))
+        return std::nullopt;
+    return moment(obj, key);
+}
+
+} // namespace json

@@ -1,0 +1,8 @@
+#pragma once
+
+class PlatformChannel;
+
+// App's own implementations of four platform services (file dialogs, Google sign-in, application
+// directories and URL opening), made known before the entry runs. Each registration is guarded on
+// its own: a failing one writes a diagnostic line and the others still run.
+void registerAppPlugins(PlatformChannel &channel);

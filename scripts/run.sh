@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds and starts the program. Without QUELVARA_SERVICE_URL it starts the stand-in service on
+# loopback with the demo data and points the program at it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD_DIR:-build}
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug} >/dev/null
+cmake --build "$BUILD" --target Runner App standin
+
+cleanup() { [ -n "${STANDIN_PID:-}" ] && kill "$STANDIN_PID" 2>/dev/null || true; }
+trap cleanup EXIT
+
+if [ -z "${QUELVARA_SERVICE_URL:-}" ]; then
+  PORT=${STANDIN_PORT:-8765}
+  "$BUILD/bin/standin" --port "$PORT" &
+  STANDIN_PID=$!
+  export QUELVARA_SERVICE_URL="http://127.0.0.1:$PORT"
+  echo "Servicio de demostración en $QUELVARA_SERVICE_URL (usuario: demo@quelvara.com.ar / demo1234)"
+fi
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  exec xvfb-run -a "$BUILD/bin/quelvara" "$@"
+fi
+"$BUILD/bin/quelvara" "$@"
