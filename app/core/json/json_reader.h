@@ -27,11 +27,14 @@ QString textForm(const Json &value);
 // A short name of the value's kind, for messages ("texto", "entero", ...).
 QString kindName(const Json &value);
 
+// Throws the FormatError of a key whose value (nullptr when absent) is not of the expected kind.
+[[noreturn]] void mismatch(const char *key, const QString &expected, const Json *value);
+
 // The value must be an object; `what` names it in the error.
 const Json &object(const Json &value, const QString &what = QStringLiteral("respuesta"));
 
-bool has(const Json &obj, const char *key);            // present and not null
-const Json *find(const Json &obj, const char *key);    // nullptr when absent
+bool has(const Json &obj, const char *key); // present and not null
+const Json *find(const Json &obj, const char *key); // nullptr when absent
 
 QString text(const Json &obj, const char *key);
 std::optional<QString> optText(const Json &obj, const char *key);
@@ -49,7 +52,7 @@ bool flag(const Json &obj, const char *key);
 bool flagOr(const Json &obj, const char *key, bool fallback);
 
 const Json &list(const Json &obj, const char *key);
-const Json &child(const Json &obj, const char *key);   // a nested object
+const Json &child(const Json &obj, const char *key); // a nested object
 
 // "2024-05-03" (a date-time's day is taken as written).
 QDate date(const Json &obj, const char *key);
@@ -62,11 +65,17 @@ std::optional<QDateTime> optMoment(const Json &obj, const char *key);
 // Parses ISO 8601 text; keeps the zone the text states (UTC for "Z", an offset, else local).
 // Fractions of any length are accepted (cut to milliseconds). Invalid QDateTime when unparseable.
 QDateTime parseIsoDateTime(const QString &text);
+// Lenient optional date-times: none when the key is absent, null or its text does not parse; a value
+// that is not a string still fails. tryDateTime keeps the zone the text states (as parseIsoDateTime);
+// tryMoment converts the result to local time.
+std::optional<QDateTime> tryDateTime(const Json &obj, const char *key);
+std::optional<QDateTime> tryMoment(const Json &obj, const char *key);
+
 // UTC ISO 8601 with "Z" and no fraction, the form the service's event times take.
 QString isoUtc(const QDateTime &moment);
 
 // Reads a list of objects with a reader; any failing element fails the whole list.
-template <typename T, typename Reader>
+template<typename T, typename Reader>
 QList<T> listOf(const Json &array, Reader &&reader, const QString &what = QStringLiteral("lista"))
 {
     if (!array.is_array())
@@ -81,7 +90,7 @@ QList<T> listOf(const Json &array, Reader &&reader, const QString &what = QStrin
     return out;
 }
 
-template <typename T, typename Reader>
+template<typename T, typename Reader>
 QList<T> listOf(const Json &obj, const char *key, Reader &&reader)
 {
     return listOf<T>(list(obj, key), std::forward<Reader>(reader), QString::fromUtf8(key));
