@@ -18,8 +18,7 @@ Json parse(const QByteArray &bytes)
     try {
         return Json::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const Json::exception &e) {
-        throw FormatError(
-                QStringLiteral("La respuesta no es JSON válido: %1").arg(QString::fromUtf8(e.what())));
+        throw FormatError(QStringLiteral("La respuesta no es JSON válido: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
@@ -51,31 +50,22 @@ QString textForm(const Json &value)
 QString kindName(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::null:
-        return QStringLiteral("null");
-    case Json::value_t::object:
-        return QStringLiteral("un objeto");
-    case Json::value_t::array:
-        return QStringLiteral("una lista");
-    case Json::value_t::string:
-        return QStringLiteral("un texto");
-    case Json::value_t::boolean:
-        return QStringLiteral("un valor lógico");
+    case Json::value_t::null: return QStringLiteral("null");
+    case Json::value_t::object: return QStringLiteral("un objeto");
+    case Json::value_t::array: return QStringLiteral("una lista");
+    case Json::value_t::string: return QStringLiteral("un texto");
+    case Json::value_t::boolean: return QStringLiteral("un valor lógico");
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-        return QStringLiteral("un entero");
-    case Json::value_t::number_float:
-        return QStringLiteral("un decimal");
-    default:
-        return QStringLiteral("otro valor");
+    case Json::value_t::number_unsigned: return QStringLiteral("un entero");
+    case Json::value_t::number_float: return QStringLiteral("un decimal");
+    default: return QStringLiteral("otro valor");
     }
 }
 
 const Json &object(const Json &value, const QString &what)
 {
     if (!value.is_object())
-        throw FormatError(
-                QStringLiteral("Se esperaba un objeto en «%1» y llegó %2").arg(what, kindName(value)), what);
+        throw FormatError(QStringLiteral("Se esperaba un objeto en «%1» y llegó %2").arg(what, kindName(value)), what);
     return value;
 }
 
@@ -180,8 +170,7 @@ QDate date(const Json &obj, const char *key)
     const QString t = text(obj, key);
     const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
     if (!d.isValid())
-        throw FormatError(QStringLiteral("«%1»: fecha inválida").arg(QString::fromUtf8(key)),
-                          QString::fromUtf8(key));
+        throw FormatError(QStringLiteral("«%1»: fecha inválida").arg(QString::fromUtf8(key)), QString::fromUtf8(key));
     return d;
 }
 
@@ -195,7 +184,7 @@ std::optional<QDate> optDate(const Json &obj, const char *key)
 QDateTime parseIsoDateTime(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral(
-            R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch())
         return {};
@@ -230,8 +219,7 @@ QDateTime moment(const Json &obj, const char *key)
 {
     const QDateTime m = parseIsoDateTime(text(obj, key));
     if (!m.isValid())
-        throw FormatError(QStringLiteral("«%1»: fecha y hora inválidas").arg(QString::fromUtf8(key)),
-                          QString::fromUtf8(key));
+        throw FormatError(QStringLiteral("«%1»: fecha y hora inválidas").arg(QString::fromUtf8(key)), QString::fromUtf8(key));
     return m.toLocalTime();
 }
 

@@ -33,8 +33,8 @@ QString kindName(const Json &value);
 // The value must be an object; `what` names it in the error.
 const Json &object(const Json &value, const QString &what = QStringLiteral("respuesta"));
 
-bool has(const Json &obj, const char *key); // present and not null
-const Json *find(const Json &obj, const char *key); // nullptr when absent
+bool has(const Json &obj, const char *key);            // present and not null
+const Json *find(const Json &obj, const char *key);    // nullptr when absent
 
 QString text(const Json &obj, const char *key);
 std::optional<QString> optText(const Json &obj, const char *key);
@@ -52,7 +52,7 @@ bool flag(const Json &obj, const char *key);
 bool flagOr(const Json &obj, const char *key, bool fallback);
 
 const Json &list(const Json &obj, const char *key);
-const Json &child(const Json &obj, const char *key); // a nested object
+const Json &child(const Json &obj, const char *key);   // a nested object
 
 // "2024-05-03" (a date-time's day is taken as written).
 QDate date(const Json &obj, const char *key);
@@ -75,7 +75,7 @@ std::optional<QDateTime> tryMoment(const Json &obj, const char *key);
 QString isoUtc(const QDateTime &moment);
 
 // Reads a list of objects with a reader; any failing element fails the whole list.
-template<typename T, typename Reader>
+template <typename T, typename Reader>
 QList<T> listOf(const Json &array, Reader &&reader, const QString &what = QStringLiteral("lista"))
 {
     if (!array.is_array())
@@ -90,7 +90,7 @@ QList<T> listOf(const Json &array, Reader &&reader, const QString &what = QStrin
     return out;
 }
 
-template<typename T, typename Reader>
+template <typename T, typename Reader>
 QList<T> listOf(const Json &obj, const char *key, Reader &&reader)
 {
     return listOf<T>(list(obj, key), std::forward<Reader>(reader), QString::fromUtf8(key));
