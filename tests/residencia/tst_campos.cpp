@@ -1,0 +1,238 @@
+#include "core/widgets/campos.h"
+#include "fake_clock.h"
+#include "test_helpers.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+class TestCampos : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void campoTextoLineasYTeclado_data();
+    void campoTextoLineasYTeclado();
+    void campoTextoCreceHastaCuatroLineasMas();
+    void campoFechaSinValorYSinLimites();
+    void campoFechaConValor();
+    void campoFechaCancelarNoCambiaNada();
+    void dato();
+};
+
+namespace {
+
+QDialog *selectorAbierto(QWidget *ventana)
+{
+    QDialog *d = nullptr;
+    testkit::waitUntil([&]() {
+        d = ventana->findChild<QDialog *>(QStringLiteral("selectorFecha"));
+        return d && d->isVisible();
+    });
+    return d;
+}
+
+} // namespace
+
+void TestCampos::campoTextoLineasYTeclado_data()
+{
+    QTest::addColumn<int>("lineas");
+    QTest::addColumn<int>("teclado"); // -1: not given
+    QTest::addColumn<int>("esperado");
+    QTest::addColumn<int>("minimas");
+    QTest::addColumn<int>("maximas");
+    QTest::newRow("una línea") << 1 << -1 << int(Teclado::Texto) << 1 << 1;
+    QTest::newRow("tres líneas") << 3 << -1 << int(Teclado::Multilinea) << 3 << 7;
+    QTest::newRow("una línea numérica") << 1 << int(Teclado::Numero) << int(Teclado::Numero) << 1 << 1;
+    QTest::newRow("una línea multilínea sigue en una")
+            << 1 << int(Teclado::Multilinea) << int(Teclado::Multilinea) << 1 << 1;
+    QTest::newRow("dos líneas de teléfono")
+            << 2 << int(Teclado::Telefono) << int(Teclado::Telefono) << 2 << 6;
+}
+
+void TestCampos::campoTextoLineasYTeclado()
+{
+    QFETCH(int, lineas);
+    QFETCH(int, teclado);
+    QFETCH(int, esperado);
+    QFETCH(int, minimas);
+    QFETCH(int, maximas);
+    CampoTexto::Opciones o;
+    o.lineas = lineas;
+    if (teclado >= 0)
+        o.teclado = Teclado(teclado);
+    o.sufijo = QStringLiteral("kg");
+    o.ayuda = QStringLiteral("Peso en kilos");
+    CampoTexto campo(QStringLiteral("Peso"), o);
+    QCOMPARE(int(campo.teclado()), esperado);
+    QCOMPARE(campo.lineasMinimas(), minimas);
+    QCOMPARE(campo.lineasMaximas(), maximas);
+    QCOMPARE(qobject_cast<QLineEdit *>(campo.editor()) != nullptr, maximas == 1);
+    QCOMPARE(campo.findChild<QLabel *>("campoSufijo")->text(), "kg");
+    QCOMPARE(campo.findChild<QLabel *>("campoAyuda")->text(), "Peso en kilos");
+    if (esperado == int(Teclado::Numero))
+        QVERIFY(campo.editor()->inputMethodHints() & Qt::ImhFormattedNumbersOnly);
+
+    QSignalSpy cambios(&campo, &CampoTexto::textChanged);
+    campo.setText(QStringLiteral(" 72,5 "));
+    QCOMPARE(campo.text(), " 72,5 ");
+    QCOMPARE(cambios.size(), 1);
+}
+
+void TestCampos::campoTextoCreceHastaCuatroLineasMas()
+{
+    QWidget ventana;
+    auto *campo = new CampoTexto(QStringLiteral("Observaciones"), CampoTexto::Opciones {{}, 3}, &ventana);
+    (new QVBoxLayout(&ventana))->addWidget(campo);
+    ventana.resize(400, 400);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+    QCOMPARE(campo->lineasVisibles(), 3);
+    const int alto3 = campo->editor()->height();
+    campo->setText(QStringLiteral("uno\ndos\ntres\ncuatro\ncinco"));
+    QCOMPARE(campo->lineasVisibles(), 5);
+    campo->setText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
+    QCOMPARE(campo->lineasVisibles(), 7);
+    const int alto7 = campo->editor()->height();
+    QVERIFY(alto7 > alto3);
+    campo->setText(QString());
+    QCOMPARE(campo->lineasVisibles(), 3);
+    QCOMPARE(campo->editor()->height(), alto3);
+}
+
+void TestCampos::campoFechaSinValorYSinLimites()
+{
+    FakeClock reloj(QDateTime(QDate(2025, 6, 10), QTime(11, 0)));
+    FakeClock::Installed instalado(reloj);
+    QList<std::optional<QDate>> recibidas;
+
+    QWidget ventana;
+    auto *campo = new CampoFecha(
+            QStringLiteral("Fecha de nacimiento"), std::nullopt,
+            [&](std::optional<QDate> d) { recibidas.append(d); }, {}, {}, &ventana);
+    (new QVBoxLayout(&ventana))->addWidget(campo);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+    QCOMPARE(campo->textoMostrado(), QString());
+    QVERIFY(campo->findChild<QLabel *>("campoFechaIcono")->isVisible());
+    QVERIFY(!campo->findChild<QToolButton *>("campoFechaQuitar")->isVisible());
+
+    QTest::mouseClick(campo->findChild<QLabel *>("campoFechaValor"), Qt::LeftButton);
+    QDialog *selector = selectorAbierto(&ventana);
+    QVERIFY(selector);
+    QCOMPARE(selector->windowModality(), Qt::WindowModal);
+    auto *calendario = selector->findChild<QCalendarWidget *>();
+    QCOMPARE(calendario->minimumDate(), QDate(1990, 1, 1));
+    QCOMPARE(calendario->maximumDate(), QDate(2030, 1, 1));
+    QCOMPARE(calendario->selectedDate(), QDate(2025, 6, 10));
+
+    calendario->setSelectedDate(QDate(1942, 12, 1)); // before the first day: stays in range
+    calendario->setSelectedDate(QDate(2024, 3, 5));
+    selector->accept();
+    QVERIFY(testkit::waitUntil([&]() { return !recibidas.isEmpty(); }));
+    QCOMPARE(recibidas, (QList<std::optional<QDate>> {QDate(2024, 3, 5)}));
+    // The form keeps the value: the field shows what it is given, not what was picked.
+    QCOMPARE(campo->textoMostrado(), QString());
+    campo->setValor(QDate(2024, 3, 5));
+    QCOMPARE(campo->textoMostrado(), "05/03/2024");
+}
+
+void TestCampos::campoFechaConValor()
+{
+    QList<std::optional<QDate>> recibidas;
+    QWidget ventana;
+    auto *campo = new CampoFecha(
+            QStringLiteral("Desde"), QDate(2024, 3, 5), [&](std::optional<QDate> d) { recibidas.append(d); },
+            QDate(2024, 1, 1), QDate(2024, 12, 31), &ventana);
+    (new QVBoxLayout(&ventana))->addWidget(campo);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+    QCOMPARE(campo->findChild<QLabel *>("campoFechaValor")->text(), "05/03/2024");
+    QVERIFY(!campo->findChild<QLabel *>("campoFechaIcono")->isVisible());
+    auto *quitar = campo->findChild<QToolButton *>("campoFechaQuitar");
+    QVERIFY(quitar->isVisible());
+    QCOMPARE(quitar->toolTip(), "Quitar fecha");
+    QTest::mouseClick(quitar, Qt::LeftButton);
+    QCOMPARE(recibidas, (QList<std::optional<QDate>> {std::nullopt}));
+    QVERIFY(!ventana.findChild<QDialog *>("selectorFecha")); // clearing opens no picker
+
+    QTest::keyClick(campo, Qt::Key_Space);
+    QDialog *selector = selectorAbierto(&ventana);
+    QVERIFY(selector);
+    auto *calendario = selector->findChild<QCalendarWidget *>();
+    QCOMPARE(calendario->minimumDate(), QDate(2024, 1, 1));
+    QCOMPARE(calendario->maximumDate(), QDate(2024, 12, 31));
+    QCOMPARE(calendario->selectedDate(), QDate(2024, 3, 5));
+    selector->reject();
+}
+
+void TestCampos::campoFechaCancelarNoCambiaNada()
+{
+    int llamadas = 0;
+    QWidget ventana;
+    auto *campo = new CampoFecha(
+            QStringLiteral("Hasta"), std::nullopt, [&](std::optional<QDate>) { ++llamadas; }, {}, {},
+            &ventana);
+    (new QVBoxLayout(&ventana))->addWidget(campo);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+    QTest::mouseClick(campo, Qt::LeftButton);
+    QPointer<QDialog> selector = selectorAbierto(&ventana);
+    QVERIFY(selector);
+    selector->reject();
+    QVERIFY(testkit::waitUntil([&]() { return selector.isNull(); })); // the picker goes away
+    QCOMPARE(llamadas, 0);
+
+    // A picker closed by its window going away counts as cancelled, and the field opens again.
+    QTest::mouseClick(campo, Qt::LeftButton);
+    selector = selectorAbierto(&ventana);
+    QVERIFY(selector);
+    delete selector.data();
+    QTest::mouseClick(campo, Qt::LeftButton);
+    QVERIFY(selectorAbierto(&ventana));
+    QCOMPARE(llamadas, 0);
+}
+
+void TestCampos::dato()
+{
+    QWidget ventana;
+    auto *columna = new QVBoxLayout(&ventana);
+    auto *conValor = new Dato(QStringLiteral("Obra social"), QStringLiteral("PAMI"), &ventana);
+    auto *blancos = new Dato(QStringLiteral("DNI"), QStringLiteral("   "), &ventana);
+    auto *ninguno = new Dato(QStringLiteral("Teléfono"), std::nullopt);
+    columna->addWidget(conValor);
+    columna->addWidget(blancos);
+    columna->addWidget(ninguno);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+    QVERIFY(conValor->isVisible());
+    QCOMPARE(conValor->findChild<QLabel *>("datoEtiqueta")->text(), "Obra social");
+    QCOMPARE(conValor->findChild<QLabel *>("datoValor")->text(), "PAMI");
+    QVERIFY(!blancos->isVisible()); // not even the label
+    QVERIFY(!ninguno->isVisible());
+
+    ninguno->setValor(QStringLiteral("011 4444-5555"));
+    QVERIFY(ninguno->isVisible());
+    conValor->setValor(std::nullopt);
+    QVERIFY(!conValor->isVisible());
+
+    // A Dato made without a parent and given a value later shows with the layout it joins.
+    auto *suelto = new Dato(QStringLiteral("Dieta"), std::nullopt);
+    suelto->setValor(QStringLiteral("Blanda"));
+    QVERIFY(!suelto->isWindow() || !suelto->isVisible());
+    columna->addWidget(suelto);
+    QVERIFY(testkit::waitUntil([&]() { return suelto->isVisible(); }));
+}
+
+QTEST_MAIN(TestCampos)
+#include "tst_campos.moc"
