@@ -1,17 +1,30 @@
 // App's entry: the engine Runner asks for, the root view, and the start-up.
 
+#include "main.h"
+
 #include "app_engine.h"
 #include "core/logging.h"
 #include "core/platform/app_plugins.h"
 #include "core/platform/platform_channel.h"
+#include "core/theme/app_colors.h"
+#include "screens/app/main_app.h"
 
 #include <QPalette>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
+
+#include <exception>
 
 namespace {
 
-const QColor kDeepBackground(0x1E, 0x18, 0x30);
+// The run's state container: one for the whole run, created without overrides; every provider
+// lives in it and MainApp is shown inside it.
+// TODO(state): create the core/state container here, owned by `root`, and make it the run's.
+void createRunContainer(QWidget *root)
+{
+    Q_UNUSED(root);
+}
 
 class Engine : public AppEngine
 {
@@ -22,7 +35,7 @@ public:
         root_->setObjectName(QStringLiteral("appRoot"));
         root_->setAutoFillBackground(true);
         QPalette p = root_->palette();
-        p.setColor(QPalette::Window, kDeepBackground);
+        p.setColor(QPalette::Window, QColor::fromRgba(AppColors::deep));
         root_->setPalette(p);
     }
 
@@ -32,21 +45,39 @@ public:
     void run() override
     {
         registerAppPlugins(PlatformChannel::instance());
-        QTimer::singleShot(0, root_, [this]() { start(); });
+        QTimer::singleShot(0, root_, [this]() { startApp(root_); });
     }
 
 private:
-    void start()
-    {
-        if (QWidget *w = root_->window())
-            w->setWindowTitle(QStringLiteral("Gestión Quelvara"));
-        qCInfo(lcApp) << "App iniciada";
-    }
-
     QWidget *root_;
 };
 
 } // namespace
+
+MainApp *startApp(QWidget *root, const StartupOptions &options)
+{
+    try {
+        environment::load(options.envAsset);
+    } catch (const std::exception &e) {
+        qCCritical(lcApp) << "Inicio detenido:" << e.what();
+        return nullptr;
+    }
+
+    DeepLinkService::initialize(options.listenerPort);
+
+    createRunContainer(root);
+    auto *app = new MainApp(root);
+    QLayout *layout = root->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    layout->addWidget(app);
+    root->window()->setWindowTitle(MainApp::title());
+    qCInfo(lcApp) << "App iniciada";
+    return app;
+}
 
 extern "C" Q_DECL_EXPORT AppEngine *quelvara_create_engine()
 {

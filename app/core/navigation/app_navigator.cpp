@@ -1,0 +1,135 @@
+#include "core/navigation/app_navigator.h"
+
+#include "core/logging.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+AppNavigator::AppNavigator(QWidget *parent) : QWidget(parent), stack_(new QStackedWidget(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(stack_);
+}
+
+AppNavigator::~AppNavigator()
+{
+    // The pages go with the stack widget; forget them first so no signal reaches a half-gone list.
+    for (QWidget *page : std::as_const(pages_))
+        disconnect(page, nullptr, this, nullptr);
+    pages_.clear();
+}
+
+AppNavigator *AppNavigator::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *nav = qobject_cast<AppNavigator *>(const_cast<QWidget *>(w)))
+            return nav;
+    }
+    return nullptr;
+}
+
+void AppNavigator::push(QWidget *page)
+{
+    openOnTop(page);
+}
+
+bool AppNavigator::pop()
+{
+    if (!canPop())
+        return false;
+    QWidget *top = currentPage();
+    detach(top);
+    showTop(top);
+    return true;
+}
+
+void AppNavigator::replace(QWidget *page)
+{
+    QWidget *previous = currentPage();
+    if (openOnTop(page) && previous)
+        detach(previous);
+}
+
+void AppNavigator::pushAndRemoveUntil(QWidget *page, const PagePredicate &keep)
+{
+    if (!openOnTop(page))
+        return;
+    while (pages_.size() > 1) {
+        QWidget *below = pages_.at(pages_.size() - 2);
+        if (keep && keep(below))
+            break;
+        detach(below);
+    }
+}
+
+void AppNavigator::removeUntil(const PagePredicate &keep)
+{
+    QWidget *previous = currentPage();
+    bool removed = false;
+    while (canPop() && !(keep && keep(currentPage()))) {
+        detach(currentPage());
+        removed = true;
+    }
+    if (removed)
+        showTop(previous);
+}
+
+bool AppNavigator::removePage(QWidget *page)
+{
+    if (!page || !pages_.contains(page) || pages_.size() < 2)
+        return false;
+    QWidget *previous = currentPage();
+    detach(page);
+    showTop(previous);
+    return true;
+}
+
+bool AppNavigator::openOnTop(QWidget *page)
+{
+    QWidget *previous = currentPage();
+    if (!add(page))
+        return false;
+    showTop(previous);
+    return true;
+}
+
+bool AppNavigator::add(QWidget *page)
+{
+    Q_ASSERT(page);
+    if (!page || pages_.contains(page)) {
+        qCWarning(lcUi) << "Página nula o ya abierta: no se agrega";
+        return false;
+    }
+    pages_.append(page);
+    stack_->addWidget(page);
+    // A page deleted from outside leaves the stack as if it had been removed.
+    connect(page, &QObject::destroyed, this, [this, page]() {
+        if (!pages_.removeOne(page))
+            return;
+        QWidget *shown = stack_->currentWidget();
+        showTop(shown == page ? nullptr : shown);
+    });
+    Q_EMIT pagePushed(page);
+    return true;
+}
+
+void AppNavigator::detach(QWidget *page)
+{
+    pages_.removeOne(page);
+    disconnect(page, nullptr, this, nullptr);
+    stack_->removeWidget(page);
+    page->hide();
+    Q_EMIT pageRemoved(page);
+    page->deleteLater();
+}
+
+void AppNavigator::showTop(QWidget *previousTop)
+{
+    QWidget *top = currentPage();
+    if (top && stack_->currentWidget() != top)
+        stack_->setCurrentWidget(top);
+    if (top != previousTop)
+        Q_EMIT currentPageChanged(top);
+}

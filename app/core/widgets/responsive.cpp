@@ -1,0 +1,10 @@
+#include "core/widgets/responsive.h"
+
+#include <QWidget>
+
+bool esEscritorio(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    return widget->window()->width() >= kAnchoEscritorio;
+}

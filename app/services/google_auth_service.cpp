@@ -1,0 +1,28 @@
+#include "services/google_auth_service.h"
+
+#include "core/network/deep_link_service.h"
+#include "core/platform/app_services.h"
+#include "core/settings.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+QString GoogleAuthService::signInAddress()
+{
+    QUrl url(restBase() + QStringLiteral("/auth/google/redirect"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("producto"), QStringLiteral("quelvara"));
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QCoro::Task<> GoogleAuthService::signInDesktop()
+{
+    DeepLinkService::expectResult();
+    try {
+        co_await appservices::urlLauncher().open(signInAddress());
+    } catch (...) {
+        DeepLinkService::cancelExpectedResult();
+        throw;
+    }
+}

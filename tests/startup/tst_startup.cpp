@@ -1,0 +1,314 @@
+// Start-up and the root view: the ".env" rule, the gates around the navigator with the splash as
+// first page, the page stack, the themes and the desktop-width test.
+
+#include "core/navigation/app_navigator.h"
+#include "core/network/deep_link_service.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/responsive.h"
+#include "main.h"
+#include "screens/actualizacion/actualizacion_gate.h"
+#include "screens/app/main_app.h"
+#include "screens/auth/splash_screen.h"
+#include "screens/contrato/contrato_gate.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor rgb(QRgb value)
+{
+    return QColor::fromRgba(value);
+}
+
+// The colour drawn at `point` of `widget`.
+QColor pixel(QWidget *widget, QPoint point)
+{
+    return widget->grab().toImage().pixelColor(point * widget->devicePixelRatioF());
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+
+    void envAssetMissingOrEmptyStopsStartUp_data();
+    void envAssetMissingOrEmptyStopsStartUp();
+    void rootWrapsTheNavigatorInBothGates();
+    void navigatorKeepsThePageStack();
+    void esEscritorio_data();
+    void esEscritorio();
+    void themePalettes();
+    void themeStylesTheControls();
+};
+
+void TestStartup::init()
+{
+    // A style sheet Qt cannot parse is only a warning: make it fail the test.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Could not parse")));
+}
+
+void TestStartup::envAssetMissingOrEmptyStopsStartUp_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: an empty file
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("empty") << QByteArray() << true;
+}
+
+void TestStartup::envAssetMissingOrEmptyStopsStartUp()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral(".env"));
+    if (exists) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QWidget root;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Inicio detenido")));
+    QCOMPARE(startApp(&root, {path, 0}), nullptr);
+    QVERIFY(root.findChildren<QWidget *>().isEmpty());
+    QVERIFY(!environment::isLoaded());
+    // Start-up stopped before the listener.
+    QVERIFY(!DeepLinkService::isListening());
+}
+
+void TestStartup::rootWrapsTheNavigatorInBothGates()
+{
+    // The listener's port is taken: start-up goes on without it.
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress(QHostAddress::LocalHost), 0));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No se pudo abrir el receptor")));
+
+    QWidget window;
+    MainApp *app = startApp(&window, {environment::defaultAssetPath(), squatter.serverPort()});
+    QVERIFY(app);
+    QVERIFY(environment::isLoaded());
+    QVERIFY(!DeepLinkService::isListening());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Gestión Quelvara"));
+
+    // Outermost first: update gate, contract gate, navigator.
+    ActualizacionGate *update = app->actualizacionGate();
+    QVERIFY(update);
+    QCOMPARE(update->parentWidget(), app);
+    QCOMPARE(update->buildNumber(), 3);
+    QCOMPARE(update->child(), app->contratoGate());
+    QCOMPARE(app->contratoGate()->child(), app->navigator());
+    QCOMPARE(app->findChildren<ActualizacionGate *>().size(), 1);
+    QCOMPARE(app->findChildren<ContratoGate *>().size(), 1);
+    QCOMPARE(app->findChildren<AppNavigator *>().size(), 1);
+
+    AppNavigator *nav = app->navigator();
+    QCOMPARE(nav->depth(), 1);
+    auto *splash = qobject_cast<SplashScreen *>(nav->currentPage());
+    QVERIFY(splash);
+    QCOMPARE(AppNavigator::of(splash), nav);
+
+    // The light theme is the application's.
+    QCOMPARE(QApplication::palette().color(QPalette::Window), rgb(AppColors::page));
+    QCOMPARE(QApplication::font().family(), QStringLiteral("PT Sans"));
+
+    // The splash fills the window on the deep background.
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(splash->size(), window.size());
+    QCOMPARE(pixel(splash, QPoint(5, 5)), rgb(AppColors::deep));
+    QCOMPARE(splash->findChild<QLabel *>()->palette().color(QPalette::WindowText), rgb(AppColors::white));
+}
+
+void TestStartup::navigatorKeepsThePageStack()
+{
+    AppNavigator nav;
+    QSignalSpy removed(&nav, &AppNavigator::pageRemoved);
+    QSignalSpy changed(&nav, &AppNavigator::currentPageChanged);
+    const auto page = [](const char *name) {
+        auto *w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    const auto names = [&nav]() {
+        QStringList out;
+        for (QWidget *p : nav.pages())
+            out << p->objectName();
+        return out.join(QLatin1Char(' '));
+    };
+
+    QWidget *home = page("home");
+    nav.push(home);
+    QVERIFY(!nav.canPop());
+    QVERIFY(!nav.pop()); // the only page stays
+    QCOMPARE(nav.currentPage(), home);
+
+    QPointer<QWidget> a = page("a");
+    nav.push(a);
+    nav.push(page("b"));
+    QCOMPARE(names(), QStringLiteral("home a b"));
+    QVERIFY(nav.pop());
+    QCOMPARE(nav.currentPage(), a.data());
+    QCOMPARE(changed.size(), 4);
+
+    nav.replace(page("c"));
+    QCOMPARE(names(), QStringLiteral("home c"));
+    QVERIFY(a); // removed pages go later, not at once
+    QTRY_VERIFY(a.isNull());
+
+    nav.push(page("d"));
+    nav.pushAndRemoveUntil(page("e"), [home](QWidget *p) { return p == home; });
+    QCOMPARE(names(), QStringLiteral("home e"));
+
+    nav.push(page("f"));
+    nav.push(page("g"));
+    QVERIFY(nav.removePage(nav.pages().at(1)));
+    QCOMPARE(names(), QStringLiteral("home f g"));
+    nav.removeUntil([home](QWidget *p) { return p == home; });
+    QCOMPARE(names(), QStringLiteral("home"));
+
+    nav.push(page("h"));
+    nav.pushAndRemoveUntil(page("i"));
+    QCOMPARE(names(), QStringLiteral("i"));
+    QCOMPARE(removed.size(), 9);
+
+    // A page deleted from outside leaves the stack.
+    QWidget *j = page("j");
+    nav.push(j);
+    delete j;
+    QCOMPARE(names(), QStringLiteral("i"));
+    QCOMPARE(nav.currentPage()->objectName(), QStringLiteral("i"));
+}
+
+void TestStartup::esEscritorio_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<int>("brand");
+    QTest::newRow("900") << 900 << true << 112;
+    QTest::newRow("899") << 899 << false << 88;
+}
+
+void TestStartup::esEscritorio()
+{
+    QFETCH(int, width);
+    QFETCH(bool, desktop);
+    QFETCH(int, brand);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *splash = new SplashScreen;
+    layout->addWidget(splash);
+    auto *deep = new QWidget(splash); // any view of the window
+    window.resize(width, 600);
+    QCOMPARE(::esEscritorio(deep), desktop);
+    QCOMPARE(splash->brandSize(), brand);
+    QVERIFY(!::esEscritorio(nullptr));
+}
+
+void TestStartup::themePalettes()
+{
+    const AppTheme light = AppTheme::light();
+    QCOMPARE(light.brightness, AppTheme::Brightness::Light);
+    QCOMPARE(light.palette.color(QPalette::Window), rgb(AppColors::page));
+    QCOMPARE(light.palette.color(QPalette::Base), rgb(AppColors::white));
+    QCOMPARE(light.palette.color(QPalette::Highlight), rgb(AppColors::purple));
+    QCOMPARE(light.palette.color(QPalette::WindowText), rgb(AppColors::darkPurple));
+    QCOMPARE(light.font.family(), QStringLiteral("PT Sans"));
+
+    const AppTheme dark = AppTheme::dark();
+    QCOMPARE(dark.brightness, AppTheme::Brightness::Dark);
+    QCOMPARE(dark.palette.color(QPalette::Window), rgb(AppColors::deep));
+    QCOMPARE(dark.palette.color(QPalette::Highlight), rgb(AppColors::coral));
+    QCOMPARE(dark.palette.color(QPalette::ButtonText), rgb(AppColors::lavender));
+    QCOMPARE(dark.font.family(), QStringLiteral("PT Sans"));
+}
+
+void TestStartup::themeStylesTheControls()
+{
+    AppTheme::light().applyToApplication();
+
+    QWidget window;
+    window.resize(400, 600);
+    auto *layout = new QVBoxLayout(&window);
+    auto *card = new QFrame;
+    card->setProperty("card", true);
+    card->setFixedSize(120, 80);
+    auto *primary = new QPushButton(QStringLiteral("Ingresar"));
+    primary->setProperty("class", QStringLiteral("primary"));
+    auto *outlined = new QPushButton(QStringLiteral("Cancelar"));
+    outlined->setProperty("class", QStringLiteral("outlined"));
+    auto *field = new QLineEdit;
+    auto *rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    auto *divider = new QFrame;
+    divider->setProperty("divider", true);
+    auto *lightLabel = new QLabel(QStringLiteral("Residentes"));
+    // The dark subtree is themed first and filled afterwards, the way a screen builds itself.
+    auto *darkPane = new QWidget;
+    AppTheme::dark().applyTo(darkPane);
+    auto *paneLayout = new QVBoxLayout(darkPane);
+    auto *darkLabel = new QLabel(QStringLiteral("Iniciar sesión"));
+    auto *secondary = new QLabel(QStringLiteral("o"));
+    secondary->setProperty("secondary", true);
+    auto *darkField = new QLineEdit;
+    for (QWidget *w : {static_cast<QWidget *>(darkLabel), static_cast<QWidget *>(secondary),
+                       static_cast<QWidget *>(darkField)})
+        paneLayout->addWidget(w);
+    for (QWidget *w :
+         {static_cast<QWidget *>(card), static_cast<QWidget *>(primary), static_cast<QWidget *>(outlined),
+          static_cast<QWidget *>(field), static_cast<QWidget *>(rule), static_cast<QWidget *>(divider),
+          static_cast<QWidget *>(lightLabel), darkPane})
+        layout->addWidget(w);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Buttons: at least 64 by 48; the primary one filled purple with bold 15 px text.
+    QCOMPARE(primary->height(), 48);
+    QVERIFY(primary->width() >= 64);
+    QCOMPARE(primary->font().pixelSize(), 15);
+    QVERIFY(primary->font().bold());
+    QCOMPARE(pixel(primary, primary->rect().center() + QPoint(0, 18)), rgb(AppColors::purple));
+    QCOMPARE(outlined->height(), 48);
+    QCOMPARE(pixel(outlined, QPoint(outlined->width() / 2, 0)), rgb(AppColors::border));
+
+    // Cards: white with a light border, rounded (the corner shows what lies under the card).
+    QCOMPARE(pixel(card, QPoint(60, 40)), rgb(AppColors::white));
+    QCOMPARE(pixel(card, QPoint(60, 0)), rgb(AppColors::border));
+    QVERIFY(pixel(card, QPoint(0, 0)) != rgb(AppColors::border));
+
+    // Dividers: 1 px rules in the border colour.
+    for (QFrame *line : {rule, divider}) {
+        QCOMPARE(line->height(), 1);
+        QCOMPARE(pixel(line, QPoint(line->width() / 2, 0)), rgb(AppColors::border));
+    }
+
+    // Text fields: white on the light page; the dark subtree keeps its own unfilled field.
+    QCOMPARE(pixel(field, QPoint(field->width() / 2, field->height() / 2)), rgb(AppColors::white));
+    QCOMPARE(pixel(field, QPoint(field->width() / 2, 0)), rgb(AppColors::border));
+    QCOMPARE(pixel(darkPane, QPoint(2, 2)), rgb(AppColors::deep));
+    QCOMPARE(lightLabel->palette().color(QPalette::WindowText), rgb(AppColors::darkPurple));
+    QCOMPARE(darkLabel->palette().color(QPalette::WindowText), rgb(AppColors::white));
+    QCOMPARE(secondary->palette().color(QPalette::WindowText), rgb(AppColors::lavender));
+    QCOMPARE(pixel(darkPane, darkField->geometry().center()), rgb(AppColors::deep));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
