@@ -19,7 +19,8 @@ template<typename T>
 QString shown(const AsyncValue<T> &v)
 {
     return v.when([](const T &value) { return QStringLiteral("data:%1").arg(value); },
-                  [](const QString &) { return QStringLiteral("error"); }, []() { return QStringLiteral("loading"); });
+                  [](const QString &) { return QStringLiteral("error"); },
+                  []() { return QStringLiteral("loading"); });
 }
 
 // Runs a task and keeps its outcome, so a test can move the fake clock while it waits.
@@ -64,15 +65,45 @@ size_t qHash(const Clave &k, size_t seed = 0)
 [[noreturn]] void fail(const QString &kind)
 {
     if (kind == QLatin1String("request"))
-        throw RequestError::noReply(RequestError::NoReplyKind::ConnectionRefused, QStringLiteral("sin conexión"));
+        throw RequestError::noReply(RequestError::NoReplyKind::ConnectionRefused,
+                                    QStringLiteral("sin conexión"));
     if (kind == QLatin1String("http"))
-        throw RequestError::withReply(HttpReply{503, Json(), QByteArray()}, QStringLiteral("no disponible"));
+        throw RequestError::withReply(HttpReply {503, Json(), QByteArray()}, QStringLiteral("no disponible"));
     if (kind == QLatin1String("format"))
         throw FormatError(QStringLiteral("falta id"), QStringLiteral("id"));
     if (kind == QLatin1String("logic"))
         throw std::logic_error("bug");
     throw std::runtime_error("otro");
 }
+
+// Entries declared the way providers/ headers declare them.
+class FakeRepository
+{
+public:
+    explicit FakeRepository(QString prefix) : prefix_(std::move(prefix)) { }
+    QCoro::Task<QString> residente(QString id) const
+    {
+        co_await appClock().sleep(50ms);
+        co_return QString(prefix_ + id); // `this` is the entry's value: still there after the wait
+    }
+    bool operator==(const FakeRepository &) const = default;
+
+private:
+    QString prefix_;
+};
+
+inline const auto prefijoProvider = state::holder<QString>(QStringLiteral("residente "));
+inline const auto repositoryProvider = state::computed<FakeRepository>(
+        [](state::Ref &ref) { return FakeRepository(ref.watch(prefijoProvider)); });
+inline const auto residenteProvider
+        = state::futureFamily<QString, QString>([](state::Ref &ref, const QString &id) {
+              return ref.read(repositoryProvider).residente(id);
+          }).released();
+inline const auto residentesProvider
+        = state::future<QStringList>([](state::Ref &ref) -> QCoro::Task<QStringList> {
+              const QString uno = co_await ref.watchFuture(residenteProvider(QStringLiteral("1")));
+              co_return QStringList {uno};
+          }).released();
 
 } // namespace
 
@@ -96,6 +127,7 @@ private Q_SLOTS:
     void refreshGivesTheNewValue();
     void listenerFailureStaysInside();
     void containerEndsWhileReading();
+    void providerDeclarations();
 
 private:
     FakeClock clock_;
@@ -136,7 +168,8 @@ void TestState::futureGoesFromLoadingToData()
     });
     state::Container c;
     QList<AsyncValue<int>> heard;
-    auto sub = c.listen(p, [&](const AsyncValue<int> &v) { heard << v; }, true);
+    auto sub = c.listen(
+            p, [&](const AsyncValue<int> &v) { heard << v; }, true);
     QCOMPARE(heard.size(), 1);
     QVERIFY(heard[0].isLoading());
     QVERIFY(!heard[0].hasValue());
@@ -158,9 +191,12 @@ void TestState::rereadKeepsPreviousValue_data()
     QTest::addColumn<bool>("firstFails");
     QTest::addColumn<QString>("shownWhileReading");
     QTest::addColumn<QString>("shownAfter");
-    QTest::newRow("invalidated: keeps showing data") << false << false << "data:10" << "data:10";
-    QTest::newRow("invalidated: keeps showing error") << false << true << "error" << "data:10";
-    QTest::newRow("input changed: shows loading") << true << false << "loading" << "data:20";
+    QTest::newRow("invalidated: keeps showing data") << false << false << "data:10"
+                                                     << "data:10";
+    QTest::newRow("invalidated: keeps showing error") << false << true << "error"
+                                                      << "data:10";
+    QTest::newRow("input changed: shows loading") << true << false << "loading"
+                                                  << "data:20";
 }
 
 void TestState::rereadKeepsPreviousValue()
@@ -209,13 +245,14 @@ void TestState::dependenciesRebuild()
     const auto texto = state::holder<QString>(QString());
     const auto egresados = state::holder<bool>(false);
     QStringList asked;
-    const auto residentes = state::future<QString>([&](Ref &ref) -> QCoro::Task<QString> {
-        const QString t = ref.watch(texto);
-        const bool e = ref.watch(egresados);
-        asked << QStringLiteral("%1/%2").arg(e).arg(t);
-        co_await appClock().sleep(10ms);
-        co_return QString((e ? QStringLiteral("egresados:") : QStringLiteral("activos:")) + t);
-    }).released();
+    const auto residentes
+            = state::future<QString>([&](Ref &ref) -> QCoro::Task<QString> {
+                  const QString t = ref.watch(texto);
+                  const bool e = ref.watch(egresados);
+                  asked << QStringLiteral("%1/%2").arg(e).arg(t);
+                  co_await appClock().sleep(10ms);
+                  co_return QString((e ? QStringLiteral("egresados:") : QStringLiteral("activos:")) + t);
+              }).released();
     int upperRuns = 0, bothRuns = 0;
     const auto upper = state::computed<QString>([&](Ref &ref) {
         ++upperRuns;
@@ -279,11 +316,12 @@ void TestState::supersededReadIsDropped()
     else
         c.invalidate(p);
     clock_.advance(100ms);
-    const QString expected = viaDependency ? QStringLiteral("día 2 lectura 2") : QStringLiteral("día 1 lectura 2");
+    const QString expected
+            = viaDependency ? QStringLiteral("día 2 lectura 2") : QStringLiteral("día 1 lectura 2");
     QCOMPARE(c.read(p).value(), expected);
     clock_.advance(1000ms); // the first read ends now: dropped
     QCOMPARE(c.read(p).value(), expected);
-    QCOMPARE(heard, QStringList{expected});
+    QCOMPARE(heard, QStringList {expected});
 }
 
 void TestState::retries_data()
@@ -292,13 +330,13 @@ void TestState::retries_data()
     QTest::addColumn<int>("succeedsAt"); // attempt that succeeds, 0 for never
     QTest::addColumn<QList<qint64>>("attemptsAt");
     QTest::addColumn<bool>("endsInError");
-    const QList<qint64> full{0, 200, 600, 1400, 3000, 6200, 12600, 19000, 25400, 31800, 38200};
+    const QList<qint64> full {0, 200, 600, 1400, 3000, 6200, 12600, 19000, 25400, 31800, 38200};
     QTest::newRow("request error: 10 retries, then error") << "request" << 0 << full << true;
     QTest::newRow("service error reply: retried") << "http" << 0 << full << true;
     QTest::newRow("other runtime failure: retried") << "runtime" << 0 << full << true;
-    QTest::newRow("format error: not retried") << "format" << 0 << QList<qint64>{0} << true;
-    QTest::newRow("programming error: not retried") << "logic" << 0 << QList<qint64>{0} << true;
-    QTest::newRow("third attempt succeeds") << "request" << 3 << QList<qint64>{0, 200, 600} << false;
+    QTest::newRow("format error: not retried") << "format" << 0 << QList<qint64> {0} << true;
+    QTest::newRow("programming error: not retried") << "logic" << 0 << QList<qint64> {0} << true;
+    QTest::newRow("third attempt succeeds") << "request" << 3 << QList<qint64> {0, 200, 600} << false;
 }
 
 void TestState::retries()
@@ -341,9 +379,9 @@ void TestState::releasedEntryIsDisposedWhenUnwatched()
 {
     int reads = 0, disposed = 0;
     const auto p = state::future<int>([&](Ref &ref) -> QCoro::Task<int> {
-        ref.onDispose([&]() { ++disposed; });
-        co_return ++reads;
-    }).released();
+                       ref.onDispose([&]() { ++disposed; });
+                       co_return ++reads;
+                   }).released();
     int keptReads = 0;
     const auto kept = state::future<int>([&](Ref &) -> QCoro::Task<int> { co_return ++keptReads; });
     state::Container c;
@@ -356,7 +394,7 @@ void TestState::releasedEntryIsDisposedWhenUnwatched()
         QObject screen;
         auto w = state::watch(&screen, c, p, listener);
         auto w2 = state::watch(&screen, c, kept, [](const AsyncValue<int> &) {});
-        QCOMPARE(heard, QList<int>{1}); // told at once
+        QCOMPARE(heard, QList<int> {1}); // told at once
     }
     QVERIFY(c.exists(p)); // goes on the next turn of the event loop
     QCoreApplication::processEvents();
@@ -393,30 +431,34 @@ void TestState::familyHasOneEntryPerKey()
 {
     FakeClock::Installed installed(clock_);
     QList<int> asked;
-    const auto parte = state::futureFamily<QString, int>([&](Ref &, const int &horas) -> QCoro::Task<QString> {
-        asked << horas;
-        co_await appClock().sleep(10ms);
-        co_return QStringLiteral("%1 h").arg(horas); // the key is still there after the wait
-    }).released();
+    const auto parte
+            = state::futureFamily<QString, int>([&](Ref &, const int &horas) -> QCoro::Task<QString> {
+                  asked << horas;
+                  co_await appClock().sleep(10ms);
+                  co_return QStringLiteral("%1 h").arg(horas); // the key is still there after the wait
+              }).released();
     QStringList keysAsked;
-    const auto porClave = state::futureFamily<QString, Clave>([&](Ref &, const Clave &k) -> QCoro::Task<QString> {
-        co_await appClock().sleep(10ms);
-        keysAsked << k.id;
-        co_return QString(k.id + QString::number(k.n));
-    });
+    const auto porClave
+            = state::futureFamily<QString, Clave>([&](Ref &, const Clave &k) -> QCoro::Task<QString> {
+                  co_await appClock().sleep(10ms);
+                  keysAsked << k.id;
+                  co_return QString(k.id + QString::number(k.n));
+              });
     state::Container c;
     QObject screen;
     auto a = state::watch(&screen, c, parte(8), [](const AsyncValue<QString> &) {});
     auto b = state::watch(&screen, c, parte(12), [](const AsyncValue<QString> &) {});
     auto a2 = state::watch(&screen, c, parte(8), [](const AsyncValue<QString> &) {});
-    auto k1 = state::watch(&screen, c, porClave(Clave{QStringLiteral("r"), 1}), [](const AsyncValue<QString> &) {});
-    auto k2 = state::watch(&screen, c, porClave(Clave{QStringLiteral("r"), 1}), [](const AsyncValue<QString> &) {});
+    auto k1 = state::watch(&screen, c, porClave(Clave {QStringLiteral("r"), 1}),
+                           [](const AsyncValue<QString> &) {});
+    auto k2 = state::watch(&screen, c, porClave(Clave {QStringLiteral("r"), 1}),
+                           [](const AsyncValue<QString> &) {});
     clock_.advance(10ms);
     QCOMPARE(asked, QList<int>({8, 12}));
     QCOMPARE(c.read(parte(8)).value(), QStringLiteral("8 h"));
     QCOMPARE(c.read(parte(12)).value(), QStringLiteral("12 h"));
-    QCOMPARE(c.read(porClave(Clave{QStringLiteral("r"), 1})).value(), QStringLiteral("r1"));
-    QCOMPARE(keysAsked, QStringList{QStringLiteral("r")});
+    QCOMPARE(c.read(porClave(Clave {QStringLiteral("r"), 1})).value(), QStringLiteral("r1"));
+    QCOMPARE(keysAsked, QStringList {QStringLiteral("r")});
 
     c.invalidate(parte(8));
     clock_.advance(10ms);
@@ -435,29 +477,29 @@ void TestState::overrides()
     const auto texto = state::holder<QString>(QStringLiteral("real"));
     int realReads = 0;
     const auto lista = state::future<QStringList>([&](Ref &) -> QCoro::Task<QStringList> {
-        ++realReads;
-        co_return QStringList{QStringLiteral("real")};
-    }).released();
+                           ++realReads;
+                           co_return QStringList {QStringLiteral("real")};
+                       }).released();
     const auto eco = state::future<QString>([&](Ref &) -> QCoro::Task<QString> {
         ++realReads;
         co_return QString();
     });
-    const auto residente = state::futureFamily<QString, QString>([&](Ref &, const QString &) -> QCoro::Task<QString> {
-        ++realReads;
-        co_return QString();
-    });
+    const auto residente
+            = state::futureFamily<QString, QString>([&](Ref &, const QString &) -> QCoro::Task<QString> {
+                  ++realReads;
+                  co_return QString();
+              });
     const auto doble = state::computed<int>([](Ref &) { return 2; });
 
     state::Container c({state::override(texto, QStringLiteral("prueba")),
-                        state::override(lista, QStringList{QStringLiteral("ana"), QStringLiteral("luis")}),
+                        state::override(lista, QStringList {QStringLiteral("ana"), QStringLiteral("luis")}),
                         state::override(eco,
                                         [&](Ref &ref) -> QCoro::Task<QString> {
                                             co_return QString(QStringLiteral("eco:") + ref.watch(texto));
                                         }),
-                        state::override(residente,
-                                        [](Ref &, const QString &id) -> QCoro::Task<QString> {
-                                            co_return QString(QStringLiteral("residente ") + id);
-                                        })});
+                        state::override(residente, [](Ref &, const QString &id) -> QCoro::Task<QString> {
+                            co_return QString(QStringLiteral("residente ") + id);
+                        })});
     c.overrideWith(state::override(doble, 4));
 
     QCOMPARE(c.read(texto), QStringLiteral("prueba"));
@@ -518,12 +560,12 @@ void TestState::refreshGivesTheNewValue()
     FakeClock::Installed installed(clock_);
     int reads = 0;
     const auto p = state::future<int>([&](Ref &) -> QCoro::Task<int> {
-        const int n = ++reads;
-        co_await appClock().sleep(100ms);
-        if (n == 4)
-            fail(QStringLiteral("format"));
-        co_return n;
-    }).released();
+                       const int n = ++reads;
+                       co_await appClock().sleep(100ms);
+                       if (n == 4)
+                           fail(QStringLiteral("format"));
+                       co_return n;
+                   }).released();
     state::Container c;
     auto first = start(c.refresh(p)); // not made yet: its first read
     clock_.advance(100ms);
@@ -569,10 +611,10 @@ void TestState::containerEndsWhileReading()
         co_return ref.read(repo); // throws Disposed: the container has gone
     });
     const auto endsLate = state::future<int>([&](Ref &ref) -> QCoro::Task<int> {
-        ref.onDispose([&]() { ++cleaned; });
-        co_await appClock().sleep(100ms);
-        co_return 1;
-    }).released();
+                              ref.onDispose([&]() { ++cleaned; });
+                              co_await appClock().sleep(100ms);
+                              co_return 1;
+                          }).released();
     const auto retrying = state::future<int>([](Ref &) -> QCoro::Task<int> {
         fail(QStringLiteral("request"));
         co_return 0;
@@ -597,6 +639,29 @@ void TestState::containerEndsWhileReading()
     QVERIFY(refreshed->done);
     QVERIFY_THROWS_EXCEPTION(state::Disposed, std::rethrow_exception(refreshed->error));
     QCOMPARE(clock_.nextDelay(), -1);
+}
+
+void TestState::providerDeclarations()
+{
+    FakeClock::Installed installed(clock_);
+    state::Container c;
+    QCOMPARE(state::Container::current(), &c);
+    QObject screen;
+    QStringList shownTexts;
+    auto w = state::watch(&screen, residentesProvider, [&](const AsyncValue<QStringList> &v) {
+        shownTexts << shown(v.hasValue() ? AsyncValue<QString>::data(v.value().join(QLatin1Char(',')))
+                                         : AsyncValue<QString>());
+    });
+    clock_.advance(50ms);
+    QCoreApplication::processEvents();
+    QCOMPARE(shownTexts, QStringList({QStringLiteral("loading"), QStringLiteral("data:residente 1")}));
+    QVERIFY(c.exists(residenteProvider(QStringLiteral("1"))));
+
+    w.reset();
+    QCoreApplication::processEvents();
+    QVERIFY(!c.exists(residentesProvider));
+    QVERIFY(!c.exists(residenteProvider(QStringLiteral("1")))); // released with what watched it
+    QVERIFY(c.exists(repositoryProvider)); // kept
 }
 
 QTEST_GUILESS_MAIN(TestState)

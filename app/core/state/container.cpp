@@ -89,7 +89,8 @@ void logFailure(const char *what, const std::exception_ptr &error)
 
 void logRetry(int retry, std::chrono::milliseconds delay, const std::exception_ptr &error)
 {
-    qCDebug(lcState) << "read failed, retry" << retry << "in" << delay.count() << "ms:" << errorMessage(error);
+    qCDebug(lcState) << "read failed, retry" << retry << "in" << delay.count()
+                     << "ms:" << errorMessage(error);
 }
 
 NodeBase *currentNode(const Ref &ref)
@@ -112,7 +113,7 @@ Batch::~Batch()
 
 // ---- NodeBase ----
 
-NodeBase::NodeBase(Container &container, bool released) : container_(container), released_(released) {}
+NodeBase::NodeBase(Container &container, bool released) : container_(container), released_(released) { }
 
 NodeBase::~NodeBase() = default;
 
@@ -156,7 +157,8 @@ void NodeBase::dependOn(NodeBase &other, unsigned kind)
         container_.noteUnwatched(other);
         throw std::logic_error("state entries depend on each other in a cycle");
     }
-    auto it = std::find_if(dependencies_.begin(), dependencies_.end(), [&](const Edge &e) { return e.node == &other; });
+    auto it = std::find_if(dependencies_.begin(), dependencies_.end(),
+                           [&](const Edge &e) { return e.node == &other; });
     if (it == dependencies_.end())
         dependencies_.push_back({&other, kind});
     else
@@ -166,7 +168,8 @@ void NodeBase::dependOn(NodeBase &other, unsigned kind)
 
 void NodeBase::addDependent(NodeBase *dependent, unsigned kinds)
 {
-    auto it = std::find_if(dependents_.begin(), dependents_.end(), [&](const Edge &e) { return e.node == dependent; });
+    auto it = std::find_if(dependents_.begin(), dependents_.end(),
+                           [&](const Edge &e) { return e.node == dependent; });
     if (it == dependents_.end())
         dependents_.push_back({dependent, kinds});
     else
@@ -261,8 +264,7 @@ void Ref::retire()
 Subscription::Subscription(Subscription &&other) noexcept
     : alive_(std::move(other.alive_)), node_(std::exchange(other.node_, nullptr)),
       listener_(std::move(other.listener_))
-{
-}
+{ }
 
 Subscription &Subscription::operator=(Subscription &&other) noexcept
 {
@@ -407,8 +409,9 @@ void Container::flush()
 static detail::Rebuild stronger(detail::Rebuild a, detail::Rebuild b)
 {
     // A changed input shows loading; an invalidation alone keeps showing the last value.
-    return (a == detail::Rebuild::Dependency || b == detail::Rebuild::Dependency) ? detail::Rebuild::Dependency
-                                                                                 : detail::Rebuild::Invalidate;
+    return (a == detail::Rebuild::Dependency || b == detail::Rebuild::Dependency)
+            ? detail::Rebuild::Dependency
+            : detail::Rebuild::Invalidate;
 }
 
 void Container::scheduleRebuild(detail::NodeBase *node, detail::Rebuild reason)
@@ -444,7 +447,8 @@ void Container::noteUnwatched(detail::NodeBase &node)
     disposeQueue_.push_back(&node);
     if (!disposeCheckPosted_) {
         disposeCheckPosted_ = true;
-        QMetaObject::invokeMethod(this, [this]() { runDisposeChecks(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                this, [this]() { runDisposeChecks(); }, Qt::QueuedConnection);
     }
 }
 

@@ -88,8 +88,9 @@ private:
     template<typename T>
     detail::HolderNode<T> &nodeFor(const Holder<T> &entry)
     {
-        return obtain<detail::HolderNode<T>>(
-                entry.def().get(), [&]() { return std::make_unique<detail::HolderNode<T>>(*this, effective(entry.def())); });
+        return obtain<detail::HolderNode<T>>(entry.def().get(), [&]() {
+            return std::make_unique<detail::HolderNode<T>>(*this, effective(entry.def()));
+        });
     }
     template<typename T>
     detail::ComputedNode<T> &nodeFor(const Computed<T> &entry)
@@ -143,7 +144,8 @@ private:
     // Takes ownership of a new node already in its index, and builds it for the first time.
     void adopt(std::unique_ptr<detail::NodeBase> node, std::function<void()> forget);
     template<typename V>
-    Subscription subscribe(detail::ValueNode<V> &node, std::function<void(const V &)> fn, bool fireImmediately);
+    Subscription subscribe(detail::ValueNode<V> &node, std::function<void(const V &)> fn,
+                           bool fireImmediately);
 
     void endBatch();
     void flush();
@@ -227,23 +229,20 @@ template<typename E>
 QCoro::Task<typename E::Type> Container::refresh(const E &entry)
 {
     using T = typename E::Type;
-    std::shared_ptr<detail::Completion<T>> completion;
+    const auto alive = alive_;
+    detail::FutureNode<T> *node = nullptr;
     Subscription keepAlive;
     {
         detail::Batch batch(*this);
         const bool existed = findNode(entry) != nullptr;
-        auto &node = nodeFor(entry);
-        keepAlive = subscribe<AsyncValue<T>>(node, {}, false);
+        node = &nodeFor(entry);
+        keepAlive = subscribe<AsyncValue<T>>(*node, {}, false);
         if (existed)
-            scheduleRebuild(&node, detail::Rebuild::Invalidate);
-        else
-            node.ensureFresh();
+            scheduleRebuild(node, detail::Rebuild::Invalidate);
     }
-    // The batch has run the new read up to its first suspension.
-    if (auto *node = findNode(entry))
-        completion = node->completion();
-    else // only when the container went meanwhile
-        throw Disposed();
+    // The batch has run the new read up to its first suspension; the keep-alive holds the node
+    // (unless a listener ended the container meanwhile).
+    auto completion = *alive ? node->completion() : detail::disposedCompletion<T>();
     return detail::awaitCompletion<T>(std::move(completion), std::move(keepAlive));
 }
 
@@ -257,7 +256,8 @@ Subscription Container::listen(const E &entry, F &&callback, bool fireImmediatel
 }
 
 template<typename V>
-Subscription Container::subscribe(detail::ValueNode<V> &node, std::function<void(const V &)> fn, bool fireImmediately)
+Subscription Container::subscribe(detail::ValueNode<V> &node, std::function<void(const V &)> fn,
+                                  bool fireImmediately)
 {
     node.ensureFresh();
     auto listener = std::make_shared<detail::Listener<V>>(std::move(fn));

@@ -36,7 +36,8 @@ struct FamilyDef
 template<typename T, typename Key>
 struct MemberSource final : FutureSource<T>
 {
-    MemberSource(std::shared_ptr<const FamilyDef<T, Key>> f, Key k) : family(std::move(f)), key(std::move(k)) {}
+    MemberSource(std::shared_ptr<const FamilyDef<T, Key>> f, Key k) : family(std::move(f)), key(std::move(k))
+    { }
     std::shared_ptr<const FamilyDef<T, Key>> family;
     Key key;
     QCoro::Task<T> run(Ref &ref) const override { return family->fn(ref, key); }
@@ -51,7 +52,7 @@ struct KeyHash
         if constexpr (requires { qHash(key, std::size_t(0)); })
             return std::size_t(qHash(key, std::size_t(0)));
         else
-            return std::hash<Key>{}(key);
+            return std::hash<Key> {}(key);
     }
 };
 
@@ -65,7 +66,7 @@ class Holder
 public:
     using Value = T;
     using Def = detail::HolderDef<T>;
-    explicit Holder(std::shared_ptr<Def> def) : def_(std::move(def)) {}
+    explicit Holder(std::shared_ptr<Def> def) : def_(std::move(def)) { }
     const std::shared_ptr<Def> &def() const { return def_; }
 
 private:
@@ -79,7 +80,7 @@ class Computed
 public:
     using Value = T;
     using Def = detail::ComputedDef<T>;
-    explicit Computed(std::shared_ptr<Def> def) : def_(std::move(def)) {}
+    explicit Computed(std::shared_ptr<Def> def) : def_(std::move(def)) { }
     const std::shared_ptr<Def> &def() const { return def_; }
     // Disposed when the last watcher goes (default: kept for the whole run).
     Computed released() &&
@@ -100,7 +101,7 @@ public:
     using Type = T;
     using Value = AsyncValue<T>;
     using Def = detail::FutureDef<T>;
-    explicit Future(std::shared_ptr<Def> def) : def_(std::move(def)) {}
+    explicit Future(std::shared_ptr<Def> def) : def_(std::move(def)) { }
     const std::shared_ptr<Def> &def() const { return def_; }
     // Disposed when the last watcher goes, and read again when watched anew (default: kept).
     Future released() &&
@@ -121,7 +122,7 @@ public:
     using Type = T;
     using Value = AsyncValue<T>;
     using Def = detail::FamilyDef<T, Key>;
-    FamilyMember(std::shared_ptr<Def> def, Key key) : def_(std::move(def)), key_(std::move(key)) {}
+    FamilyMember(std::shared_ptr<Def> def, Key key) : def_(std::move(def)), key_(std::move(key)) { }
     const std::shared_ptr<Def> &def() const { return def_; }
     const Key &key() const { return key_; }
 
@@ -136,7 +137,7 @@ class FutureFamily
 {
 public:
     using Def = detail::FamilyDef<T, Key>;
-    explicit FutureFamily(std::shared_ptr<Def> def) : def_(std::move(def)) {}
+    explicit FutureFamily(std::shared_ptr<Def> def) : def_(std::move(def)) { }
     const std::shared_ptr<Def> &def() const { return def_; }
 
     FamilyMember<T, Key> operator()(Key key) const { return FamilyMember<T, Key>(def_, std::move(key)); }
@@ -155,14 +156,15 @@ template<typename T>
 Holder<T> holder(T initial)
 {
     auto def = std::make_shared<detail::HolderDef<T>>();
-    def->initial = [initial = std::move(initial)]() { return initial; };
+    def->initial = [initial = std::move(initial)]() {
+        return initial;
+    };
     return Holder<T>(std::move(def));
 }
 
 // A holder whose initial value is made on first use (e.g. "today").
 template<typename T, typename F>
-    requires std::is_invocable_r_v<T, F &>
-Holder<T> holder(F makeInitial)
+requires std::is_invocable_r_v<T, F &> Holder<T> holder(F makeInitial)
 {
     auto def = std::make_shared<detail::HolderDef<T>>();
     def->initial = std::move(makeInitial);
@@ -170,8 +172,7 @@ Holder<T> holder(F makeInitial)
 }
 
 template<typename T, typename F>
-    requires std::is_invocable_r_v<T, F &, Ref &>
-Computed<T> computed(F fn)
+requires std::is_invocable_r_v<T, F &, Ref &> Computed<T> computed(F fn)
 {
     auto def = std::make_shared<detail::ComputedDef<T>>();
     def->fn = std::move(fn);
@@ -179,8 +180,7 @@ Computed<T> computed(F fn)
 }
 
 template<typename T, typename F>
-    requires std::is_invocable_r_v<QCoro::Task<T>, F &, Ref &>
-Future<T> future(F fn)
+requires std::is_invocable_r_v<QCoro::Task<T>, F &, Ref &> Future<T> future(F fn)
 {
     auto def = std::make_shared<detail::FutureDef<T>>();
     def->fn = std::move(fn);
@@ -188,8 +188,8 @@ Future<T> future(F fn)
 }
 
 template<typename T, typename Key, typename F>
-    requires std::is_invocable_r_v<QCoro::Task<T>, F &, Ref &, const Key &>
-FutureFamily<T, Key> futureFamily(F fn)
+requires std::is_invocable_r_v<QCoro::Task<T>, F &, Ref &, const Key &> FutureFamily<T, Key>
+futureFamily(F fn)
 {
     auto def = std::make_shared<detail::FamilyDef<T, Key>>();
     def->fn = std::move(fn);
@@ -200,7 +200,7 @@ FutureFamily<T, Key> futureFamily(F fn)
 class Override
 {
 public:
-    Override(const void *id, std::shared_ptr<const void> def) : id_(id), def_(std::move(def)) {}
+    Override(const void *id, std::shared_ptr<const void> def) : id_(id), def_(std::move(def)) { }
     const void *id() const { return id_; }
     const std::shared_ptr<const void> &def() const { return def_; }
 
@@ -218,8 +218,7 @@ Override override(const Holder<T> &entry, std::type_identity_t<T> initial)
 
 // A computed entry with another computation, or a fixed value.
 template<typename T, typename F>
-    requires std::is_invocable_r_v<T, F &, Ref &>
-Override override(const Computed<T> &entry, F fn)
+requires std::is_invocable_r_v<T, F &, Ref &> Override override(const Computed<T> &entry, F fn)
 {
     auto def = std::make_shared<detail::ComputedDef<T>>(*entry.def());
     def->fn = std::move(fn);
@@ -233,8 +232,7 @@ Override override(const Computed<T> &entry, std::type_identity_t<T> value)
 
 // An asynchronous entry with another computation, or a value it has at once.
 template<typename T, typename F>
-    requires std::is_invocable_r_v<QCoro::Task<T>, F &, Ref &>
-Override override(const Future<T> &entry, F fn)
+requires std::is_invocable_r_v<QCoro::Task<T>, F &, Ref &> Override override(const Future<T> &entry, F fn)
 {
     auto def = std::make_shared<detail::FutureDef<T>>();
     def->fn = std::move(fn);
@@ -249,8 +247,8 @@ Override override(const Future<T> &entry, std::type_identity_t<T> value)
 
 // Every member of a family with another computation, or one value for every key.
 template<typename T, typename Key, typename F>
-    requires std::is_invocable_r_v<QCoro::Task<T>, F &, Ref &, const Key &>
-Override override(const FutureFamily<T, Key> &family, F fn)
+requires std::is_invocable_r_v<QCoro::Task<T>, F &, Ref &, const Key &>
+        Override override(const FutureFamily<T, Key> &family, F fn)
 {
     auto def = std::make_shared<detail::FamilyDef<T, Key>>();
     def->fn = std::move(fn);
@@ -260,7 +258,8 @@ Override override(const FutureFamily<T, Key> &family, F fn)
 template<typename T, typename Key>
 Override override(const FutureFamily<T, Key> &family, std::type_identity_t<T> value)
 {
-    return override(family, [value = std::move(value)](Ref &, const Key &) -> QCoro::Task<T> { co_return value; });
+    return override(family,
+                    [value = std::move(value)](Ref &, const Key &) -> QCoro::Task<T> { co_return value; });
 }
 
 } // namespace state

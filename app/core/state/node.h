@@ -64,7 +64,7 @@ template<typename V>
 class Listener final : public ListenerBase
 {
 public:
-    explicit Listener(std::function<void(const V &)> f) : fn(std::move(f)) {}
+    explicit Listener(std::function<void(const V &)> f) : fn(std::move(f)) { }
     std::function<void(const V &)> fn; // empty for a keep-alive
 };
 
@@ -113,7 +113,7 @@ protected:
     virtual void rebuild(Rebuild reason) = 0;
     virtual void notifyListeners() = 0;
     // Stops timers and wakes whoever awaits this node; the node goes right after.
-    virtual void releaseResources() {}
+    virtual void releaseResources() { }
 
     // The value changed; `newComputation` when a new read started.
     void changed(bool newComputation);
@@ -140,9 +140,9 @@ private:
     Container &container_;
     const bool released_;
     std::vector<Edge> dependencies_; // what the current computation watches
-    std::vector<Edge> dependents_;   // who watches this node
-    std::shared_ptr<Ref> ref_;       // the current computation's Ref
-    std::function<void()> forget_;   // takes the node out of the container's index
+    std::vector<Edge> dependents_; // who watches this node
+    std::shared_ptr<Ref> ref_; // the current computation's Ref
+    std::function<void()> forget_; // takes the node out of the container's index
 
     // Container bookkeeping.
     bool dirty_ = false;
@@ -183,7 +183,7 @@ private:
     friend class detail::NodeBase;
     friend class Container;
     friend detail::NodeBase *detail::currentNode(const Ref &ref);
-    explicit Ref(detail::NodeBase *node) : node_(node) {}
+    explicit Ref(detail::NodeBase *node) : node_(node) { }
     detail::NodeBase &live() const;
     void retire();
 
@@ -206,10 +206,10 @@ public:
 
 private:
     friend class Container;
-    Subscription(std::shared_ptr<bool> alive, detail::NodeBase *node, std::shared_ptr<detail::ListenerBase> listener)
+    Subscription(std::shared_ptr<bool> alive, detail::NodeBase *node,
+                 std::shared_ptr<detail::ListenerBase> listener)
         : alive_(std::move(alive)), node_(node), listener_(std::move(listener))
-    {
-    }
+    { }
     std::shared_ptr<bool> alive_;
     detail::NodeBase *node_ = nullptr;
     std::shared_ptr<detail::ListenerBase> listener_;
@@ -241,13 +241,23 @@ struct Completion
 };
 
 template<typename T>
+std::shared_ptr<Completion<T>> disposedCompletion()
+{
+    auto completion = std::make_shared<Completion<T>>();
+    completion->done = true;
+    completion->error = std::make_exception_ptr(Disposed());
+    return completion;
+}
+
+template<typename T>
 class CompletionAwaiter
 {
 public:
-    explicit CompletionAwaiter(std::shared_ptr<Completion<T>> completion) : completion_(std::move(completion)) {}
+    explicit CompletionAwaiter(std::shared_ptr<Completion<T>> completion) : completion_(std::move(completion))
+    { }
     bool await_ready() const noexcept { return completion_->done; }
     void await_suspend(std::coroutine_handle<> handle) { completion_->waiters.push_back(handle); }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 
 private:
     std::shared_ptr<Completion<T>> completion_;
@@ -325,8 +335,7 @@ class HolderNode final : public ValueNode<T>
 public:
     HolderNode(Container &container, std::shared_ptr<const HolderDef<T>> def)
         : ValueNode<T>(container, false), def_(std::move(def))
-    {
-    }
+    { }
 
     void set(T value)
     {
@@ -360,8 +369,7 @@ class ComputedNode final : public ValueNode<T>
 public:
     ComputedNode(Container &container, std::shared_ptr<const ComputedDef<T>> def)
         : ValueNode<T>(container, def->released), def_(std::move(def))
-    {
-    }
+    { }
 
 protected:
     void rebuild(Rebuild) override
@@ -409,21 +417,21 @@ class FutureNode final : public ValueNode<AsyncValue<T>>
 public:
     FutureNode(Container &container, bool released, std::shared_ptr<const FutureSource<T>> source)
         : ValueNode<AsyncValue<T>>(container, released), source_(std::move(source))
-    {
-    }
+    { }
 
     // The newest read's outcome; already done when no read runs.
     std::shared_ptr<Completion<T>> completion() const
     {
         if (completion_)
             return completion_;
-        auto done = std::make_shared<Completion<T>>();
-        done->done = true;
         const AsyncValue<T> &current = this->value();
-        if (current.hasData())
+        auto done = disposedCompletion<T>();
+        if (current.hasData()) {
+            done->error = nullptr;
             done->value = current.value();
-        else
-            done->error = current.error() ? current.error() : std::make_exception_ptr(Disposed());
+        } else if (current.hasError()) {
+            done->error = current.error();
+        }
         return done;
     }
 
@@ -433,7 +441,8 @@ protected:
         retryTimer_.reset();
         if (reason != Rebuild::Retry) {
             retries_ = 0;
-            this->setValue(this->value_ ? this->value_->asLoading(reason == Rebuild::Invalidate) : AsyncValue<T>(),
+            this->setValue(this->value_ ? this->value_->asLoading(reason == Rebuild::Invalidate)
+                                        : AsyncValue<T>(),
                            true);
         }
         if (!completion_)

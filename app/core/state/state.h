@@ -10,14 +10,16 @@
 //             co_return co_await ref.read(quelvaraRepositoryProvider).residentes(egresados, texto);
 //         }).released();
 //     inline const auto residenteProvider = state::futureFamily<ResidenteModel, QString>(
-//         [](state::Ref &ref, const QString &id) { return ref.read(quelvaraRepositoryProvider).residente(id); })
-//         .released();
+//         [](state::Ref &ref, const QString &id) {
+//             return ref.read(quelvaraRepositoryProvider).residente(id);
+//         }).released();
 //
 // A screen watches with a handle that lives with it (core/state/watch.h) and acts through the
 // container:
 //
-//     watch_ = state::watch(this, residenteProvider(id_), [this](const state::AsyncValue<ResidenteModel> &v) {
-//         v.when([&](const ResidenteModel &r) { mostrar(r); }, [&](const QString &error) { mostrarError(error); },
+//     watch_ = state::watch(this, residenteProvider(id_), [this](const AsyncValue<ResidenteModel> &v) {
+//         v.when([&](const ResidenteModel &r) { mostrar(r); },
+//                [&](const QString &error) { mostrarError(error); },
 //                [&]() { mostrarCargando(); });
 //     });
 //     container.set(busquedaResidentesProvider, texto);

@@ -3,7 +3,7 @@
 // it goes, or when the owner is destroyed, the watch ends, and a released entry that nothing else
 // watches is disposed.
 //
-//     watch_ = state::watch(this, residenteProvider(id_), [this](const state::AsyncValue<ResidenteModel> &v) {
+//     watch_ = state::watch(this, residenteProvider(id_), [this](const AsyncValue<ResidenteModel> &v) {
 //         mostrar(v);
 //     });
 
@@ -23,8 +23,7 @@ public:
     Watch() = default;
     Watch(Watch &&other) noexcept
         : subscription_(std::move(other.subscription_)), ownerGone_(std::exchange(other.ownerGone_, {}))
-    {
-    }
+    { }
     Watch &operator=(Watch &&other) noexcept
     {
         if (this != &other) {
