@@ -1,0 +1,126 @@
+#pragma once
+// The value of an asynchronous state entry: loading, data or error. While an entry reads again it
+// keeps what it had (a value and/or an error), so a screen can keep showing it.
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+namespace state {
+
+// The text of a failure: AppError's message, what() of other exceptions.
+QString errorMessage(const std::exception_ptr &error);
+
+template<typename T>
+class AsyncValue
+{
+public:
+    // Loading with nothing before it.
+    AsyncValue() = default;
+
+    static AsyncValue loading() { return AsyncValue(); }
+    static AsyncValue data(T value)
+    {
+        AsyncValue v;
+        v.state_ = State::Data;
+        v.value_.emplace(std::move(value));
+        return v;
+    }
+    static AsyncValue error(std::exception_ptr error)
+    {
+        AsyncValue v;
+        v.state_ = State::Error;
+        v.error_ = std::move(error);
+        return v;
+    }
+
+    // A read is running (or waits for its next attempt). A previous value or error may be there.
+    bool isLoading() const { return state_ == State::Loading; }
+    // The last read gave this value.
+    bool hasData() const { return state_ == State::Data; }
+    // The last read failed (and no read runs), or a read runs after a failure.
+    bool hasError() const { return bool(error_); }
+    // A value is there: the current one, or the previous one while loading or after an error.
+    bool hasValue() const { return value_.has_value(); }
+
+    // Loading after an invalidation, with something to keep showing meanwhile.
+    bool isRefreshing() const { return isLoading() && refreshing_ && (hasValue() || hasError()); }
+    // Loading because a watched entry changed, with the previous value still at hand.
+    bool isReloading() const { return isLoading() && !refreshing_ && (hasValue() || hasError()); }
+
+    // The value; only when hasValue() (otherwise a programming error, std::logic_error).
+    const T &value() const
+    {
+        if (!value_)
+            throw std::logic_error("AsyncValue::value() without a value");
+        return *value_;
+    }
+    T valueOr(T fallback) const { return value_ ? *value_ : std::move(fallback); }
+
+    std::exception_ptr error() const { return error_; }
+    QString errorMessage() const { return error_ ? state::errorMessage(error_) : QString(); }
+    void rethrowError() const
+    {
+        if (error_)
+            std::rethrow_exception(error_);
+    }
+    template<typename E>
+    bool errorIs() const
+    {
+        if (!error_)
+            return false;
+        try {
+            std::rethrow_exception(error_);
+        } catch (const E &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // What a screen shows: loading (but not while refreshing: the last data or error stays), then
+    // the error, then the data. `onError` takes the message (QString) or the std::exception_ptr.
+    template<typename OnData, typename OnError, typename OnLoading>
+    decltype(auto) when(OnData &&onData, OnError &&onError, OnLoading &&onLoading) const
+    {
+        if (isLoading() && !isRefreshing())
+            return onLoading();
+        if (hasError()) {
+            if constexpr (std::is_invocable_v<OnError, const QString &>)
+                return onError(errorMessage());
+            else
+                return onError(error_);
+        }
+        return onData(*value_);
+    }
+
+    // The next states, keeping what is there.
+    AsyncValue asLoading(bool refreshing) const
+    {
+        AsyncValue v = *this;
+        v.state_ = State::Loading;
+        v.refreshing_ = refreshing;
+        return v;
+    }
+    AsyncValue asError(std::exception_ptr error) const
+    {
+        AsyncValue v = *this;
+        v.state_ = State::Error;
+        v.error_ = std::move(error);
+        v.refreshing_ = false;
+        return v;
+    }
+
+private:
+    enum class State { Loading, Data, Error };
+    State state_ = State::Loading;
+    std::optional<T> value_;
+    std::exception_ptr error_;
+    bool refreshing_ = false;
+};
+
+} // namespace state

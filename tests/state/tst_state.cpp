@@ -1,0 +1,668 @@
+#include "core/errors.h"
+#include "core/state/state.h"
+#include "fake_clock.h"
+#include "test_helpers.h"
+
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+using state::AsyncValue;
+using state::Ref;
+
+namespace {
+
+// What a screen would show for the value: "loading", "error" or "data:<value>".
+template<typename T>
+QString shown(const AsyncValue<T> &v)
+{
+    return v.when([](const T &value) { return QStringLiteral("data:%1").arg(value); },
+                  [](const QString &) { return QStringLiteral("error"); },
+                  []() { return QStringLiteral("loading"); });
+}
+
+// Runs a task and keeps its outcome, so a test can move the fake clock while it waits.
+template<typename T>
+struct Outcome
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+template<typename T>
+QCoro::Task<> collect(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
+{
+    try {
+        out->value.emplace(co_await std::move(task));
+    } catch (...) {
+        out->error = std::current_exception();
+    }
+    out->done = true;
+}
+
+template<typename T>
+std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
+{
+    auto out = std::make_shared<Outcome<T>>();
+    collect(std::move(task), out);
+    return out;
+}
+
+struct Clave
+{
+    QString id;
+    int n = 0;
+    bool operator==(const Clave &) const = default;
+};
+size_t qHash(const Clave &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.id, k.n);
+}
+
+[[noreturn]] void fail(const QString &kind)
+{
+    if (kind == QLatin1String("request"))
+        throw RequestError::noReply(RequestError::NoReplyKind::ConnectionRefused,
+                                    QStringLiteral("sin conexión"));
+    if (kind == QLatin1String("http"))
+        throw RequestError::withReply(HttpReply {503, Json(), QByteArray()}, QStringLiteral("no disponible"));
+    if (kind == QLatin1String("format"))
+        throw FormatError(QStringLiteral("falta id"), QStringLiteral("id"));
+    if (kind == QLatin1String("logic"))
+        throw std::logic_error("bug");
+    throw std::runtime_error("otro");
+}
+
+// Entries declared the way providers/ headers declare them.
+class FakeRepository
+{
+public:
+    explicit FakeRepository(QString prefix) : prefix_(std::move(prefix)) { }
+    QCoro::Task<QString> residente(QString id) const
+    {
+        co_await appClock().sleep(50ms);
+        co_return QString(prefix_ + id); // `this` is the entry's value: still there after the wait
+    }
+    bool operator==(const FakeRepository &) const = default;
+
+private:
+    QString prefix_;
+};
+
+inline const auto prefijoProvider = state::holder<QString>(QStringLiteral("residente "));
+inline const auto repositoryProvider = state::computed<FakeRepository>(
+        [](state::Ref &ref) { return FakeRepository(ref.watch(prefijoProvider)); });
+inline const auto residenteProvider
+        = state::futureFamily<QString, QString>([](state::Ref &ref, const QString &id) {
+              return ref.read(repositoryProvider).residente(id);
+          }).released();
+inline const auto residentesProvider
+        = state::future<QStringList>([](state::Ref &ref) -> QCoro::Task<QStringList> {
+              const QString uno = co_await ref.watchFuture(residenteProvider(QStringLiteral("1")));
+              co_return QStringList {uno};
+          }).released();
+
+} // namespace
+
+class TestState : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void holderSetUpdateAndNotify();
+    void futureGoesFromLoadingToData();
+    void rereadKeepsPreviousValue_data();
+    void rereadKeepsPreviousValue();
+    void dependenciesRebuild();
+    void supersededReadIsDropped_data();
+    void supersededReadIsDropped();
+    void retries_data();
+    void retries();
+    void releasedEntryIsDisposedWhenUnwatched();
+    void familyHasOneEntryPerKey();
+    void overrides();
+    void awaitingAnotherEntry();
+    void refreshGivesTheNewValue();
+    void listenerFailureStaysInside();
+    void containerEndsWhileReading();
+    void providerDeclarations();
+
+private:
+    FakeClock clock_;
+};
+
+void TestState::holderSetUpdateAndNotify()
+{
+    const auto texto = state::holder<QString>(QString());
+    const auto dia = state::holder<QDate>([]() { return appClock().now().date(); });
+    FakeClock::Installed installed(clock_);
+    state::Container c;
+
+    QCOMPARE(c.read(texto), QString());
+    QCOMPARE(c.read(dia), clock_.now().date());
+    QStringList heard;
+    auto sub = c.listen(texto, [&](const QString &v) { heard << v; });
+    c.set(texto, QStringLiteral("ana"));
+    c.set(texto, QStringLiteral("ana")); // equal: nothing to tell
+    QCOMPARE(c.update(texto, [](const QString &v) { return QString(v + QStringLiteral("lía")); }),
+             QStringLiteral("analía"));
+    c.invalidate(texto); // back to the initial value
+    QCOMPARE(heard, QStringList({QStringLiteral("ana"), QStringLiteral("analía"), QString()}));
+
+    sub.reset();
+    c.set(texto, QStringLiteral("x"));
+    QCOMPARE(heard.size(), 3);
+    QCOMPARE(c.read(texto), QStringLiteral("x"));
+}
+
+void TestState::futureGoesFromLoadingToData()
+{
+    FakeClock::Installed installed(clock_);
+    int reads = 0;
+    const auto p = state::future<int>([&](Ref &) -> QCoro::Task<int> {
+        ++reads;
+        co_await appClock().sleep(100ms);
+        co_return 42;
+    });
+    state::Container c;
+    QList<AsyncValue<int>> heard;
+    auto sub = c.listen(
+            p, [&](const AsyncValue<int> &v) { heard << v; }, true);
+    QCOMPARE(heard.size(), 1);
+    QVERIFY(heard[0].isLoading());
+    QVERIFY(!heard[0].hasValue());
+    QCOMPARE(shown(heard[0]), QStringLiteral("loading"));
+
+    clock_.advance(99ms);
+    QCOMPARE(heard.size(), 1);
+    clock_.advance(1ms);
+    QCOMPARE(heard.size(), 2);
+    QVERIFY(heard[1].hasData());
+    QCOMPARE(heard[1].value(), 42);
+    QCOMPARE(c.read(p).value(), 42);
+    QCOMPARE(reads, 1); // a kept entry reads once
+}
+
+void TestState::rereadKeepsPreviousValue_data()
+{
+    QTest::addColumn<bool>("viaDependency");
+    QTest::addColumn<bool>("firstFails");
+    QTest::addColumn<QString>("shownWhileReading");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::newRow("invalidated: keeps showing data") << false << false << "data:10"
+                                                     << "data:10";
+    QTest::newRow("invalidated: keeps showing error") << false << true << "error"
+                                                      << "data:10";
+    QTest::newRow("input changed: shows loading") << true << false << "loading"
+                                                  << "data:20";
+}
+
+void TestState::rereadKeepsPreviousValue()
+{
+    QFETCH(bool, viaDependency);
+    QFETCH(bool, firstFails);
+    QFETCH(QString, shownWhileReading);
+    QFETCH(QString, shownAfter);
+    FakeClock::Installed installed(clock_);
+    const auto n = state::holder<int>(1);
+    int calls = 0;
+    const auto p = state::future<int>([&](Ref &ref) -> QCoro::Task<int> {
+        const int v = ref.watch(n);
+        const int call = ++calls;
+        co_await appClock().sleep(100ms);
+        if (firstFails && call == 1)
+            fail(QStringLiteral("format"));
+        co_return v * 10;
+    });
+    state::Container c;
+    auto sub = c.listen(p, [](const AsyncValue<int> &) {});
+    clock_.advance(100ms);
+    QCOMPARE(shown(c.read(p)), firstFails ? QStringLiteral("error") : QStringLiteral("data:10"));
+
+    if (viaDependency)
+        c.set(n, 2);
+    else
+        c.invalidate(p);
+    const AsyncValue<int> reading = c.read(p);
+    QVERIFY(reading.isLoading());
+    QCOMPARE(reading.hasValue(), !firstFails);
+    QCOMPARE(reading.isRefreshing(), !viaDependency);
+    QCOMPARE(reading.isReloading(), viaDependency);
+    if (!firstFails)
+        QCOMPARE(reading.value(), 10);
+    QCOMPARE(shown(reading), shownWhileReading);
+
+    clock_.advance(100ms);
+    QCOMPARE(shown(c.read(p)), shownAfter);
+    QCOMPARE(calls, 2);
+}
+
+void TestState::dependenciesRebuild()
+{
+    FakeClock::Installed installed(clock_);
+    const auto texto = state::holder<QString>(QString());
+    const auto egresados = state::holder<bool>(false);
+    QStringList asked;
+    const auto residentes
+            = state::future<QString>([&](Ref &ref) -> QCoro::Task<QString> {
+                  const QString t = ref.watch(texto);
+                  const bool e = ref.watch(egresados);
+                  asked << QStringLiteral("%1/%2").arg(e).arg(t);
+                  co_await appClock().sleep(10ms);
+                  co_return QString((e ? QStringLiteral("egresados:") : QStringLiteral("activos:")) + t);
+              }).released();
+    int upperRuns = 0, bothRuns = 0;
+    const auto upper = state::computed<QString>([&](Ref &ref) {
+        ++upperRuns;
+        return ref.watch(texto).toUpper();
+    });
+    // Watches texto directly and through `upper`: one rebuild per change, never a stale mix.
+    const auto both = state::computed<QString>([&](Ref &ref) {
+        ++bothRuns;
+        const QString t = ref.watch(texto);
+        return QString(t + QLatin1Char('|') + ref.watch(upper));
+    });
+    state::Container c;
+    QStringList bothHeard;
+    auto s1 = c.listen(residentes, [](const AsyncValue<QString> &) {});
+    auto s2 = c.listen(both, [&](const QString &v) { bothHeard << v; });
+    clock_.advance(10ms);
+    QCOMPARE(c.read(residentes).value(), QStringLiteral("activos:"));
+
+    c.set(egresados, true); // reads discharged residents with the current text
+    c.set(egresados, true); // no change, no read
+    QCOMPARE(shown(c.read(residentes)), QStringLiteral("loading"));
+    clock_.advance(10ms);
+    QCOMPARE(c.read(residentes).value(), QStringLiteral("egresados:"));
+
+    c.set(texto, QStringLiteral("ana"));
+    clock_.advance(10ms);
+    QCOMPARE(c.read(residentes).value(), QStringLiteral("egresados:ana"));
+    QCOMPARE(asked, QStringList({"0/", "1/", "1/ana"}));
+    QCOMPARE(bothHeard, QStringList({"ana|ANA"}));
+    QCOMPARE(bothRuns, 2);
+    QCOMPARE(upperRuns, 2);
+}
+
+void TestState::supersededReadIsDropped_data()
+{
+    QTest::addColumn<bool>("viaDependency");
+    QTest::newRow("invalidated") << false;
+    QTest::newRow("input changed") << true;
+}
+
+void TestState::supersededReadIsDropped()
+{
+    QFETCH(bool, viaDependency);
+    FakeClock::Installed installed(clock_);
+    const auto dia = state::holder<int>(1);
+    int calls = 0;
+    const auto p = state::future<QString>([&](Ref &ref) -> QCoro::Task<QString> {
+        const int d = ref.watch(dia);
+        const int call = ++calls;
+        co_await appClock().sleep(call == 1 ? 1000ms : 100ms); // the first read is the slow one
+        co_return QStringLiteral("día %1 lectura %2").arg(d).arg(call);
+    });
+    state::Container c;
+    QStringList heard;
+    auto sub = c.listen(p, [&](const AsyncValue<QString> &v) {
+        if (v.hasData())
+            heard << v.value();
+    });
+    if (viaDependency)
+        c.set(dia, 2);
+    else
+        c.invalidate(p);
+    clock_.advance(100ms);
+    const QString expected
+            = viaDependency ? QStringLiteral("día 2 lectura 2") : QStringLiteral("día 1 lectura 2");
+    QCOMPARE(c.read(p).value(), expected);
+    clock_.advance(1000ms); // the first read ends now: dropped
+    QCOMPARE(c.read(p).value(), expected);
+    QCOMPARE(heard, QStringList {expected});
+}
+
+void TestState::retries_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("succeedsAt"); // attempt that succeeds, 0 for never
+    QTest::addColumn<QList<qint64>>("attemptsAt");
+    QTest::addColumn<bool>("endsInError");
+    const QList<qint64> full {0, 200, 600, 1400, 3000, 6200, 12600, 19000, 25400, 31800, 38200};
+    QTest::newRow("request error: 10 retries, then error") << "request" << 0 << full << true;
+    QTest::newRow("service error reply: retried") << "http" << 0 << full << true;
+    QTest::newRow("other runtime failure: retried") << "runtime" << 0 << full << true;
+    QTest::newRow("format error: not retried") << "format" << 0 << QList<qint64> {0} << true;
+    QTest::newRow("programming error: not retried") << "logic" << 0 << QList<qint64> {0} << true;
+    QTest::newRow("third attempt succeeds") << "request" << 3 << QList<qint64> {0, 200, 600} << false;
+}
+
+void TestState::retries()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, succeedsAt);
+    QFETCH(QList<qint64>, attemptsAt);
+    QFETCH(bool, endsInError);
+    FakeClock::Installed installed(clock_);
+    const QDateTime t0 = clock_.now();
+    QList<qint64> at;
+    const auto p = state::future<int>([&](Ref &) -> QCoro::Task<int> {
+        co_await appClock().sleep(0ms); // fail after a suspension, as a request does
+        at << t0.msecsTo(appClock().now());
+        if (at.size() == succeedsAt)
+            co_return 7;
+        fail(kind);
+        co_return 0;
+    });
+    state::Container c;
+    QList<AsyncValue<int>> heard;
+    auto sub = c.listen(p, [&](const AsyncValue<int> &v) { heard << v; });
+    if (!attemptsAt.isEmpty() && attemptsAt.size() > 1) {
+        clock_.advance(std::chrono::milliseconds(attemptsAt.last() - 1));
+        QVERIFY(c.read(p).isLoading()); // still loading while retries are pending
+        QVERIFY(!c.read(p).hasError());
+    }
+    clock_.advance(60s);
+    QCOMPARE(at, attemptsAt);
+    QCOMPARE(heard.size(), 1); // loading all along, then one final state
+    QCOMPARE(heard[0].hasError(), endsInError);
+    if (endsInError)
+        QVERIFY(!heard[0].isLoading());
+    else
+        QCOMPARE(heard[0].value(), 7);
+    QCOMPARE(clock_.pendingCount() == 0 || clock_.nextDelay() < 0, true);
+}
+
+void TestState::releasedEntryIsDisposedWhenUnwatched()
+{
+    int reads = 0, disposed = 0;
+    const auto p = state::future<int>([&](Ref &ref) -> QCoro::Task<int> {
+                       ref.onDispose([&]() { ++disposed; });
+                       co_return ++reads;
+                   }).released();
+    int keptReads = 0;
+    const auto kept = state::future<int>([&](Ref &) -> QCoro::Task<int> { co_return ++keptReads; });
+    state::Container c;
+    QList<int> heard;
+    auto listener = [&](const AsyncValue<int> &v) {
+        if (v.hasData())
+            heard << v.value();
+    };
+    {
+        QObject screen;
+        auto w = state::watch(&screen, c, p, listener);
+        auto w2 = state::watch(&screen, c, kept, [](const AsyncValue<int> &) {});
+        QCOMPARE(heard, QList<int> {1}); // told at once
+    }
+    QVERIFY(c.exists(p)); // goes on the next turn of the event loop
+    QCoreApplication::processEvents();
+    QVERIFY(!c.exists(p));
+    QVERIFY(c.exists(kept));
+    QCOMPARE(disposed, 1);
+
+    // Watched anew: made and read again.
+    auto owner = std::make_unique<QObject>();
+    state::Watch w = state::watch(owner.get(), c, p, listener);
+    QCOMPARE(reads, 2);
+    QCOMPARE(heard, QList<int>({1, 2}));
+    // A second watcher keeps it when the first goes; watching again within the same turn reads nothing.
+    QObject other;
+    auto w2 = state::watch(&other, c, p, listener);
+    w.reset();
+    w = state::watch(owner.get(), c, p, listener);
+    w.reset();
+    QCoreApplication::processEvents();
+    QVERIFY(c.exists(p));
+    QCOMPARE(reads, 2);
+    // The owner going ends its watch even when the handle is kept elsewhere.
+    w = state::watch(owner.get(), c, p, listener);
+    w2.reset();
+    owner.reset();
+    QVERIFY(!w.isActive());
+    QCoreApplication::processEvents();
+    QVERIFY(!c.exists(p));
+    QCOMPARE(disposed, 2);
+    QCOMPARE(keptReads, 1);
+}
+
+void TestState::familyHasOneEntryPerKey()
+{
+    FakeClock::Installed installed(clock_);
+    QList<int> asked;
+    const auto parte
+            = state::futureFamily<QString, int>([&](Ref &, const int &horas) -> QCoro::Task<QString> {
+                  asked << horas;
+                  co_await appClock().sleep(10ms);
+                  co_return QStringLiteral("%1 h").arg(horas); // the key is still there after the wait
+              }).released();
+    QStringList keysAsked;
+    const auto porClave
+            = state::futureFamily<QString, Clave>([&](Ref &, const Clave &k) -> QCoro::Task<QString> {
+                  co_await appClock().sleep(10ms);
+                  keysAsked << k.id;
+                  co_return QString(k.id + QString::number(k.n));
+              });
+    state::Container c;
+    QObject screen;
+    auto a = state::watch(&screen, c, parte(8), [](const AsyncValue<QString> &) {});
+    auto b = state::watch(&screen, c, parte(12), [](const AsyncValue<QString> &) {});
+    auto a2 = state::watch(&screen, c, parte(8), [](const AsyncValue<QString> &) {});
+    auto k1 = state::watch(&screen, c, porClave(Clave {QStringLiteral("r"), 1}),
+                           [](const AsyncValue<QString> &) {});
+    auto k2 = state::watch(&screen, c, porClave(Clave {QStringLiteral("r"), 1}),
+                           [](const AsyncValue<QString> &) {});
+    clock_.advance(10ms);
+    QCOMPARE(asked, QList<int>({8, 12}));
+    QCOMPARE(c.read(parte(8)).value(), QStringLiteral("8 h"));
+    QCOMPARE(c.read(parte(12)).value(), QStringLiteral("12 h"));
+    QCOMPARE(c.read(porClave(Clave {QStringLiteral("r"), 1})).value(), QStringLiteral("r1"));
+    QCOMPARE(keysAsked, QStringList {QStringLiteral("r")});
+
+    c.invalidate(parte(8));
+    clock_.advance(10ms);
+    QCOMPARE(asked, QList<int>({8, 12, 8}));
+
+    // One key's watchers going disposes that key only.
+    a.reset();
+    a2.reset();
+    QCoreApplication::processEvents();
+    QVERIFY(!c.exists(parte(8)));
+    QVERIFY(c.exists(parte(12)));
+}
+
+void TestState::overrides()
+{
+    const auto texto = state::holder<QString>(QStringLiteral("real"));
+    int realReads = 0;
+    const auto lista = state::future<QStringList>([&](Ref &) -> QCoro::Task<QStringList> {
+                           ++realReads;
+                           co_return QStringList {QStringLiteral("real")};
+                       }).released();
+    const auto eco = state::future<QString>([&](Ref &) -> QCoro::Task<QString> {
+        ++realReads;
+        co_return QString();
+    });
+    const auto residente
+            = state::futureFamily<QString, QString>([&](Ref &, const QString &) -> QCoro::Task<QString> {
+                  ++realReads;
+                  co_return QString();
+              });
+    const auto doble = state::computed<int>([](Ref &) { return 2; });
+
+    state::Container c({state::override(texto, QStringLiteral("prueba")),
+                        state::override(lista, QStringList {QStringLiteral("ana"), QStringLiteral("luis")}),
+                        state::override(eco,
+                                        [&](Ref &ref) -> QCoro::Task<QString> {
+                                            co_return QString(QStringLiteral("eco:") + ref.watch(texto));
+                                        }),
+                        state::override(residente, [](Ref &, const QString &id) -> QCoro::Task<QString> {
+                            co_return QString(QStringLiteral("residente ") + id);
+                        })});
+    c.overrideWith(state::override(doble, 4));
+
+    QCOMPARE(c.read(texto), QStringLiteral("prueba"));
+    QVERIFY(c.read(lista).hasData()); // a value override is there at once
+    QCOMPARE(c.read(lista).value(), QStringList({QStringLiteral("ana"), QStringLiteral("luis")}));
+    QCOMPARE(c.read(eco).value(), QStringLiteral("eco:prueba"));
+    QCOMPARE(c.read(residente(QStringLiteral("7"))).value(), QStringLiteral("residente 7"));
+    QCOMPARE(c.read(doble), 4);
+    c.set(texto, QStringLiteral("otro"));
+    QCOMPARE(c.read(eco).value(), QStringLiteral("eco:otro"));
+    QCOMPARE(realReads, 0);
+
+    state::Container plain; // another container sees the real definitions
+    QCOMPARE(plain.read(texto), QStringLiteral("real"));
+    QCOMPARE(plain.read(doble), 2);
+}
+
+void TestState::awaitingAnotherEntry()
+{
+    FakeClock::Installed installed(clock_);
+    int baseReads = 0;
+    bool baseFails = false;
+    const auto base = state::future<int>([&](Ref &) -> QCoro::Task<int> {
+        const int n = ++baseReads;
+        co_await appClock().sleep(100ms);
+        if (baseFails)
+            fail(QStringLiteral("format"));
+        co_return n * 10;
+    });
+    int dobleReads = 0;
+    const auto doble = state::future<int>([&](Ref &ref) -> QCoro::Task<int> {
+        ++dobleReads;
+        const int b = co_await ref.watchFuture(base);
+        co_return b * 2;
+    });
+    state::Container c;
+    auto sub = c.listen(doble, [](const AsyncValue<int> &) {});
+    clock_.advance(100ms);
+    QCOMPARE(c.read(doble).value(), 20);
+    QCOMPARE(dobleReads, 1); // base's loading → data did not rebuild it
+
+    c.invalidate(base); // a new read of base rebuilds what awaits it
+    QVERIFY(c.read(doble).isLoading());
+    clock_.advance(100ms);
+    QCOMPARE(c.read(doble).value(), 40);
+    QCOMPARE(dobleReads, 2);
+
+    baseFails = true;
+    c.invalidate(base);
+    clock_.advance(100ms);
+    QVERIFY(c.read(doble).errorIs<FormatError>());
+    QCOMPARE(c.read(doble).errorMessage(), QStringLiteral("falta id"));
+    QCOMPARE(c.read(doble).value(), 40); // the previous value is still at hand
+}
+
+void TestState::refreshGivesTheNewValue()
+{
+    FakeClock::Installed installed(clock_);
+    int reads = 0;
+    const auto p = state::future<int>([&](Ref &) -> QCoro::Task<int> {
+                       const int n = ++reads;
+                       co_await appClock().sleep(100ms);
+                       if (n == 4)
+                           fail(QStringLiteral("format"));
+                       co_return n;
+                   }).released();
+    state::Container c;
+    auto first = start(c.refresh(p)); // not made yet: its first read
+    clock_.advance(100ms);
+    QVERIFY(first->done);
+    QCOMPARE(*first->value, 1);
+    QCoreApplication::processEvents();
+    QVERIFY(!c.exists(p)); // kept only while awaited
+
+    auto sub = c.listen(p, [](const AsyncValue<int> &) {});
+    clock_.advance(100ms);
+    QCOMPARE(c.read(p).value(), 2);
+    auto second = start(c.refresh(p));
+    QVERIFY(c.read(p).isRefreshing());
+    clock_.advance(100ms);
+    QCOMPARE(*second->value, 3);
+
+    auto third = start(c.refresh(p));
+    clock_.advance(100ms);
+    QVERIFY(third->done);
+    QVERIFY(third->error);
+    QVERIFY_THROWS_EXCEPTION(FormatError, std::rethrow_exception(third->error));
+}
+
+void TestState::listenerFailureStaysInside()
+{
+    const auto n = state::holder<int>(0);
+    state::Container c;
+    int told = 0;
+    auto bad = c.listen(n, [](int) { throw std::runtime_error("roto"); });
+    auto good = c.listen(n, [&](int) { ++told; });
+    c.set(n, 1);
+    QCOMPARE(told, 1);
+    QCOMPARE(c.read(n), 1);
+}
+
+void TestState::containerEndsWhileReading()
+{
+    FakeClock::Installed installed(clock_);
+    const auto repo = state::holder<int>(5);
+    int cleaned = 0;
+    const auto usesRefLate = state::future<int>([&](Ref &ref) -> QCoro::Task<int> {
+        co_await appClock().sleep(100ms);
+        co_return ref.read(repo); // throws Disposed: the container has gone
+    });
+    const auto endsLate = state::future<int>([&](Ref &ref) -> QCoro::Task<int> {
+                              ref.onDispose([&]() { ++cleaned; });
+                              co_await appClock().sleep(100ms);
+                              co_return 1;
+                          }).released();
+    const auto retrying = state::future<int>([](Ref &) -> QCoro::Task<int> {
+        fail(QStringLiteral("request"));
+        co_return 0;
+    });
+
+    auto c = std::make_unique<state::Container>();
+    int calls = 0;
+    auto sub = c->listen(usesRefLate, [&](const AsyncValue<int> &) { ++calls; });
+    QObject screen;
+    auto w = state::watch(&screen, *c, endsLate, [&](const AsyncValue<int> &) { ++calls; });
+    auto r = c->listen(retrying, [&](const AsyncValue<int> &) { ++calls; });
+    auto refreshed = start(c->refresh(endsLate));
+    const int callsBefore = calls;
+    const int cleanedBefore = cleaned;
+
+    c.reset();
+    QCOMPARE(cleaned, cleanedBefore + 1); // the running read's clean-up
+    sub.reset(); // harmless now
+    w.reset();
+    clock_.advance(60s); // the reads end, retries would fall due: nothing is applied
+    QCOMPARE(calls, callsBefore);
+    QVERIFY(refreshed->done);
+    QVERIFY_THROWS_EXCEPTION(state::Disposed, std::rethrow_exception(refreshed->error));
+    QCOMPARE(clock_.nextDelay(), -1);
+}
+
+void TestState::providerDeclarations()
+{
+    FakeClock::Installed installed(clock_);
+    state::Container c;
+    QCOMPARE(state::Container::current(), &c);
+    QObject screen;
+    QStringList shownTexts;
+    auto w = state::watch(&screen, residentesProvider, [&](const AsyncValue<QStringList> &v) {
+        shownTexts << shown(v.hasValue() ? AsyncValue<QString>::data(v.value().join(QLatin1Char(',')))
+                                         : AsyncValue<QString>());
+    });
+    clock_.advance(50ms);
+    QCoreApplication::processEvents();
+    QCOMPARE(shownTexts, QStringList({QStringLiteral("loading"), QStringLiteral("data:residente 1")}));
+    QVERIFY(c.exists(residenteProvider(QStringLiteral("1"))));
+
+    w.reset();
+    QCoreApplication::processEvents();
+    QVERIFY(!c.exists(residentesProvider));
+    QVERIFY(!c.exists(residenteProvider(QStringLiteral("1")))); // released with what watched it
+    QVERIFY(c.exists(repositoryProvider)); // kept
+}
+
+QTEST_GUILESS_MAIN(TestState)
+#include "tst_state.moc"
