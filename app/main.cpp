@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "core/platform/app_plugins.h"
 #include "core/platform/platform_channel.h"
+#include "core/state/state.h"
 #include "core/theme/app_colors.h"
 #include "screens/app/main_app.h"
 
@@ -19,11 +20,11 @@
 namespace {
 
 // The run's state container: one for the whole run, created without overrides; every provider
-// lives in it and MainApp is shown inside it.
-// TODO(state): create the core/state container here, owned by `root`, and make it the run's.
+// lives in it and MainApp is shown inside it. It goes with the root view.
 void createRunContainer(QWidget *root)
 {
-    Q_UNUSED(root);
+    if (!state::Container::current())
+        new state::Container({}, root);
 }
 
 class Engine : public AppEngine
