@@ -1,0 +1,17 @@
+#pragma once
+// The Spanish (Argentina) texts of money and dates the screens show. Stateless; the date functions
+// read the calendar fields of the value as given and convert no time zone (callers pass
+// appClock().now() for the current moment).
+
+#include <QDateTime>
+#include <QString>
+
+// "$ 1.234,50": an amount in pesos, rounded to cents with halves away from zero; "." groups the
+// thousands, "," and two digits follow only when the cents are not zero; "-" goes before "$".
+QString pesos(double valor);
+
+// "lunes 3 de marzo": weekday, day of the month and month in words, without the year.
+QString fechaLarga(const QDateTime &momento);
+
+// "Buen día" before 13 h, "Buenas tardes" from 13 to 19 h, "Buenas noches" from 20 h.
+QString saludo(const QDateTime &momento);

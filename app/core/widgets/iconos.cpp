@@ -1,0 +1,38 @@
+#include "core/widgets/iconos.h"
+
+#include "core/logging.h"
+
+#include <QPainter>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+QPixmap iconoPixmap(const QString &nombre, const QColor &color, int lado, qreal escala)
+{
+    const QString clave = QStringLiteral("icono:%1:%2:%3:%4")
+                                  .arg(nombre, color.name(QColor::HexArgb))
+                                  .arg(lado)
+                                  .arg(escala);
+    QPixmap pixmap;
+    if (QPixmapCache::find(clave, &pixmap))
+        return pixmap;
+
+    const int fisico = qMax(1, int(std::ceil(lado * escala)));
+    pixmap = QPixmap(fisico, fisico);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer svg(QStringLiteral(":/assets/icons/%1.svg").arg(nombre));
+    if (svg.isValid()) {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        svg.render(&p, QRectF(0, 0, fisico, fisico));
+        // The drawing is black: keep its shape and take the colour.
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(pixmap.rect(), color);
+    } else {
+        qCWarning(lcUi) << "Icono desconocido:" << nombre;
+    }
+    pixmap.setDevicePixelRatio(escala);
+    QPixmapCache::insert(clave, pixmap);
+    return pixmap;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The application's line icons: one-colour SVG drawings under :/assets/icons/<nombre>.svg (24 x 24),
+// painted in any colour at any size.
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+
+// The icon `nombre` in `color` (its alpha included), `lado` logical pixels square, for a screen of
+// pixel ratio `escala`. An unknown name gives a transparent pixmap.
+QPixmap iconoPixmap(const QString &nombre, const QColor &color, int lado, qreal escala = 1.0);

@@ -1,0 +1,200 @@
+#include "screens/home/widgets/piezas_resumen.h"
+
+#include "core/widgets/iconos.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QColor kCoral(0xE8, 0x89, 0x6B);
+const QColor kContornoNeutro(0xE2, 0xDC, 0xEC);
+
+// Alert pill.
+constexpr int kAlertaIcono = 16;
+constexpr int kAlertaEspacio = 6;
+constexpr int kAlertaMargenH = 12;
+constexpr int kAlertaMargenV = 8;
+
+// Main-action button.
+constexpr int kBotonIcono = 34;
+constexpr int kBotonFlecha = 24;
+constexpr int kBotonEspacio = 16;
+constexpr int kBotonMargenH = 24;
+constexpr int kBotonRadio = 20;
+
+// Summary card.
+constexpr int kTarjetaRadio = 16;
+constexpr int kTarjetaMargen = 18;
+
+QFont conPeso(QFont font, QFont::Weight peso, int pixeles = 0)
+{
+    font.setWeight(peso);
+    if (pixeles > 0)
+        font.setPixelSize(pixeles);
+    return font;
+}
+
+// The width a text needs, rounded up so that drawing it in that width never elides it.
+int anchoDe(const QFont &font, const QString &texto)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(texto)));
+}
+
+void dibujarIcono(QPainter &p, const QWidget *w, const QString &nombre, const QColor &color, int lado,
+                  QPointF en)
+{
+    p.drawPixmap(en, iconoPixmap(nombre, color, lado, w->devicePixelRatioF()));
+}
+
+// The button's text in white, vertically centred in `zona`, cut with an ellipsis when it does not fit.
+void dibujarTexto(QPainter &p, const QAbstractButton *b, const QRect &zona)
+{
+    p.setPen(Qt::white);
+    p.drawText(zona, Qt::AlignVCenter | Qt::AlignLeft,
+               b->fontMetrics().elidedText(b->text(), Qt::ElideRight, zona.width()));
+}
+
+void alClic(QAbstractButton *b, std::function<void()> accion)
+{
+    if (accion)
+        QObject::connect(b, &QAbstractButton::clicked, b, [accion = std::move(accion)]() { accion(); });
+}
+
+} // namespace
+
+Alerta::Alerta(const QString &icono, const QString &texto, bool urgente, std::function<void()> accion,
+               QWidget *parent)
+    : QAbstractButton(parent), icono_(icono), urgente_(urgente)
+{
+    setText(texto);
+    setFont(conPeso(font(), QFont::DemiBold));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    alClic(this, std::move(accion));
+}
+
+QColor Alerta::fondo() const
+{
+    return urgente_ ? kCoral : QColor::fromRgbF(1, 1, 1, 0.12f);
+}
+
+QSize Alerta::sizeHint() const
+{
+    return {kAlertaMargenH + kAlertaIcono + kAlertaEspacio + anchoDe(font(), text()) + kAlertaMargenH,
+            qMax(kAlertaIcono, fontMetrics().height()) + 2 * kAlertaMargenV};
+}
+
+void Alerta::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    p.setPen(Qt::NoPen);
+    p.setBrush(fondo());
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+
+    dibujarIcono(p, this, icono_, Qt::white, kAlertaIcono,
+                 QPointF(kAlertaMargenH, (height() - kAlertaIcono) / 2.0));
+    const int x = kAlertaMargenH + kAlertaIcono + kAlertaEspacio;
+    const QRect zonaTexto(x, 0, qMax(0, width() - x - kAlertaMargenH), height());
+    dibujarTexto(p, this, zonaTexto);
+}
+
+BotonNuevaVenta::BotonNuevaVenta(bool ancho, const QString &icono, const QString &etiqueta,
+                                 std::function<void()> accion, QWidget *parent)
+    : QAbstractButton(parent), icono_(icono), ancho_(ancho)
+{
+    setText(etiqueta);
+    setFont(conPeso(font(), QFont::Bold, 26));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    alClic(this, std::move(accion));
+}
+
+int BotonNuevaVenta::margenVertical() const
+{
+    return ancho_ ? 24 : 18;
+}
+
+QSize BotonNuevaVenta::minimumSizeHint() const
+{
+    return {kBotonMargenH + kBotonIcono + 2 * kBotonEspacio + kBotonFlecha + kBotonMargenH,
+            qMax(kBotonIcono, fontMetrics().height()) + 2 * margenVertical()};
+}
+
+QSize BotonNuevaVenta::sizeHint() const
+{
+    return minimumSizeHint() + QSize(anchoDe(font(), text()), 0);
+}
+
+void BotonNuevaVenta::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kCoral);
+    p.drawRoundedRect(QRectF(rect()), kBotonRadio, kBotonRadio);
+
+    const qreal medio = height() / 2.0;
+    dibujarIcono(p, this, icono_, Qt::white, kBotonIcono, QPointF(kBotonMargenH, medio - kBotonIcono / 2.0));
+    const int xFlecha = width() - kBotonMargenH - kBotonFlecha;
+    dibujarIcono(p, this, QStringLiteral("arrow_forward"), QColor::fromRgbF(1, 1, 1, 0.85f), kBotonFlecha,
+                 QPointF(xFlecha, medio - kBotonFlecha / 2.0));
+
+    const int x = kBotonMargenH + kBotonIcono + kBotonEspacio;
+    const QRect zonaTexto(x, 0, qMax(0, xFlecha - kBotonEspacio - x), height());
+    dibujarTexto(p, this, zonaTexto);
+}
+
+Tarjeta::Tarjeta(QWidget *contenido, std::function<void()> accion, std::optional<QColor> acento,
+                 QWidget *parent)
+    : QWidget(parent), accion_(std::move(accion)), acento_(acento)
+{
+    auto *caja = new QVBoxLayout(this);
+    caja->setContentsMargins(kTarjetaMargen, kTarjetaMargen, kTarjetaMargen, kTarjetaMargen);
+    if (contenido)
+        caja->addWidget(contenido);
+    if (accion_)
+        setCursor(Qt::PointingHandCursor);
+}
+
+QColor Tarjeta::contorno() const
+{
+    if (!acento_)
+        return kContornoNeutro;
+    QColor c = *acento_;
+    c.setAlphaF(0.45f);
+    return c;
+}
+
+void Tarjeta::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(contorno(), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTarjetaRadio, kTarjetaRadio);
+}
+
+void Tarjeta::mousePressEvent(QMouseEvent *event)
+{
+    if (accion_ && event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
+
+void Tarjeta::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (accion_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        event->accept();
+        const auto accion = accion_; // the action may delete the card
+        accion();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}

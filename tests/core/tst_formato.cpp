@@ -1,0 +1,96 @@
+#include "core/formato.h"
+
+#include <QTest>
+
+class TestFormato : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pesos_data();
+    void pesos();
+    void fechaLarga_data();
+    void fechaLarga();
+    void fechaLargaNoConvierteLaZona();
+    void saludo_data();
+    void saludo();
+};
+
+void TestFormato::pesos_data()
+{
+    QTest::addColumn<double>("valor");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("cero") << 0.0 << "$ 0";
+    QTest::newRow("entero") << 5.0 << "$ 5";
+    QTest::newRow("tres cifras sin separador") << 999.0 << "$ 999";
+    QTest::newRow("cuatro cifras") << 1234.0 << "$ 1.234";
+    QTest::newRow("mil justos") << 1000.0 << "$ 1.000";
+    QTest::newRow("medio centavo de decena") << 1234.5 << "$ 1.234,50";
+    QTest::newRow("centavos con cero") << 0.05 << "$ 0,05";
+    QTest::newRow("un decimal") << 100.1 << "$ 100,10";
+    QTest::newRow("medio hacia arriba") << 12.345 << "$ 12,35";
+    QTest::newRow("medio negativo lejos del cero") << -12.345 << "-$ 12,35";
+    QTest::newRow("negativo menor que un peso") << -0.25 << "-$ 0,25";
+    QTest::newRow("negativo que redondea a cero") << -0.004 << "$ 0";
+    QTest::newRow("0.29 en coma flotante") << 0.29 << "$ 0,29";
+    QTest::newRow("centavos que llevan al peso") << 999.999 << "$ 1.000";
+    QTest::newRow("millón") << 1000000.0 << "$ 1.000.000";
+    QTest::newRow("millones negativos") << -1234567.891 << "-$ 1.234.567,89";
+    QTest::newRow("seis cifras") << 123456.7 << "$ 123.456,70";
+}
+
+void TestFormato::pesos()
+{
+    QFETCH(double, valor);
+    QFETCH(QString, texto);
+    QCOMPARE(::pesos(valor), texto);
+}
+
+void TestFormato::fechaLarga_data()
+{
+    QTest::addColumn<QDateTime>("momento");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("lunes") << QDateTime(QDate(2025, 3, 3), QTime(10, 0)) << "lunes 3 de marzo";
+    QTest::newRow("miércoles") << QDateTime(QDate(2025, 7, 9), QTime(23, 59)) << "miércoles 9 de julio";
+    QTest::newRow("primero del mes, sin cero")
+            << QDateTime(QDate(2025, 2, 1), QTime(0, 0)) << "sábado 1 de febrero";
+    QTest::newRow("domingo de diciembre")
+            << QDateTime(QDate(2024, 12, 29), QTime(12, 0)) << "domingo 29 de diciembre";
+    QTest::newRow("septiembre") << QDateTime(QDate(2025, 9, 11), QTime(8, 0)) << "jueves 11 de septiembre";
+}
+
+void TestFormato::fechaLarga()
+{
+    QFETCH(QDateTime, momento);
+    QFETCH(QString, texto);
+    QCOMPARE(::fechaLarga(momento), texto);
+}
+
+void TestFormato::fechaLargaNoConvierteLaZona()
+{
+    // 23:30 on a Friday in UTC is already Saturday in some zones; the value's own fields count.
+    const QDateTime utc(QDate(2025, 1, 31), QTime(23, 30), Qt::UTC);
+    QCOMPARE(::fechaLarga(utc), "viernes 31 de enero");
+    QCOMPARE(::saludo(utc), "Buenas noches");
+}
+
+void TestFormato::saludo_data()
+{
+    QTest::addColumn<QTime>("hora");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("00:30") << QTime(0, 30) << "Buen día";
+    QTest::newRow("12:59") << QTime(12, 59, 59) << "Buen día";
+    QTest::newRow("13:00") << QTime(13, 0) << "Buenas tardes";
+    QTest::newRow("19:59") << QTime(19, 59, 59) << "Buenas tardes";
+    QTest::newRow("20:00") << QTime(20, 0) << "Buenas noches";
+    QTest::newRow("23:59") << QTime(23, 59) << "Buenas noches";
+}
+
+void TestFormato::saludo()
+{
+    QFETCH(QTime, hora);
+    QFETCH(QString, texto);
+    QCOMPARE(::saludo(QDateTime(QDate(2025, 3, 3), hora)), texto);
+}
+
+QTEST_GUILESS_MAIN(TestFormato)
+#include "tst_formato.moc"
