@@ -45,7 +45,7 @@ bool MainWindow::startEngine(const QString &libraryPath, QString *error)
     // 4. Put the frame back: installing the view must not move or resize the window.
     setGeometry(frame);
     // 5. The native services, in their fixed order.
-    registerGeneratedPlugins(engine_->registry());
+    registerGeneratedPlugins(engine_->registry(), this);
     engine_->run();
     return true;
 }

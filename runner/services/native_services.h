@@ -2,11 +2,12 @@
 
 #include "core/platform/platform_registry.h"
 
-// The registration names of the native services, in the order the host registers them.
-inline const char *const kNativeServiceOrder[] = {
-    "audio", "connectivity", "device_info", "file_selector",
-    "keychain", "printing", "sqlite", "url_launcher",
-};
+class QObject;
 
-// Registers every native service's handlers with the registry, in the order above.
-void registerGeneratedPlugins(platform::Registry &registry);
+// Asks the registry for each native service's registrar, in this fixed order: "audio",
+// "connectivity", "device_info", "file_selector", "keychain", "printing", "sqlite", "url_launcher",
+// and lets the service register its platform-message handlers ("sqlite" registers none: App calls
+// the linked library directly). The services' own objects (sound players, the connectivity monitor)
+// become children of `owner`; once it is gone their handlers answer "unavailable". The registry
+// must outlive `owner`.
+void registerGeneratedPlugins(platform::Registry &registry, QObject *owner);

@@ -1,4 +1,5 @@
 #include "core/platform/platform_channel.h"
+#include "fake_platform.h"
 #include "test_helpers.h"
 
 #include <QSignalSpy>
@@ -15,6 +16,7 @@ private Q_SLOTS:
     void handlerThatThrowsIsAnError();
     void eventsReachApp();
     void registrarsKeepTheirOrder();
+    void fakePlatformFailsOnceAndUninstalls();
 };
 
 void TestPlatformChannel::answersAndFailures_data()
@@ -83,6 +85,40 @@ void TestPlatformChannel::registrarsKeepTheirOrder()
     channel.registrarFor(QStringLiteral("a"));
     channel.registrarFor(QStringLiteral("b"));
     QCOMPARE(channel.registeredServices(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+void TestPlatformChannel::fakePlatformFailsOnceAndUninstalls()
+{
+    PlatformChannel channel;
+    const QVariantMap write {{QStringLiteral("key"), QStringLiteral("auth_token")},
+                             {QStringLiteral("value"), QStringLiteral("t")}};
+    const QVariantMap read {{QStringLiteral("key"), QStringLiteral("auth_token")}};
+    {
+        testkit::FakePlatform fake(channel);
+        fake.failNextKeychainCall(testkit::FakePlatform::KeychainOp::Write,
+                                  QStringLiteral("keychain_access_denied"));
+        try {
+            testkit::run(channel.invoke(QStringLiteral("keychain.write"), write));
+            QFAIL("the first write should fail");
+        } catch (const PlatformException &e) {
+            QCOMPARE(e.code(), QStringLiteral("keychain_access_denied"));
+        }
+        QVERIFY(testkit::run(channel.invoke(QStringLiteral("keychain.read"), read)).isNull());
+        testkit::run(channel.invoke(QStringLiteral("keychain.write"), write)); // only the next call failed
+        QCOMPARE(testkit::run(channel.invoke(QStringLiteral("keychain.read"), read)).toString(),
+                 QStringLiteral("t"));
+
+        QSignalSpy events(&channel, &PlatformChannel::eventReceived);
+        fake.setOnline(false);
+        QVERIFY(events.wait(1000));
+        QCOMPARE(events.at(0).at(1).toMap().value(QStringLiteral("kinds")).toStringList(),
+                 QStringList {QStringLiteral("none")});
+        QCOMPARE(testkit::run(channel.invoke(QStringLiteral("connectivity.check"))).toStringList(),
+                 QStringList {QStringLiteral("none")});
+    }
+    QVERIFY(!channel.hasMethod(QStringLiteral("keychain.read")));
+    QVERIFY_THROWS_EXCEPTION(MissingPluginException,
+                             testkit::run(channel.invoke(QStringLiteral("keychain.read"), read)));
 }
 
 QTEST_GUILESS_MAIN(TestPlatformChannel)
