@@ -1,12 +1,16 @@
 // The fake service itself, driven by a bare QNetworkAccessManager and raw sockets.
 
 #include "fake_service.h"
+#include "fake_service_data.h"
 #include "test_helpers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -32,6 +36,10 @@ private Q_SLOTS:
     void stopsOrCutsTheBody_data();
     void stopsOrCutsTheBody();
     void readsRequestsInPieces();
+    void servesTheDemoData();
+    void servesRouteFiles();
+    void refusesBadRouteFiles_data();
+    void refusesBadRouteFiles();
 
 private:
     // Sends and waits at most `ms` for the reply to finish.
@@ -54,7 +62,8 @@ void TestFakeService::cleanup()
     service_.reset();
 }
 
-QNetworkReply *TestFakeService::fetch(const QByteArray &verb, const QString &path, const QByteArray &body, int ms)
+QNetworkReply *TestFakeService::fetch(const QByteArray &verb, const QString &path, const QByteArray &body,
+                                      int ms)
 {
     QNetworkRequest request(QUrl(service_->url(path)));
     if (!body.isEmpty())
@@ -72,12 +81,19 @@ void TestFakeService::routesAnswer_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
 
-    QTest::newRow("exact path") << QByteArray("GET") << "/gestion/api/me" << 200 << QByteArray(R"({"id":7,"total":21.0})");
-    QTest::newRow("pattern, decoded segment") << QByteArray("GET") << "/gestion/api/ventas/ab%2Fc" << 200 << QByteArray(R"({"id":"ab/c"})");
-    QTest::newRow("later route wins") << QByteArray("POST") << "/gestion/api/me" << 201 << QByteArray("creado");
+    QTest::newRow("exact path") << QByteArray("GET") << "/gestion/api/me" << 200
+                                << QByteArray(R"({"id":7,"total":21.0})");
+    QTest::newRow("pattern, decoded segment")
+            << QByteArray("GET") << "/gestion/api/ventas/ab%2Fc" << 200 << QByteArray(R"({"id":"ab/c"})");
+    QTest::newRow("later route wins")
+            << QByteArray("POST") << "/gestion/api/me" << 201 << QByteArray("creado");
     QTest::newRow("predicate") << QByteArray("DELETE") << "/cualquier/cosa" << 204 << QByteArray();
-    QTest::newRow("wrong method") << QByteArray("PUT") << "/gestion/api/ventas/1" << 404 << QByteArray(R"({"message":"Ruta no encontrada: PUT /gestion/api/ventas/1"})");
-    QTest::newRow("pattern needs the segment") << QByteArray("GET") << "/gestion/api/ventas/" << 404 << QByteArray(R"({"message":"Ruta no encontrada: GET /gestion/api/ventas/"})");
+    QTest::newRow("wrong method")
+            << QByteArray("PUT") << "/gestion/api/ventas/1" << 404
+            << QByteArray(R"({"message":"Ruta no encontrada: PUT /gestion/api/ventas/1"})");
+    QTest::newRow("pattern needs the segment")
+            << QByteArray("GET") << "/gestion/api/ventas/" << 404
+            << QByteArray(R"({"message":"Ruta no encontrada: GET /gestion/api/ventas/"})");
 }
 
 void TestFakeService::routesAnswer()
@@ -87,13 +103,15 @@ void TestFakeService::routesAnswer()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
 
-    service_->on("*", QStringLiteral("/gestion/api/me")).respond(500, Json{{"message", "no"}});
-    service_->on("GET", QStringLiteral("/gestion/api/me")).respond(200, Json::parse(R"({"id":7,"total":21.0})"));
+    service_->on("*", QStringLiteral("/gestion/api/me")).respond(500, Json {{"message", "no"}});
+    service_->on("GET", QStringLiteral("/gestion/api/me"))
+            .respond(200, Json::parse(R"({"id":7,"total":21.0})"));
     service_->on("POST", QStringLiteral("/gestion/api/me")).respondBytes(201, "creado", "text/plain");
     service_->on("GET", QStringLiteral("/gestion/api/ventas/{id}")).handle([](const FakeRequest &r) {
-        return FakeResponse::json(200, Json{{"id", r.params.value(QStringLiteral("id")).toStdString()}});
+        return FakeResponse::json(200, Json {{"id", r.params.value(QStringLiteral("id")).toStdString()}});
     });
-    service_->when([](const FakeRequest &r) { return r.method == "DELETE"; }).respond(FakeResponse::empty(204));
+    service_->when([](const FakeRequest &r) { return r.method == "DELETE"; })
+            .respond(FakeResponse::empty(204));
 
     QNetworkReply *reply = fetch(verb, path);
     QVERIFY(reply->isFinished());
@@ -128,7 +146,7 @@ void TestFakeService::logsRequests()
 
 void TestFakeService::keepsConnectionsAlive()
 {
-    service_->on("GET", QStringLiteral("/a")).respond(200, Json{{"n", 1}});
+    service_->on("GET", QStringLiteral("/a")).respond(200, Json {{"n", 1}});
     for (int i = 0; i < 3; ++i)
         QCOMPARE(fetch("GET", QStringLiteral("/a"))->readAll(), QByteArray(R"({"n":1})"));
     QCOMPARE(service_->requests().size(), 3);
@@ -147,7 +165,8 @@ void TestFakeService::splitsMultipart()
     file.setBody("a;b\r\n--no es un límite\r\n");
     multipart->append(field);
     multipart->append(file);
-    QNetworkReply *reply = nam_->post(QNetworkRequest(QUrl(service_->url(QStringLiteral("/subir")))), multipart);
+    QNetworkReply *reply
+            = nam_->post(QNetworkRequest(QUrl(service_->url(QStringLiteral("/subir")))), multipart);
     multipart->setParent(reply);
     QVERIFY(testkit::waitUntil([reply]() { return reply->isFinished(); }));
     reply->deleteLater();
@@ -230,7 +249,8 @@ void TestFakeService::stopsOrCutsTheBody_data()
 void TestFakeService::stopsOrCutsTheBody()
 {
     QFETCH(bool, cut);
-    FakeRoute &route = service_->on("GET", QStringLiteral("/a")).respondBytes(200, QByteArray(100, 'x'), "text/plain");
+    FakeRoute &route
+            = service_->on("GET", QStringLiteral("/a")).respondBytes(200, QByteArray(100, 'x'), "text/plain");
     if (cut)
         route.cutAfter(10);
     else
@@ -259,7 +279,8 @@ void TestFakeService::readsRequestsInPieces()
     socket.flush();
     QTest::qWait(50);
     socket.write("la"
-                 "POST /eco HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
+                 "POST /eco HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: "
+                 "chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
     QByteArray received;
     QVERIFY(testkit::waitUntil([&]() {
         received += socket.readAll();
@@ -268,6 +289,96 @@ void TestFakeService::readsRequestsInPieces()
     QVERIFY(received.contains("\r\n\r\nhola"));
     QVERIFY(received.endsWith("\r\n\r\nabcde"));
     QCOMPARE(service_->requests().size(), 2);
+}
+
+void TestFakeService::servesTheDemoData()
+{
+    QString error;
+    QVERIFY2(loadRouteFiles(*service_, QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../standin/data/routes"),
+                            &error),
+             qPrintable(error));
+
+    QNetworkReply *version
+            = fetch("GET", QStringLiteral("/gestion/api/app-version?producto=quelvara&plataforma=mac"));
+    QCOMPARE(version->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const Json info = Json::parse(version->readAll().toStdString());
+    QVERIFY(info["ultima_build"].is_number_integer());
+    QVERIFY(QString::fromStdString(info["url_descarga"].get<std::string>())
+                    .startsWith(QLatin1String("https://")));
+
+    QCOMPARE(fetch("GET", QStringLiteral("/gestion/api/me"))
+                     ->attribute(QNetworkRequest::HttpStatusCodeAttribute)
+                     .toInt(),
+             401);
+    QNetworkRequest me(QUrl(service_->url(QStringLiteral("/gestion/api/me"))));
+    me.setRawHeader("Authorization", "Bearer demo-token-quelvara");
+    QNetworkReply *signedIn = nam_->get(me);
+    QVERIFY(testkit::waitUntil([signedIn]() { return signedIn->isFinished(); }));
+    signedIn->deleteLater();
+    QCOMPARE(signedIn->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+}
+
+void TestFakeService::servesRouteFiles()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    QDir(data.path()).mkpath(QStringLiteral("routes"));
+    QDir(data.path()).mkpath(QStringLiteral("archivos"));
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QFile f(QDir(data.path()).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(QStringLiteral("archivos/lista.csv"), "a;b\r\n");
+    write(QStringLiteral("routes/20-b.json"), R"({"routes":[
+        {"method":"GET","path":"/r/{id}","status":200,"body":{"de":"b"}},
+        {"method":"GET","path":"/csv","body_file":"archivos/lista.csv","content_type":"text/csv"}]})");
+    write(QStringLiteral("routes/10-a.json"), R"({"routes":[
+        {"method":"GET","path":"/r/{id}","query":{"modo":"x y"},"body":{"de":"a, con modo"}},
+        {"method":"POST","path":"/login","match_body":{"email":"demo@x.com"},"body":{"token":"t"}},
+        {"method":"POST","path":"/login","status":422,"body":{"message":"Credenciales inválidas"}}]})");
+    QString error;
+    QVERIFY2(loadRouteFiles(*service_, data.filePath(QStringLiteral("routes")), &error), qPrintable(error));
+
+    QCOMPARE(fetch("GET", QStringLiteral("/r/1?modo=x%20y"))->readAll(),
+             QByteArray(R"({"de":"a, con modo"})"));
+    QCOMPARE(fetch("GET", QStringLiteral("/r/1?modo=z"))->readAll(), QByteArray(R"({"de":"b"})"));
+    QCOMPARE(fetch("POST", QStringLiteral("/login"), R"({"email":"demo@x.com"})")->readAll(),
+             QByteArray(R"({"token":"t"})"));
+    QNetworkReply *refused = fetch("POST", QStringLiteral("/login"), R"({"email":"otro@x.com"})");
+    QCOMPARE(refused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 422);
+    QNetworkReply *csv = fetch("GET", QStringLiteral("/csv"));
+    QCOMPARE(csv->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("text/csv"));
+    QCOMPARE(csv->readAll(), QByteArray("a;b\r\n"));
+}
+
+void TestFakeService::refusesBadRouteFiles_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not JSON") << QByteArray("{") << "routes";
+    QTest::newRow("misspelt key") << QByteArray(R"({"routes":[{"method":"GET","path":"/a","stauts":200}]})")
+                                  << "stauts";
+    QTest::newRow("path without slash")
+            << QByteArray(R"({"routes":[{"method":"GET","path":"a"}]})") << "path";
+    QTest::newRow("file outside the data")
+            << QByteArray(R"({"routes":[{"method":"GET","path":"/a","body_file":"../x"}]})") << "body_file";
+}
+
+void TestFakeService::refusesBadRouteFiles()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
+    QTemporaryDir data;
+    QFile f(data.filePath(QStringLiteral("rutas.json")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    QString error;
+    QVERIFY(!loadRouteFiles(*service_, data.path(), &error));
+    QVERIFY2(error.startsWith(QLatin1String("rutas.json: ")) && error.contains(reason), qPrintable(error));
+    QCOMPARE(fetch("GET", QStringLiteral("/a"))->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+             404);
 }
 
 QTEST_GUILESS_MAIN(TestFakeService)

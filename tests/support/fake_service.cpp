@@ -13,27 +13,48 @@ constexpr int kDefaultBacklog = 50;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 419: return "Page Expired";
-    case 422: return "Unprocessable Content";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 419:
+        return "Page Expired";
+    case 422:
+        return "Unprocessable Content";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -241,7 +262,9 @@ FakeResponse FakeResponse::empty(int status)
 
 FakeRoute &FakeRoute::respond(FakeResponse response)
 {
-    handler_ = [response = std::move(response)](const FakeRequest &) { return response; };
+    handler_ = [response = std::move(response)](const FakeRequest &) {
+        return response;
+    };
     return *this;
 }
 
@@ -253,6 +276,12 @@ FakeRoute &FakeRoute::respondBytes(int status, QByteArray body, QByteArray conte
 FakeRoute &FakeRoute::handle(Handler handler)
 {
     handler_ = std::move(handler);
+    return *this;
+}
+
+FakeRoute &FakeRoute::onlyIf(std::function<bool(const FakeRequest &)> condition)
+{
+    condition_ = std::move(condition);
     return *this;
 }
 
@@ -282,6 +311,13 @@ FakeRoute &FakeRoute::cutAfter(qsizetype bytes)
     return *this;
 }
 
+FakeRoute &FakeRoute::trickle(qsizetype bytes, std::chrono::milliseconds every)
+{
+    trickleBytes_ = qMax<qsizetype>(1, bytes);
+    trickleEvery_ = every;
+    return *this;
+}
+
 bool FakeRoute::matches(FakeRequest &request) const
 {
     if (predicate_)
@@ -302,7 +338,11 @@ bool FakeRoute::matches(FakeRequest &request) const
             return false;
         }
     }
-    request.params = params;
+    std::swap(request.params, params);
+    if (condition_ && !condition_(request)) {
+        std::swap(request.params, params);
+        return false;
+    }
     return true;
 }
 
@@ -313,7 +353,7 @@ struct FakeService::Connection
     int id = 0;
     QPointer<QTcpSocket> socket;
     QByteArray buffer;
-    bool busy = false;      // a request is being answered, or never will be
+    bool busy = false; // a request is being answered, or never will be
     bool continued = false; // "100 Continue" sent for the request being read
 };
 
@@ -323,6 +363,8 @@ struct FakeService::Delivery
     FakeResponse response;
     FakeRoute::Partial partial = FakeRoute::Partial::None;
     qsizetype partialBytes = 0;
+    qsizetype trickleBytes = 0; // 0: all at once
+    std::chrono::milliseconds trickleEvery {0};
     bool closeAfter = false;
 };
 
@@ -509,7 +551,7 @@ void FakeService::serve(const std::shared_ptr<Connection> &c)
         const QList<QByteArray> lines = buf.left(headerEnd).split('\n');
         const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
         if (requestLine.size() != 3) {
-            Delivery bad{FakeResponse::empty(400), FakeRoute::Partial::None, 0, true};
+            Delivery bad {FakeResponse::empty(400), FakeRoute::Partial::None, 0, true};
             deliver(c, bad);
             return;
         }
@@ -576,9 +618,12 @@ bool FakeService::dispatch(const std::shared_ptr<Connection> &c, FakeRequest req
         delivery.response = route->handler_(request);
         delivery.partial = route->partial_;
         delivery.partialBytes = route->partialBytes_;
+        delivery.trickleBytes = route->trickleBytes_;
+        delivery.trickleEvery = route->trickleEvery_;
     } else {
-        Json notFound = {{"message", "Ruta no encontrada: " + request.method.toStdString() + " "
-                                             + request.path.toStdString()}};
+        Json notFound = {
+                {"message",
+                 "Ruta no encontrada: " + request.method.toStdString() + " " + request.path.toStdString()}};
         delivery.response = FakeResponse::json(404, notFound);
     }
 
@@ -615,6 +660,12 @@ bool FakeService::deliver(const std::shared_ptr<Connection> &c, const Delivery &
 
     switch (d.partial) {
     case FakeRoute::Partial::None:
+        if (d.trickleBytes > 0 && r.body.size() > d.trickleBytes) {
+            socket->write(head + r.body.left(d.trickleBytes));
+            c->busy = true;
+            trickleRest(c, r.body.mid(d.trickleBytes), d);
+            return false;
+        }
         socket->write(head + r.body);
         break;
     case FakeRoute::Partial::Stall:
@@ -634,4 +685,25 @@ bool FakeService::deliver(const std::shared_ptr<Connection> &c, const Delivery &
     }
     c->busy = false;
     return true;
+}
+
+void FakeService::trickleRest(const std::shared_ptr<Connection> &c, QByteArray rest, const Delivery &d)
+{
+    std::weak_ptr<Connection> weak = c;
+    QTimer::singleShot(d.trickleEvery, this, [this, weak, rest, d]() {
+        auto conn = weak.lock();
+        if (!conn || !conn->socket)
+            return;
+        conn->socket->write(rest.left(d.trickleBytes));
+        if (rest.size() > d.trickleBytes) {
+            trickleRest(conn, rest.mid(d.trickleBytes), d);
+            return;
+        }
+        if (d.closeAfter) {
+            conn->socket->disconnectFromHost();
+            return;
+        }
+        conn->busy = false;
+        serve(conn);
+    });
 }

@@ -40,9 +40,9 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 // One part of a multipart/form-data body.
 struct MultipartPart
 {
-    QByteArray name;                    // the "name" of Content-Disposition
+    QByteArray name; // the "name" of Content-Disposition
     std::optional<QByteArray> fileName; // the "filename", when the part is a file
-    QByteArray contentType;             // empty when the part names none
+    QByteArray contentType; // empty when the part names none
     HeaderList headers;
     QByteArray body;
 
@@ -61,7 +61,7 @@ struct FakeRequest
     HeaderList headers;
     QByteArray body;
     QHash<QString, QString> params; // the {name} segments of the matched route, decoded
-    int connection = 0;             // which accepted connection carried it (1, 2, ...)
+    int connection = 0; // which accepted connection carried it (1, 2, ...)
 
     // Case-insensitive; empty when absent.
     QByteArray header(const QByteArray &name) const;
@@ -99,6 +99,8 @@ public:
     FakeRoute &respond(FakeResponse response);
     FakeRoute &respondBytes(int status, QByteArray body, QByteArray contentType);
     FakeRoute &handle(Handler handler);
+    // A further condition on a method-and-path route (a query item, a body field, ...).
+    FakeRoute &onlyIf(std::function<bool(const FakeRequest &)> condition);
     // Answers after this pause (overrides the service's delay).
     FakeRoute &delay(std::chrono::milliseconds pause);
     // Takes the request and never answers; the connection stays open.
@@ -107,6 +109,8 @@ public:
     // of the body; then nothing more (stall) or the connection is closed (cut).
     FakeRoute &stallAfter(qsizetype bytes);
     FakeRoute &cutAfter(qsizetype bytes);
+    // Sends the body in pieces of `bytes`, one every `every` (a slow but moving reply).
+    FakeRoute &trickle(qsizetype bytes, std::chrono::milliseconds every);
 
     int hits() const { return hits_; }
 
@@ -117,11 +121,14 @@ private:
     QByteArray method_; // "*" matches any
     QList<QByteArray> segments_;
     std::function<bool(const FakeRequest &)> predicate_;
+    std::function<bool(const FakeRequest &)> condition_;
     Handler handler_;
     std::optional<std::chrono::milliseconds> delay_;
     bool hang_ = false;
     Partial partial_ = Partial::None;
     qsizetype partialBytes_ = 0;
+    qsizetype trickleBytes_ = 0;
+    std::chrono::milliseconds trickleEvery_ {0};
     int hits_ = 0;
 
     bool matches(FakeRequest &request) const;
@@ -132,9 +139,9 @@ class FakeService : public QObject
     Q_OBJECT
 public:
     enum class Mode {
-        Answer,         // normal service
-        Refuse,         // nothing listens: connects are refused; open connections are closed
-        Hang,           // connections are accepted and requests read, but nothing is ever answered
+        Answer, // normal service
+        Refuse, // nothing listens: connects are refused; open connections are closed
+        Hang, // connections are accepted and requests read, but nothing is ever answered
         ConnectTimeout, // connects never complete (a full accept queue on a socket that never accepts)
     };
 
@@ -183,6 +190,7 @@ private:
     void dropAllConnections();
     bool dispatch(const std::shared_ptr<Connection> &c, FakeRequest request, bool closeAfter);
     bool deliver(const std::shared_ptr<Connection> &c, const Delivery &delivery);
+    void trickleRest(const std::shared_ptr<Connection> &c, QByteArray rest, const Delivery &delivery);
     bool startListening(int backlog);
     void stopListening();
 
@@ -190,7 +198,7 @@ private:
     QTcpSocket *filler_ = nullptr;
     quint16 port_ = 0;
     Mode mode_ = Mode::Answer;
-    std::chrono::milliseconds delay_{0};
+    std::chrono::milliseconds delay_ {0};
     std::vector<std::unique_ptr<FakeRoute>> routes_;
     std::vector<std::shared_ptr<Connection>> connections_;
     QList<FakeRequest> log_;
