@@ -1,10 +1,24 @@
 #pragma once
-// Where the service lives. The address is a setting: the environment variable QUELVARA_SERVICE_URL,
-// else the build's default.
+// The settings of the run. Each is read from the environment first, then from the program's
+// settings file (QSettings), then the build's default.
 
 #include <QString>
 
-// The service's origin (scheme and host, no trailing slash).
+namespace settings {
+
+// The service address: an origin such as "https://app.quelvara.com.ar", without a trailing slash.
+// QUELVARA_SERVICE_URL, then "servicio/direccion". Only https is taken, or plain http to this
+// machine's loopback address (the stand-in service); anything else is skipped with a warning.
 QString serviceAddress();
+
 // The base of every REST path: the service address followed by "/gestion/api".
 QString restBase();
+
+// The realtime application key (23 lower-case letters and digits).
+// QUELVARA_REALTIME_KEY, then "servicio/clave_tiempo_real".
+QString realtimeKey();
+
+// Tells whether `address` can serve as service address (see serviceAddress()).
+bool isAcceptableServiceAddress(const QString &address);
+
+} // namespace settings

@@ -9,7 +9,7 @@
 
 QString GoogleAuthService::signInAddress()
 {
-    QUrl url(restBase() + QStringLiteral("/auth/google/redirect"));
+    QUrl url(settings::restBase() + QStringLiteral("/auth/google/redirect"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("producto"), QStringLiteral("quelvara"));
     url.setQuery(query);

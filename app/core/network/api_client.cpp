@@ -1,0 +1,346 @@
+#include "core/network/api_client.h"
+
+#include "core/clock.h"
+#include "core/json/json_reader.h"
+#include "core/logging.h"
+#include "core/settings.h"
+
+#include <QElapsedTimer>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace {
+
+// Watches one reply for the two time-outs and aborts it when one runs out. Lives as the reply's
+// child, so it goes with it. Progress only notes the moment; the receive timer, when it fires,
+// waits again for whatever remains since the last progress (one timer per phase, not per chunk).
+class TransferWatch : public QObject
+{
+public:
+    TransferWatch(QNetworkReply *reply, ApiClient::Timeouts timeouts, bool uploads)
+        : QObject(reply), reply_(reply), timeouts_(timeouts), uploads_(uploads)
+    {
+        arm(timeouts_.connect);
+        // A fresh connect starts its own count (the request may have waited for a free connection).
+        connect(reply, &QNetworkReply::socketStartedConnecting, this, [this]() {
+            if (phase_ == Phase::Connecting)
+                arm(timeouts_.connect);
+        });
+#if QT_CONFIG(ssl)
+        connect(reply, &QNetworkReply::encrypted, this, [this]() { connected(); });
+#endif
+        // Not every transport tells requestSent (HTTP/2): the last uploaded byte counts as well.
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+            if (sent > 0)
+                connected();
+            if (total > 0 && sent >= total)
+                progress();
+        });
+        connect(reply, &QNetworkReply::requestSent, this, [this]() { progress(); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this]() { progress(); });
+        connect(reply, &QNetworkReply::readyRead, this, [this]() { progress(); });
+    }
+
+    bool timedOut() const
+    {
+        return timedOut_;
+    }
+
+private:
+    enum class Phase { Connecting, Sending, Receiving };
+
+    // The connection is up. Sending a body has no time limit; without one, the request is as
+    // good as sent.
+    void connected()
+    {
+        if (phase_ != Phase::Connecting)
+            return;
+        if (!uploads_) {
+            progress();
+            return;
+        }
+        phase_ = Phase::Sending;
+        deadline_.reset();
+    }
+
+    // The request is out or the reply moved: the receive time-out counts from now.
+    void progress()
+    {
+        lastProgress_ = appClock().now();
+        if (phase_ == Phase::Receiving)
+            return;
+        phase_ = Phase::Receiving;
+        arm(timeouts_.receive);
+    }
+
+    void arm(std::chrono::milliseconds limit)
+    {
+        deadline_ = appClock().schedule(limit, [this]() { expire(); });
+    }
+
+    void expire()
+    {
+        if (phase_ == Phase::Receiving) {
+            const std::chrono::milliseconds idle(lastProgress_.msecsTo(appClock().now()));
+            if (idle < timeouts_.receive) {
+                arm(timeouts_.receive - idle);
+                return;
+            }
+        }
+        timedOut_ = true;
+        reply_->abort(); // finishes the reply now
+    }
+
+    QNetworkReply *reply_;
+    ApiClient::Timeouts timeouts_;
+    bool uploads_;
+    Phase phase_ = Phase::Connecting;
+    QDateTime lastProgress_;
+    std::unique_ptr<TimerHandle> deadline_;
+    bool timedOut_ = false;
+};
+
+// Errors that come with a reply of the service: none, or the content and server errors that Qt
+// derives from an HTTP status. Everything else (network, proxy and protocol errors, an abort)
+// means no complete reply arrived, whatever status line came first.
+bool isAnswered(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return code == 0 || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+}
+
+RequestError::NoReplyKind noReplyKind(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return RequestError::NoReplyKind::ConnectionRefused;
+    case QNetworkReply::HostNotFoundError:
+        return RequestError::NoReplyKind::HostNotFound;
+    case QNetworkReply::TimeoutError:
+        return RequestError::NoReplyKind::Timeout;
+    case QNetworkReply::RemoteHostClosedError:
+        return RequestError::NoReplyKind::ConnectionClosed;
+    default:
+        return RequestError::NoReplyKind::Other;
+    }
+}
+
+QString describe(RequestError::NoReplyKind kind)
+{
+    switch (kind) {
+    case RequestError::NoReplyKind::ConnectionRefused:
+        return QStringLiteral("conexión rechazada");
+    case RequestError::NoReplyKind::HostNotFound:
+        return QStringLiteral("servidor no encontrado");
+    case RequestError::NoReplyKind::Timeout:
+        return QStringLiteral("tiempo de espera agotado");
+    case RequestError::NoReplyKind::ConnectionClosed:
+        return QStringLiteral("conexión cerrada");
+    default:
+        return QStringLiteral("error de red");
+    }
+}
+
+QByteArray encodeQuery(const ApiClient::Query &query)
+{
+    QByteArray out;
+    for (const auto &[key, value] : query) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return out;
+}
+
+// The base URL followed by `path` (always all path: a "?" or "#" in it stays in the path) and the
+// query. A "." or ".." segment would let the server resolve another resource: refused.
+QUrl buildUrl(const QString &baseUrl, const QString &path, const ApiClient::Query &query)
+{
+    QUrl url(baseUrl);
+    url.setPath(url.path() + path, QUrl::TolerantMode);
+    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+    if (!url.isValid() || segments.contains(QLatin1String(".")) || segments.contains(QLatin1String("..")))
+        throw AppError(QStringLiteral("Ruta de la solicitud no válida: %1").arg(path));
+    if (!query.isEmpty())
+        url.setQuery(QString::fromLatin1(encodeQuery(query)), QUrl::StrictMode);
+    return url;
+}
+
+// A value inside a quoted header parameter, written as form submissions write it: quotes and line
+// breaks percent-encoded, so a name can never end the parameter or the header.
+QByteArray quotedParameter(const QString &value)
+{
+    QByteArray out = value.toUtf8();
+    out.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return out;
+}
+
+QHttpMultiPart *buildMultipart(const ApiClient::Multipart &form)
+{
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &[name, value] : form.fields) {
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(name) + '"');
+        part.setBody(value.toUtf8());
+        multipart->append(part);
+    }
+    for (const ApiClient::FilePart &file : form.files) {
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition",
+                          "form-data; name=\"" + quotedParameter(file.field) + "\"; filename=\""
+                                  + quotedParameter(file.fileName) + '"');
+        const QString type
+                = file.mediaType.isEmpty() ? QStringLiteral("application/octet-stream") : file.mediaType;
+        part.setRawHeader("Content-Type", quotedParameter(type));
+        part.setBody(file.bytes);
+        multipart->append(part);
+    }
+    return multipart;
+}
+
+Json decodeLeniently(const QByteArray &bytes)
+{
+    try {
+        return json::parse(bytes);
+    } catch (const FormatError &) {
+        return Json();
+    }
+}
+
+} // namespace
+
+struct ApiClient::Outgoing
+{
+    QByteArray verb;
+    QString path;
+    Query query;
+    std::optional<QByteArray> body; // JSON
+    std::optional<Multipart> multipart;
+};
+
+ApiClient::ApiClient(QObject *parent) : ApiClient(settings::restBase(), Timeouts {}, parent) { }
+
+ApiClient::ApiClient(const QString &baseUrl, Timeouts timeouts, QObject *parent)
+    : QObject(parent), baseUrl_(baseUrl), timeouts_(timeouts), manager_(new QNetworkAccessManager(this))
+{
+    while (baseUrl_.endsWith(QLatin1Char('/')))
+        baseUrl_.chop(1);
+}
+
+ApiClient::~ApiClient() = default;
+
+void ApiClient::setToken(std::optional<QString> token)
+{
+    if (token && !token->isEmpty())
+        authorization_ = "Bearer " + token->toUtf8();
+    else
+        authorization_.clear();
+}
+
+QCoro::Task<Json> ApiClient::get(QString path, Query query)
+{
+    return sendJson("GET", std::move(path), Json(), std::move(query));
+}
+
+QCoro::Task<Json> ApiClient::post(QString path, Json body, Query query)
+{
+    return sendJson("POST", std::move(path), std::move(body), std::move(query));
+}
+
+QCoro::Task<Json> ApiClient::put(QString path, Json body, Query query)
+{
+    return sendJson("PUT", std::move(path), std::move(body), std::move(query));
+}
+
+QCoro::Task<Json> ApiClient::patch(QString path, Json body, Query query)
+{
+    return sendJson("PATCH", std::move(path), std::move(body), std::move(query));
+}
+
+QCoro::Task<Json> ApiClient::del(QString path, Json body, Query query)
+{
+    return sendJson("DELETE", std::move(path), std::move(body), std::move(query));
+}
+
+QCoro::Task<Json> ApiClient::postMultipart(QString path, Multipart form, Query query)
+{
+    Outgoing outgoing {"POST", std::move(path), std::move(query), std::nullopt, std::move(form)};
+    const QByteArray bytes = co_await send(std::move(outgoing));
+    co_return json::parse(bytes);
+}
+
+QCoro::Task<QByteArray> ApiClient::download(QString path, Query query)
+{
+    return send(Outgoing {"GET", std::move(path), std::move(query), std::nullopt, std::nullopt});
+}
+
+QCoro::Task<Json> ApiClient::sendJson(QByteArray verb, QString path, Json body, Query query)
+{
+    Outgoing outgoing {std::move(verb), std::move(path), std::move(query), std::nullopt, std::nullopt};
+    if (!body.is_null())
+        outgoing.body = json::dump(body);
+    const QByteArray bytes = co_await send(std::move(outgoing));
+    co_return json::parse(bytes);
+}
+
+QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing)
+{
+    QNetworkRequest request(buildUrl(baseUrl_, outgoing.path, outgoing.query));
+    request.setRawHeader("Accept", "application/json");
+    if (!authorization_.isEmpty())
+        request.setRawHeader("Authorization", authorization_);
+    // The token goes to the service's own origin only; no cookies ride along.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+
+    QNetworkReply *reply = nullptr;
+    if (outgoing.multipart) {
+        QHttpMultiPart *multipart = buildMultipart(*outgoing.multipart);
+        reply = manager_->post(request, multipart);
+        multipart->setParent(reply);
+    } else if (outgoing.verb == "GET" && !outgoing.body) {
+        reply = manager_->get(request);
+    } else {
+        if (outgoing.body)
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        reply = manager_->sendCustomRequest(request, outgoing.verb, outgoing.body.value_or(QByteArray()));
+    }
+    const bool uploads = outgoing.multipart || (outgoing.body && !outgoing.body->isEmpty());
+    auto *watch = new TransferWatch(reply, timeouts_, uploads);
+    const QString what = QString::fromLatin1(outgoing.verb) + QLatin1Char(' ') + outgoing.path;
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    // Nothing of the client is touched after this point, so requests in flight do not depend on
+    // each other or on the token changing meanwhile.
+    co_await reply;
+
+    const bool timedOut = watch->timedOut();
+    delete watch; // its timer goes with it
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
+    reply->deleteLater();
+
+    if (timedOut || !status.isValid() || !isAnswered(error)) {
+        const auto kind = timedOut ? RequestError::NoReplyKind::Timeout : noReplyKind(error);
+        qCDebug(lcNetwork).noquote() << what << "sin respuesta:" << describe(kind) << elapsed.elapsed()
+                                     << "ms";
+        throw RequestError::noReply(
+                kind, QStringLiteral("Sin respuesta del servicio a %1 (%2)").arg(what, describe(kind)));
+    }
+    const int code = status.toInt();
+    qCDebug(lcNetwork).noquote() << what << code << elapsed.elapsed() << "ms";
+    if (code < 200 || code > 299) {
+        HttpReply answer {code, decodeLeniently(bytes), bytes};
+        throw RequestError::withReply(std::move(answer),
+                                      QStringLiteral("El servicio respondió %1 a %2").arg(code).arg(what));
+    }
+    co_return bytes;
+}

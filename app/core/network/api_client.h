@@ -1,0 +1,96 @@
+#pragma once
+// The one HTTP client of the service. Every path begins with "/" and is appended to the base URL
+// (the service address followed by "/gestion/api"). A reply with a status from 200 to 299 is a
+// success and its JSON body is handed back decoded (null when empty); any other status throws a
+// RequestError carrying the reply; no reply at all (refused, reset, host not found, time-out, a
+// reply cut or stalled half-way) throws a RequestError without one; an undecodable success body
+// throws a FormatError.
+//
+// Time-outs: the connection must be up within the connect time-out (8 s), and once the request is
+// sent, the reply must make progress at least once per receive time-out (15 s). Sending has no
+// limit. The timers run on appClock(), so tests can move them.
+//
+// Request coroutines take their arguments by value and do not touch the client after sending:
+// several requests may be in flight at once. Requests still in flight when the client goes never
+// complete.
+
+#include "core/errors.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The connect and receive time-outs of a client.
+struct ApiTimeouts
+{
+    std::chrono::milliseconds connect {8000};
+    std::chrono::milliseconds receive {15000};
+};
+
+class ApiClient : public QObject
+{
+    Q_OBJECT
+public:
+    using Timeouts = ApiTimeouts;
+
+    // Query items in order; keys and values are percent-encoded as they are sent.
+    using Query = QList<QPair<QString, QString>>;
+
+    struct FilePart
+    {
+        QString field;
+        QString fileName;
+        QString mediaType; // "application/octet-stream" when empty
+        QByteArray bytes;
+    };
+
+    struct Multipart
+    {
+        QList<QPair<QString, QString>> fields;
+        QList<FilePart> files;
+    };
+
+    // The client of the configured service address (settings::restBase()).
+    explicit ApiClient(QObject *parent = nullptr);
+    // A client for another base URL, with its own time-outs (tests, the stand-in).
+    explicit ApiClient(const QString &baseUrl, Timeouts timeouts = Timeouts(), QObject *parent = nullptr);
+    ~ApiClient() override;
+
+    const QString &baseUrl() const { return baseUrl_; }
+    Timeouts timeouts() const { return timeouts_; }
+
+    // With a token, every later request carries "Authorization: Bearer <token>"; with none, no
+    // request carries it.
+    void setToken(std::optional<QString> token);
+    bool hasToken() const { return !authorization_.isEmpty(); }
+
+    // A null `body` sends no body; any other value is sent as JSON exactly as written.
+    QCoro::Task<Json> get(QString path, Query query = {});
+    QCoro::Task<Json> post(QString path, Json body = Json(), Query query = {});
+    QCoro::Task<Json> put(QString path, Json body = Json(), Query query = {});
+    QCoro::Task<Json> patch(QString path, Json body = Json(), Query query = {});
+    QCoro::Task<Json> del(QString path, Json body = Json(), Query query = {});
+    // A multipart/form-data POST: the text fields, then the files with their names and media types.
+    QCoro::Task<Json> postMultipart(QString path, Multipart form, Query query = {});
+    // A GET whose body is handed back as bytes, whatever their type.
+    QCoro::Task<QByteArray> download(QString path, Query query = {});
+
+private:
+    struct Outgoing;
+    QCoro::Task<QByteArray> send(Outgoing outgoing);
+    QCoro::Task<Json> sendJson(QByteArray verb, QString path, Json body, Query query);
+
+    QString baseUrl_;
+    Timeouts timeouts_;
+    QByteArray authorization_;
+    QNetworkAccessManager *manager_;
+};

@@ -1,0 +1,385 @@
+// The fake service itself, driven by a bare QNetworkAccessManager and raw sockets.
+
+#include "fake_service.h"
+#include "fake_service_data.h"
+#include "test_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+class TestFakeService : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void routesAnswer_data();
+    void routesAnswer();
+    void logsRequests();
+    void keepsConnectionsAlive();
+    void splitsMultipart();
+    void delaysAnswers();
+    void refusesConnections();
+    void hangsWithoutAnswer();
+    void connectNeverCompletes();
+    void stopsOrCutsTheBody_data();
+    void stopsOrCutsTheBody();
+    void readsRequestsInPieces();
+    void servesTheDemoData();
+    void servesRouteFiles();
+    void refusesBadRouteFiles_data();
+    void refusesBadRouteFiles();
+
+private:
+    // Sends and waits at most `ms` for the reply to finish.
+    QNetworkReply *fetch(const QByteArray &verb, const QString &path, const QByteArray &body = {},
+                         int ms = 3000);
+
+    std::unique_ptr<FakeService> service_;
+    std::unique_ptr<QNetworkAccessManager> nam_;
+};
+
+void TestFakeService::init()
+{
+    service_ = std::make_unique<FakeService>();
+    nam_ = std::make_unique<QNetworkAccessManager>();
+}
+
+void TestFakeService::cleanup()
+{
+    nam_.reset();
+    service_.reset();
+}
+
+QNetworkReply *TestFakeService::fetch(const QByteArray &verb, const QString &path, const QByteArray &body,
+                                      int ms)
+{
+    QNetworkRequest request(QUrl(service_->url(path)));
+    if (!body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = nam_->sendCustomRequest(request, verb, body);
+    reply->setParent(this);
+    testkit::waitUntil([reply]() { return reply->isFinished(); }, ms);
+    return reply;
+}
+
+void TestFakeService::routesAnswer_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("exact path") << QByteArray("GET") << "/gestion/api/me" << 200
+                                << QByteArray(R"({"id":7,"total":21.0})");
+    QTest::newRow("pattern, decoded segment")
+            << QByteArray("GET") << "/gestion/api/ventas/ab%2Fc" << 200 << QByteArray(R"({"id":"ab/c"})");
+    QTest::newRow("later route wins")
+            << QByteArray("POST") << "/gestion/api/me" << 201 << QByteArray("creado");
+    QTest::newRow("predicate") << QByteArray("DELETE") << "/cualquier/cosa" << 204 << QByteArray();
+    QTest::newRow("wrong method")
+            << QByteArray("PUT") << "/gestion/api/ventas/1" << 404
+            << QByteArray(R"({"message":"Ruta no encontrada: PUT /gestion/api/ventas/1"})");
+    QTest::newRow("pattern needs the segment")
+            << QByteArray("GET") << "/gestion/api/ventas/" << 404
+            << QByteArray(R"({"message":"Ruta no encontrada: GET /gestion/api/ventas/"})");
+}
+
+void TestFakeService::routesAnswer()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+
+    service_->on("*", QStringLiteral("/gestion/api/me")).respond(500, Json {{"message", "no"}});
+    service_->on("GET", QStringLiteral("/gestion/api/me"))
+            .respond(200, Json::parse(R"({"id":7,"total":21.0})"));
+    service_->on("POST", QStringLiteral("/gestion/api/me")).respondBytes(201, "creado", "text/plain");
+    service_->on("GET", QStringLiteral("/gestion/api/ventas/{id}")).handle([](const FakeRequest &r) {
+        return FakeResponse::json(200, Json {{"id", r.params.value(QStringLiteral("id")).toStdString()}});
+    });
+    service_->when([](const FakeRequest &r) { return r.method == "DELETE"; })
+            .respond(FakeResponse::empty(204));
+
+    QNetworkReply *reply = fetch(verb, path);
+    QVERIFY(reply->isFinished());
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    QCOMPARE(reply->readAll(), body);
+}
+
+void TestFakeService::logsRequests()
+{
+    service_->on("POST", QStringLiteral("/gestion/api/ventas")).respond(201, Json::object());
+    QNetworkRequest request(QUrl(service_->url(QStringLiteral("/gestion/api/ventas?q=C%2B%2B&pagina=2"))));
+    request.setRawHeader("X-Prueba", "uno");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = nam_->post(request, QByteArrayLiteral(R"({"total":21.0,"items":[1]})"));
+    QVERIFY(testkit::waitUntil([reply]() { return reply->isFinished(); }));
+    reply->deleteLater();
+
+    QCOMPARE(service_->requests().size(), 1);
+    const FakeRequest r = service_->lastRequest();
+    QCOMPARE(r.method, QByteArray("POST"));
+    QCOMPARE(r.path, QByteArray("/gestion/api/ventas"));
+    QCOMPARE(r.queryValue(QStringLiteral("q")), QStringLiteral("C++"));
+    QCOMPARE(r.queryValue(QStringLiteral("pagina")), QStringLiteral("2"));
+    QCOMPARE(r.header("x-prueba"), QByteArray("uno"));
+    QCOMPARE(r.json().dump(), std::string(R"({"total":21.0,"items":[1]})"));
+    QCOMPARE(service_->requestsTo("POST", "/gestion/api/ventas").size(), 1);
+    QCOMPARE(service_->requestsTo("GET", "/gestion/api/ventas").size(), 0);
+
+    service_->clearLog();
+    QVERIFY(service_->requests().isEmpty());
+}
+
+void TestFakeService::keepsConnectionsAlive()
+{
+    service_->on("GET", QStringLiteral("/a")).respond(200, Json {{"n", 1}});
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(fetch("GET", QStringLiteral("/a"))->readAll(), QByteArray(R"({"n":1})"));
+    QCOMPARE(service_->requests().size(), 3);
+    QCOMPARE(service_->connectionsAccepted(), 1);
+}
+
+void TestFakeService::splitsMultipart()
+{
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart field;
+    field.setRawHeader("Content-Disposition", R"(form-data; name="nombre")");
+    field.setBody("Doña Rosa");
+    QHttpPart file;
+    file.setRawHeader("Content-Disposition", R"(form-data; name="archivo"; filename="lista \"a\".csv")");
+    file.setRawHeader("Content-Type", "text/csv");
+    file.setBody("a;b\r\n--no es un límite\r\n");
+    multipart->append(field);
+    multipart->append(file);
+    QNetworkReply *reply
+            = nam_->post(QNetworkRequest(QUrl(service_->url(QStringLiteral("/subir")))), multipart);
+    multipart->setParent(reply);
+    QVERIFY(testkit::waitUntil([reply]() { return reply->isFinished(); }));
+    reply->deleteLater();
+
+    const QList<MultipartPart> parts = service_->lastRequest().multipart();
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts[0].name, QByteArray("nombre"));
+    QVERIFY(!parts[0].fileName);
+    QCOMPARE(parts[0].text(), QStringLiteral("Doña Rosa"));
+    QCOMPARE(parts[1].name, QByteArray("archivo"));
+    QCOMPARE(parts[1].fileName.value_or("-"), QByteArray(R"(lista "a".csv)"));
+    QCOMPARE(parts[1].contentType, QByteArray("text/csv"));
+    QCOMPARE(parts[1].body, QByteArray("a;b\r\n--no es un límite\r\n"));
+}
+
+void TestFakeService::delaysAnswers()
+{
+    service_->on("GET", QStringLiteral("/lenta")).respond(200, Json::object()).delay(300ms);
+    service_->on("GET", QStringLiteral("/rapida")).respond(200, Json::object());
+    QNetworkReply *slow = fetch("GET", QStringLiteral("/lenta"), {}, 150);
+    QVERIFY(!slow->isFinished());
+    QVERIFY(testkit::waitUntil([slow]() { return slow->isFinished(); }));
+    QCOMPARE(fetch("GET", QStringLiteral("/rapida"), {}, 150)->isFinished(), true);
+
+    service_->setDelay(300ms);
+    QCOMPARE(fetch("GET", QStringLiteral("/rapida"), {}, 150)->isFinished(), false);
+}
+
+void TestFakeService::refusesConnections()
+{
+    service_->on("GET", QStringLiteral("/a")).respond(200, Json::object());
+    QCOMPARE(fetch("GET", QStringLiteral("/a"))->error(), QNetworkReply::NoError);
+
+    service_->setMode(FakeService::Mode::Refuse);
+    QNetworkReply *refused = fetch("GET", QStringLiteral("/a"));
+    QVERIFY(refused->isFinished());
+    QCOMPARE(refused->error(), QNetworkReply::ConnectionRefusedError);
+
+    service_->setMode(FakeService::Mode::Answer);
+    QCOMPARE(fetch("GET", QStringLiteral("/a"))->error(), QNetworkReply::NoError);
+}
+
+void TestFakeService::hangsWithoutAnswer()
+{
+    service_->on("GET", QStringLiteral("/a")).respond(200, Json::object());
+    service_->on("GET", QStringLiteral("/colgada")).respond(200, Json::object()).hang();
+
+    QNetworkReply *hung = fetch("GET", QStringLiteral("/colgada"), {}, 300);
+    QVERIFY(!hung->isFinished());
+    QCOMPARE(service_->requests().size(), 1); // taken and logged, never answered
+
+    service_->setMode(FakeService::Mode::Hang);
+    QNetworkReply *all = fetch("GET", QStringLiteral("/a"), {}, 300);
+    QVERIFY(!all->isFinished());
+    QCOMPARE(service_->requests().size(), 2);
+}
+
+void TestFakeService::connectNeverCompletes()
+{
+    service_->setMode(FakeService::Mode::ConnectTimeout);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, service_->port());
+    QTest::qWait(500);
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectingState);
+    QVERIFY(service_->requests().isEmpty());
+
+    socket.abort();
+    service_->setMode(FakeService::Mode::Answer);
+    service_->on("GET", QStringLiteral("/a")).respond(200, Json::object());
+    QCOMPARE(fetch("GET", QStringLiteral("/a"))->error(), QNetworkReply::NoError);
+}
+
+void TestFakeService::stopsOrCutsTheBody_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("stall") << false;
+    QTest::newRow("cut") << true;
+}
+
+void TestFakeService::stopsOrCutsTheBody()
+{
+    QFETCH(bool, cut);
+    FakeRoute &route
+            = service_->on("GET", QStringLiteral("/a")).respondBytes(200, QByteArray(100, 'x'), "text/plain");
+    if (cut)
+        route.cutAfter(10);
+    else
+        route.stallAfter(10);
+
+    QNetworkReply *reply = fetch("GET", QStringLiteral("/a"), {}, 400);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(reply->isFinished(), cut);
+    if (cut)
+        QCOMPARE(reply->error(), QNetworkReply::RemoteHostClosedError);
+}
+
+// A request that arrives in several pieces, and two requests in one piece (pipelined).
+void TestFakeService::readsRequestsInPieces()
+{
+    service_->on("POST", QStringLiteral("/eco")).handle([](const FakeRequest &r) {
+        return FakeResponse::bytes(200, r.body, "text/plain");
+    });
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, service_->port());
+    QVERIFY(socket.waitForConnected(1000));
+    socket.write("POST /eco HTTP/1.1\r\nHost: x\r\nContent-Le");
+    socket.flush();
+    QTest::qWait(50);
+    socket.write("ngth: 4\r\n\r\nho");
+    socket.flush();
+    QTest::qWait(50);
+    socket.write("la"
+                 "POST /eco HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: "
+                 "chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
+    QByteArray received;
+    QVERIFY(testkit::waitUntil([&]() {
+        received += socket.readAll();
+        return received.count("HTTP/1.1 200") == 2;
+    }));
+    QVERIFY(received.contains("\r\n\r\nhola"));
+    QVERIFY(received.endsWith("\r\n\r\nabcde"));
+    QCOMPARE(service_->requests().size(), 2);
+}
+
+void TestFakeService::servesTheDemoData()
+{
+    QString error;
+    QVERIFY2(loadRouteFiles(*service_, QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../standin/data/routes"),
+                            &error),
+             qPrintable(error));
+
+    QNetworkReply *version
+            = fetch("GET", QStringLiteral("/gestion/api/app-version?producto=quelvara&plataforma=mac"));
+    QCOMPARE(version->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const Json info = Json::parse(version->readAll().toStdString());
+    QVERIFY(info["ultima_build"].is_number_integer());
+    QVERIFY(QString::fromStdString(info["url_descarga"].get<std::string>())
+                    .startsWith(QLatin1String("https://")));
+
+    QCOMPARE(fetch("GET", QStringLiteral("/gestion/api/me"))
+                     ->attribute(QNetworkRequest::HttpStatusCodeAttribute)
+                     .toInt(),
+             401);
+    QNetworkRequest me(QUrl(service_->url(QStringLiteral("/gestion/api/me"))));
+    me.setRawHeader("Authorization", "Bearer demo-token-quelvara");
+    QNetworkReply *signedIn = nam_->get(me);
+    QVERIFY(testkit::waitUntil([signedIn]() { return signedIn->isFinished(); }));
+    signedIn->deleteLater();
+    QCOMPARE(signedIn->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+}
+
+void TestFakeService::servesRouteFiles()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    QDir(data.path()).mkpath(QStringLiteral("routes"));
+    QDir(data.path()).mkpath(QStringLiteral("archivos"));
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QFile f(QDir(data.path()).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(QStringLiteral("archivos/lista.csv"), "a;b\r\n");
+    write(QStringLiteral("routes/20-b.json"), R"({"routes":[
+        {"method":"GET","path":"/r/{id}","status":200,"body":{"de":"b"}},
+        {"method":"GET","path":"/csv","body_file":"archivos/lista.csv","content_type":"text/csv"}]})");
+    write(QStringLiteral("routes/10-a.json"), R"({"routes":[
+        {"method":"GET","path":"/r/{id}","query":{"modo":"x y"},"body":{"de":"a, con modo"}},
+        {"method":"POST","path":"/login","match_body":{"email":"demo@x.com"},"body":{"token":"t"}},
+        {"method":"POST","path":"/login","status":422,"body":{"message":"Credenciales inválidas"}}]})");
+    QString error;
+    QVERIFY2(loadRouteFiles(*service_, data.filePath(QStringLiteral("routes")), &error), qPrintable(error));
+
+    QCOMPARE(fetch("GET", QStringLiteral("/r/1?modo=x%20y"))->readAll(),
+             QByteArray(R"({"de":"a, con modo"})"));
+    QCOMPARE(fetch("GET", QStringLiteral("/r/1?modo=z"))->readAll(), QByteArray(R"({"de":"b"})"));
+    QCOMPARE(fetch("POST", QStringLiteral("/login"), R"({"email":"demo@x.com"})")->readAll(),
+             QByteArray(R"({"token":"t"})"));
+    QNetworkReply *refused = fetch("POST", QStringLiteral("/login"), R"({"email":"otro@x.com"})");
+    QCOMPARE(refused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 422);
+    QNetworkReply *csv = fetch("GET", QStringLiteral("/csv"));
+    QCOMPARE(csv->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("text/csv"));
+    QCOMPARE(csv->readAll(), QByteArray("a;b\r\n"));
+}
+
+void TestFakeService::refusesBadRouteFiles_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not JSON") << QByteArray("{") << "routes";
+    QTest::newRow("misspelt key") << QByteArray(R"({"routes":[{"method":"GET","path":"/a","stauts":200}]})")
+                                  << "stauts";
+    QTest::newRow("path without slash")
+            << QByteArray(R"({"routes":[{"method":"GET","path":"a"}]})") << "path";
+    QTest::newRow("file outside the data")
+            << QByteArray(R"({"routes":[{"method":"GET","path":"/a","body_file":"../x"}]})") << "body_file";
+}
+
+void TestFakeService::refusesBadRouteFiles()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
+    QTemporaryDir data;
+    QFile f(data.filePath(QStringLiteral("rutas.json")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    QString error;
+    QVERIFY(!loadRouteFiles(*service_, data.path(), &error));
+    QVERIFY2(error.startsWith(QLatin1String("rutas.json: ")) && error.contains(reason), qPrintable(error));
+    QCOMPARE(fetch("GET", QStringLiteral("/a"))->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+             404);
+}
+
+QTEST_GUILESS_MAIN(TestFakeService)
+#include "tst_fake_service.moc"
