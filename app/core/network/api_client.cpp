@@ -159,12 +159,12 @@ QByteArray encodeQuery(const ApiClient::Query &query)
 
 // The base URL followed by `path` (always all path: a "?" or "#" in it stays in the path) and the
 // query. A "." or ".." segment would let the server resolve another resource: refused.
-QUrl buildUrl(const QString &baseUrl, const QString &path, const ApiClient::Query &query)
+QUrl buildUrl(const QUrl &base, const QString &path, const ApiClient::Query &query)
 {
-    QUrl url(baseUrl);
-    url.setPath(url.path() + path, QUrl::TolerantMode);
-    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
-    if (!url.isValid() || segments.contains(QLatin1String(".")) || segments.contains(QLatin1String("..")))
+    QUrl url(base);
+    url.setPath(base.path() + path, QUrl::TolerantMode);
+    const QString full = url.path(QUrl::FullyEncoded) + QLatin1Char('/');
+    if (!url.isValid() || full.contains(QLatin1String("/./")) || full.contains(QLatin1String("/../")))
         throw AppError(QStringLiteral("Ruta de la solicitud no válida: %1").arg(path));
     if (!query.isEmpty())
         url.setQuery(QString::fromLatin1(encodeQuery(query)), QUrl::StrictMode);
@@ -230,6 +230,7 @@ ApiClient::ApiClient(const QString &baseUrl, Timeouts timeouts, QObject *parent)
 {
     while (baseUrl_.endsWith(QLatin1Char('/')))
         baseUrl_.chop(1);
+    base_ = QUrl(baseUrl_);
 }
 
 ApiClient::~ApiClient() = default;
@@ -290,7 +291,7 @@ QCoro::Task<Json> ApiClient::sendJson(QByteArray verb, QString path, Json body, 
 
 QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing)
 {
-    QNetworkRequest request(buildUrl(baseUrl_, outgoing.path, outgoing.query));
+    QNetworkRequest request(buildUrl(base_, outgoing.path, outgoing.query));
     request.setRawHeader("Accept", "application/json");
     if (!authorization_.isEmpty())
         request.setRawHeader("Authorization", authorization_);

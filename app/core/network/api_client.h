@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -90,6 +91,7 @@ private:
     QCoro::Task<Json> sendJson(QByteArray verb, QString path, Json body, Query query);
 
     QString baseUrl_;
+    QUrl base_;
     Timeouts timeouts_;
     QByteArray authorization_;
     QNetworkAccessManager *manager_;
