@@ -327,8 +327,8 @@ void TestAppDatabase::failedSchemaCheckFailsEveryStatementAndIsRepeated()
 {
     {
         auto db = open();
-        // Statements of the opening: journal mode, synchronous, user version, then the creates.
-        db->failStatementForTesting(5); // the second CREATE
+        // Statements of the opening: journal mode, synchronous, cache size, user version, then the creates.
+        db->failStatementForTesting(6); // the second CREATE
         const QString first = failureOf([&] { testkit::run(db->localArticulos().count()); });
         QCOMPARE(first, QStringLiteral("Fallo provocado de la base local"));
         QCOMPARE(failureOf([&] { testkit::run(db->syncMeta().count()); }), first);

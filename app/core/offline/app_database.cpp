@@ -39,6 +39,8 @@ public:
             if (mode.compare(QLatin1StringView("wal"), Qt::CaseInsensitive) != 0)
                 qCWarning(lcDatabase) << "the local database could not use WAL; journal mode:" << mode;
             conn_.exec("PRAGMA synchronous=FULL;");
+            // Room for the whole catalogue in SQLite's page cache: the offline search scans it.
+            conn_.exec("PRAGMA cache_size=-32768;");
             checkSchema();
         } catch (...) {
             openError_ = std::current_exception();
@@ -121,9 +123,9 @@ private:
             create<LocalClientes, LocalCajas, LocalCajaMovimientos, LocalVentas, LocalVentaItems,
                    OperacionesPendientes>();
         } else if (version > AppDatabase::schemaVersion) {
-            qCDebug(lcDatabase) << "the local database is at schema version" << version << "above"
-                                << AppDatabase::schemaVersion
-                                << "; it is used as it is and keeps its version";
+            qCDebug(lcDatabase).nospace()
+                    << "the local database is at schema version " << version << ", above "
+                    << AppDatabase::schemaVersion << "; it is used as it is and keeps its version";
         }
         if (version < AppDatabase::schemaVersion)
             conn_.exec(QByteArray("PRAGMA user_version = " + QByteArray::number(AppDatabase::schemaVersion)

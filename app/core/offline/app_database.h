@@ -462,8 +462,14 @@ db::WatchHandle AppDatabase::watchQuery(const char *table, std::function<R(Tx &)
     state->table = table;
     AppDatabase *self = this; // alive while the worker runs: the destructor waits for it
     std::weak_ptr<db::WatchState> weak = state;
-    state->rerun = [self, weak, query = std::move(query), deliver = std::move(deliver),
-                    onError](Tx *tx, std::exception_ptr error) {
+    // The callbacks are only called on this object's thread; the worker passes them on untouched.
+    struct Callbacks
+    {
+        std::function<void(const R &)> deliver;
+        db::ErrorCallback onError;
+    };
+    auto callbacks = std::make_shared<const Callbacks>(Callbacks {std::move(deliver), std::move(onError)});
+    state->rerun = [self, weak, callbacks, query = std::move(query)](Tx *tx, std::exception_ptr error) {
         std::optional<R> result;
         if (!error) {
             try {
@@ -474,19 +480,19 @@ db::WatchHandle AppDatabase::watchQuery(const char *table, std::function<R(Tx &)
         }
         QMetaObject::invokeMethod(
                 self,
-                [weak, deliver, onError, result = std::move(result), error]() {
+                [weak, callbacks, result = std::move(result), error]() {
                     const auto s = weak.lock();
                     if (!s || !s->alive)
                         return;
                     if (!error) {
-                        deliver(*result);
+                        callbacks->deliver(*result);
                         return;
                     }
                     try {
                         std::rethrow_exception(error);
                     } catch (const std::exception &e) {
-                        if (onError)
-                            onError(e);
+                        if (callbacks->onError)
+                            callbacks->onError(e);
                         else
                             qCWarning(lcDatabase) << "a watched query failed:" << e.what();
                     }

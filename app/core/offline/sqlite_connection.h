@@ -1,6 +1,7 @@
 #pragma once
-// One SQLite connection, used only on the database's worker thread. Keeps its prepared statements
-// for its whole life and counts every statement it runs against the failure hook of the tests.
+// One SQLite connection, used only on the database's worker thread, so it is opened without SQLite's
+// own locking. Keeps its prepared statements for its whole life and counts every statement it runs
+// against the failure hook of the tests.
 
 #include "core/offline/table_schema.h"
 

@@ -183,7 +183,10 @@ struct Column
     // The text anywhere in the column (ASCII letters of any case); "%" and "_" in it match themselves.
     Where contains(const QString &text) const requires std::same_as<T, QString>
     {
-        return like(QString(u'%' + escapeLike(text) + u'%'));
+        const QString escaped = escapeLike(text);
+        if (escaped.size() == text.size()) // nothing to escape: the ESCAPE clause would only cost time
+            return Where(QByteArray(quoted() + " LIKE ?"), {QString(u'%' + text + u'%')});
+        return like(QString(u'%' + escaped + u'%'));
     }
     constexpr Order asc() const { return Order {name}; }
 };
