@@ -211,6 +211,7 @@ private Q_SLOTS:
     void failureInsideTransactionLeavesNothing_data();
     void failureInsideTransactionLeavesNothing();
     void closedDatabaseFailsStatements();
+    void missingDocumentsDirectoryFailsEveryStatement();
 
     void encolarOperacionPayloads_data();
     void encolarOperacionPayloads();
@@ -750,6 +751,14 @@ void TestAppDatabase::closedDatabaseFailsStatements()
     testkit::run(db->close());
     QVERIFY(db->isClosed());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, testkit::run(db->syncMeta().count()));
+}
+
+void TestAppDatabase::missingDocumentsDirectoryFailsEveryStatement()
+{
+    AppDatabase db(AppDatabase::DirectorySource([]() -> QCoro::Task<QString> { co_return QString(); }));
+    const QString first = failureOf([&] { testkit::run(db.syncMeta().count()); });
+    QCOMPARE(first, QStringLiteral("No se conoce la carpeta de documentos"));
+    QCOMPARE(failureOf([&] { testkit::run(db.localVentas().count()); }), first);
 }
 
 void TestAppDatabase::encolarOperacionPayloads_data()
