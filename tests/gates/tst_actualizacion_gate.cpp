@@ -5,6 +5,7 @@
 #include "core/platform/app_services.h"
 #include "core/platform/platform_channel.h"
 #include "core/state/state.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/snack_bar.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
@@ -29,6 +30,14 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kPath = QStringLiteral("/gestion/api/app-version");
+
+// With QUELVARA_SHOTS_DIR set, saves what the window shows, to look at by eye.
+void saveShot(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("QUELVARA_SHOTS_DIR");
+    if (!dir.isEmpty())
+        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
 
 Json respuesta(qint64 ultima, Json minima = nullptr, Json notas = "Mejoras de estabilidad.")
 {
@@ -118,6 +127,7 @@ private Q_SLOTS:
 
 void TestActualizacionGate::initTestCase()
 {
+    AppTheme::light().applyToApplication();
     AppLifecycle::instance().setState(Qt::ApplicationActive);
     appservices::registerUrlLauncher(PlatformChannel::instance());
 }
@@ -152,6 +162,10 @@ void TestActualizacionGate::stateTable()
     QCOMPARE(int(f.gate->estado()), estado);
     QCOMPARE(f.gate->aviso() != nullptr, banner);
     QCOMPARE(f.gate->obligatoria() != nullptr, estado == int(EstadoActualizacion::obligatoria));
+    if (QTest::currentDataTag() == QByteArray("min 4, last 5: blocking"))
+        saveShot(&f.window, QStringLiteral("actualizacion-obligatoria"));
+    if (banner)
+        saveShot(&f.window, QStringLiteral("actualizacion-aviso"));
     if (banner) {
         QCOMPARE(f.gate->aviso()->findChild<QLabel *>(QStringLiteral("avisoTitulo"))->text(),
                  QStringLiteral("Hay una versión nueva: 1.4.0"));

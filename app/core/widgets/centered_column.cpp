@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QColor>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -18,7 +19,6 @@ CenteredScrollColumn::CenteredScrollColumn(int maxWidth, QMargins margins, Verti
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("centeredPage"));
     page->setAutoFillBackground(false);
-    page->setAttribute(Qt::WA_TranslucentBackground, true);
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(margins);
     outer->setSpacing(0);
@@ -30,14 +30,22 @@ CenteredScrollColumn::CenteredScrollColumn(int maxWidth, QMargins margins, Verti
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
 
-    // An expanding column with a maximum width, centred: it takes the width up to its maximum.
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The column takes the width up to its maximum (its stretch outweighs the side spacers'); the
+    // spacers share the rest. A box layout, unlike an aligned item, gives the wrapped labels the
+    // height they need at that width.
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(content, 1000);
+    row->addStretch(1);
 
     if (vertical == Vertical::Center)
         outer->addStretch(1);
-    outer->addWidget(content, 0, Qt::AlignHCenter);
+    outer->addLayout(row);
     outer->addStretch(1);
     setWidget(page);
+    page->setAutoFillBackground(false); // setWidget() turned it on
 }
 
 QLabel *textLabel(const QString &text, QRgb color, int pixelSize, int weight, Qt::Alignment align)

@@ -136,7 +136,10 @@ ActualizacionGate::ActualizacionGate(int buildNumber, QWidget *child, QWidget *p
     botones->addWidget(actualizar);
     avisoLayout->addLayout(botones);
     aviso_->hide();
-    static_cast<QVBoxLayout *>(layout())->addWidget(aviso_);
+    aviso_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    box->setStretch(0, 1); // the child takes the height the banner leaves
+    box->addWidget(aviso_);
 
     connect(&AppLifecycle::instance(), &AppLifecycle::resumed, this, &ActualizacionGate::alVolver);
     timer_->start();
