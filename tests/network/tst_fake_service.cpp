@@ -294,7 +294,7 @@ void TestFakeService::readsRequestsInPieces()
 void TestFakeService::servesTheDemoData()
 {
     QString error;
-    QVERIFY2(loadRouteFiles(*service_, QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../standin/data/routes"),
+    QVERIFY2(loadRouteFiles(*service_, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"),
                             &error),
              qPrintable(error));
 
