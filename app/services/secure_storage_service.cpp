@@ -1,0 +1,1 @@
+#include "services/secure_storage_service.h"
