@@ -59,7 +59,7 @@ public:
                    std::shared_ptr<GoogleAuthService> google, QObject *parent = nullptr);
     ~AuthController() override;
 
-    const AuthState &state() const;
+    AuthState state() const;
     std::optional<PendingTenantSelection> pendingSelection() const;
     AuthRepository &repository() const { return *repository_; }
 

@@ -23,11 +23,12 @@
 #include <memory>
 #include <optional>
 
-inline const auto authRepositoryProvider = state::computed<std::shared_ptr<AuthRepository>>([](state::Ref &ref) {
-    const auto client = ref.read(apiClientProvider);
-    return std::make_shared<AuthRepository>(std::make_shared<AuthApiService>(client), client,
-                                            SecureStorageService());
-});
+inline const auto authRepositoryProvider
+        = state::computed<std::shared_ptr<AuthRepository>>([](state::Ref &ref) {
+              const auto client = ref.read(apiClientProvider);
+              return std::make_shared<AuthRepository>(std::make_shared<AuthApiService>(client), client,
+                                                      SecureStorageService());
+          });
 
 inline const auto googleAuthServiceProvider = state::computed<std::shared_ptr<GoogleAuthService>>(
         [](state::Ref &) { return std::make_shared<GoogleAuthService>(); });

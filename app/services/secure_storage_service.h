@@ -57,10 +57,10 @@ public:
     QCoro::Task<> deletePairingSession() const;
 
 private:
-    QCoro::Task<std::optional<QString>> read(QString key) const;
-    QCoro::Task<> write(QString key, QString value) const;
-    QCoro::Task<> remove(QString key) const;
-    QCoro::Task<std::optional<QString>> systemIdentifier() const;
+    static QCoro::Task<std::optional<QString>> read(PlatformChannel *channel, QString key);
+    static QCoro::Task<> write(PlatformChannel *channel, QString key, QString value);
+    static QCoro::Task<> remove(PlatformChannel *channel, QString key);
+    static QCoro::Task<std::optional<QString>> systemIdentifier(PlatformChannel *channel);
 
     PlatformChannel *channel_;
 };
