@@ -86,7 +86,8 @@ public:
     // The browser sign-in needs a business: the pending selection becomes a
     // PendingGoogleDesktopSelection; the state does not change.
     void pendingGoogleTenantSelectionDesktop(QString ticket, QList<TenantOption> tenants);
-    // Registration of a new business (the screen reads the outcome from the state).
+    // Registration of a new business (the screen reads the outcome from the state). Named
+    // `registrar` because `register` is a C++ keyword (also in AuthRepository and AuthApiService).
     QCoro::Task<> registrar(TenantRegistrationData data);
     // The new name: the returned user becomes the state. A failure is thrown, the state unchanged.
     QCoro::Task<> actualizarPerfil(QString name);
