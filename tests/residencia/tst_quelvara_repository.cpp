@@ -603,7 +603,7 @@ void TestQuelvaraRepository::init()
 {
     service_ = std::make_unique<FakeService>();
     QString error;
-    QVERIFY2(loadRouteFiles(*service_, QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../standin/data/routes"),
+    QVERIFY2(loadRouteFiles(*service_, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"),
                             &error),
              qPrintable(error));
     auto api = std::make_shared<ApiClient>(service_->url(QStringLiteral("/gestion/api")));
