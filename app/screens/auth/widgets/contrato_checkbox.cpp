@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kErrorRed(0xE5, 0x48, 0x4D);
+const QColor kErrorRed = QColor::fromRgba(0xFFFF5252);
 }
 
 ContratoCheckbox::ContratoCheckbox(QWidget *parent)
