@@ -562,12 +562,40 @@ void TestLoginScreens::screenshots()
     if (folder.isEmpty())
         QSKIP("QUELVARA_SHOTS is not set");
     QDir().mkpath(folder);
-    for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
-        Run run(size);
-        auto *login = run.open(new LoginScreen);
+    const auto save = [&](QWidget *window, const QString &name) {
         QTest::qWait(300);
-        QVERIFY(login->grab().save(
-                QStringLiteral("%1/login_%2x%3.png").arg(folder).arg(size.width()).arg(size.height())));
+        QVERIFY(window->grab().save(QStringLiteral("%1/%2.png").arg(folder, name)));
+    };
+    for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        Run run(size);
+        run.service.on("POST", "/gestion/api/login").respond(200, chooseBusiness());
+        auto *login = run.open(new LoginScreen);
+        save(&run.nav, QStringLiteral("login") + suffix);
+        QTest::mouseClick(login->submitButton(), Qt::LeftButton);
+        save(&run.nav, QStringLiteral("login_message") + suffix);
+
+        signIn(login, QStringLiteral("ana@x.com"), QStringLiteral("clave"));
+        QTRY_VERIFY(run.top<SelectBusinessScreen>());
+        save(&run.nav, QStringLiteral("select_business") + suffix);
+        run.nav.pop();
+
+        run.service.on("POST", "/gestion/api/forgot-password").respond(200, Json::object());
+        run.nav.push(new ForgotPasswordScreen);
+        auto *forgot = run.top<ForgotPasswordScreen>();
+        forgot->emailField()->setErrorText(QStringLiteral("El email no es válido."));
+        save(&run.nav, QStringLiteral("forgot") + suffix);
+        forgot->emailField()->setText(QStringLiteral("ana@x.com"));
+        QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(forgot->isSent());
+        save(&run.nav, QStringLiteral("forgot_sent") + suffix);
+
+        // The splash while the stored session is still being restored.
+        Run restoring(size);
+        restoring.platform.setKeychainValue(QStringLiteral("auth_token"), QStringLiteral("tok-1"));
+        restoring.service.on("GET", "/gestion/api/me").hang();
+        restoring.open(new SplashScreen);
+        save(&restoring.nav, QStringLiteral("splash") + suffix);
     }
 }
 

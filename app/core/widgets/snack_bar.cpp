@@ -3,6 +3,7 @@
 #include "core/clock.h"
 
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -44,6 +45,12 @@ SnackBar::SnackBar(QWidget *window, const QString &text) : QFrame(window), label
     setObjectName(kObjectName);
     setProperty("snackBar", true);
     setAttribute(Qt::WA_StyledBackground);
+    // Floating: a soft shadow lifts it off the page.
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 110));
+    setGraphicsEffect(shadow);
     label_->setWordWrap(true);
     label_->setTextInteractionFlags(Qt::NoTextInteraction);
     auto *layout = new QHBoxLayout(this);

@@ -11,7 +11,6 @@
 #include "screens/home/home_screen.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 SplashScreen::SplashScreen(QWidget *parent)
@@ -82,14 +81,17 @@ void SplashScreen::leave(bool signedIn)
     leaving_ = true;
     sessionWatch_.reset();
     QPointer<SplashScreen> self(this);
-    QTimer::singleShot(0, this, [self, signedIn]() {
-        AppNavigator *nav = self ? AppNavigator::of(self) : nullptr;
-        if (!nav || !nav->pages().contains(self.data()))
-            return;
-        QWidget *next = signedIn ? static_cast<QWidget *>(new HomeScreen) : new LoginScreen;
-        if (nav->isCurrent(self))
-            nav->replace(next);
-        else
-            nav->pushAndRemoveUntil(next);
-    });
+    QMetaObject::invokeMethod(
+            this,
+            [self, signedIn]() {
+                AppNavigator *nav = self ? AppNavigator::of(self) : nullptr;
+                if (!nav || !nav->pages().contains(self.data()))
+                    return;
+                QWidget *next = signedIn ? static_cast<QWidget *>(new HomeScreen) : new LoginScreen;
+                if (nav->isCurrent(self))
+                    nav->replace(next);
+                else
+                    nav->pushAndRemoveUntil(next);
+            },
+            Qt::QueuedConnection);
 }

@@ -70,8 +70,14 @@ AuthLayout::AuthLayout(QWidget *content, bool backBar, bool brand, QWidget *pare
     formPane_->setFrameShape(QFrame::NoFrame);
     formPane_->setWidgetResizable(true);
     formPane_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    formPane_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
-                                            " { background: transparent; }"));
+    formPane_->setStyleSheet(QStringLiteral(
+            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+            "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0px; }"
+            "QScrollBar::handle:vertical { background: rgba(228, 220, 242, 0.3); border-radius: 3px;"
+            " min-height: 32px; }"
+            "QScrollBar::handle:vertical:hover { background: rgba(228, 220, 242, 0.5); }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     formPane_->viewport()->setAutoFillBackground(false);
 
     auto *scrolled = new QWidget;
