@@ -355,7 +355,7 @@ void TestActualizacionGate::downloadOpensTheAddress()
             Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(&f.window) != nullptr; }));
     QCOMPARE(SnackBar::current(&f.window)->text(), QStringLiteral("No se pudo abrir el enlace de descarga."));
-    f.clock.advance(std::chrono::milliseconds(SnackBar::kDurationMs));
+    f.clock.advance(SnackBar::kDuration);
     QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(&f.window) == nullptr; }));
 }
 

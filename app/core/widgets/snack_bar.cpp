@@ -3,60 +3,67 @@
 #include "core/clock.h"
 
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 
-#include <chrono>
-
 namespace {
+
+const QString kObjectName = QStringLiteral("snackBar");
 constexpr int kMargin = 16;
 constexpr int kMaxWidth = 560;
+
 } // namespace
 
-void SnackBar::show(QWidget *context, const QString &text)
+SnackBar *SnackBar::showMessage(QWidget *from, const QString &text)
 {
-    if (!context)
-        return;
-    QWidget *window = context->window();
-    if (SnackBar *old = current(window)) {
-        old->hide();
-        old->deleteLater();
+    if (!from)
+        return nullptr;
+    QWidget *window = from->window();
+    if (SnackBar *previous = current(window)) {
+        previous->hide();
+        previous->deleteLater();
+        previous->setObjectName(QString());
     }
     auto *bar = new SnackBar(window, text);
     bar->place();
-    bar->QFrame::show();
+    bar->show();
     bar->raise();
+    return bar;
 }
 
-SnackBar *SnackBar::current(const QWidget *context)
+SnackBar *SnackBar::current(const QWidget *from)
 {
-    if (!context)
+    if (!from)
         return nullptr;
-    const QWidget *window = context->window();
-    for (SnackBar *bar : window->findChildren<SnackBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (bar->isVisible())
-            return bar;
-    }
-    return nullptr;
+    return from->window()->findChild<SnackBar *>(kObjectName, Qt::FindDirectChildrenOnly);
 }
 
-SnackBar::SnackBar(QWidget *window, const QString &text) : QFrame(window), label_(new QLabel(text))
+SnackBar::SnackBar(QWidget *window, const QString &text) : QFrame(window), label_(new QLabel(text, this))
 {
-    setObjectName(QStringLiteral("snackBar"));
+    setObjectName(kObjectName);
     setProperty("snackBar", true);
-    setAttribute(Qt::WA_StyledBackground, true);
+    setAttribute(Qt::WA_StyledBackground);
+    // Floating: a soft shadow lifts it off the page.
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 110));
+    setGraphicsEffect(shadow);
     label_->setWordWrap(true);
+    label_->setTextInteractionFlags(Qt::NoTextInteraction);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->addWidget(label_);
     window->installEventFilter(this);
 
     QPointer<SnackBar> self(this);
-    timer_ = appClock().schedule(std::chrono::milliseconds(kDurationMs), [self]() {
+    expiry_ = appClock().schedule(kDuration, [self]() {
         if (self) {
             self->hide();
             self->deleteLater();
+            self->setObjectName(QString());
         }
     });
 }
@@ -75,10 +82,11 @@ bool SnackBar::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
+// Centred at the bottom of the window, at most 560 wide.
 void SnackBar::place()
 {
     const QWidget *window = parentWidget();
-    const int width = qMin(kMaxWidth, window->width() - 2 * kMargin);
-    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((window->width() - width) / 2, window->height() - height - kMargin, width, height);
+    const int w = qMin(kMaxWidth, window->width() - 2 * kMargin);
+    const int h = qMax(48, heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height());
+    setGeometry((window->width() - w) / 2, window->height() - h - kMargin, w, h);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The transient message: a plain text without action, floating at the bottom of the window, gone
-// after 4 seconds (on appClock()). A new message replaces the one shown.
+// The transient message: a plain text in a dark floating bar at the bottom of the window, without
+// action, that goes away by itself after four seconds. A new message replaces the one shown.
 
 #include <QFrame>
 
+#include <chrono>
 #include <memory>
 
 class QLabel;
@@ -13,15 +14,16 @@ class SnackBar : public QFrame
 {
     Q_OBJECT
 public:
-    static constexpr int kDurationMs = 4000;
+    static constexpr std::chrono::milliseconds kDuration {4000};
 
-    // Shows `text` in the window of `context`; nothing when there is no context.
-    static void show(QWidget *context, const QString &text);
-    // The message shown now in the window of `context`, or none (tests).
-    static SnackBar *current(const QWidget *context);
+    // Shows `text` at the bottom of `from`'s window; nothing without a widget.
+    static SnackBar *showMessage(QWidget *from, const QString &text);
+    // The message shown now in `from`'s window, or nullptr.
+    static SnackBar *current(const QWidget *from);
+
+    ~SnackBar() override;
 
     QString text() const;
-    ~SnackBar() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -31,5 +33,5 @@ private:
     void place();
 
     QLabel *label_;
-    std::unique_ptr<TimerHandle> timer_;
+    std::unique_ptr<TimerHandle> expiry_;
 };

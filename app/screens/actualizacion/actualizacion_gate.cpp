@@ -215,7 +215,7 @@ void ActualizacionGate::abrirDescarga()
     launch(this, [self, service, url]() -> QCoro::Task<> {
         const bool abierta = co_await service->abrirDescarga(url);
         if (!abierta && self)
-            SnackBar::show(self, QStringLiteral("No se pudo abrir el enlace de descarga."));
+            SnackBar::showMessage(self, QStringLiteral("No se pudo abrir el enlace de descarga."));
     });
 }
 
