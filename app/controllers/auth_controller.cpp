@@ -191,10 +191,12 @@ QCoro::Task<> AuthController::loginWithGoogleDesktop()
 
 QCoro::Task<> AuthController::completeGoogleLoginDesktop(QString token)
 {
-    co_await openSession([token](AuthRepository &repository) { return repository.loginWithToken(token); });
+    // The lambda is built before the co_await: GCC 12 corrupts the heap with one written inside it.
+    SessionOpener open = [token](AuthRepository &repository) { return repository.loginWithToken(token); };
+    co_await openSession(std::move(open));
 }
 
-QCoro::Task<> AuthController::openSession(std::function<QCoro::Task<UserModel>(AuthRepository &)> open)
+QCoro::Task<> AuthController::openSession(SessionOpener open)
 {
     QPointer<AuthController> self(this);
     const auto repository = repository_;
@@ -222,7 +224,8 @@ void AuthController::pendingGoogleTenantSelectionDesktop(QString ticket, QList<T
 
 QCoro::Task<> AuthController::registrar(TenantRegistrationData data)
 {
-    co_await openSession([data = std::move(data)](AuthRepository &repository) { return repository.registrar(data); });
+    SessionOpener open = [data = std::move(data)](AuthRepository &repository) { return repository.registrar(data); };
+    co_await openSession(std::move(open));
 }
 
 QCoro::Task<> AuthController::actualizarPerfil(QString name)

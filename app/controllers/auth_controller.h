@@ -111,7 +111,8 @@ private:
     void setPending(std::optional<PendingTenantSelection> pending);
     // Starts a new session with `open` (which signs in and gives the user): loading, then the user
     // or the error, unless a later session overtook it meanwhile.
-    QCoro::Task<> openSession(std::function<QCoro::Task<UserModel>(AuthRepository &)> open);
+    using SessionOpener = std::function<QCoro::Task<UserModel>(AuthRepository &)>;
+    QCoro::Task<> openSession(SessionOpener open);
 
     enum class PendingRule { FromLogin, Clear };
     void handleLoginResult(const LoginResult &result, PendingRule rule, const QString &email,
