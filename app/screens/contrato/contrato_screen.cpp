@@ -1,0 +1,134 @@
+#include "screens/contrato/contrato_screen.h"
+
+#include "core/async.h"
+#include "core/json/json_reader.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/primary_button.h"
+#include "core/widgets/snack_bar.h"
+#include "providers/auth_providers.h"
+#include "screens/auth/widgets/contrato_checkbox.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The service's "message" of a refused acceptance, or the fixed text.
+QString mensajeDe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RequestError &e) {
+        if (e.hasReply() && e.reply()->body.is_object()) {
+            const Json &body = e.reply()->body;
+            if (const auto it = body.find("message"); it != body.end() && it->is_string())
+                return json::qstr(it->get<std::string>());
+        }
+    } catch (...) { }
+    return ContratoScreen::mensajeFallo();
+}
+
+} // namespace
+
+ContratoScreen::ContratoScreen(const QString &version, QWidget *parent)
+    : QWidget(parent), version_(version), checkbox_(new ContratoCheckbox),
+      aceptar_(new PrimaryButton(QStringLiteral("Aceptar y continuar"), [this]() { _aceptar(); })),
+      cerrarSesion_(new QPushButton(QStringLiteral("Cerrar sesión")))
+{
+    setObjectName(QStringLiteral("contratoScreen"));
+    AppTheme::dark().applyTo(this);
+
+    auto *pagina = new CenteredScrollColumn(420, QMargins(24, 24, 24, 24));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pagina);
+    QVBoxLayout *col = pagina->column();
+
+    auto *icono = new QLabel;
+    icono->setAlignment(Qt::AlignCenter);
+    icono->setPixmap(iconoPixmap(QStringLiteral("description_outlined"),
+                                 QColor::fromRgba(AppColors::lavender), 72, devicePixelRatioF()));
+    col->addWidget(icono);
+    col->addSpacing(20);
+    col->addWidget(textLabel(QStringLiteral("Contrato de uso"), AppColors::white, 24, QFont::Bold,
+                             Qt::AlignHCenter));
+    col->addSpacing(12);
+    col->addWidget(
+            textLabel(QStringLiteral("Para seguir usando la app necesitamos que leas y aceptes el contrato. "
+                                     "Tus datos siguen como estaban."),
+                      AppColors::lavender, 15, QFont::Normal, Qt::AlignHCenter));
+    col->addSpacing(24);
+    col->addWidget(checkbox_);
+    col->addSpacing(20);
+    aceptar_->setObjectName(QStringLiteral("aceptarContrato"));
+    col->addWidget(aceptar_);
+    col->addSpacing(8);
+    cerrarSesion_->setObjectName(QStringLiteral("cerrarSesionContrato"));
+    cerrarSesion_->setProperty("class", QStringLiteral("text"));
+    cerrarSesion_->setCursor(Qt::PointingHandCursor);
+    col->addWidget(cerrarSesion_, 0, Qt::AlignHCenter);
+
+    connect(checkbox_, &ContratoCheckbox::changed, this, [this](bool value) {
+        aceptado_ = value;
+        mostrarError_ = false;
+        mostrarError();
+    });
+    connect(cerrarSesion_, &QPushButton::clicked, this, &ContratoScreen::cerrarSesion);
+}
+
+void ContratoScreen::mostrarError()
+{
+    checkbox_->setErrorText(mostrarError_ ? std::optional<QString>(mensajeSinAceptar()) : std::nullopt);
+}
+
+void ContratoScreen::setEnviando(bool enviando)
+{
+    enviando_ = enviando;
+    aceptar_->setBusy(enviando);
+    cerrarSesion_->setEnabled(!enviando);
+}
+
+void ContratoScreen::_aceptar()
+{
+    if (enviando_)
+        return;
+    if (!aceptado_) {
+        mostrarError_ = true;
+        mostrarError();
+        return;
+    }
+    auto *container = state::Container::current();
+    if (!container)
+        return;
+    setEnviando(true);
+    const auto controller = container->read(authControllerNotifierProvider);
+    QPointer<ContratoScreen> self(this);
+    const QString version = version_;
+    launch(this, [self, controller, version]() -> QCoro::Task<> {
+        std::exception_ptr error;
+        try {
+            co_await controller->aceptarContrato(version);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!self)
+            co_return; // accepted: the gate took the screen away
+        if (error)
+            SnackBar::showMessage(self, mensajeDe(error));
+        self->setEnviando(false);
+    });
+}
+
+void ContratoScreen::cerrarSesion()
+{
+    auto *container = state::Container::current();
+    if (!container || enviando_)
+        return;
+    const auto controller = container->read(authControllerNotifierProvider);
+    launch(this, [controller]() -> QCoro::Task<> { co_await controller->logout(); });
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The contract screen the contract gate lays over the application: the administrator ticks the box
+// and accepts the pending version, or signs out.
+
+#include <QWidget>
+
+class ContratoCheckbox;
+class PrimaryButton;
+class QPushButton;
+
+class ContratoScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static QString mensajeFallo()
+    {
+        return QStringLiteral("No pudimos guardar tu aceptación. Revisá tu conexión y probá de nuevo.");
+    }
+    static QString mensajeSinAceptar()
+    {
+        return QStringLiteral("Tenés que aceptar el contrato para continuar.");
+    }
+
+    // `version`: the pending contract version, sent when it is accepted.
+    explicit ContratoScreen(const QString &version, QWidget *parent = nullptr);
+
+    const QString &version() const { return version_; }
+    bool aceptado() const { return aceptado_; }
+    bool enviando() const { return enviando_; }
+
+    ContratoCheckbox *checkbox() const { return checkbox_; }
+    PrimaryButton *aceptarButton() const { return aceptar_; }
+    QPushButton *cerrarSesionButton() const { return cerrarSesion_; }
+
+private:
+    void _aceptar();
+    void cerrarSesion();
+    void setEnviando(bool enviando);
+    void mostrarError();
+
+    QString version_;
+    bool aceptado_ = false;
+    bool mostrarError_ = false;
+    bool enviando_ = false;
+    ContratoCheckbox *checkbox_;
+    PrimaryButton *aceptar_;
+    QPushButton *cerrarSesion_;
+};
