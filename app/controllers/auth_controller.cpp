@@ -191,7 +191,11 @@ QCoro::Task<> AuthController::loginWithGoogleDesktop()
 
 QCoro::Task<> AuthController::completeGoogleLoginDesktop(QString token)
 {
-    co_await openSession([token](AuthRepository &repository) { return repository.loginWithToken(token); });
+    // Built apart from the co_await: GCC 12 mishandles a lambda written inside one.
+    std::function<QCoro::Task<UserModel>(AuthRepository &)> open = [token](AuthRepository &repository) {
+        return repository.loginWithToken(token);
+    };
+    co_await openSession(std::move(open));
 }
 
 QCoro::Task<> AuthController::openSession(std::function<QCoro::Task<UserModel>(AuthRepository &)> open)
@@ -222,7 +226,10 @@ void AuthController::pendingGoogleTenantSelectionDesktop(QString ticket, QList<T
 
 QCoro::Task<> AuthController::registrar(TenantRegistrationData data)
 {
-    co_await openSession([data = std::move(data)](AuthRepository &repository) { return repository.registrar(data); });
+    std::function<QCoro::Task<UserModel>(AuthRepository &)> open = [data = std::move(data)](AuthRepository &repository) {
+        return repository.registrar(data);
+    };
+    co_await openSession(std::move(open));
 }
 
 QCoro::Task<> AuthController::actualizarPerfil(QString name)
