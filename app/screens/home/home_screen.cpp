@@ -1,0 +1,140 @@
+#include "screens/home/home_screen.h"
+
+#include "core/app_sections.h"
+#include "core/navigation/app_navigator.h"
+#include "core/navigation/pantallas.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/app_sidebar.h"
+#include "core/widgets/columna_centrada.h"
+#include "core/widgets/refresco.h"
+#include "core/widgets/responsive.h"
+#include "providers/notificaciones_providers.h"
+#include "screens/home/widgets/acceso_seccion.h"
+#include "screens/home/widgets/home_top_bar.h"
+#include "screens/home/widgets/resumen_del_dia.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAnchoColumna = 1200;
+
+// The cash register has nothing of its own to re-read yet: its refresh ends at once.
+QCoro::Task<> refrescarCaja()
+{
+    co_return;
+}
+
+} // namespace
+
+HomeScreen::HomeScreen(QWidget *parent)
+    : QWidget(parent), contenedor_(state::Container::current()), barra_(new HomeTopBar(std::nullopt, {})),
+      sidebar_(new AppSidebar(std::nullopt)), desplazable_(new QScrollArea), contenido_(nullptr),
+      resumen_(new ResumenDelDia(false)), grilla_(new GrillaAccesos), refrescar_(nullptr)
+{
+    setObjectName(QStringLiteral("homeScreen"));
+
+    auto *columna = new QWidget;
+    columna->setObjectName(QStringLiteral("homeColumna"));
+    auto *columnaLayout = new QVBoxLayout(columna);
+    columnaLayout->setContentsMargins(0, 0, 0, 0);
+    columnaLayout->setSpacing(0);
+
+    refrescar_ = new BotonRefrescar(
+            this, [this]() { return refrescar(); }, QColor::fromRgba(AppColors::purple));
+    auto *cabecera = new QHBoxLayout;
+    cabecera->setContentsMargins(0, 0, 0, 0);
+    cabecera->addWidget(resumen_, 1);
+    cabecera->addWidget(refrescar_, 0, Qt::AlignTop);
+    columnaLayout->addLayout(cabecera);
+    columnaLayout->addSpacing(24);
+
+    auto *accesos = new QLabel(QStringLiteral("Accesos"));
+    accesos->setObjectName(QStringLiteral("tituloAccesos"));
+    accesos->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;")
+                                   .arg(QColor::fromRgba(AppColors::darkPurple).name()));
+    columnaLayout->addWidget(accesos);
+    columnaLayout->addSpacing(12);
+    columnaLayout->addWidget(grilla_);
+
+    auto *area = new QWidget;
+    area->setObjectName(QStringLiteral("homeContenido"));
+    contenido_ = new QVBoxLayout(area);
+    contenido_->addWidget(new ColumnaCentrada(columna, kAnchoColumna));
+    contenido_->addStretch(1);
+
+    desplazable_->setObjectName(QStringLiteral("homeDesplazable"));
+    desplazable_->setWidgetResizable(true);
+    desplazable_->setFrameShape(QFrame::NoFrame);
+    desplazable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    desplazable_->setWidget(area);
+
+    auto *fila = new QHBoxLayout;
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+    fila->addWidget(sidebar_);
+    fila->addWidget(desplazable_, 1);
+
+    auto *pagina = new QVBoxLayout(this);
+    pagina->setContentsMargins(0, 0, 0, 0);
+    pagina->setSpacing(0);
+    pagina->addWidget(barra_);
+    pagina->addLayout(fila, 1);
+
+    mostrarUsuario(std::nullopt);
+    aplicarAncho();
+}
+
+HomeScreen::~HomeScreen() = default;
+
+QCoro::Task<> HomeScreen::refrescar()
+{
+    QPointer<state::Container> contenedor = contenedor_;
+    if (contenedor)
+        contenedor->invalidate(notificacionesProvider);
+    co_await refrescarCaja();
+}
+
+void HomeScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    aplicarAncho();
+}
+
+void HomeScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    aplicarAncho();
+}
+
+void HomeScreen::aplicarAncho()
+{
+    ancho_ = esAncho(this);
+    sidebar_->setVisible(ancho_);
+    const int margen = ancho_ ? 28 : 16;
+    contenido_->setContentsMargins(margen, margen, margen, margen);
+    resumen_->setAncho(ancho_);
+    grilla_->setAncho(ancho_);
+}
+
+void HomeScreen::mostrarUsuario(const std::optional<UserModel> &usuario)
+{
+    barra_->setUsuario(usuario);
+    QList<AccesoSeccion *> accesos;
+    for (const AppSectionEntry &entrada : seccionesDeAcceso(buildAppSections(usuario))) {
+        if (!entrada.visible)
+            continue;
+        accesos.append(new AccesoSeccion(entrada.icon, entrada.label, entrada.color,
+                                         [this, pantalla = entrada.screen]() { abrirSeccion(pantalla); }));
+    }
+    grilla_->setAccesos(accesos);
+}
+
+void HomeScreen::abrirSeccion(const QString &pantalla)
+{
+    if (AppNavigator *navegador = AppNavigator::of(this))
+        navegador->push(crearPantalla(pantalla));
+}
