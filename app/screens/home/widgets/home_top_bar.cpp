@@ -199,12 +199,10 @@ QWidget *HomeTopBar::escritorioLayout()
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(14);
     fila->addWidget(marca(92));
+    // The business block is centred in all the room between the brand and the clock.
+    fila->addStretch(1);
     if (d.comercio && !d.comercio->isEmpty()) {
-        // Centred in all the room left between the brand and the clock.
-        fila->addStretch(1);
-        fila->addWidget(nombreComercio(*d.comercio, d.logoUrl), 0);
-        fila->addStretch(1);
-    } else {
+        fila->addWidget(nombreComercio(*d.comercio, d.logoUrl));
         fila->addStretch(1);
     }
     fila->addWidget(new LiveClock(fuenteReloj(13), kBlanco, Qt::AlignRight));
