@@ -294,7 +294,7 @@ void TestFakeService::readsRequestsInPieces()
 void TestFakeService::servesTheDemoData()
 {
     QString error;
-    QVERIFY2(loadRouteFiles(*service_, QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../standin/data/routes"),
+    QVERIFY2(loadRouteFiles(*service_, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"),
                             &error),
              qPrintable(error));
 
@@ -336,7 +336,9 @@ void TestFakeService::servesRouteFiles()
     write(QStringLiteral("routes/10-a.json"), R"({"routes":[
         {"method":"GET","path":"/r/{id}","query":{"modo":"x y"},"body":{"de":"a, con modo"}},
         {"method":"POST","path":"/login","match_body":{"email":"demo@x.com"},"body":{"token":"t"}},
-        {"method":"POST","path":"/login","status":422,"body":{"message":"Credenciales inválidas"}}]})");
+        {"method":"POST","path":"/login","status":422,"body":{"message":"Credenciales inválidas"}},
+        {"method":"GET","path":"/yo","match_token":"t2","body":{"quien":"dos"}},
+        {"method":"GET","path":"/yo","body":{"quien":"otro"}}]})");
     QString error;
     QVERIFY2(loadRouteFiles(*service_, data.filePath(QStringLiteral("routes")), &error), qPrintable(error));
 
@@ -347,6 +349,13 @@ void TestFakeService::servesRouteFiles()
              QByteArray(R"({"token":"t"})"));
     QNetworkReply *refused = fetch("POST", QStringLiteral("/login"), R"({"email":"otro@x.com"})");
     QCOMPARE(refused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 422);
+    QNetworkRequest yo(QUrl(service_->url(QStringLiteral("/yo"))));
+    yo.setRawHeader("Authorization", "Bearer t2");
+    QNetworkReply *dos = nam_->get(yo);
+    QVERIFY(testkit::waitUntil([dos]() { return dos->isFinished(); }));
+    dos->deleteLater();
+    QCOMPARE(dos->readAll(), QByteArray(R"({"quien":"dos"})"));
+    QCOMPARE(fetch("GET", QStringLiteral("/yo"))->readAll(), QByteArray(R"({"quien":"otro"})"));
     QNetworkReply *csv = fetch("GET", QStringLiteral("/csv"));
     QCOMPARE(csv->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("text/csv"));
     QCOMPARE(csv->readAll(), QByteArray("a;b\r\n"));
@@ -363,6 +372,8 @@ void TestFakeService::refusesBadRouteFiles_data()
             << QByteArray(R"({"routes":[{"method":"GET","path":"a"}]})") << "path";
     QTest::newRow("file outside the data")
             << QByteArray(R"({"routes":[{"method":"GET","path":"/a","body_file":"../x"}]})") << "body_file";
+    QTest::newRow("token not a text")
+            << QByteArray(R"({"routes":[{"method":"GET","path":"/a","match_token":5}]})") << "match_token";
 }
 
 void TestFakeService::refusesBadRouteFiles()

@@ -17,6 +17,7 @@ struct DataRoute
     bool requiresToken = false;
     Json query; // object or null
     Json matchBody; // object or null
+    std::optional<QString> matchToken;
     int delayMs = 0;
 };
 
@@ -44,7 +45,7 @@ DataRoute readRoute(const Json &entry, const QDir &dataFolder)
             = {QStringLiteral("method"),         QStringLiteral("path"),      QStringLiteral("status"),
                QStringLiteral("body"),           QStringLiteral("body_file"), QStringLiteral("content_type"),
                QStringLiteral("requires_token"), QStringLiteral("query"),     QStringLiteral("match_body"),
-               QStringLiteral("delay_ms")};
+               QStringLiteral("match_token"),    QStringLiteral("delay_ms")};
     if (!entry.is_object())
         fail(QStringLiteral("cada ruta debe ser un objeto"));
     for (const auto &item : entry.items())
@@ -93,6 +94,11 @@ DataRoute readRoute(const Json &entry, const QDir &dataFolder)
             fail(QStringLiteral("%1: los valores de «query» son textos").arg(where));
     if (!route.matchBody.is_null() && !route.matchBody.is_object())
         fail(QStringLiteral("%1: «match_body» debe ser un objeto").arg(where));
+    if (entry.contains("match_token")) {
+        if (!entry["match_token"].is_string() || entry["match_token"].get<std::string>().empty())
+            fail(QStringLiteral("%1: «match_token» es un texto").arg(where));
+        route.matchToken = qs(entry["match_token"].get<std::string>());
+    }
     const Json delay = entry.value("delay_ms", Json(0));
     if (!delay.is_number_integer() || delay.get<int>() < 0)
         fail(QStringLiteral("%1: «delay_ms» debe ser un entero no negativo").arg(where));
@@ -106,6 +112,8 @@ bool conditionsHold(const DataRoute &route, const FakeRequest &request)
         if (!request.hasQueryItem(qs(item.key()))
             || request.queryValue(qs(item.key())) != qs(item.value().get<std::string>()))
             return false;
+    if (route.matchToken && request.bearerToken() != route.matchToken)
+        return false;
     if (route.matchBody.is_object()) {
         const Json body = request.json();
         if (!body.is_object())

@@ -15,6 +15,7 @@
 //           "requires_token": true,            // 401 without "Authorization: Bearer <a listed token>"
 //           "query": {"producto": "quelvara"}, // only when these query items have these values
 //           "match_body": {"email": "x"},      // only when the JSON body has these values
+//           "match_token": "demo-token",       // only for "Authorization: Bearer demo-token"
 //           "delay_ms": 500
 //         }
 //       ]

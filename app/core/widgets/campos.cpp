@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/widgets/espera_dialogo.h"
 #include "models/quelvara_model.h"
 
 #include <QCalendarWidget>
@@ -22,8 +23,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtMath>
-
-#include <coroutine>
 
 namespace {
 
@@ -75,40 +74,6 @@ QPixmap iconoCalendario(const QColor &color, int lado, qreal escala)
             g.drawRect(QRectF((4.2 + col * 3) * u, (8.3 + fila * 2.6) * u, 1.6 * u, 1.4 * u));
     return p;
 }
-
-// Waits until a dialog finishes (its result) or is destroyed unfinished (QDialog::Rejected).
-class EsperaDialogo
-{
-public:
-    explicit EsperaDialogo(QDialog *dialogo) : dialogo_(dialogo) { }
-
-    bool await_ready() const noexcept { return !dialogo_; }
-    void await_suspend(std::coroutine_handle<> h)
-    {
-        fin_ = QObject::connect(dialogo_, &QDialog::finished, dialogo_, [this, h](int resultado) {
-            soltar();
-            resultado_ = resultado;
-            h.resume();
-        });
-        destruido_ = QObject::connect(dialogo_, &QObject::destroyed, [this, h]() {
-            soltar();
-            h.resume();
-        });
-    }
-    int await_resume() const noexcept { return resultado_; }
-
-private:
-    void soltar()
-    {
-        QObject::disconnect(fin_);
-        QObject::disconnect(destruido_);
-    }
-
-    QPointer<QDialog> dialogo_;
-    QMetaObject::Connection fin_;
-    QMetaObject::Connection destruido_;
-    int resultado_ = QDialog::Rejected;
-};
 
 } // namespace
 

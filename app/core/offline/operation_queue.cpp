@@ -1,0 +1,94 @@
+#include "core/offline/operation_queue.h"
+
+#include "core/json/json_reader.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace {
+
+struct TipoOperacion
+{
+    const char *tipo;
+    bool conId; // the payload carries the local record's id
+    std::vector<const char *> requeridas; // keys the online body must carry
+};
+
+const std::array<TipoOperacion, 5> &tipos()
+{
+    static const std::array<TipoOperacion, 5> all {{
+            {"crear_venta", true, {}},
+            {"abrir_caja", true, {"monto_inicial", "device_id"}},
+            {"registrar_movimiento", true, {"tipo", "monto", "nota", "device_id"}},
+            {"cerrar_caja", false, {"monto_final_declarado", "device_id"}},
+            {"crear_cliente", true, {}},
+    }};
+    return all;
+}
+
+OperacionesPendientesCompanion fila(const QString &tipoOperacion, const QString &entidadLocalId, Json payload,
+                                    const QDateTime &ocurridaEn)
+{
+    const Json stored = payloadOperacion(tipoOperacion, entidadLocalId, std::move(payload), ocurridaEn);
+    return OperacionesPendientesCompanion::insert(tipoOperacion, entidadLocalId,
+                                                  QString::fromUtf8(json::dump(stored)), ocurridaEn);
+}
+
+} // namespace
+
+QString ocurridaEnIso(const QDateTime &moment)
+{
+    return moment.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+Json payloadOperacion(const QString &tipoOperacion, const QString &entidadLocalId, Json payload,
+                      const QDateTime &ocurridaEn)
+{
+    const std::string tipo = tipoOperacion.toStdString();
+    const auto &all = tipos();
+    const auto it
+            = std::find_if(all.begin(), all.end(), [&](const TipoOperacion &t) { return tipo == t.tipo; });
+    if (it == all.end())
+        throw AppError(QString(QStringLiteral("Tipo de operación offline desconocido: ") + tipoOperacion));
+    if (!payload.is_object())
+        throw InvalidDataError(tipoOperacion, {QStringLiteral("payload: debe ser un objeto JSON")});
+
+    QStringList problems;
+    for (const char *key : it->requeridas) {
+        if (!payload.contains(key))
+            problems.append(QStringLiteral("%1: falta").arg(QLatin1StringView(key)));
+    }
+    if (tipo == "registrar_movimiento" && payload.contains("nota") && !payload["nota"].is_string())
+        problems.append(QStringLiteral("nota: debe ser un texto"));
+    if (!problems.isEmpty())
+        throw InvalidDataError(tipoOperacion, problems);
+
+    if (tipo == "abrir_caja" && payload.contains("nombre_dispositivo")
+        && payload["nombre_dispositivo"].is_null())
+        payload.erase("nombre_dispositivo");
+
+    Json out = Json::object();
+    if (it->conId)
+        out["id"] = entidadLocalId.toStdString();
+    for (auto &[key, value] : payload.items()) {
+        if (key == "id" || key == "ocurrida_en")
+            continue;
+        out[key] = std::move(value);
+    }
+    out["ocurrida_en"] = ocurridaEnIso(ocurridaEn).toStdString();
+    return out;
+}
+
+QCoro::Task<> encolarOperacion(AppDatabase &db, QString tipoOperacion, QString entidadLocalId, Json payload,
+                               QDateTime ocurridaEn)
+{
+    OperacionesPendientesCompanion row = fila(tipoOperacion, entidadLocalId, std::move(payload), ocurridaEn);
+    co_await db.operacionesPendientes().insert(std::move(row));
+}
+
+void encolarOperacion(Tx &tx, const QString &tipoOperacion, const QString &entidadLocalId, Json payload,
+                      const QDateTime &ocurridaEn)
+{
+    tx.insert(fila(tipoOperacion, entidadLocalId, std::move(payload), ocurridaEn));
+}

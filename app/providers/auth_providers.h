@@ -1,0 +1,54 @@
+#pragma once
+// The session's state entries, all kept for the whole run.
+//
+//  - authControllerProvider: the session state (AuthState: loading / the user or none / error)
+//    that screens watch. Its first read makes the controller, which starts restoring the stored
+//    session.
+//  - authControllerNotifierProvider: the one AuthController, whose operations change that state.
+//  - pendingTenantSelectionProvider: the sign-in that waits for a business choice, or none. The
+//    business choice screen sets it to none when it is left.
+//  - authRepositoryProvider: AuthRepository over the shared client (apiClientProvider).
+//  - googleAuthServiceProvider: the browser sign-in.
+//
+// Tests override apiClientProvider (see api_providers.h); the rest follows.
+
+#include "controllers/auth_controller.h"
+#include "core/state/state.h"
+#include "models/login_result.h"
+#include "providers/api_providers.h"
+#include "services/auth_api_service.h"
+#include "services/auth_repository.h"
+#include "services/google_auth_service.h"
+
+#include <memory>
+#include <optional>
+
+inline const auto authRepositoryProvider
+        = state::computed<std::shared_ptr<AuthRepository>>([](state::Ref &ref) {
+              const auto client = ref.read(apiClientProvider);
+              return std::make_shared<AuthRepository>(std::make_shared<AuthApiService>(client), client,
+                                                      SecureStorageService());
+          });
+
+inline const auto googleAuthServiceProvider = state::computed<std::shared_ptr<GoogleAuthService>>(
+        [](state::Ref &) { return std::make_shared<GoogleAuthService>(); });
+
+inline const auto pendingTenantSelectionProvider
+        = state::holder<std::optional<PendingTenantSelection>>(std::optional<PendingTenantSelection>());
+
+// Where the controller keeps the session state; screens watch authControllerProvider instead.
+inline const auto authStateHolderProvider = state::holder<AuthState>(AuthState::loading());
+
+inline const auto authControllerNotifierProvider
+        = state::computed<std::shared_ptr<AuthController>>([](state::Ref &ref) {
+              auto controller = std::make_shared<AuthController>(state::detail::currentNode(ref)->container(),
+                                                                 ref.read(authRepositoryProvider),
+                                                                 ref.read(googleAuthServiceProvider));
+              controller->build();
+              return controller;
+          });
+
+inline const auto authControllerProvider = state::computed<AuthState>([](state::Ref &ref) {
+    ref.read(authControllerNotifierProvider); // made on first use: starts the restore
+    return ref.watch(authStateHolderProvider);
+});
