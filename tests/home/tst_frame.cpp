@@ -3,17 +3,23 @@
 
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/pantallas.h"
+#include "core/network/api_client.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/live_clock.h"
 #include "core/widgets/user_avatar.h"
 #include "fake_clock.h"
+#include "fake_platform.h"
+#include "fake_service.h"
+#include "fake_service_data.h"
 #include "providers/notificaciones_providers.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/widgets/acceso_seccion.h"
 #include "screens/home/widgets/home_top_bar.h"
+#include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
+#include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QTest>
@@ -27,8 +33,9 @@ namespace {
 // need no service.
 struct Ventana
 {
-    explicit Ventana(int ancho, int alto = 800)
+    explicit Ventana(int ancho, int alto = 800, std::optional<UserModel> usuario = std::nullopt)
     {
+        testkit::sesionDePrueba(contenedor, std::move(usuario));
         nav.resize(ancho, alto);
         nav.push(crearInicio());
         nav.show();
@@ -59,14 +66,20 @@ AccesoSeccion *acceso(HomeScreen *home, const QString &etiqueta)
     return nullptr;
 }
 
-UserModel usuario(QStringList permisos, QStringList roles = {})
+QStringList etiquetasDe(const QList<SidebarTile *> &tiles)
 {
-    UserModel u;
-    u.id = QStringLiteral("7");
-    u.name = QStringLiteral("Ana Pérez");
-    u.permissions = std::move(permisos);
-    u.roles = std::move(roles);
-    return u;
+    QStringList etiquetas;
+    for (SidebarTile *t : tiles)
+        etiquetas << t->text();
+    return etiquetas;
+}
+
+QStringList etiquetasDe(const QList<AccesoSeccion *> &accesos)
+{
+    QStringList etiquetas;
+    for (AccesoSeccion *a : accesos)
+        etiquetas << a->text();
+    return etiquetas;
 }
 
 } // namespace
@@ -90,6 +103,12 @@ private Q_SLOTS:
     void iniciales();
     void permisoIgualEnTodasLasEntradas_data();
     void permisoIgualEnTodasLasEntradas();
+    void accesosSinNuevaVenta();
+    void barraSuperior_data();
+    void barraSuperior();
+    void guardiaDeSesion_data();
+    void guardiaDeSesion();
+    void cerrarSesionDesdeLaBarra();
 };
 
 void TestFrame::sidebarReemplazaEInicioDaHomeNueva()
@@ -133,10 +152,7 @@ void TestFrame::accesosApilanYVolverCierra()
 {
     Ventana v(1440, 900);
     HomeScreen *home = v.home();
-    QStringList etiquetas;
-    for (AccesoSeccion *a : home->grilla()->accesos())
-        etiquetas << a->text();
-    QCOMPARE(etiquetas,
+    QCOMPARE(etiquetasDe(home->grilla()->accesos()),
              QStringList({"Residentes", "Habitaciones", "Personal", "Menús", "Artículos", "Clientes", "Caja",
                           "Proveedores"}));
 
@@ -377,7 +393,7 @@ void TestFrame::permisoIgualEnTodasLasEntradas()
 {
     QFETCH(QStringList, permisos);
     QFETCH(bool, permitida);
-    const UserModel u = usuario(permisos);
+    const UserModel u = testkit::usuarioDePrueba(permisos);
     for (AppSection s : {AppSection::medicacion, AppSection::turno}) {
         QCOMPARE(seccionPermitida(s, u), permitida);
         std::unique_ptr<QWidget> pagina(pantallaDeSeccion(s, u));
@@ -386,6 +402,145 @@ void TestFrame::permisoIgualEnTodasLasEntradas()
             QCOMPARE(qobject_cast<AppScaffold *>(pagina.get())->seccion(), s);
     }
     QVERIFY(!pantallaDeSeccion(AppSection::medicacion, std::nullopt));
+
+    // The sidebar and the tiles offer them on the same test.
+    Ventana v(1440, 900, u);
+    const QStringList laterales = etiquetasDe(v.sidebar()->tiles());
+    const QStringList accesos = etiquetasDe(v.home()->grilla()->accesos());
+    for (const QString &seccion : {QStringLiteral("Medicación"), QStringLiteral("Pase de turno")}) {
+        QCOMPARE(laterales.contains(seccion), permitida);
+        QCOMPARE(accesos.contains(seccion), permitida);
+    }
+}
+
+// The new sale stays out of the tiles even when the sidebar shows it; the rest keep their order.
+void TestFrame::accesosSinNuevaVenta()
+{
+    const UserModel admin = testkit::usuarioDePrueba({}, {UserModel::kAdminRole});
+    Ventana v(1440, 900, admin);
+    QCOMPARE(v.sidebar()->tiles().size(), 1 + 19);
+    QVERIFY(v.sidebar()->tile("Nueva Venta"));
+    QStringList esperadas;
+    for (const AppSectionEntry &e : buildAppSections(admin)) {
+        if (e.section != AppSection::nuevaVenta)
+            esperadas << e.label;
+    }
+    QCOMPARE(etiquetasDe(v.home()->grilla()->accesos()), esperadas);
+}
+
+void TestFrame::barraSuperior_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<QString>("comercio"); // empty: none
+    QTest::addColumn<QStringList>("roles");
+    QTest::newRow("escritorio, comercio y rol") << 1440 << "Residencia Demo" << QStringList {"Administrador"};
+    QTest::newRow("escritorio, sin comercio ni rol") << 1440 << "" << QStringList {};
+    QTest::newRow("móvil, comercio y dos roles")
+            << 900 << "Residencia Demo" << QStringList {"Enfermería", "Caja"};
+    QTest::newRow("móvil, sin comercio") << 900 << "" << QStringList {};
+}
+
+void TestFrame::barraSuperior()
+{
+    QFETCH(int, ancho);
+    QFETCH(QString, comercio);
+    QFETCH(QStringList, roles);
+    UserModel u = testkit::usuarioDePrueba();
+    u.nombreComercio = comercio.isEmpty() ? std::nullopt : std::optional<QString>(comercio);
+    u.roleNames = roles;
+    u.roles = QStringList(roles.size(), QStringLiteral("rol"));
+    Ventana v(ancho, 800, u);
+    HomeTopBar *barra = v.home()->barraSuperior();
+    QCOMPARE(barra->escritorio(), ancho > 900);
+    QCOMPARE(barra->findChild<QWidget *>("nombreComercio") != nullptr, !comercio.isEmpty());
+    auto *rol = barra->findChild<QLabel *>("usuarioRol");
+    QCOMPARE(rol != nullptr, !roles.isEmpty());
+    if (rol)
+        QCOMPARE(rol->text(), roles.join(", "));
+    QCOMPARE(barra->findChild<QLabel *>("usuarioNombre")->text(), "Ana Pérez");
+    QVERIFY(barra->findChild<LiveClock *>());
+    QCOMPARE(barra->findChild<QToolButton *>("botonCerrarSesion")->toolTip(), "Cerrar sesión");
+    QCOMPARE(barra->findChild<UserAvatar *>("userAvatar")->radio(), ancho > 900 ? 20 : 18);
+}
+
+void TestFrame::guardiaDeSesion_data()
+{
+    QTest::addColumn<QString>("desde"); // "home" or a section reached through the sidebar
+    QTest::addColumn<QString>("estado");
+    QTest::addColumn<bool>("login");
+    struct Caso
+    {
+        const char *nombre;
+        const char *estado;
+        bool login;
+    };
+    const Caso casos[] = {{"sin usuario", "ninguno", true},
+                          {"error sin usuario", "error sin usuario", true},
+                          {"cargando", "cargando", false},
+                          {"cargando tras salir", "cargando sin usuario", false},
+                          {"error con usuario", "error con usuario", false}};
+    for (const char *desde : {"home", "Clientes"}) {
+        for (const Caso &c : casos)
+            QTest::addRow("%s, %s", desde, c.nombre) << QString(desde) << QString(c.estado) << c.login;
+    }
+}
+
+// Once nobody is signed in (and the session is not loading), the login screen is the only page,
+// whether the home or a section page is showing.
+void TestFrame::guardiaDeSesion()
+{
+    QFETCH(QString, desde);
+    QFETCH(QString, estado);
+    QFETCH(bool, login);
+    const UserModel u = testkit::usuarioDePrueba();
+    Ventana v(1440, 900, u);
+    if (desde != "home")
+        v.tocar(desde);
+    v.nav.push(crearPantalla("NotificacionesScreen"));
+    QCOMPARE(v.nav.depth(), 2);
+
+    const auto error = std::make_exception_ptr(AppError("sin conexión"));
+    const AuthState nuevo = estado == "ninguno" ? AuthState::data(std::nullopt)
+            : estado == "error sin usuario"     ? AuthState::data(std::nullopt).asError(error)
+            : estado == "cargando"              ? AuthState::loading()
+            : estado == "cargando sin usuario"  ? AuthState::data(std::nullopt).asLoading(false)
+                                                : AuthState::data(u).asError(error);
+    v.contenedor.set(authStateHolderProvider, nuevo);
+    QApplication::processEvents();
+    if (login) {
+        QCOMPARE(v.nav.depth(), 1);
+        QCOMPARE(v.pagina()->objectName(), "LoginScreen");
+    } else {
+        QCOMPARE(v.nav.depth(), 2);
+    }
+}
+
+// The top bar's button signs out through the session controller, without a question.
+void TestFrame::cerrarSesionDesdeLaBarra()
+{
+    testkit::FakePlatform plataforma;
+    plataforma.setKeychainValue("auth_token", "demo-token-quelvara");
+    FakeService servicio;
+    QString error;
+    QVERIFY2(loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
+             qPrintable(error));
+    state::Container contenedor({state::override(apiClientProvider, [&](state::Ref &) {
+        return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+    })});
+    QVERIFY(testkit::waitUntil(
+            [&]() { return contenedor.read(authControllerProvider).valueOr(std::nullopt).has_value(); }));
+
+    AppNavigator nav;
+    nav.resize(1440, 900);
+    nav.push(crearInicio());
+    nav.show();
+    auto *home = qobject_cast<HomeScreen *>(nav.currentPage());
+    QCOMPARE(home->barraSuperior()->findChild<QLabel *>("usuarioNombre")->text(), "Demo Quelvara");
+    QTest::mouseClick(home->barraSuperior()->findChild<QToolButton *>("botonCerrarSesion"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return nav.currentPage()->objectName() == "LoginScreen"; }));
+    QCOMPARE(nav.depth(), 1);
+    QCOMPARE(servicio.requestsTo("POST", "/gestion/api/logout").size(), 1);
+    QVERIFY(!plataforma.keychainValue("auth_token"));
 }
 
 QTEST_MAIN(TestFrame)

@@ -10,6 +10,7 @@
 #include "providers/notificaciones_providers.h"
 #include "screens/notificaciones/notificaciones_boton.h"
 #include "screens/notificaciones/notificaciones_screen.h"
+#include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
 #include <QLabel>
@@ -32,13 +33,15 @@ Json aviso(const char *tipo, const char *nivel, const char *titulo)
     return j;
 }
 
-// A run's container whose client talks to the fake service.
+// A run's container whose client talks to the fake service, with a user signed in.
 struct Entorno
 {
+    Entorno() { testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba()); }
     FakeService servicio;
     state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) {
         return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
     })};
+    qsizetype pedidos() const { return servicio.requestsTo("GET", kRuta.toUtf8()).size(); }
 };
 
 NotificacionesModel modelo(qint64 total, QList<NotificacionModel> data = {})
@@ -77,6 +80,8 @@ private Q_SLOTS:
     void recargaFallidaConservaUltimoValor();
     void sinLecturaBuenaPantallaOfreceReintentar();
     void campanaRecargaCada180sYAlVolver();
+    void recargaSegunLaSesion_data();
+    void recargaSegunLaSesion();
     void avisoPorTipo_data();
     void avisoPorTipo();
     void totalSinAvisosMuestraTodoEnOrden();
@@ -282,7 +287,7 @@ void TestNotificaciones::campanaRecargaCada180sYAlVolver()
     Entorno e;
     e.servicio.on("GET", kRuta).respond(200, Json {{"total", 1}, {"data", Json::array()}});
     const auto pedidos = [&]() {
-        return e.servicio.requestsTo("GET", kRuta.toUtf8()).size();
+        return e.pedidos();
     };
 
     QWidget ventana;
@@ -313,6 +318,54 @@ void TestNotificaciones::campanaRecargaCada180sYAlVolver()
     reloj.advance(std::chrono::seconds(180));
     QTest::qWait(50);
     QCOMPARE(pedidos(), antes + 1);
+}
+
+void TestNotificaciones::recargaSegunLaSesion_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("recarga");
+    QTest::newRow("otro usuario") << "usuario" << true;
+    QTest::newRow("otro nombre del comercio") << "comercio" << true;
+    QTest::newRow("otro nombre del usuario") << "nombre" << false;
+    QTest::newRow("otros permisos") << "permisos" << false;
+}
+
+// The notices follow who is signed in and the business's name, not other changes of the user; a
+// sign-out empties them without asking the service.
+void TestNotificaciones::recargaSegunLaSesion()
+{
+    QFETCH(QString, cambio);
+    QFETCH(bool, recarga);
+    Entorno e;
+    e.servicio.on("GET", kRuta).respond(200, Json {{"total", 2}, {"data", Json::array()}});
+    NotificacionesBoton boton;
+    QVERIFY(testkit::waitUntil([&]() { return boton.insignia() == "2"; }));
+    QCOMPARE(e.pedidos(), 1);
+
+    UserModel u = testkit::usuarioDePrueba();
+    if (cambio == "usuario")
+        u.id = "8";
+    else if (cambio == "comercio")
+        u.nombreComercio = "Residencia Nueva";
+    else if (cambio == "nombre")
+        u.name = "Ana María Pérez";
+    else
+        u.permissions = {"ver_reportes"};
+    e.servicio.on("GET", kRuta).respond(200, Json {{"total", 4}, {"data", Json::array()}});
+    e.contenedor.set(authStateHolderProvider, AuthState::data(u));
+    if (recarga) {
+        QVERIFY(testkit::waitUntil([&]() { return boton.insignia() == "4"; }));
+        QCOMPARE(e.pedidos(), 2);
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(e.pedidos(), 1);
+        QCOMPARE(boton.insignia(), "2");
+    }
+
+    const qsizetype antes = e.pedidos();
+    e.contenedor.set(authStateHolderProvider, AuthState::data(std::nullopt));
+    QVERIFY(testkit::waitUntil([&]() { return boton.insignia().isEmpty(); }));
+    QCOMPARE(e.pedidos(), antes);
 }
 
 void TestNotificaciones::avisoPorTipo_data()

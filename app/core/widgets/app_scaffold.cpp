@@ -1,11 +1,13 @@
 #include "core/widgets/app_scaffold.h"
 
 #include "core/navigation/app_navigator.h"
+#include "core/navigation/guardia_sesion.h"
 #include "core/navigation/pantallas.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/columna_centrada.h"
 #include "core/widgets/responsive.h"
+#include "providers/auth_providers.h"
 #include "screens/home/widgets/home_top_bar.h"
 
 #include <QFrame>
@@ -75,6 +77,12 @@ AppScaffold::AppScaffold(const QString &titulo, QWidget *cuerpo, Opciones opcion
                 &AppScaffold::aplicarAncho);
         connect(QGuiApplication::inputMethod(), &QInputMethod::visibleChanged, this,
                 &AppScaffold::aplicarAncho);
+    }
+    if (state::Container *contenedor = state::Container::current()) {
+        barra_->setCerrarSesion(accionCerrarSesion(*contenedor));
+        sesion_ = state::watch(this, *contenedor, authControllerProvider,
+                               [this](const AuthState &s) { barra_->setUsuario(s.valueOr(std::nullopt)); });
+        guardia_ = guardarSesion(this, *contenedor);
     }
     aplicarAncho();
 }

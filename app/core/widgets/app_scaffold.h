@@ -5,6 +5,9 @@
 //
 // A page that can be reloaded calls setRefresco(): the title row then ends with a refresh button,
 // and F5 does the same while the page is shown (the desktop's pull to refresh).
+//
+// The top bar shows the signed-in user and signs out without a question; once nobody is signed in
+// (and the session is not loading) the login screen becomes the only page.
 
 #include "core/app_sections.h"
 #include "core/state/state.h"
@@ -78,4 +81,5 @@ private:
     BotonRefrescar *refrescar_ = nullptr;
     bool ancho_ = false;
     state::Watch sesion_;
+    state::Subscription guardia_;
 };

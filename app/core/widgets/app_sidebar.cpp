@@ -4,6 +4,8 @@
 #include "core/navigation/pantallas.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/vaciar.h"
+#include "providers/auth_providers.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -110,7 +112,12 @@ AppSidebar::AppSidebar(std::optional<AppSection> actual, QWidget *parent)
     marco->setSpacing(0);
     marco->addWidget(desplazable);
 
-    construir(std::nullopt);
+    if (state::Container *contenedor = state::Container::current()) {
+        sesion_ = state::watch(this, *contenedor, authControllerProvider,
+                               [this](const AuthState &s) { construir(s.valueOr(std::nullopt)); });
+    } else {
+        construir(std::nullopt);
+    }
 }
 
 QList<SidebarTile *> AppSidebar::tiles() const
@@ -136,11 +143,7 @@ void AppSidebar::paintEvent(QPaintEvent *)
 
 void AppSidebar::construir(const std::optional<UserModel> &usuario)
 {
-    while (QLayoutItem *item = lista_->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    vaciarLayout(lista_);
 
     auto *inicio = new SidebarTile(QStringLiteral("home"), QStringLiteral("Inicio"),
                                    QColor::fromRgba(AppColors::purple), !actual_.has_value());

@@ -48,7 +48,7 @@ public:
     static constexpr int kAncho = 236;
 
     // `actual`: the section of the page that holds the sidebar; none for the home and for pages
-    // that are not a section's own screen.
+    // that are not a section's own screen. The entries follow the signed-in user.
     explicit AppSidebar(std::optional<AppSection> actual, QWidget *parent = nullptr);
 
     std::optional<AppSection> actual() const { return actual_; }

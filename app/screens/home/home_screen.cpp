@@ -2,12 +2,14 @@
 
 #include "core/app_sections.h"
 #include "core/navigation/app_navigator.h"
+#include "core/navigation/guardia_sesion.h"
 #include "core/navigation/pantallas.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/columna_centrada.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/responsive.h"
+#include "providers/auth_providers.h"
 #include "providers/notificaciones_providers.h"
 #include "screens/home/widgets/acceso_seccion.h"
 #include "screens/home/widgets/home_top_bar.h"
@@ -84,7 +86,14 @@ HomeScreen::HomeScreen(QWidget *parent)
     pagina->addWidget(barra_);
     pagina->addLayout(fila, 1);
 
-    mostrarUsuario(std::nullopt);
+    if (contenedor_) {
+        barra_->setCerrarSesion(accionCerrarSesion(*contenedor_));
+        sesion_ = state::watch(this, *contenedor_, authControllerProvider,
+                               [this](const AuthState &s) { mostrarUsuario(s.valueOr(std::nullopt)); });
+        guardia_ = guardarSesion(this, *contenedor_);
+    } else {
+        mostrarUsuario(std::nullopt);
+    }
     aplicarAncho();
 }
 

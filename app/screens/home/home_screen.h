@@ -58,4 +58,5 @@ private:
     BotonRefrescar *refrescar_;
     bool ancho_ = false;
     state::Watch sesion_;
+    state::Subscription guardia_;
 };

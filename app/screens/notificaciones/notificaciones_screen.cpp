@@ -6,6 +6,7 @@
 #include "core/widgets/circulo_progreso.h"
 #include "core/widgets/columna_centrada.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/vaciar.h"
 #include "providers/notificaciones_providers.h"
 
 #include <QLabel>
@@ -241,14 +242,7 @@ void NotificacionesScreen::mostrar(const state::AsyncValue<NotificacionesModel> 
 
 void NotificacionesScreen::mostrarLista(const NotificacionesModel &modelo)
 {
-    while (QLayoutItem *item = listaLayout_->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    vaciarLayout(listaLayout_);
     if (modelo.data.isEmpty()) {
         listaLayout_->addWidget(todoEnOrden());
     } else {

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/vaciar.h"
 
 #include <QPainter>
 
@@ -76,7 +77,8 @@ GrillaAccesos::GrillaAccesos(QWidget *parent) : QWidget(parent)
 
 void GrillaAccesos::setAccesos(const QList<AccesoSeccion *> &accesos)
 {
-    qDeleteAll(accesos_);
+    for (AccesoSeccion *viejo : std::as_const(accesos_))
+        retirarWidget(viejo);
     accesos_ = accesos;
     for (AccesoSeccion *a : accesos_) {
         a->setParent(this);

@@ -6,6 +6,7 @@
 #include "core/widgets/responsive.h"
 #include "core/widgets/sync_status_indicator.h"
 #include "core/widgets/user_avatar.h"
+#include "core/widgets/vaciar.h"
 #include "screens/notificaciones/notificaciones_boton.h"
 
 #include <QGraphicsOpacityEffect>
@@ -181,10 +182,7 @@ void HomeTopBar::revisarAncho()
 
 void HomeTopBar::construir()
 {
-    if (contenido_) {
-        contenido_->hide();
-        contenido_->deleteLater();
-    }
+    retirarWidget(contenido_);
     layout()->setContentsMargins(escritorio_ ? QMargins(24, 16, 24, 16) : QMargins(16, 12, 16, 12));
     contenido_ = escritorio_ ? escritorioLayout() : movilLayout();
     layout()->addWidget(contenido_);

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/formato.h"
 #include "core/theme/app_colors.h"
+#include "providers/auth_providers.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -23,7 +24,12 @@ ResumenDelDia::ResumenDelDia(bool ancho, QWidget *parent)
     columna->setSpacing(2);
     columna->addWidget(saludo_);
     columna->addWidget(fecha_);
-    mostrar(std::nullopt);
+    if (state::Container *contenedor = state::Container::current()) {
+        sesion_ = state::watch(this, *contenedor, authControllerProvider,
+                               [this](const AuthState &s) { mostrar(s.valueOr(std::nullopt)); });
+    } else {
+        mostrar(std::nullopt);
+    }
 }
 
 void ResumenDelDia::setAncho(bool ancho)
