@@ -3,12 +3,12 @@
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/pantallas.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/desplazable.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
 #include "providers/auth_providers.h"
 
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -94,18 +94,11 @@ AppSidebar::AppSidebar(std::optional<AppSection> actual, QWidget *parent)
 
     auto *contenido = new QWidget;
     contenido->setObjectName(QStringLiteral("appSidebarLista"));
-    contenido->setStyleSheet(QStringLiteral("#appSidebarLista { background: transparent; }"));
     lista_ = new QVBoxLayout(contenido);
     lista_->setContentsMargins(10, 12, 10, 12);
     lista_->setSpacing(2);
 
-    auto *desplazable = new QScrollArea;
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    desplazable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    desplazable->viewport()->setAutoFillBackground(false);
-    desplazable->setWidget(contenido);
+    QScrollArea *desplazable = nuevoDesplazable(contenido);
 
     auto *marco = new QVBoxLayout(this);
     marco->setContentsMargins(0, 0, 1, 0); // the right border

@@ -7,6 +7,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/columna_centrada.h"
+#include "core/widgets/desplazable.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/responsive.h"
 #include "providers/auth_providers.h"
@@ -34,7 +35,7 @@ QCoro::Task<> refrescarCaja()
 
 HomeScreen::HomeScreen(QWidget *parent)
     : QWidget(parent), contenedor_(state::Container::current()), barra_(new HomeTopBar(std::nullopt, {})),
-      sidebar_(new AppSidebar(std::nullopt)), desplazable_(new QScrollArea), contenido_(nullptr),
+      sidebar_(new AppSidebar(std::nullopt)), desplazable_(nullptr), contenido_(nullptr),
       resumen_(new ResumenDelDia(false)), grilla_(new GrillaAccesos), refrescar_(nullptr)
 {
     setObjectName(QStringLiteral("homeScreen"));
@@ -68,11 +69,8 @@ HomeScreen::HomeScreen(QWidget *parent)
     contenido_->addWidget(new ColumnaCentrada(columna, kAnchoColumna));
     contenido_->addStretch(1);
 
+    desplazable_ = nuevoDesplazable(area);
     desplazable_->setObjectName(QStringLiteral("homeDesplazable"));
-    desplazable_->setWidgetResizable(true);
-    desplazable_->setFrameShape(QFrame::NoFrame);
-    desplazable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    desplazable_->setWidget(area);
 
     auto *fila = new QHBoxLayout;
     fila->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/circulo_progreso.h"
 #include "core/widgets/columna_centrada.h"
+#include "core/widgets/desplazable.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
 #include "providers/notificaciones_providers.h"
@@ -181,10 +182,7 @@ NotificacionesScreen::NotificacionesScreen(QWidget *parent)
     lista_->setObjectName(QStringLiteral("notificacionesLista"));
     listaLayout_->setContentsMargins(kMargen, kMargen, kMargen, kMargen);
     listaLayout_->setSpacing(10);
-    auto *desplazable = new QScrollArea;
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setWidget(lista_);
+    QScrollArea *desplazable = nuevoDesplazable(lista_);
 
     estados_->addWidget(cargando_);
     estados_->addWidget(error_);
