@@ -28,8 +28,8 @@ public:
     explicit HomeScreen(QWidget *parent = nullptr);
     ~HomeScreen() override;
 
-    // Re-reads what the home shows: the sales figures and the notices are read again and the cash
-    // register is refreshed; ends when the cash register is.
+    // Re-reads what the home shows: the notices are read again and the cash register is refreshed;
+    // ends when the cash register is.
     QCoro::Task<> refrescar();
 
     HomeTopBar *barraSuperior() const { return barra_; }
