@@ -191,6 +191,11 @@ QCoro::Task<> AuthController::loginWithGoogleDesktop()
 
 QCoro::Task<> AuthController::completeGoogleLoginDesktop(QString token)
 {
+    co_await openSession([token](AuthRepository &repository) { return repository.loginWithToken(token); });
+}
+
+QCoro::Task<> AuthController::openSession(std::function<QCoro::Task<UserModel>(AuthRepository &)> open)
+{
     QPointer<AuthController> self(this);
     const auto repository = repository_;
     const quint64 generation = beginSession();
@@ -198,7 +203,7 @@ QCoro::Task<> AuthController::completeGoogleLoginDesktop(QString token)
     std::optional<UserModel> user;
     std::exception_ptr failure;
     try {
-        user = co_await repository->loginWithToken(std::move(token));
+        user = co_await open(*repository);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -217,23 +222,7 @@ void AuthController::pendingGoogleTenantSelectionDesktop(QString ticket, QList<T
 
 QCoro::Task<> AuthController::registrar(TenantRegistrationData data)
 {
-    QPointer<AuthController> self(this);
-    const auto repository = repository_;
-    const quint64 generation = beginSession();
-    setLoading();
-    std::optional<UserModel> user;
-    std::exception_ptr failure;
-    try {
-        user = co_await repository->registrar(std::move(data));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (failure)
-        setError(failure);
-    else
-        setUser(std::move(user));
+    co_await openSession([data = std::move(data)](AuthRepository &repository) { return repository.registrar(data); });
 }
 
 QCoro::Task<> AuthController::actualizarPerfil(QString name)

@@ -39,6 +39,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -108,6 +109,9 @@ private:
     void setUser(std::optional<UserModel> user);
     void setError(std::exception_ptr error);
     void setPending(std::optional<PendingTenantSelection> pending);
+    // Starts a new session with `open` (which signs in and gives the user): loading, then the user
+    // or the error, unless a later session overtook it meanwhile.
+    QCoro::Task<> openSession(std::function<QCoro::Task<UserModel>(AuthRepository &)> open);
 
     enum class PendingRule { FromLogin, Clear };
     void handleLoginResult(const LoginResult &result, PendingRule rule, const QString &email,

@@ -67,7 +67,7 @@ struct Harness
     Harness()
     {
         QString error;
-        if (!loadRouteFiles(service, QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../standin/data/routes"),
+        if (!loadRouteFiles(service, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"),
                             &error))
             qFatal("demo data: %s", qPrintable(error));
         const QString base = service.url(QStringLiteral("/gestion/api"));

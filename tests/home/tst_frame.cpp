@@ -13,6 +13,7 @@
 #include "fake_service.h"
 #include "fake_service_data.h"
 #include "providers/notificaciones_providers.h"
+#include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/widgets/acceso_seccion.h"
 #include "screens/home/widgets/home_top_bar.h"
@@ -509,7 +510,7 @@ void TestFrame::guardiaDeSesion()
     QApplication::processEvents();
     if (login) {
         QCOMPARE(v.nav.depth(), 1);
-        QCOMPARE(v.pagina()->objectName(), "LoginScreen");
+        QVERIFY(qobject_cast<LoginScreen *>(v.pagina()));
     } else {
         QCOMPARE(v.nav.depth(), 2);
     }
@@ -537,7 +538,7 @@ void TestFrame::cerrarSesionDesdeLaBarra()
     auto *home = qobject_cast<HomeScreen *>(nav.currentPage());
     QCOMPARE(home->barraSuperior()->findChild<QLabel *>("usuarioNombre")->text(), "Demo Quelvara");
     QTest::mouseClick(home->barraSuperior()->findChild<QToolButton *>("botonCerrarSesion"), Qt::LeftButton);
-    QVERIFY(testkit::waitUntil([&]() { return nav.currentPage()->objectName() == "LoginScreen"; }));
+    QVERIFY(testkit::waitUntil([&]() { return qobject_cast<LoginScreen *>(nav.currentPage()) != nullptr; }));
     QCOMPARE(nav.depth(), 1);
     QCOMPARE(servicio.requestsTo("POST", "/gestion/api/logout").size(), 1);
     QVERIFY(!plataforma.keychainValue("auth_token"));

@@ -5,6 +5,7 @@
 #include "core/network/deep_link_service.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/negocio_brand.h"
 #include "core/widgets/responsive.h"
 #include "main.h"
 #include "screens/actualizacion/actualizacion_gate.h"
@@ -134,7 +135,7 @@ void TestStartup::rootWrapsTheNavigatorInBothGates()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(splash->size(), window.size());
     QCOMPARE(pixel(splash, QPoint(5, 5)), rgb(AppColors::deep));
-    QCOMPARE(splash->findChild<QLabel *>()->palette().color(QPalette::WindowText), rgb(AppColors::white));
+    QVERIFY(splash->brand()->isVisible());
 }
 
 void TestStartup::navigatorKeepsThePageStack()

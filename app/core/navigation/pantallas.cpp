@@ -1,6 +1,7 @@
 #include "core/navigation/pantallas.h"
 
 #include "core/widgets/app_scaffold.h"
+#include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/notificaciones/notificaciones_screen.h"
 
@@ -21,6 +22,7 @@ const QHash<QString, Fabrica> &fabricas()
 {
     static const QHash<QString, Fabrica> tabla {
             {QStringLiteral("HomeScreen"), &nueva<HomeScreen>},
+            {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
             {QStringLiteral("NotificacionesScreen"), &nueva<NotificacionesScreen>},
     };
     return tabla;

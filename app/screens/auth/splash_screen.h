@@ -1,10 +1,17 @@
 #pragma once
-// The first page of every run, on the deep background with the product's name. It stays until the
-// session settles; leading on to the home or the login is added with the session state.
+// The first page of every run, on the deep background: the brand block (112 on a desktop-wide
+// window, 88 otherwise) over a small coral spinner, and the maker's mark at the bottom. When the
+// session state first settles it replaces itself with the home (a user) or the login (none, or an
+// error without a user); a loading state changes nothing.
+
+#include "controllers/auth_controller.h"
+#include "core/state/state.h"
 
 #include <QWidget>
 
-class QLabel;
+class CompanyTitle;
+class NegocioBrand;
+class Spinner;
 
 class SplashScreen : public QWidget
 {
@@ -14,6 +21,7 @@ public:
 
     // The brand's base size: 112 on a desktop-wide window, 88 otherwise.
     int brandSize() const;
+    NegocioBrand *brand() const { return brand_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -21,6 +29,12 @@ protected:
 
 private:
     void updateBrand();
+    void onSessionState(const AuthState &state);
+    void leave(bool signedIn);
 
-    QLabel *name_;
+    NegocioBrand *brand_;
+    Spinner *spinner_;
+    CompanyTitle *company_;
+    bool leaving_ = false;
+    state::Watch sessionWatch_;
 };

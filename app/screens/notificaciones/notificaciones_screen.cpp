@@ -3,10 +3,10 @@
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/pantallas.h"
 #include "core/theme/app_colors.h"
-#include "core/widgets/circulo_progreso.h"
 #include "core/widgets/columna_centrada.h"
 #include "core/widgets/desplazable.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/spinner.h"
 #include "core/widgets/vaciar.h"
 #include "providers/notificaciones_providers.h"
 
@@ -158,7 +158,7 @@ NotificacionesScreen::NotificacionesScreen(QWidget *parent)
     setObjectName(QStringLiteral("NotificacionesScreen"));
 
     auto *cargandoLayout = new QVBoxLayout(cargando_);
-    cargandoLayout->addWidget(new CirculoProgreso(36), 0, Qt::AlignCenter);
+    cargandoLayout->addWidget(new Spinner(QColor::fromRgba(AppColors::purple), 36, 3), 0, Qt::AlignCenter);
 
     error_->setObjectName(QStringLiteral("notificacionesError"));
     auto *errorLayout = new QVBoxLayout(error_);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/widgets/boton_icono.h"
+#include "core/widgets/company_title.h"
 #include "core/widgets/live_clock.h"
 #include "core/widgets/responsive.h"
 #include "core/widgets/sync_status_indicator.h"
@@ -81,15 +82,13 @@ QColor lavanda()
 // 0.15 x s; below it the logo alone, s square.
 QWidget *marca(int s)
 {
-    auto *caja = new QWidget;
-    caja->setObjectName(QStringLiteral("companyBrand"));
     const bool conPalabras = s >= 40;
-    const int logo = conPalabras ? qRound(0.3 * s) : s;
-    caja->setFixedHeight(logo);
-    auto *efecto = new QGraphicsOpacityEffect(caja);
+    auto *titulo = new CompanyTitle(conPalabras ? qRound(0.3 * s) : s, qRound(0.15 * s), conPalabras);
+    titulo->setObjectName(QStringLiteral("companyBrand"));
+    auto *efecto = new QGraphicsOpacityEffect(titulo);
     efecto->setOpacity(0.75);
-    caja->setGraphicsEffect(efecto);
-    return caja;
+    titulo->setGraphicsEffect(efecto);
+    return titulo;
 }
 
 // The business block: its logo (or initials) and its name cut with an ellipsis.

@@ -19,6 +19,7 @@ public:
                QWidget *parent = nullptr);
 
     void setUsuario(const std::optional<UserModel> &usuario);
+    const std::optional<UserModel> &usuario() const { return usuario_; }
     void setCerrarSesion(std::function<void()> cerrarSesion);
 
     // Whether the one-row desktop arrangement is shown.

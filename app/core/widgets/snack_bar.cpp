@@ -1,0 +1,92 @@
+#include "core/widgets/snack_bar.h"
+
+#include "core/clock.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+
+const QString kObjectName = QStringLiteral("snackBar");
+constexpr int kMargin = 16;
+constexpr int kMaxWidth = 560;
+
+} // namespace
+
+SnackBar *SnackBar::showMessage(QWidget *from, const QString &text)
+{
+    if (!from)
+        return nullptr;
+    QWidget *window = from->window();
+    if (SnackBar *previous = current(window)) {
+        previous->hide();
+        previous->deleteLater();
+        previous->setObjectName(QString());
+    }
+    auto *bar = new SnackBar(window, text);
+    bar->place();
+    bar->show();
+    bar->raise();
+    return bar;
+}
+
+SnackBar *SnackBar::current(const QWidget *from)
+{
+    if (!from)
+        return nullptr;
+    return from->window()->findChild<SnackBar *>(kObjectName, Qt::FindDirectChildrenOnly);
+}
+
+SnackBar::SnackBar(QWidget *window, const QString &text) : QFrame(window), label_(new QLabel(text, this))
+{
+    setObjectName(kObjectName);
+    setProperty("snackBar", true);
+    setAttribute(Qt::WA_StyledBackground);
+    // Floating: a soft shadow lifts it off the page.
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 110));
+    setGraphicsEffect(shadow);
+    label_->setWordWrap(true);
+    label_->setTextInteractionFlags(Qt::NoTextInteraction);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->addWidget(label_);
+    window->installEventFilter(this);
+
+    QPointer<SnackBar> self(this);
+    expiry_ = appClock().schedule(kDuration, [self]() {
+        if (self) {
+            self->hide();
+            self->deleteLater();
+            self->setObjectName(QString());
+        }
+    });
+}
+
+SnackBar::~SnackBar() = default;
+
+QString SnackBar::text() const
+{
+    return label_->text();
+}
+
+bool SnackBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+// Centred at the bottom of the window, at most 560 wide.
+void SnackBar::place()
+{
+    const QWidget *window = parentWidget();
+    const int w = qMin(kMaxWidth, window->width() - 2 * kMargin);
+    const int h = qMax(48, heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height());
+    setGeometry((window->width() - w) / 2, window->height() - h - kMargin, w, h);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The request of a password-reset link: the email form, then a confirmation once the link was sent.
+
+#include "core/state/state.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AppTextField;
+class PrimaryButton;
+class QPushButton;
+class QStackedWidget;
+
+class ForgotPasswordScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ForgotPasswordScreen(QWidget *parent = nullptr);
+
+    AppTextField *emailField() const { return email_; }
+    PrimaryButton *sendButton() const { return enviar_; }
+    bool isBusy() const { return busy_; }
+    bool isSent() const { return sent_; }
+
+private:
+    void _enviar();
+    void setBusy(bool busy);
+    void setSent();
+
+    QPointer<state::Container> container_;
+    QStackedWidget *views_;
+    AppTextField *email_;
+    PrimaryButton *enviar_;
+    bool busy_ = false;
+    bool sent_ = false;
+};

@@ -1,0 +1,213 @@
+#include "screens/auth/widgets/auth_layout.h"
+
+#include "core/navigation/app_navigator.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/company_title.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/negocio_brand.h"
+#include "core/widgets/responsive.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPaneMargin = 24;
+constexpr int kPanelMargin = 48;
+constexpr int kGap = 32;
+
+// The brand panel: a diagonal gradient from dark purple (top left) to the deep background.
+class BrandPanel : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, QColor::fromRgba(AppColors::darkPurple));
+        g.setColorAt(1, QColor::fromRgba(AppColors::deep));
+        p.fillRect(rect(), g);
+    }
+};
+
+QWidget *gap(int height, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setFixedHeight(height);
+    return w;
+}
+
+QPixmap backArrow(const QColor &color, qreal scale)
+{
+    const QImage forward = iconoPixmap(QStringLiteral("arrow_forward"), color, 24, scale).toImage();
+    QPixmap back = QPixmap::fromImage(forward.mirrored(true, false));
+    back.setDevicePixelRatio(scale);
+    return back;
+}
+
+} // namespace
+
+AuthLayout::AuthLayout(QWidget *content, bool backBar, bool brand, QWidget *parent)
+    : QWidget(parent), content_(content), brand_(brand)
+{
+    setObjectName(QStringLiteral("authLayout"));
+    AppTheme::dark().applyTo(this);
+
+    brandPanel_ = makeBrandPanel();
+
+    // The form pane: a vertical scroll area whose column is centred and at most 400 wide.
+    formPane_ = new QScrollArea(this);
+    formPane_->setObjectName(QStringLiteral("authFormPane"));
+    formPane_->setFrameShape(QFrame::NoFrame);
+    formPane_->setWidgetResizable(true);
+    formPane_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    formPane_->setStyleSheet(QStringLiteral(
+            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+            "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0px; }"
+            "QScrollBar::handle:vertical { background: rgba(228, 220, 242, 0.3); border-radius: 3px;"
+            " min-height: 32px; }"
+            "QScrollBar::handle:vertical:hover { background: rgba(228, 220, 242, 0.5); }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    formPane_->viewport()->setAutoFillBackground(false);
+
+    auto *scrolled = new QWidget;
+    auto *centring = new QHBoxLayout(scrolled);
+    centring->setContentsMargins(kPaneMargin, kPaneMargin, kPaneMargin, kPaneMargin);
+    auto *column = new QWidget(scrolled);
+    column->setObjectName(QStringLiteral("authColumn"));
+    column->setMaximumWidth(kContentMaxWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centring->addWidget(column);
+
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addStretch(1);
+    if (brand_) {
+        narrowBrand_ = new NegocioBrand(64, column);
+        narrowBrand_->setObjectName(QStringLiteral("authNarrowBrand"));
+        col->addWidget(narrowBrand_);
+        narrowBrandGap_ = gap(kGap, column);
+        col->addWidget(narrowBrandGap_);
+    }
+    content_->setParent(column);
+    col->addWidget(content_);
+    narrowCompanyGap_ = gap(kGap, column);
+    col->addWidget(narrowCompanyGap_);
+    narrowCompany_ = new CompanyTitle(18, 10, true, column);
+    narrowCompany_->setObjectName(QStringLiteral("authNarrowCompany"));
+    col->addWidget(narrowCompany_);
+    col->addStretch(1);
+    formPane_->setWidget(scrolled);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(brandPanel_, 5);
+    row->addWidget(formPane_, 4);
+
+    if (backBar) {
+        back_ = new QToolButton(this);
+        back_->setObjectName(QStringLiteral("authBack"));
+        back_->setToolTip(QStringLiteral("Volver"));
+        back_->setAccessibleName(QStringLiteral("Volver"));
+        back_->setAutoRaise(true);
+        back_->setIconSize(QSize(24, 24));
+        back_->setIcon(backArrow(QColor::fromRgba(AppColors::white), devicePixelRatioF()));
+        back_->setCursor(Qt::PointingHandCursor);
+        back_->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none;"
+                                            " border-radius: 20px; }"
+                                            "QToolButton:hover { background: rgba(228, 220, 242, 0.12); }"));
+        back_->setGeometry(8, 8, 40, 40);
+        connect(back_, &QToolButton::clicked, this, [this]() {
+            AppNavigator *nav = AppNavigator::of(this);
+            if (nav && nav->pop())
+                Q_EMIT wentBack();
+        });
+    }
+    updateArrangement();
+}
+
+QWidget *AuthLayout::makeBrandPanel()
+{
+    auto *panel = new BrandPanel(this);
+    panel->setObjectName(QStringLiteral("authBrandPanel"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    auto *brand = new NegocioBrand(112, panel);
+    brand->setObjectName(QStringLiteral("authPanelBrand"));
+    layout->addWidget(brand);
+    layout->addSpacing(28);
+    auto *tagline = new QLabel(
+            QStringLiteral("Residentes, medicación y cuotas de tu residencia, en un solo lugar."), panel);
+    tagline->setObjectName(QStringLiteral("authTagline"));
+    tagline->setAlignment(Qt::AlignCenter);
+    tagline->setWordWrap(true);
+    tagline->setStyleSheet(
+            QStringLiteral("color: %1; font: 17px \"%2\";")
+                    .arg(QColor::fromRgba(AppColors::lavender).name(), AppTheme::fontFamily()));
+    layout->addWidget(tagline);
+    layout->addStretch(1);
+    layout->addWidget(new CompanyTitle(22, 12, true, panel));
+    return panel;
+}
+
+QLabel *AuthLayout::title(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #FFFFFF; font: 24px \"%1\";").arg(AppTheme::fontFamily()));
+    return label;
+}
+
+QLabel *AuthLayout::secondaryText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setProperty("secondary", true);
+    return label;
+}
+
+void AuthLayout::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateArrangement();
+}
+
+void AuthLayout::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    updateArrangement();
+}
+
+void AuthLayout::updateArrangement()
+{
+    wide_ = esEscritorio(this);
+    brandPanel_->setVisible(wide_);
+    if (narrowBrand_) {
+        narrowBrand_->setVisible(!wide_);
+        narrowBrandGap_->setVisible(!wide_);
+    }
+    narrowCompanyGap_->setVisible(!wide_);
+    narrowCompany_->setVisible(!wide_);
+    if (back_)
+        back_->raise();
+}
+
+bool paginaAbierta(const QWidget *page)
+{
+    const AppNavigator *nav = AppNavigator::of(page);
+    return nav && nav->pages().contains(const_cast<QWidget *>(page));
+}
