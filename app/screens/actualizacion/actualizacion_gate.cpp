@@ -1,0 +1,277 @@
+#include "screens/actualizacion/actualizacion_gate.h"
+
+#include "core/app_lifecycle.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/state/state.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/snack_bar.h"
+#include "providers/actualizacion_providers.h"
+#include "services/actualizacion_service.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// A label that shows at most `maxLines` lines, the last one cut with an ellipsis.
+class LineaLimitada : public QLabel
+{
+public:
+    LineaLimitada(int maxLines) : maxLines_(maxLines)
+    {
+        setWordWrap(false);
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    void setFullText(const QString &text)
+    {
+        full_ = text;
+        elide();
+    }
+    const QString &fullText() const { return full_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        const int width = qMax(1, contentsRect().width());
+        const QFontMetrics metrics(font());
+        QTextLayout layout(full_, font());
+        layout.beginLayout();
+        QStringList lines;
+        for (int n = 0; n < maxLines_; ++n) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            if (n == maxLines_ - 1)
+                lines << metrics.elidedText(full_.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            else
+                lines << full_.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        const QString shown = lines.join(QLatin1Char('\n'));
+        if (shown != text())
+            setText(shown);
+        setMinimumHeight(metrics.lineSpacing() * int(qMax<qsizetype>(1, lines.size())));
+    }
+
+    int maxLines_;
+    QString full_;
+};
+
+QPushButton *textButton(const QString &text, QRgb color)
+{
+    auto *b = new QPushButton(text);
+    b->setProperty("class", QStringLiteral("text"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(QColor::fromRgba(color).name()));
+    return b;
+}
+
+} // namespace
+
+ActualizacionGate::ActualizacionGate(int buildNumber, QWidget *child, QWidget *parent)
+    : GatedBox(child, parent), buildNumber_(buildNumber),
+      timer_(new Ticker(
+              kIntervalo, [this]() { consultar(); }, this)),
+      aviso_(new QWidget), avisoTitulo_(new QLabel), avisoNotas_(new LineaLimitada(2))
+{
+    setObjectName(QStringLiteral("actualizacionGate"));
+    if (auto *container = state::Container::current())
+        service_ = container->read(actualizacionServiceProvider);
+    else
+        service_ = std::make_shared<ActualizacionService>();
+
+    // The banner: a strip under the child.
+    aviso_->setObjectName(QStringLiteral("avisoActualizacion"));
+    aviso_->setAutoFillBackground(true);
+    QPalette p = aviso_->palette();
+    p.setColor(QPalette::Window, QColor::fromRgba(AppColors::deep));
+    aviso_->setPalette(p);
+    avisoTitulo_->setObjectName(QStringLiteral("avisoTitulo"));
+    avisoTitulo_->setTextFormat(Qt::PlainText);
+    avisoTitulo_->setWordWrap(true);
+    QFont titulo(AppTheme::fontFamily());
+    titulo.setPixelSize(15);
+    titulo.setWeight(QFont::DemiBold);
+    avisoTitulo_->setFont(titulo);
+    avisoTitulo_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::white).name()));
+    avisoNotas_->setObjectName(QStringLiteral("avisoNotas"));
+    QFont notas(AppTheme::fontFamily());
+    notas.setPixelSize(13);
+    avisoNotas_->setFont(notas);
+    avisoNotas_->setStyleSheet(
+            QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::lavender).name()));
+    auto *masTarde = textButton(QStringLiteral("Más tarde"), AppColors::lavender);
+    masTarde->setObjectName(QStringLiteral("avisoMasTarde"));
+    auto *actualizar = textButton(QStringLiteral("Actualizar"), AppColors::white);
+    actualizar->setObjectName(QStringLiteral("avisoActualizar"));
+    connect(masTarde, &QPushButton::clicked, this, &ActualizacionGate::masTarde);
+    connect(actualizar, &QPushButton::clicked, this, &ActualizacionGate::abrirDescarga);
+
+    auto *avisoLayout = new QVBoxLayout(aviso_);
+    avisoLayout->setContentsMargins(16, 10, 8, 4);
+    avisoLayout->setSpacing(2);
+    avisoLayout->addWidget(avisoTitulo_);
+    avisoLayout->addWidget(avisoNotas_);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch(1);
+    botones->addWidget(masTarde);
+    botones->addWidget(actualizar);
+    avisoLayout->addLayout(botones);
+    aviso_->hide();
+    aviso_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    box->setStretch(0, 1); // the child takes the height the banner leaves
+    box->addWidget(aviso_);
+
+    connect(&AppLifecycle::instance(), &AppLifecycle::resumed, this, &ActualizacionGate::alVolver);
+    timer_->start();
+    consultar();
+}
+
+ActualizacionGate::~ActualizacionGate() = default;
+
+EstadoActualizacion ActualizacionGate::estado() const
+{
+    return estadoActualizacion(info_, buildNumber_);
+}
+
+bool ActualizacionGate::mostrarAviso() const
+{
+    return estado() == EstadoActualizacion::disponible && descartada_ != info_->ultimaBuild;
+}
+
+QWidget *ActualizacionGate::aviso() const
+{
+    return aviso_->isVisibleTo(const_cast<ActualizacionGate *>(this)) ? aviso_ : nullptr;
+}
+
+QWidget *ActualizacionGate::obligatoria() const
+{
+    return blockingView();
+}
+
+void ActualizacionGate::consultar()
+{
+    if (consultando_)
+        return;
+    consultando_ = true;
+    ultimaConsulta_ = appClock().now();
+    QPointer<ActualizacionGate> self(this);
+    const auto service = service_;
+    launch(this, [self, service]() -> QCoro::Task<> {
+        std::optional<InfoVersion> info;
+        try {
+            info = co_await service->consultar();
+        } catch (...) { }
+        if (!self)
+            co_return;
+        self->consultando_ = false;
+        if (info) {
+            self->info_ = std::move(info);
+            self->mostrar();
+        }
+    });
+}
+
+void ActualizacionGate::alVolver()
+{
+    if (estado() == EstadoActualizacion::obligatoria || !ultimaConsulta_
+        || ultimaConsulta_->secsTo(appClock().now()) >= kEsperaAlVolverSegundos)
+        consultar();
+}
+
+void ActualizacionGate::masTarde()
+{
+    if (info_)
+        descartada_ = info_->ultimaBuild;
+    mostrar();
+}
+
+void ActualizacionGate::abrirDescarga()
+{
+    if (!info_)
+        return;
+    QPointer<ActualizacionGate> self(this);
+    const auto service = service_;
+    const QString url = info_->urlDescarga;
+    launch(this, [self, service, url]() -> QCoro::Task<> {
+        const bool abierta = co_await service->abrirDescarga(url);
+        if (!abierta && self)
+            SnackBar::showMessage(self, QStringLiteral("No se pudo abrir el enlace de descarga."));
+    });
+}
+
+void ActualizacionGate::mostrar()
+{
+    if (mostrarAviso()) {
+        avisoTitulo_->setText(QStringLiteral("Hay una versión nueva: ") + info_->version);
+        static_cast<LineaLimitada *>(avisoNotas_)->setFullText(info_->notas.value_or(QString()));
+        avisoNotas_->setVisible(info_->notas.has_value());
+        aviso_->show();
+    } else {
+        aviso_->hide();
+    }
+
+    if (estado() != EstadoActualizacion::obligatoria) {
+        unblock();
+        return;
+    }
+
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("actualizacionObligatoria"));
+    AppTheme::dark().applyTo(view);
+    auto *pagina = new CenteredScrollColumn(420, QMargins(24, 24, 24, 24));
+    auto *outer = new QVBoxLayout(view);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pagina);
+    QVBoxLayout *col = pagina->column();
+
+    auto *icono = new QLabel;
+    icono->setAlignment(Qt::AlignCenter);
+    icono->setPixmap(iconoPixmap(QStringLiteral("system_update"), QColor::fromRgba(AppColors::lavender), 56,
+                                 devicePixelRatioF()));
+    col->addWidget(icono);
+    col->addSpacing(20);
+    col->addWidget(textLabel(QStringLiteral("Hay que actualizar la app"), AppColors::white, 24, QFont::Bold,
+                             Qt::AlignHCenter));
+    col->addSpacing(12);
+    col->addWidget(textLabel(QStringLiteral("Para seguir usándola instalá la versión ") + info_->version
+                                     + QStringLiteral(". Tus datos siguen guardados."),
+                             AppColors::lavender, 15, QFont::Normal, Qt::AlignHCenter));
+    if (info_->notas) {
+        col->addSpacing(12);
+        col->addWidget(textLabel(*info_->notas, AppColors::lavender, 13, QFont::Normal, Qt::AlignHCenter));
+    }
+    col->addSpacing(28);
+    auto *descargar = new QPushButton(QStringLiteral("Descargar actualización"));
+    descargar->setObjectName(QStringLiteral("descargarActualizacion"));
+    descargar->setProperty("class", QStringLiteral("primary"));
+    connect(descargar, &QPushButton::clicked, this, &ActualizacionGate::abrirDescarga);
+    col->addWidget(descargar);
+    col->addSpacing(12);
+    auto *verificar = new QPushButton(QStringLiteral("Volver a verificar"));
+    verificar->setObjectName(QStringLiteral("volverAVerificar"));
+    verificar->setProperty("class", QStringLiteral("outlined"));
+    connect(verificar, &QPushButton::clicked, this, &ActualizacionGate::consultar);
+    col->addWidget(verificar);
+
+    block(view);
+}
