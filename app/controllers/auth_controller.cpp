@@ -191,12 +191,14 @@ QCoro::Task<> AuthController::loginWithGoogleDesktop()
 
 QCoro::Task<> AuthController::completeGoogleLoginDesktop(QString token)
 {
-    // The lambda is built before the co_await: GCC 12 corrupts the heap with one written inside it.
-    SessionOpener open = [token](AuthRepository &repository) { return repository.loginWithToken(token); };
+    // Built apart from the co_await: GCC 12 mishandles a lambda written inside one.
+    std::function<QCoro::Task<UserModel>(AuthRepository &)> open = [token](AuthRepository &repository) {
+        return repository.loginWithToken(token);
+    };
     co_await openSession(std::move(open));
 }
 
-QCoro::Task<> AuthController::openSession(SessionOpener open)
+QCoro::Task<> AuthController::openSession(std::function<QCoro::Task<UserModel>(AuthRepository &)> open)
 {
     QPointer<AuthController> self(this);
     const auto repository = repository_;
@@ -224,7 +226,9 @@ void AuthController::pendingGoogleTenantSelectionDesktop(QString ticket, QList<T
 
 QCoro::Task<> AuthController::registrar(TenantRegistrationData data)
 {
-    SessionOpener open = [data = std::move(data)](AuthRepository &repository) { return repository.registrar(data); };
+    std::function<QCoro::Task<UserModel>(AuthRepository &)> open = [data = std::move(data)](AuthRepository &repository) {
+        return repository.registrar(data);
+    };
     co_await openSession(std::move(open));
 }
 

@@ -111,8 +111,7 @@ private:
     void setPending(std::optional<PendingTenantSelection> pending);
     // Starts a new session with `open` (which signs in and gives the user): loading, then the user
     // or the error, unless a later session overtook it meanwhile.
-    using SessionOpener = std::function<QCoro::Task<UserModel>(AuthRepository &)>;
-    QCoro::Task<> openSession(SessionOpener open);
+    QCoro::Task<> openSession(std::function<QCoro::Task<UserModel>(AuthRepository &)> open);
 
     enum class PendingRule { FromLogin, Clear };
     void handleLoginResult(const LoginResult &result, PendingRule rule, const QString &email,

@@ -73,3 +73,22 @@ QList<AppSectionEntry> buildAppSections(const std::optional<UserModel> &user)
     }
     return entries;
 }
+
+bool seccionPermitida(AppSection section, const std::optional<UserModel> &user)
+{
+    for (const Fila &fila : kSecciones) {
+        if (fila.section == section)
+            return visible(fila, user);
+    }
+    return false;
+}
+
+QList<AppSectionEntry> seccionesDeAcceso(const QList<AppSectionEntry> &entries)
+{
+    QList<AppSectionEntry> accesos;
+    for (const AppSectionEntry &entry : entries) {
+        if (entry.section != AppSection::nuevaVenta)
+            accesos.append(entry);
+    }
+    return accesos;
+}

@@ -50,3 +50,10 @@ struct AppSectionEntry
 // All 19 sections in AppSection's order, the ones the user may not see included with visible false.
 // Without a user only the sections open to everyone are visible.
 QList<AppSectionEntry> buildAppSections(const std::optional<UserModel> &user);
+
+// Whether the user may open the section: the same test on every way in (the sidebar, the home's
+// tiles and the day summary's shortcuts).
+bool seccionPermitida(AppSection section, const std::optional<UserModel> &user);
+
+// The home's access tiles: the same entries in the same order, without the new sale.
+QList<AppSectionEntry> seccionesDeAcceso(const QList<AppSectionEntry> &entries);

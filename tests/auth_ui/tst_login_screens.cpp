@@ -24,6 +24,7 @@
 #include "screens/auth/widgets/auth_layout.h"
 #include "screens/auth/widgets/login_widgets.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/widgets/home_top_bar.h"
 #include "test_helpers.h"
 
 #include <QApplication>
@@ -38,6 +39,13 @@
 #include <stdexcept>
 
 namespace {
+
+// Who the home's top bar shows: "name · business".
+QString mostrado(const HomeScreen *home)
+{
+    const std::optional<UserModel> &u = home->barraSuperior()->usuario();
+    return u ? QStringLiteral("%1 · %2").arg(u->name, u->nombreComercio.value_or(QString())) : QString();
+}
 
 RequestError replyError(int status, const Json &body)
 {
@@ -364,7 +372,7 @@ void TestLoginScreens::splashLeadsOn()
     QCOMPARE(run.nav.depth(), 1);
     if (home) {
         QVERIFY(run.top<HomeScreen>());
-        QCOMPARE(run.top<HomeScreen>()->shownUser(), QStringLiteral("Ana Pérez · Residencia Sol"));
+        QCOMPARE(mostrado(run.top<HomeScreen>()), QStringLiteral("Ana Pérez · Residencia Sol"));
     } else {
         QVERIFY(run.top<LoginScreen>());
     }
@@ -421,7 +429,7 @@ void TestLoginScreens::goodSignInReachesTheHome()
 
     QTRY_VERIFY(run.top<HomeScreen>());
     QCOMPARE(run.nav.depth(), 1);
-    QCOMPARE(run.top<HomeScreen>()->shownUser(), QStringLiteral("Ana Pérez · Residencia Sol"));
+    QCOMPARE(mostrado(run.top<HomeScreen>()), QStringLiteral("Ana Pérez · Residencia Sol"));
     QCOMPARE(run.platform.keychainValue(QStringLiteral("auth_token")), QStringLiteral("tok-1"));
     // The login's browser callbacks went with it.
     QTRY_VERIFY(!DeepLinkService::onGoogleToken);
@@ -474,7 +482,9 @@ void TestLoginScreens::businessChoiceListsAndIgnoresTapsWhileLoading()
     QTRY_VERIFY(run.top<HomeScreen>());
     QCOMPARE(run.nav.depth(), 1);
     QCOMPARE(run.logins(), 2);
-    QCOMPARE(QString::fromStdString(run.service.lastRequest().json().value("tenant_id", "")),
+    // The home reads its notices once shown: look at the sign-in request itself.
+    QCOMPARE(QString::fromStdString(
+                     run.service.requestsTo("POST", "/gestion/api/login").last().json().value("tenant_id", "")),
              QStringLiteral("t-2"));
 }
 
@@ -517,7 +527,7 @@ void TestLoginScreens::browserAnswersReachOnlyALivingLogin()
 
     DeepLinkService::onGoogleToken(QStringLiteral("tok-g"));
     QTRY_VERIFY(run.top<HomeScreen>());
-    QCOMPARE(run.service.lastRequest().bearerToken(), QStringLiteral("tok-g"));
+    QCOMPARE(run.service.requestsTo("GET", "/gestion/api/me").last().bearerToken(), QStringLiteral("tok-g"));
     QTRY_VERIFY(!DeepLinkService::onGoogleToken && !DeepLinkService::onGoogleError
                 && !DeepLinkService::onGoogleTenantSelection);
 }

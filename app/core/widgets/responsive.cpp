@@ -8,3 +8,10 @@ bool esEscritorio(const QWidget *widget)
         return false;
     return widget->window()->width() >= kAnchoEscritorio;
 }
+
+bool esAncho(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    return widget->window()->width() > kAnchoSecciones;
+}

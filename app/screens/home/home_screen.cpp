@@ -1,63 +1,147 @@
 #include "screens/home/home_screen.h"
 
-#include "core/async.h"
+#include "core/app_sections.h"
 #include "core/navigation/app_navigator.h"
+#include "core/navigation/guardia_sesion.h"
+#include "core/navigation/pantallas.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/app_sidebar.h"
+#include "core/widgets/columna_centrada.h"
+#include "core/widgets/desplazable.h"
+#include "core/widgets/refresco.h"
+#include "core/widgets/responsive.h"
 #include "providers/auth_providers.h"
-#include "screens/auth/login_screen.h"
+#include "providers/notificaciones_providers.h"
+#include "screens/home/widgets/acceso_seccion.h"
+#include "screens/home/widgets/home_top_bar.h"
+#include "screens/home/widgets/resumen_del_dia.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr int kAnchoColumna = 1200;
+
+// The cash register has nothing of its own to re-read yet: its refresh ends at once.
+QCoro::Task<> refrescarCaja()
+{
+    co_return;
+}
+
+} // namespace
+
 HomeScreen::HomeScreen(QWidget *parent)
-    : QWidget(parent), container_(state::Container::current()), user_(new QLabel(this))
+    : QWidget(parent), contenedor_(state::Container::current()), barra_(new HomeTopBar(std::nullopt, {})),
+      sidebar_(new AppSidebar(std::nullopt)), desplazable_(nullptr), contenido_(nullptr),
+      resumen_(new ResumenDelDia(false)), grilla_(new GrillaAccesos), refrescar_(nullptr)
 {
     setObjectName(QStringLiteral("homeScreen"));
-    user_->setObjectName(QStringLiteral("homeUser"));
-    user_->setAlignment(Qt::AlignCenter);
-    user_->setStyleSheet(QStringLiteral("font-size: 18px;"));
 
-    auto *logout = new QPushButton(QStringLiteral("Cerrar sesión"), this);
-    logout->setObjectName(QStringLiteral("homeLogout"));
-    logout->setProperty("class", QStringLiteral("outlined"));
-    connect(logout, &QPushButton::clicked, this, [this]() {
-        if (!container_)
-            return;
-        auto controller = container_->read(authControllerNotifierProvider);
-        launch(this, [controller]() { return controller->logout(); });
-    });
+    auto *columna = new QWidget;
+    columna->setObjectName(QStringLiteral("homeColumna"));
+    auto *columnaLayout = new QVBoxLayout(columna);
+    columnaLayout->setContentsMargins(0, 0, 0, 0);
+    columnaLayout->setSpacing(0);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addWidget(user_);
-    layout->addSpacing(16);
-    layout->addWidget(logout, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    refrescar_ = new BotonRefrescar(
+            this, [this]() { return refrescar(); }, QColor::fromRgba(AppColors::purple));
+    auto *cabecera = new QHBoxLayout;
+    cabecera->setContentsMargins(0, 0, 0, 0);
+    cabecera->addWidget(resumen_, 1);
+    cabecera->addWidget(refrescar_, 0, Qt::AlignTop);
+    columnaLayout->addLayout(cabecera);
+    columnaLayout->addSpacing(24);
 
-    if (container_)
-        sessionWatch_ = state::watch(this, *container_, authControllerProvider,
-                                     [this](const AuthState &s) { onSessionState(s); });
-}
+    auto *accesos = new QLabel(QStringLiteral("Accesos"));
+    accesos->setObjectName(QStringLiteral("tituloAccesos"));
+    accesos->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;")
+                                   .arg(QColor::fromRgba(AppColors::darkPurple).name()));
+    columnaLayout->addWidget(accesos);
+    columnaLayout->addSpacing(12);
+    columnaLayout->addWidget(grilla_);
 
-QString HomeScreen::shownUser() const
-{
-    return user_->text();
-}
+    auto *area = new QWidget;
+    area->setObjectName(QStringLiteral("homeContenido"));
+    contenido_ = new QVBoxLayout(area);
+    contenido_->addWidget(new ColumnaCentrada(columna, kAnchoColumna));
+    contenido_->addStretch(1);
 
-void HomeScreen::onSessionState(const AuthState &s)
-{
-    if (s.hasValue() && s.value().has_value()) {
-        const UserModel &user = *s.value();
-        user_->setText(user.nombreComercio ? QStringLiteral("%1 · %2").arg(user.name, *user.nombreComercio)
-                                           : user.name);
-        return;
+    desplazable_ = nuevoDesplazable(area);
+    desplazable_->setObjectName(QStringLiteral("homeDesplazable"));
+
+    auto *fila = new QHBoxLayout;
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+    fila->addWidget(sidebar_);
+    fila->addWidget(desplazable_, 1);
+
+    auto *pagina = new QVBoxLayout(this);
+    pagina->setContentsMargins(0, 0, 0, 0);
+    pagina->setSpacing(0);
+    pagina->addWidget(barra_);
+    pagina->addLayout(fila, 1);
+
+    if (contenedor_) {
+        barra_->setCerrarSesion(accionCerrarSesion(*contenedor_));
+        sesion_ = state::watch(this, *contenedor_, authControllerProvider,
+                               [this](const AuthState &s) { mostrarUsuario(s.valueOr(std::nullopt)); });
+        guardia_ = guardarSesion(this, *contenedor_);
+    } else {
+        mostrarUsuario(std::nullopt);
     }
-    if (s.isLoading() || left_)
-        return;
-    // Signed out: the login becomes the only page.
-    AppNavigator *nav = AppNavigator::of(this);
-    if (!nav || !nav->pages().contains(this))
-        return;
-    left_ = true;
-    nav->pushAndRemoveUntil(new LoginScreen);
+    aplicarAncho();
+}
+
+HomeScreen::~HomeScreen() = default;
+
+QCoro::Task<> HomeScreen::refrescar()
+{
+    QPointer<state::Container> contenedor = contenedor_;
+    if (contenedor)
+        contenedor->invalidate(notificacionesProvider);
+    co_await refrescarCaja();
+}
+
+void HomeScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    aplicarAncho();
+}
+
+void HomeScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    aplicarAncho();
+}
+
+void HomeScreen::aplicarAncho()
+{
+    ancho_ = esAncho(this);
+    sidebar_->setVisible(ancho_);
+    const int margen = ancho_ ? 28 : 16;
+    contenido_->setContentsMargins(margen, margen, margen, margen);
+    resumen_->setAncho(ancho_);
+    grilla_->setAncho(ancho_);
+}
+
+void HomeScreen::mostrarUsuario(const std::optional<UserModel> &usuario)
+{
+    barra_->setUsuario(usuario);
+    QList<AccesoSeccion *> accesos;
+    for (const AppSectionEntry &entrada : seccionesDeAcceso(buildAppSections(usuario))) {
+        if (!entrada.visible)
+            continue;
+        accesos.append(new AccesoSeccion(entrada.icon, entrada.label, entrada.color,
+                                         [this, pantalla = entrada.screen]() { abrirSeccion(pantalla); }));
+    }
+    grilla_->setAccesos(accesos);
+}
+
+void HomeScreen::abrirSeccion(const QString &pantalla)
+{
+    if (AppNavigator *navegador = AppNavigator::of(this))
+        navegador->push(crearPantalla(pantalla));
 }

@@ -1,28 +1,62 @@
 #pragma once
-// The page shown once somebody is signed in: who it is, for which business, and "Cerrar sesión".
-// Signing out leads back to the login as the only page.
+// The home: the top bar, the day summary and a grid of access tiles, one per section the user may
+// open (the new sale aside); on wide windows (more than 900) the sidebar stands at its left. The
+// home guards the session: once no user is signed in (and the session is not loading), the login
+// screen takes its place.
 
-#include "controllers/auth_controller.h"
 #include "core/state/state.h"
+#include "models/user_model.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
+#include <optional>
+
+class AppSidebar;
+class BotonRefrescar;
+class GrillaAccesos;
+class HomeTopBar;
+class QScrollArea;
+class QVBoxLayout;
+class ResumenDelDia;
 
 class HomeScreen : public QWidget
 {
     Q_OBJECT
 public:
     explicit HomeScreen(QWidget *parent = nullptr);
+    ~HomeScreen() override;
 
-    QString shownUser() const;
+    // Re-reads what the home shows: the notices are read again and the cash register is refreshed;
+    // ends when the cash register is.
+    QCoro::Task<> refrescar();
+
+    HomeTopBar *barraSuperior() const { return barra_; }
+    AppSidebar *sidebar() const { return sidebar_; }
+    ResumenDelDia *resumen() const { return resumen_; }
+    GrillaAccesos *grilla() const { return grilla_; }
+    BotonRefrescar *botonRefrescar() const { return refrescar_; }
+    bool ancho() const { return ancho_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    void onSessionState(const AuthState &state);
+    void aplicarAncho();
+    void mostrarUsuario(const std::optional<UserModel> &usuario);
+    void abrirSeccion(const QString &pantalla);
 
-    QPointer<state::Container> container_;
-    QLabel *user_;
-    bool left_ = false;
-    state::Watch sessionWatch_;
+    QPointer<state::Container> contenedor_;
+    HomeTopBar *barra_;
+    AppSidebar *sidebar_;
+    QScrollArea *desplazable_;
+    QVBoxLayout *contenido_;
+    ResumenDelDia *resumen_;
+    GrillaAccesos *grilla_;
+    BotonRefrescar *refrescar_;
+    bool ancho_ = false;
+    state::Watch sesion_;
+    state::Subscription guardia_;
 };

@@ -1,0 +1,78 @@
+#include "core/navigation/pantallas.h"
+
+#include "core/widgets/app_scaffold.h"
+#include "screens/auth/login_screen.h"
+#include "screens/home/home_screen.h"
+#include "screens/notificaciones/notificaciones_screen.h"
+
+#include <QHash>
+
+namespace {
+
+using Fabrica = QWidget *(*)();
+
+template<typename Screen>
+QWidget *nueva()
+{
+    return new Screen;
+}
+
+// The screens the program has, by class name. A screen joins by adding its line here.
+const QHash<QString, Fabrica> &fabricas()
+{
+    static const QHash<QString, Fabrica> tabla {
+            {QStringLiteral("HomeScreen"), &nueva<HomeScreen>},
+            {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
+            {QStringLiteral("NotificacionesScreen"), &nueva<NotificacionesScreen>},
+    };
+    return tabla;
+}
+
+struct Titulo
+{
+    QString titulo;
+    std::optional<AppSection> seccion;
+};
+
+// The title and section of a page whose screen is missing: a section's label and value, or one of
+// the other pages the frame opens.
+Titulo tituloDe(const QString &nombre)
+{
+    for (const AppSectionEntry &entrada : buildAppSections(std::nullopt)) {
+        if (entrada.screen == nombre)
+            return {entrada.label, entrada.section};
+    }
+    if (nombre == QLatin1String("PointCobrosScreen"))
+        return {QStringLiteral("Cobros con Point"), AppSection::ventas};
+    if (nombre == QLatin1String("StockFaltanteScreen"))
+        return {QStringLiteral("Stock faltante"), std::nullopt};
+    return {nombre, std::nullopt};
+}
+
+} // namespace
+
+QWidget *crearPantalla(const QString &nombre)
+{
+    if (const Fabrica fabrica = fabricas().value(nombre))
+        return fabrica();
+    const Titulo t = tituloDe(nombre);
+    auto *pagina = new AppScaffold(t.titulo, new QWidget, {.seccion = t.seccion});
+    pagina->setObjectName(nombre);
+    return pagina;
+}
+
+QWidget *crearInicio()
+{
+    return crearPantalla(QStringLiteral("HomeScreen"));
+}
+
+QWidget *pantallaDeSeccion(AppSection seccion, const std::optional<UserModel> &usuario)
+{
+    if (!seccionPermitida(seccion, usuario))
+        return nullptr;
+    for (const AppSectionEntry &entrada : buildAppSections(usuario)) {
+        if (entrada.section == seccion)
+            return crearPantalla(entrada.screen);
+    }
+    return nullptr;
+}

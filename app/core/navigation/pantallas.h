@@ -1,0 +1,19 @@
+#pragma once
+// Pages built from their screen's class name: the sections' screens (AppSectionEntry::screen), the
+// home and the pages the notices lead to. A name whose screen is not part of the program yet gives
+// a page with its title (and its section, for the sidebar) inside AppScaffold and nothing else.
+
+#include "core/app_sections.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// A new page for the screen `nombre`; a titled empty page while that screen is missing.
+QWidget *crearPantalla(const QString &nombre);
+// A new home page.
+QWidget *crearInicio();
+// A new page of the section when the user may open it (seccionPermitida), else nullptr.
+QWidget *pantallaDeSeccion(AppSection seccion, const std::optional<UserModel> &usuario);

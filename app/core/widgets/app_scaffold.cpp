@@ -1,0 +1,145 @@
+#include "core/widgets/app_scaffold.h"
+
+#include "core/navigation/app_navigator.h"
+#include "core/navigation/guardia_sesion.h"
+#include "core/navigation/pantallas.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/app_sidebar.h"
+#include "core/widgets/columna_centrada.h"
+#include "core/widgets/responsive.h"
+#include "providers/auth_providers.h"
+#include "screens/home/widgets/home_top_bar.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputMethod>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAltoFilaTitulo = 52;
+constexpr int kMargenFlotante = 16;
+
+} // namespace
+
+AppScaffold::AppScaffold(const QString &titulo, QWidget *cuerpo, Opciones opciones, QWidget *parent)
+    : QWidget(parent), opciones_(std::move(opciones)), cuerpo_(cuerpo ? cuerpo : new QWidget),
+      barra_(new HomeTopBar(std::nullopt, {})), sidebar_(new AppSidebar(opciones_.seccion)),
+      filaTitulo_(new QFrame), filaTituloLayout_(new QHBoxLayout(filaTitulo_)), titulo_(new QLabel(titulo))
+{
+    setObjectName(QStringLiteral("appScaffold"));
+
+    // The title row: back, title, the page's actions, and a trailing gap.
+    filaTitulo_->setObjectName(QStringLiteral("filaTitulo"));
+    filaTitulo_->setFixedHeight(kAltoFilaTitulo);
+    filaTitulo_->setStyleSheet(QStringLiteral("#filaTitulo { background: %1; border: none; }")
+                                       .arg(QColor::fromRgba(AppColors::purple).name()));
+    filaTituloLayout_->setContentsMargins(4, 0, 8, 0);
+    filaTituloLayout_->setSpacing(4);
+    auto *atras = new BotonIcono(QStringLiteral("arrow_back"), Qt::white, QStringLiteral("Volver"));
+    atras->setObjectName(QStringLiteral("botonVolver"));
+    connect(atras, &QToolButton::clicked, this, &AppScaffold::volver);
+    filaTituloLayout_->addWidget(atras);
+    titulo_->setObjectName(QStringLiteral("tituloPagina"));
+    titulo_->setStyleSheet(
+            QStringLiteral("color: white; background: transparent; font-size: 16px; font-weight: bold;"));
+    filaTituloLayout_->addWidget(titulo_, 1);
+    for (QWidget *accion : opciones_.acciones)
+        filaTituloLayout_->addWidget(accion);
+
+    auto *columna = new QWidget;
+    auto *columnaLayout = new QVBoxLayout(columna);
+    columnaLayout->setContentsMargins(0, 0, 0, 0);
+    columnaLayout->setSpacing(0);
+    columnaLayout->addWidget(filaTitulo_);
+    columnaLayout->addWidget(cuerpo_, 1);
+
+    auto *fila = new QHBoxLayout;
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+    fila->addWidget(sidebar_);
+    fila->addWidget(new ColumnaCentrada(columna, kAnchoMaximo), 1);
+
+    auto *pagina = new QVBoxLayout(this);
+    pagina->setContentsMargins(0, 0, 0, 0);
+    pagina->setSpacing(0);
+    pagina->addWidget(barra_);
+    pagina->addLayout(fila, 1);
+
+    if (opciones_.botonFlotante) {
+        opciones_.botonFlotante->setParent(this);
+        opciones_.botonFlotante->raise();
+    }
+    if (opciones_.teclado) {
+        connect(QGuiApplication::inputMethod(), &QInputMethod::keyboardRectangleChanged, this,
+                &AppScaffold::aplicarAncho);
+        connect(QGuiApplication::inputMethod(), &QInputMethod::visibleChanged, this,
+                &AppScaffold::aplicarAncho);
+    }
+    if (state::Container *contenedor = state::Container::current()) {
+        barra_->setCerrarSesion(accionCerrarSesion(*contenedor));
+        sesion_ = state::watch(this, *contenedor, authControllerProvider,
+                               [this](const AuthState &s) { barra_->setUsuario(s.valueOr(std::nullopt)); });
+        guardia_ = guardarSesion(this, *contenedor);
+    }
+    aplicarAncho();
+}
+
+AppScaffold::~AppScaffold() = default;
+
+void AppScaffold::setRefresco(BotonRefrescar::Accion accion)
+{
+    delete refrescar_;
+    refrescar_ = new BotonRefrescar(this, std::move(accion), Qt::white);
+    filaTituloLayout_->addWidget(refrescar_);
+}
+
+QString AppScaffold::titulo() const
+{
+    return titulo_->text();
+}
+
+void AppScaffold::volver()
+{
+    AppNavigator *navegador = AppNavigator::of(this);
+    if (!navegador)
+        return;
+    if (!navegador->pop())
+        navegador->replace(crearInicio());
+}
+
+void AppScaffold::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    aplicarAncho();
+}
+
+void AppScaffold::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    aplicarAncho();
+}
+
+void AppScaffold::aplicarAncho()
+{
+    ancho_ = esAncho(this);
+    sidebar_->setVisible(ancho_);
+    const QInputMethod *teclado = QGuiApplication::inputMethod();
+    const bool tecladoAbierto = teclado->isVisible() && !teclado->keyboardRectangle().isEmpty();
+    barra_->setVisible(ancho_ || !opciones_.teclado || !tecladoAbierto);
+    colocarBotonFlotante();
+}
+
+void AppScaffold::colocarBotonFlotante()
+{
+    QWidget *boton = opciones_.botonFlotante;
+    if (!boton)
+        return;
+    const QSize tamano = boton->sizeHint().expandedTo(boton->minimumSize());
+    boton->setGeometry(QRect(
+            QPoint(width() - kMargenFlotante - tamano.width(), height() - kMargenFlotante - tamano.height()),
+            tamano));
+    boton->raise();
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The frame of every section screen and of a few other pages: the application's top bar, a purple
+// title row with "Volver", the page's content centred at most 1400 wide, and on wide windows (more
+// than 900) the navigation sidebar at the left. A screen either derives from it or shows one.
+//
+// A page that can be reloaded calls setRefresco(): the title row then ends with a refresh button,
+// and F5 does the same while the page is shown (the desktop's pull to refresh).
+//
+// The top bar shows the signed-in user and signs out without a question; once nobody is signed in
+// (and the session is not loading) the login screen becomes the only page.
+
+#include "core/app_sections.h"
+#include "core/state/state.h"
+#include "core/widgets/refresco.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class AppSidebar;
+class HomeTopBar;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+
+struct OpcionesScaffold
+{
+    // The section the page belongs to (the sidebar's highlight); none on pages that are not a
+    // section's own screen.
+    std::optional<AppSection> seccion;
+    // Extra controls at the end of the title row.
+    QList<QWidget *> acciones;
+    // Floats over the page's bottom right corner.
+    QWidget *botonFlotante = nullptr;
+    // On a narrow window, hide the top bar while an on-screen keyboard is open.
+    bool teclado = false;
+};
+
+class AppScaffold : public QWidget
+{
+    Q_OBJECT
+public:
+    using Opciones = OpcionesScaffold;
+    static constexpr int kAnchoMaximo = 1400;
+
+    AppScaffold(const QString &titulo, QWidget *cuerpo, Opciones opciones = {}, QWidget *parent = nullptr);
+    ~AppScaffold() override;
+
+    // Adds the refresh button and F5; `accion` runs until the reload has ended.
+    void setRefresco(BotonRefrescar::Accion accion);
+
+    QString titulo() const;
+    std::optional<AppSection> seccion() const { return opciones_.seccion; }
+    QWidget *cuerpo() const { return cuerpo_; }
+    HomeTopBar *barraSuperior() const { return barra_; }
+    AppSidebar *sidebar() const { return sidebar_; }
+    BotonRefrescar *botonRefrescar() const { return refrescar_; }
+    // Whether the window is wide now (more than 900).
+    bool ancho() const { return ancho_; }
+
+    // "Volver": closes the current page; on the only page a new home takes its place, so the
+    // window is never left empty.
+    void volver();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void aplicarAncho();
+    void colocarBotonFlotante();
+
+    Opciones opciones_;
+    QWidget *cuerpo_;
+    HomeTopBar *barra_;
+    AppSidebar *sidebar_;
+    QFrame *filaTitulo_;
+    QHBoxLayout *filaTituloLayout_;
+    QLabel *titulo_;
+    BotonRefrescar *refrescar_ = nullptr;
+    bool ancho_ = false;
+    state::Watch sesion_;
+    state::Subscription guardia_;
+};

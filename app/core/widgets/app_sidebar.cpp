@@ -1,0 +1,173 @@
+#include "core/widgets/app_sidebar.h"
+
+#include "core/navigation/app_navigator.h"
+#include "core/navigation/pantallas.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/desplazable.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/vaciar.h"
+#include "providers/auth_providers.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int kAltoTile = 44;
+constexpr int kIcono = 21;
+constexpr qreal kOpacidadFondo = 0.09;
+
+} // namespace
+
+SidebarTile::SidebarTile(const QString &icono, const QString &etiqueta, const QColor &acento,
+                         bool seleccionado, QWidget *parent)
+    : QAbstractButton(parent), icono_(icono), acento_(acento), seleccionado_(seleccionado),
+      fondo_(seleccionado ? 1.0 : 0.0), animacion_(new QVariantAnimation(this))
+{
+    setText(etiqueta);
+    setAccessibleName(etiqueta);
+    setCursor(seleccionado ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    animacion_->setDuration(200);
+    animacion_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(animacion_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        fondo_ = v.toReal();
+        update();
+    });
+}
+
+void SidebarTile::setSeleccionado(bool seleccionado)
+{
+    if (seleccionado == seleccionado_)
+        return;
+    seleccionado_ = seleccionado;
+    setCursor(seleccionado ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    animacion_->stop();
+    animacion_->setStartValue(fondo_);
+    animacion_->setEndValue(seleccionado ? 1.0 : 0.0);
+    animacion_->start();
+    update();
+}
+
+QSize SidebarTile::sizeHint() const
+{
+    return QSize(AppSidebar::kAncho - 20, kAltoTile);
+}
+
+void SidebarTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (fondo_ > 0) {
+        QColor fondo = QColor::fromRgba(AppColors::purple);
+        fondo.setAlphaF(kOpacidadFondo * fondo_);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fondo);
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+    const int medio = height() / 2;
+    if (seleccionado_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(acento_);
+        p.drawRoundedRect(QRectF(6, medio - 10, 3, 20), 1.5, 1.5);
+    }
+    const QColor colorIcono = seleccionado_ ? acento_ : QColor::fromRgba(AppColors::muted);
+    p.drawPixmap(QPoint(18, medio - kIcono / 2),
+                 iconoPixmap(icono_, colorIcono, kIcono, devicePixelRatioF()));
+
+    QFont fuente = font();
+    fuente.setPixelSize(14);
+    fuente.setWeight(seleccionado_ ? QFont::Bold : QFont::Medium);
+    p.setFont(fuente);
+    p.setPen(QColor::fromRgba(AppColors::darkPurple));
+    const QRect zona(18 + kIcono + 12, 0, width() - (18 + kIcono + 12) - 8, height());
+    p.drawText(zona, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(fuente).elidedText(text(), Qt::ElideRight, zona.width()));
+}
+
+AppSidebar::AppSidebar(std::optional<AppSection> actual, QWidget *parent)
+    : QWidget(parent), actual_(actual), lista_(nullptr)
+{
+    setObjectName(QStringLiteral("appSidebar"));
+    setFixedWidth(kAncho);
+
+    auto *contenido = new QWidget;
+    contenido->setObjectName(QStringLiteral("appSidebarLista"));
+    lista_ = new QVBoxLayout(contenido);
+    lista_->setContentsMargins(10, 12, 10, 12);
+    lista_->setSpacing(2);
+
+    QScrollArea *desplazable = nuevoDesplazable(contenido);
+
+    auto *marco = new QVBoxLayout(this);
+    marco->setContentsMargins(0, 0, 1, 0); // the right border
+    marco->setSpacing(0);
+    marco->addWidget(desplazable);
+
+    if (state::Container *contenedor = state::Container::current()) {
+        sesion_ = state::watch(this, *contenedor, authControllerProvider,
+                               [this](const AuthState &s) { construir(s.valueOr(std::nullopt)); });
+    } else {
+        construir(std::nullopt);
+    }
+}
+
+QList<SidebarTile *> AppSidebar::tiles() const
+{
+    return findChildren<SidebarTile *>();
+}
+
+SidebarTile *AppSidebar::tile(const QString &etiqueta) const
+{
+    for (SidebarTile *t : tiles()) {
+        if (t->text() == etiqueta)
+            return t;
+    }
+    return nullptr;
+}
+
+void AppSidebar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(AppColors::border));
+}
+
+void AppSidebar::construir(const std::optional<UserModel> &usuario)
+{
+    vaciarLayout(lista_);
+
+    auto *inicio = new SidebarTile(QStringLiteral("home"), QStringLiteral("Inicio"),
+                                   QColor::fromRgba(AppColors::purple), !actual_.has_value());
+    if (actual_)
+        connect(inicio, &QAbstractButton::clicked, this, [this]() { abrir(crearInicio()); });
+    lista_->addWidget(inicio);
+
+    auto *divisor = new QFrame;
+    divisor->setFrameShape(QFrame::HLine);
+    lista_->addSpacing(6);
+    lista_->addWidget(divisor);
+    lista_->addSpacing(6);
+
+    for (const AppSectionEntry &entrada : buildAppSections(usuario)) {
+        if (!entrada.visible)
+            continue;
+        const bool seleccionado = actual_ == entrada.section;
+        auto *tile = new SidebarTile(entrada.icon, entrada.label, entrada.color, seleccionado);
+        if (!seleccionado) {
+            connect(tile, &QAbstractButton::clicked, this,
+                    [this, screen = entrada.screen]() { abrir(crearPantalla(screen)); });
+        }
+        lista_->addWidget(tile);
+    }
+    lista_->addStretch(1);
+}
+
+void AppSidebar::abrir(QWidget *pagina)
+{
+    if (AppNavigator *navegador = AppNavigator::of(this))
+        navegador->replace(pagina);
+    else
+        delete pagina;
+}

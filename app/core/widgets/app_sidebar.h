@@ -1,0 +1,69 @@
+#pragma once
+// The navigation sidebar of wide windows: "Inicio" and the sections the signed-in user may see.
+// Choosing an entry replaces the current page (a new home for "Inicio"); the entry of the current
+// page is highlighted and does nothing.
+
+#include "core/app_sections.h"
+#include "core/state/state.h"
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <optional>
+
+class QVBoxLayout;
+class QVariantAnimation;
+
+// One entry: an accent bar, the icon and the label; a soft purple ground when selected, which
+// fades in and out over 200 ms.
+class SidebarTile : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    SidebarTile(const QString &icono, const QString &etiqueta, const QColor &acento, bool seleccionado,
+                QWidget *parent = nullptr);
+
+    bool seleccionado() const { return seleccionado_; }
+    void setSeleccionado(bool seleccionado);
+    // How far the selected ground is drawn, 0 to 1 (animated).
+    qreal fondo() const { return fondo_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString icono_;
+    QColor acento_;
+    bool seleccionado_;
+    qreal fondo_;
+    QVariantAnimation *animacion_;
+};
+
+class AppSidebar : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kAncho = 236;
+
+    // `actual`: the section of the page that holds the sidebar; none for the home and for pages
+    // that are not a section's own screen. The entries follow the signed-in user.
+    explicit AppSidebar(std::optional<AppSection> actual, QWidget *parent = nullptr);
+
+    std::optional<AppSection> actual() const { return actual_; }
+    QList<SidebarTile *> tiles() const;
+    // The tile with this label, or nullptr.
+    SidebarTile *tile(const QString &etiqueta) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void construir(const std::optional<UserModel> &usuario);
+    void abrir(QWidget *pagina);
+
+    std::optional<AppSection> actual_;
+    QVBoxLayout *lista_;
+    state::Watch sesion_;
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A vertical scroll area over one content widget that takes the area's width: no frame, no
+// horizontal bar, a thin rounded scroll bar and the parent's background.
+
+#include <QScrollArea>
+
+QScrollArea *nuevoDesplazable(QWidget *contenido, QWidget *parent = nullptr);

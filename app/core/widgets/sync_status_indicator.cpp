@@ -1,0 +1,29 @@
+#include "core/widgets/sync_status_indicator.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kPunto = 10;
+
+} // namespace
+
+SyncStatusIndicator::SyncStatusIndicator(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("syncStatusIndicator"));
+    setFixedSize(sizeHint());
+}
+
+QSize SyncStatusIndicator::sizeHint() const
+{
+    return QSize(kPunto + 8, kPunto + 8);
+}
+
+void SyncStatusIndicator::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x9A, 0x93, 0xAB));
+    p.drawEllipse(QRectF(4, 4, kPunto, kPunto));
+}

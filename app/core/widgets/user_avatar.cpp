@@ -1,0 +1,124 @@
+#include "core/widgets/user_avatar.h"
+
+#include "core/logging.h"
+#include "core/theme/app_colors.h"
+
+#include <QCache>
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kEsperaMaxima = 15000; // ms without progress before an image load gives up
+
+QNetworkAccessManager &red()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+// Images already loaded, by address: the top bar is built anew on every page.
+QCache<QString, QImage> &imagenes()
+{
+    static QCache<QString, QImage> cache(32);
+    return cache;
+}
+
+} // namespace
+
+UserAvatar::UserAvatar(const QString &nombre, const std::optional<QString> &imagenUrl, int radio,
+                       QWidget *parent)
+    : QWidget(parent), nombre_(nombre), radio_(radio), conImagen_(imagenUrl && !imagenUrl->isEmpty())
+{
+    setObjectName(QStringLiteral("userAvatar"));
+    setFixedSize(2 * radio, 2 * radio);
+    setToolTip(nombre);
+    if (conImagen_)
+        cargar(*imagenUrl);
+}
+
+UserAvatar::~UserAvatar()
+{
+    if (respuesta_) {
+        respuesta_->disconnect(this);
+        respuesta_->abort();
+        respuesta_->deleteLater();
+    }
+}
+
+QString UserAvatar::iniciales(const QString &nombre)
+{
+    static const QRegularExpression blancos(QStringLiteral("\\s+"));
+    const QStringList piezas = nombre.trimmed().split(blancos, Qt::SkipEmptyParts);
+    if (piezas.isEmpty())
+        return QStringLiteral("?");
+    if (piezas.size() == 1)
+        return piezas.first().left(1).toUpper();
+    return (piezas.first().left(1) + piezas.last().left(1)).toUpper();
+}
+
+QSize UserAvatar::sizeHint() const
+{
+    return QSize(2 * radio_, 2 * radio_);
+}
+
+void UserAvatar::cargar(const QString &url)
+{
+    if (QImage *guardada = imagenes().object(url)) {
+        imagen_ = *guardada;
+        return;
+    }
+    // Only web addresses: an address from the service never reads a local file.
+    const QUrl direccion(url);
+    if (direccion.scheme() != QLatin1String("https") && direccion.scheme() != QLatin1String("http"))
+        return;
+    QNetworkRequest pedido(direccion);
+    pedido.setTransferTimeout(kEsperaMaxima);
+    respuesta_ = red().get(pedido);
+    connect(respuesta_, &QNetworkReply::finished, this, [this, reply = respuesta_.data(), url]() {
+        reply->deleteLater();
+        QImage imagen;
+        if (reply->error() == QNetworkReply::NoError && imagen.loadFromData(reply->readAll())) {
+            imagen_ = imagen;
+            imagenes().insert(url, new QImage(imagen));
+            update();
+        } else {
+            qCDebug(lcUi) << "No se pudo cargar la imagen del avatar:" << reply->errorString();
+        }
+    });
+}
+
+void UserAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF circulo(0, 0, 2 * radio_, 2 * radio_);
+    QPainterPath forma;
+    forma.addEllipse(circulo);
+    if (conImagen_) {
+        p.fillPath(forma, QColor::fromRgba(AppColors::border));
+        if (!imagen_.isNull()) {
+            p.setClipPath(forma);
+            // Cover the circle, centred, keeping the image's proportions.
+            const QSizeF lado = QSizeF(imagen_.size()).scaled(circulo.size(), Qt::KeepAspectRatioByExpanding);
+            p.drawImage(QRectF(circulo.center() - QPointF(lado.width() / 2, lado.height() / 2), lado),
+                        imagen_);
+        }
+        return;
+    }
+    p.fillPath(forma, QColor::fromRgba(AppColors::purple));
+    QFont fuente = font();
+    fuente.setBold(true);
+    fuente.setPixelSize(qMax(1, qRound(0.8 * radio_)));
+    p.setFont(fuente);
+    p.setPen(Qt::white);
+    p.drawText(circulo, Qt::AlignCenter, iniciales(nombre_));
+}

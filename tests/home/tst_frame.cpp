@@ -1,0 +1,548 @@
+// The application frame and the home: sidebar moves, "Volver", the width rules, the refresh
+// mechanism, the Argentina clock, the avatar's initials and the section permission on every way in.
+
+#include "core/navigation/app_navigator.h"
+#include "core/navigation/pantallas.h"
+#include "core/network/api_client.h"
+#include "core/widgets/app_scaffold.h"
+#include "core/widgets/app_sidebar.h"
+#include "core/widgets/live_clock.h"
+#include "core/widgets/user_avatar.h"
+#include "fake_clock.h"
+#include "fake_platform.h"
+#include "fake_service.h"
+#include "fake_service_data.h"
+#include "providers/notificaciones_providers.h"
+#include "screens/auth/login_screen.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/widgets/acceso_seccion.h"
+#include "screens/home/widgets/home_top_bar.h"
+#include "sesion_de_prueba.h"
+#include "test_helpers.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+#include <ctime>
+
+namespace {
+
+// The main window's page stack with a new home, shown at a width, in a container whose notices
+// need no service.
+struct Ventana
+{
+    explicit Ventana(int ancho, int alto = 800, std::optional<UserModel> usuario = std::nullopt)
+    {
+        testkit::sesionDePrueba(contenedor, std::move(usuario));
+        nav.resize(ancho, alto);
+        nav.push(crearInicio());
+        nav.show();
+        QApplication::processEvents();
+    }
+    state::Container contenedor {state::override(notificacionesProvider, NotificacionesModel {})};
+    AppNavigator nav;
+
+    QWidget *pagina() const { return nav.currentPage(); }
+    HomeScreen *home() const { return qobject_cast<HomeScreen *>(nav.currentPage()); }
+    AppScaffold *scaffold() const { return qobject_cast<AppScaffold *>(nav.currentPage()); }
+    AppSidebar *sidebar() const { return pagina()->findChild<AppSidebar *>(); }
+    void tocar(const QString &etiqueta) const
+    {
+        SidebarTile *tile = sidebar()->tile(etiqueta);
+        QVERIFY2(tile, qPrintable(etiqueta));
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+};
+
+AccesoSeccion *acceso(HomeScreen *home, const QString &etiqueta)
+{
+    for (AccesoSeccion *a : home->grilla()->accesos()) {
+        if (a->text() == etiqueta)
+            return a;
+    }
+    return nullptr;
+}
+
+QStringList etiquetasDe(const QList<SidebarTile *> &tiles)
+{
+    QStringList etiquetas;
+    for (SidebarTile *t : tiles)
+        etiquetas << t->text();
+    return etiquetas;
+}
+
+QStringList etiquetasDe(const QList<AccesoSeccion *> &accesos)
+{
+    QStringList etiquetas;
+    for (AccesoSeccion *a : accesos)
+        etiquetas << a->text();
+    return etiquetas;
+}
+
+} // namespace
+
+class TestFrame : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void sidebarReemplazaEInicioDaHomeNueva();
+    void accesosApilanYVolverCierra();
+    void volverEnLaUnicaPaginaDaInicio();
+    void anchoDelScaffold_data();
+    void anchoDelScaffold();
+    void columnasDeLaHome_data();
+    void columnasDeLaHome();
+    void grillaUmbralYAnchosIguales();
+    void refrescoConBotonYF5();
+    void relojEnHoraArgentina_data();
+    void relojEnHoraArgentina();
+    void iniciales_data();
+    void iniciales();
+    void permisoIgualEnTodasLasEntradas_data();
+    void permisoIgualEnTodasLasEntradas();
+    void accesosSinNuevaVenta();
+    void barraSuperior_data();
+    void barraSuperior();
+    void guardiaDeSesion_data();
+    void guardiaDeSesion();
+    void cerrarSesionDesdeLaBarra();
+};
+
+void TestFrame::sidebarReemplazaEInicioDaHomeNueva()
+{
+    Ventana v(1440, 900);
+    QPointer<QWidget> home = v.pagina();
+    QVERIFY(v.home());
+    QVERIFY(v.sidebar()->isVisible());
+    // On the home "Inicio" is highlighted and inert.
+    QVERIFY(v.sidebar()->tile("Inicio")->seleccionado());
+    v.tocar("Inicio");
+    QCOMPARE(v.pagina(), home.data());
+
+    // Without a user: "Inicio" and the eight sections open to everybody.
+    QCOMPARE(v.sidebar()->tiles().size(), 1 + 8);
+
+    v.tocar("Residentes");
+    QCOMPARE(v.nav.depth(), 1);
+    QVERIFY(v.scaffold());
+    QCOMPARE(v.scaffold()->titulo(), "Residentes");
+    QCOMPARE(v.scaffold()->seccion(), AppSection::residentes);
+    QTRY_VERIFY(home.isNull()); // replaced, not kept below
+
+    // The section's own tile is highlighted and inert; another section replaces the page again.
+    QPointer<QWidget> residentes = v.pagina();
+    QVERIFY(v.sidebar()->tile("Residentes")->seleccionado());
+    QVERIFY(!v.sidebar()->tile("Inicio")->seleccionado());
+    v.tocar("Residentes");
+    QCOMPARE(v.pagina(), residentes.data());
+    v.tocar("Caja");
+    QCOMPARE(v.nav.depth(), 1);
+    QCOMPARE(v.scaffold()->titulo(), "Caja");
+
+    v.tocar("Inicio");
+    QCOMPARE(v.nav.depth(), 1);
+    QVERIFY(v.home());
+    QVERIFY(v.sidebar()->tile("Inicio")->seleccionado());
+}
+
+void TestFrame::accesosApilanYVolverCierra()
+{
+    Ventana v(1440, 900);
+    HomeScreen *home = v.home();
+    QCOMPARE(etiquetasDe(home->grilla()->accesos()),
+             QStringList({"Residentes", "Habitaciones", "Personal", "Menús", "Artículos", "Clientes", "Caja",
+                          "Proveedores"}));
+
+    QTest::mouseClick(acceso(home, "Habitaciones"), Qt::LeftButton);
+    QCOMPARE(v.nav.depth(), 2);
+    QCOMPARE(v.scaffold()->titulo(), "Habitaciones");
+    // A page that is not a section's own screen: the sidebar shows "Inicio" highlighted.
+    v.nav.push(crearPantalla("NotificacionesScreen"));
+    QVERIFY(v.sidebar()->tile("Inicio")->seleccionado());
+    QVERIFY(!v.sidebar()->tile("Habitaciones")->seleccionado());
+
+    for (int depth : {2, 1}) {
+        QTest::mouseClick(v.pagina()->findChild<QToolButton *>("botonVolver"), Qt::LeftButton);
+        QCOMPARE(v.nav.depth(), depth);
+    }
+    QCOMPARE(v.pagina(), home);
+}
+
+// "Volver" on the only page opens a new home instead of leaving the window empty.
+void TestFrame::volverEnLaUnicaPaginaDaInicio()
+{
+    Ventana v(1440, 900);
+    v.tocar("Clientes");
+    QCOMPARE(v.nav.depth(), 1);
+    QPointer<QWidget> clientes = v.pagina();
+    auto *volver = v.pagina()->findChild<QToolButton *>("botonVolver");
+    QCOMPARE(volver->toolTip(), "Volver");
+    QTest::mouseClick(volver, Qt::LeftButton);
+    QCOMPARE(v.nav.depth(), 1);
+    QVERIFY(v.home());
+    QTRY_VERIFY(clientes.isNull());
+}
+
+void TestFrame::anchoDelScaffold_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<bool>("ancha");
+    QTest::newRow("900") << 900 << false;
+    QTest::newRow("901") << 901 << true;
+}
+
+void TestFrame::anchoDelScaffold()
+{
+    QFETCH(int, ancho);
+    QFETCH(bool, ancha);
+    Ventana v(1440, 900);
+    v.tocar("Personal");
+    v.nav.resize(ancho, 800);
+    QApplication::processEvents();
+    QCOMPARE(v.scaffold()->ancho(), ancha);
+    QCOMPARE(v.sidebar()->isVisible(), ancha);
+    QVERIFY(v.scaffold()->barraSuperior()->isVisible());
+    QCOMPARE(v.scaffold()->barraSuperior()->escritorio(), ancha);
+    // The content column is at most 1400 wide, centred.
+    v.nav.resize(2000, 800);
+    QApplication::processEvents();
+    QWidget *columna = v.scaffold()->cuerpo()->parentWidget();
+    QCOMPARE(columna->width(), AppScaffold::kAnchoMaximo);
+    const int libre = 2000 - AppSidebar::kAncho - AppScaffold::kAnchoMaximo;
+    QVERIFY(qAbs(columna->mapTo(v.scaffold(), QPoint(0, 0)).x() - (AppSidebar::kAncho + libre / 2)) <= 1);
+}
+
+void TestFrame::columnasDeLaHome_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<int>("columnas");
+    QTest::addColumn<int>("margen");
+    QTest::newRow("1440") << 1440 << 4 << 28;
+    QTest::newRow("901") << 901 << 4 << 28;
+    QTest::newRow("900") << 900 << 3 << 16;
+    QTest::newRow("500") << 500 << 2 << 16;
+}
+
+void TestFrame::columnasDeLaHome()
+{
+    QFETCH(int, ancho);
+    QFETCH(int, columnas);
+    QFETCH(int, margen);
+    Ventana v(ancho, 700);
+    HomeScreen *home = v.home();
+    QCOMPARE(home->sidebar()->isVisible(), ancho > 900);
+    QCOMPARE(home->barraSuperior()->escritorio(), ancho > 900);
+    QCOMPARE(home->grilla()->columnas(), columnas);
+    const QList<AccesoSeccion *> tiles = home->grilla()->accesos();
+    QCOMPARE(tiles[1]->y(), columnas > 1 ? tiles[0]->y() : tiles[0]->y() + tiles[0]->height() + 12);
+    QCOMPARE(tiles[columnas]->x(), tiles[0]->x()); // the row wraps after `columnas` tiles
+    QCOMPARE(tiles[columnas]->y(), tiles[0]->y() + tiles[0]->height() + GrillaAccesos::kEspacio);
+    const int izquierda
+            = home->grilla()->mapTo(home, QPoint(0, 0)).x() - (ancho > 900 ? AppSidebar::kAncho : 0);
+    QCOMPARE(izquierda, margen);
+}
+
+void TestFrame::grillaUmbralYAnchosIguales()
+{
+    GrillaAccesos grilla;
+    QCOMPARE(grilla.columnas(520), 2);
+    QCOMPARE(grilla.columnas(521), 3);
+    grilla.setAncho(true);
+    QCOMPARE(grilla.columnas(521), 4);
+
+    // 7 tiles in 4 columns: the second row's 3 tiles are as wide as the first row's.
+    QList<AccesoSeccion *> tiles;
+    for (int i = 0; i < 7; ++i)
+        tiles << new AccesoSeccion("bed", QString::number(i), Qt::blue, {});
+    grilla.setAccesos(tiles);
+    grilla.resize(1000, grilla.heightForWidth(1000));
+    grilla.show();
+    const int ancho = (1000 - 12 * 3) / 4;
+    for (AccesoSeccion *t : tiles)
+        QCOMPARE(t->width(), ancho);
+    QCOMPARE(tiles[4]->geometry().topLeft(), QPoint(0, tiles[0]->height() + 12));
+    QCOMPARE(tiles[6]->x(), tiles[2]->x());
+    QCOMPARE(grilla.height(), 2 * tiles[0]->height() + 12);
+}
+
+void TestFrame::refrescoConBotonYF5()
+{
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
+    Ventana v(1440, 900);
+    int veces = 0;
+    bool abierta = false;
+    auto *pagina = new AppScaffold("Lista", new QWidget);
+    pagina->setRefresco([&]() -> QCoro::Task<> {
+        ++veces;
+        abierta = true;
+        co_await appClock().sleep(std::chrono::seconds(1));
+        abierta = false;
+    });
+    v.nav.push(pagina);
+    v.nav.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&v.nav));
+
+    BotonRefrescar *boton = pagina->botonRefrescar();
+    QTest::mouseClick(boton, Qt::LeftButton);
+    QCOMPARE(veces, 1);
+    QVERIFY(boton->ocupado() && !boton->isEnabled());
+    QTest::keyClick(&v.nav, Qt::Key_F5); // busy: ignored
+    QCOMPARE(veces, 1);
+    reloj.advance(std::chrono::seconds(1));
+    QVERIFY(!abierta && !boton->ocupado() && boton->isEnabled());
+
+    QTest::keyClick(&v.nav, Qt::Key_F5);
+    QCOMPARE(veces, 2);
+    reloj.advance(std::chrono::seconds(1));
+
+    // Only the page on top answers F5.
+    v.nav.push(crearPantalla("ClientesListScreen"));
+    QTest::keyClick(&v.nav, Qt::Key_F5);
+    QCOMPARE(veces, 2);
+}
+
+void TestFrame::relojEnHoraArgentina_data()
+{
+    QTest::addColumn<QByteArray>("zona"); // the computer's own zone
+    QTest::addColumn<QDateTime>("instante");
+    QTest::addColumn<QString>("fecha");
+    QTest::addColumn<QString>("hora");
+    QTest::addColumn<QString>("fechaSiguiente"); // one second later
+    const QDateTime ejemplo(QDate(2025, 1, 1), QTime(2, 30, 5), Qt::UTC);
+    const QDateTime cambio(QDate(2025, 1, 1), QTime(2, 59, 59), Qt::UTC);
+    QTest::newRow("Tokio") << QByteArray("Asia/Tokyo") << ejemplo << "Martes, 31/12/2024"
+                           << "23:30:05"
+                           << "Martes, 31/12/2024";
+    QTest::newRow("Madrid, cambio de día") << QByteArray("Europe/Madrid") << cambio << "Martes, 31/12/2024"
+                                           << "23:59:59"
+                                           << "Miércoles, 01/01/2025";
+    QTest::newRow("Nueva York en verano")
+            << QByteArray("America/New_York") << QDateTime(QDate(2025, 7, 6), QTime(15, 4, 9), Qt::UTC)
+            << "Domingo, 06/07/2025"
+            << "12:04:09"
+            << "Domingo, 06/07/2025";
+}
+
+void TestFrame::relojEnHoraArgentina()
+{
+    QFETCH(QByteArray, zona);
+    QFETCH(QDateTime, instante);
+    QFETCH(QString, fecha);
+    QFETCH(QString, hora);
+    QFETCH(QString, fechaSiguiente);
+    const QByteArray antes = qgetenv("TZ");
+    qputenv("TZ", zona);
+    tzset();
+    FakeClock reloj(instante.toLocalTime());
+    FakeClock::Installed instalado(reloj);
+    {
+        LiveClock reloj1(QFont(), Qt::white, Qt::AlignRight);
+        LiveClock reloj2(QFont(), Qt::white, Qt::AlignRight);
+        QCOMPARE(reloj1.textoFecha(), fecha);
+        QCOMPARE(reloj1.textoHora(), hora);
+        reloj.advance(std::chrono::seconds(1));
+        QCOMPARE(reloj1.textoFecha(), fechaSiguiente);
+        QCOMPARE(reloj2.textoFecha(), fechaSiguiente); // each clock ticks on its own timer
+        QCOMPARE(reloj.pendingCount(), 2);
+    }
+    QCOMPARE(reloj.nextDelay(), -1); // a clock that goes stops its timer
+    qputenv("TZ", antes);
+    tzset();
+}
+
+void TestFrame::iniciales_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("iniciales");
+    QTest::newRow("varias palabras con blancos") << "  maría  del carmen   lópez "
+                                                 << "ML";
+    QTest::newRow("una") << "ana"
+                         << "A";
+    QTest::newRow("Juan") << "Juan"
+                          << "J";
+    QTest::newRow("dos") << "juan pérez"
+                         << "JP";
+    QTest::newRow("vacío") << ""
+                           << "?";
+    QTest::newRow("solo blancos") << " \t  "
+                                  << "?";
+}
+
+void TestFrame::iniciales()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, iniciales);
+    QCOMPARE(UserAvatar::iniciales(nombre), iniciales);
+}
+
+void TestFrame::permisoIgualEnTodasLasEntradas_data()
+{
+    QTest::addColumn<QStringList>("permisos");
+    QTest::addColumn<bool>("permitida");
+    QTest::newRow("sin permiso") << QStringList {"ingresar_ventas"} << false;
+    QTest::newRow("ver_historia_clinica") << QStringList {"ver_historia_clinica"} << true;
+}
+
+// The medication round and the shift handover open only for who may see their sections, whatever
+// the way in.
+void TestFrame::permisoIgualEnTodasLasEntradas()
+{
+    QFETCH(QStringList, permisos);
+    QFETCH(bool, permitida);
+    const UserModel u = testkit::usuarioDePrueba(permisos);
+    for (AppSection s : {AppSection::medicacion, AppSection::turno}) {
+        QCOMPARE(seccionPermitida(s, u), permitida);
+        std::unique_ptr<QWidget> pagina(pantallaDeSeccion(s, u));
+        QCOMPARE(pagina != nullptr, permitida);
+        if (pagina)
+            QCOMPARE(qobject_cast<AppScaffold *>(pagina.get())->seccion(), s);
+    }
+    QVERIFY(!pantallaDeSeccion(AppSection::medicacion, std::nullopt));
+
+    // The sidebar and the tiles offer them on the same test.
+    Ventana v(1440, 900, u);
+    const QStringList laterales = etiquetasDe(v.sidebar()->tiles());
+    const QStringList accesos = etiquetasDe(v.home()->grilla()->accesos());
+    for (const QString &seccion : {QStringLiteral("Medicación"), QStringLiteral("Pase de turno")}) {
+        QCOMPARE(laterales.contains(seccion), permitida);
+        QCOMPARE(accesos.contains(seccion), permitida);
+    }
+}
+
+// The new sale stays out of the tiles even when the sidebar shows it; the rest keep their order.
+void TestFrame::accesosSinNuevaVenta()
+{
+    const UserModel admin = testkit::usuarioDePrueba({}, {UserModel::kAdminRole});
+    Ventana v(1440, 900, admin);
+    QCOMPARE(v.sidebar()->tiles().size(), 1 + 19);
+    QVERIFY(v.sidebar()->tile("Nueva Venta"));
+    QStringList esperadas;
+    for (const AppSectionEntry &e : buildAppSections(admin)) {
+        if (e.section != AppSection::nuevaVenta)
+            esperadas << e.label;
+    }
+    QCOMPARE(etiquetasDe(v.home()->grilla()->accesos()), esperadas);
+}
+
+void TestFrame::barraSuperior_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<QString>("comercio"); // empty: none
+    QTest::addColumn<QStringList>("roles");
+    QTest::newRow("escritorio, comercio y rol") << 1440 << "Residencia Demo" << QStringList {"Administrador"};
+    QTest::newRow("escritorio, sin comercio ni rol") << 1440 << "" << QStringList {};
+    QTest::newRow("móvil, comercio y dos roles")
+            << 900 << "Residencia Demo" << QStringList {"Enfermería", "Caja"};
+    QTest::newRow("móvil, sin comercio") << 900 << "" << QStringList {};
+}
+
+void TestFrame::barraSuperior()
+{
+    QFETCH(int, ancho);
+    QFETCH(QString, comercio);
+    QFETCH(QStringList, roles);
+    UserModel u = testkit::usuarioDePrueba();
+    u.nombreComercio = comercio.isEmpty() ? std::nullopt : std::optional<QString>(comercio);
+    u.roleNames = roles;
+    u.roles = QStringList(roles.size(), QStringLiteral("rol"));
+    Ventana v(ancho, 800, u);
+    HomeTopBar *barra = v.home()->barraSuperior();
+    QCOMPARE(barra->escritorio(), ancho > 900);
+    QCOMPARE(barra->findChild<QWidget *>("nombreComercio") != nullptr, !comercio.isEmpty());
+    auto *rol = barra->findChild<QLabel *>("usuarioRol");
+    QCOMPARE(rol != nullptr, !roles.isEmpty());
+    if (rol)
+        QCOMPARE(rol->text(), roles.join(", "));
+    QCOMPARE(barra->findChild<QLabel *>("usuarioNombre")->text(), "Ana Pérez");
+    QVERIFY(barra->findChild<LiveClock *>());
+    QCOMPARE(barra->findChild<QToolButton *>("botonCerrarSesion")->toolTip(), "Cerrar sesión");
+    QCOMPARE(barra->findChild<UserAvatar *>("userAvatar")->radio(), ancho > 900 ? 20 : 18);
+}
+
+void TestFrame::guardiaDeSesion_data()
+{
+    QTest::addColumn<QString>("desde"); // "home" or a section reached through the sidebar
+    QTest::addColumn<QString>("estado");
+    QTest::addColumn<bool>("login");
+    struct Caso
+    {
+        const char *nombre;
+        const char *estado;
+        bool login;
+    };
+    const Caso casos[] = {{"sin usuario", "ninguno", true},
+                          {"error sin usuario", "error sin usuario", true},
+                          {"cargando", "cargando", false},
+                          {"cargando tras salir", "cargando sin usuario", false},
+                          {"error con usuario", "error con usuario", false}};
+    for (const char *desde : {"home", "Clientes"}) {
+        for (const Caso &c : casos)
+            QTest::addRow("%s, %s", desde, c.nombre) << QString(desde) << QString(c.estado) << c.login;
+    }
+}
+
+// Once nobody is signed in (and the session is not loading), the login screen is the only page,
+// whether the home or a section page is showing.
+void TestFrame::guardiaDeSesion()
+{
+    QFETCH(QString, desde);
+    QFETCH(QString, estado);
+    QFETCH(bool, login);
+    const UserModel u = testkit::usuarioDePrueba();
+    Ventana v(1440, 900, u);
+    if (desde != "home")
+        v.tocar(desde);
+    v.nav.push(crearPantalla("NotificacionesScreen"));
+    QCOMPARE(v.nav.depth(), 2);
+
+    const auto error = std::make_exception_ptr(AppError("sin conexión"));
+    const AuthState nuevo = estado == "ninguno" ? AuthState::data(std::nullopt)
+            : estado == "error sin usuario"     ? AuthState::data(std::nullopt).asError(error)
+            : estado == "cargando"              ? AuthState::loading()
+            : estado == "cargando sin usuario"  ? AuthState::data(std::nullopt).asLoading(false)
+                                                : AuthState::data(u).asError(error);
+    v.contenedor.set(authStateHolderProvider, nuevo);
+    QApplication::processEvents();
+    if (login) {
+        QCOMPARE(v.nav.depth(), 1);
+        QVERIFY(qobject_cast<LoginScreen *>(v.pagina()));
+    } else {
+        QCOMPARE(v.nav.depth(), 2);
+    }
+}
+
+// The top bar's button signs out through the session controller, without a question.
+void TestFrame::cerrarSesionDesdeLaBarra()
+{
+    testkit::FakePlatform plataforma;
+    plataforma.setKeychainValue("auth_token", "demo-token-quelvara");
+    FakeService servicio;
+    QString error;
+    QVERIFY2(loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
+             qPrintable(error));
+    state::Container contenedor({state::override(apiClientProvider, [&](state::Ref &) {
+        return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+    })});
+    QVERIFY(testkit::waitUntil(
+            [&]() { return contenedor.read(authControllerProvider).valueOr(std::nullopt).has_value(); }));
+
+    AppNavigator nav;
+    nav.resize(1440, 900);
+    nav.push(crearInicio());
+    nav.show();
+    auto *home = qobject_cast<HomeScreen *>(nav.currentPage());
+    QCOMPARE(home->barraSuperior()->findChild<QLabel *>("usuarioNombre")->text(), "Demo Quelvara");
+    QTest::mouseClick(home->barraSuperior()->findChild<QToolButton *>("botonCerrarSesion"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return qobject_cast<LoginScreen *>(nav.currentPage()) != nullptr; }));
+    QCOMPARE(nav.depth(), 1);
+    QCOMPARE(servicio.requestsTo("POST", "/gestion/api/logout").size(), 1);
+    QVERIFY(!plataforma.keychainValue("auth_token"));
+}
+
+QTEST_MAIN(TestFrame)
+#include "tst_frame.moc"

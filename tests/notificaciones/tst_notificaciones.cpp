@@ -1,0 +1,454 @@
+// Notices: the models' defaults and strictness, the repository's requests, the shared entry (which
+// keeps the last notices read when a reload fails), the bell's badge and timers, and the notices
+// screen with its routing by kind.
+
+#include "core/navigation/app_navigator.h"
+#include "core/network/api_client.h"
+#include "core/widgets/app_scaffold.h"
+#include "fake_clock.h"
+#include "fake_service.h"
+#include "providers/notificaciones_providers.h"
+#include "screens/notificaciones/notificaciones_boton.h"
+#include "screens/notificaciones/notificaciones_screen.h"
+#include "sesion_de_prueba.h"
+#include "test_helpers.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+const QString kRuta = QStringLiteral("/gestion/api/notificaciones");
+
+Json aviso(const char *tipo, const char *nivel, const char *titulo)
+{
+    Json j = {{"tipo", tipo}, {"titulo", titulo}, {"detalle", "d"}, {"cantidad", 1}};
+    if (nivel)
+        j["nivel"] = nivel;
+    return j;
+}
+
+// A run's container whose client talks to the fake service, with a user signed in.
+struct Entorno
+{
+    Entorno() { testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba()); }
+    FakeService servicio;
+    state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) {
+        return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+    })};
+    qsizetype pedidos() const { return servicio.requestsTo("GET", kRuta.toUtf8()).size(); }
+};
+
+NotificacionesModel modelo(qint64 total, QList<NotificacionModel> data = {})
+{
+    return NotificacionesModel {total, std::move(data)};
+}
+
+NotificacionModel notificacion(const QString &tipo, const QString &nivel)
+{
+    NotificacionModel n;
+    n.tipo = tipo;
+    n.nivel = nivel;
+    n.titulo = QStringLiteral("Aviso de ") + tipo;
+    return n;
+}
+
+// The page on top of the navigator.
+QWidget *arriba(AppNavigator &nav)
+{
+    return nav.currentPage();
+}
+
+} // namespace
+
+class TestNotificaciones : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void modeloDefectosYEstrictez_data();
+    void modeloDefectosYEstrictez();
+    void faltantes();
+    void repositorioPideYLee();
+    void insignia_data();
+    void insignia();
+    void recargaFallidaConservaUltimoValor_data();
+    void recargaFallidaConservaUltimoValor();
+    void sinLecturaBuenaPantallaOfreceReintentar();
+    void campanaRecargaCada180sYAlVolver();
+    void recargaSegunLaSesion_data();
+    void recargaSegunLaSesion();
+    void avisoPorTipo_data();
+    void avisoPorTipo();
+    void totalSinAvisosMuestraTodoEnOrden();
+};
+
+void TestNotificaciones::modeloDefectosYEstrictez_data()
+{
+    QTest::addColumn<QByteArray>("json"); // one notice
+    QTest::addColumn<bool>("valida");
+    QTest::addColumn<QString>("nivel");
+    QTest::addColumn<QString>("detalle");
+    QTest::addColumn<qint64>("cantidad");
+    QTest::newRow("completa") << QByteArray(
+            R"({"tipo":"stock","nivel":"alerta","titulo":"t","detalle":"x","cantidad":4})")
+                              << true << "alerta"
+                              << "x" << qint64(4);
+    QTest::newRow("solo lo requerido") << QByteArray(R"({"tipo":"otro","titulo":"t"})") << true << "aviso"
+                                       << "" << qint64(0);
+    QTest::newRow("nulos") << QByteArray(
+            R"({"tipo":"otro","titulo":"t","nivel":null,"detalle":null,"cantidad":null})")
+                           << true << "aviso"
+                           << "" << qint64(0);
+    QTest::newRow("sin tipo") << QByteArray(R"({"titulo":"t"})") << false << ""
+                              << "" << qint64(0);
+    QTest::newRow("sin titulo") << QByteArray(R"({"tipo":"stock"})") << false << ""
+                                << "" << qint64(0);
+    QTest::newRow("cantidad decimal")
+            << QByteArray(R"({"tipo":"stock","titulo":"t","cantidad":2.0})") << false << ""
+            << "" << qint64(0);
+    QTest::newRow("nivel no texto") << QByteArray(R"({"tipo":"stock","titulo":"t","nivel":1})") << false << ""
+                                    << "" << qint64(0);
+}
+
+void TestNotificaciones::modeloDefectosYEstrictez()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, valida);
+    const Json uno = Json::parse(json.toStdString());
+    if (!valida) {
+        QVERIFY_THROWS_EXCEPTION(FormatError, NotificacionModel::fromJson(uno));
+        // One bad notice refuses the whole reply.
+        QVERIFY_THROWS_EXCEPTION(
+                FormatError,
+                NotificacionesModel::fromJson(Json {{"total", 1}, {"data", Json::array({uno})}}));
+        return;
+    }
+    QFETCH(QString, nivel);
+    QFETCH(QString, detalle);
+    QFETCH(qint64, cantidad);
+    const NotificacionModel n = NotificacionModel::fromJson(uno);
+    QCOMPARE(n.nivel, nivel);
+    QCOMPARE(n.detalle, detalle);
+    QCOMPARE(n.cantidad, cantidad);
+    QCOMPARE(n.esAlerta(), nivel == "alerta");
+
+    // The reply: "total" as sent (not recounted) and 0 when absent; "data" required.
+    QCOMPARE(NotificacionesModel::fromJson(Json {{"total", 7}, {"data", Json::array({uno})}}).total, 7);
+    QCOMPARE(NotificacionesModel::fromJson(Json {{"data", Json::array()}}).total, 0);
+    QVERIFY_THROWS_EXCEPTION(FormatError, NotificacionesModel::fromJson(Json {{"total", 1}}));
+    QVERIFY_THROWS_EXCEPTION(FormatError, NotificacionesModel::fromJson(Json {{"data", Json::object()}}));
+}
+
+void TestNotificaciones::faltantes()
+{
+    const Json reply = Json::parse(R"({"data":[{"id":"a1","descripcion":"Gasas","stock_actual":0,
+        "stock_minimo":20,"faltan":20,"marca":null}]})");
+    const FaltantesModel m = FaltantesModel::fromJson(reply);
+    QCOMPARE(m.sinStock, 0);
+    QCOMPARE(m.data.size(), 1);
+    QCOMPARE(m.data[0].faltan, 20);
+    QVERIFY(!m.data[0].marca && !m.data[0].codigoBarras);
+    QVERIFY_THROWS_EXCEPTION(FormatError, FaltantesModel::fromJson(Json {{"sin_stock", 2}}));
+    QVERIFY_THROWS_EXCEPTION(FormatError,
+                             FaltantesModel::fromJson(Json::parse(
+                                     R"({"data":[{"id":"a1","descripcion":"x","stock_actual":"0",
+                                                  "stock_minimo":1,"faltan":1}]})")));
+}
+
+void TestNotificaciones::repositorioPideYLee()
+{
+    FakeService servicio;
+    servicio.on("GET", kRuta)
+            .respond(200, Json {{"total", 2}, {"data", Json::array({aviso("point", nullptr, "p")})}});
+    servicio.on("GET", "/gestion/api/articulos/stock-bajo")
+            .respond(200, Json {{"data", Json::array()}, {"sin_stock", 3}});
+    NotificacionesRepository repo(std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api"))));
+
+    const NotificacionesModel m = testkit::run(repo.listar());
+    QCOMPARE(m.total, 2);
+    QCOMPARE(m.data.value(0).tipo, "point");
+    QCOMPARE(servicio.lastRequest().rawQuery, QByteArray());
+    QCOMPARE(testkit::run(repo.faltantes()).sinStock, 3);
+
+    servicio.on("GET", kRuta).respond(500, Json {{"message", "x"}});
+    QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(repo.listar()));
+}
+
+void TestNotificaciones::insignia_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<bool>("alerta");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("ayuda");
+    QTest::newRow("0") << qint64(0) << false << ""
+                       << "Notificaciones";
+    QTest::newRow("1 aviso") << qint64(1) << false << "1"
+                             << "Notificaciones (1)";
+    QTest::newRow("99 con alerta") << qint64(99) << true << "99"
+                                   << "Notificaciones (99)";
+    QTest::newRow("100") << qint64(100) << false << "99+"
+                         << "Notificaciones (100)";
+}
+
+void TestNotificaciones::insignia()
+{
+    QFETCH(qint64, total);
+    QFETCH(bool, alerta);
+    QFETCH(QString, texto);
+    QFETCH(QString, ayuda);
+    // One alert among warnings turns the badge red.
+    QList<NotificacionModel> data {notificacion("stock", "aviso"), notificacion("point", "aviso")};
+    if (alerta)
+        data.append(notificacion("presupuesto", "alerta"));
+    state::Container contenedor({state::override(notificacionesProvider, modelo(total, data))});
+    NotificacionesBoton boton;
+    QVERIFY(testkit::waitUntil([&]() { return boton.toolTip() == ayuda; }));
+    QCOMPARE(boton.insignia(), texto);
+    QCOMPARE(boton.colorInsignia(), alerta ? QColor(0xE0, 0x50, 0x5F) : QColor(0xF0, 0x8A, 0x24));
+}
+
+void TestNotificaciones::recargaFallidaConservaUltimoValor_data()
+{
+    QTest::addColumn<bool>("sinRespuesta"); // else a reply that cannot be read
+    QTest::newRow("respuesta ilegible") << false;
+    QTest::newRow("sin respuesta, con reintentos") << true;
+}
+
+// A reload that fails keeps the last notices on the bell and on the screen.
+void TestNotificaciones::recargaFallidaConservaUltimoValor()
+{
+    QFETCH(bool, sinRespuesta);
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
+    Entorno e;
+    e.servicio.on("GET", kRuta)
+            .respond(200, Json {{"total", 3}, {"data", Json::array({aviso("stock", "alerta", "s")})}});
+    NotificacionesBoton boton;
+    NotificacionesScreen pantalla;
+    QVERIFY(testkit::waitUntil([&]() { return boton.insignia() == "3"; }));
+    QCOMPARE(pantalla.avisos().size(), 1);
+
+    if (sinRespuesta)
+        e.servicio.setMode(FakeService::Mode::Refuse);
+    else
+        e.servicio.on("GET", kRuta).respond(200, Json {{"total", 5}});
+    e.contenedor.invalidate(notificacionesProvider);
+    // Retries wait on the clock: move it past each wait once the attempt before has failed.
+    QVERIFY(testkit::waitUntil(
+            [&]() {
+                const auto &v = e.contenedor.read(notificacionesProvider);
+                if (v.hasError() && !v.isLoading())
+                    return true;
+                if (const qint64 espera = reloj.nextDelay(); espera >= 0 && espera <= 6400)
+                    reloj.advance(std::chrono::milliseconds(espera));
+                return false;
+            },
+            20000));
+    QCOMPARE(boton.insignia(), "3");
+    QCOMPARE(boton.colorInsignia(), QColor(0xE0, 0x50, 0x5F));
+    QCOMPARE(pantalla.avisos().size(), 1);
+    QVERIFY(!pantalla.findChild<QWidget *>("notificacionesError")->isVisible());
+}
+
+// Never read: no number on the bell, and the screen says the notices could not be loaded until a
+// retry succeeds.
+void TestNotificaciones::sinLecturaBuenaPantallaOfreceReintentar()
+{
+    Entorno e;
+    e.servicio.on("GET", kRuta).respond(200, Json {{"total", 4}, {"data", "no es una lista"}});
+    NotificacionesScreen pantalla;
+    NotificacionesBoton boton;
+    pantalla.resize(900, 700);
+    pantalla.show();
+    auto *error = pantalla.findChild<QWidget *>("notificacionesError");
+    QVERIFY(testkit::waitUntil([&]() { return error->isVisible(); }));
+    QCOMPARE(boton.insignia(), QString());
+    QCOMPARE(boton.toolTip(), "Notificaciones");
+    QCOMPARE(pantalla.findChild<QLabel *>("notificacionesErrorTexto")->text(),
+             "No pudimos cargar las notificaciones.");
+
+    e.servicio.on("GET", kRuta)
+            .respond(200, Json {{"total", 2}, {"data", Json::array({aviso("point", nullptr, "p")})}});
+    QTest::mouseClick(pantalla.findChild<QPushButton *>("botonReintentar"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.avisos().size() == 1; }));
+    QVERIFY(!error->isVisible());
+    QCOMPARE(boton.insignia(), "2");
+}
+
+void TestNotificaciones::campanaRecargaCada180sYAlVolver()
+{
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
+    Entorno e;
+    e.servicio.on("GET", kRuta).respond(200, Json {{"total", 1}, {"data", Json::array()}});
+    const auto pedidos = [&]() {
+        return e.pedidos();
+    };
+
+    QWidget ventana;
+    auto *boton = new NotificacionesBoton(&ventana);
+    ventana.show();
+    QVERIFY(testkit::waitUntil([&]() { return boton->insignia() == "1"; }));
+    QCOMPARE(pedidos(), 1);
+
+    reloj.advance(std::chrono::seconds(179));
+    QTest::qWait(50);
+    QCOMPARE(pedidos(), 1);
+    reloj.advance(std::chrono::seconds(1));
+    QVERIFY(testkit::waitUntil([&]() { return pedidos() == 2; }));
+
+    // Back to the foreground (the signal Qt sends when the application state changes).
+    const qsizetype antes = pedidos();
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    QTest::qWait(50);
+    QCOMPARE(pedidos(), antes);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QVERIFY(testkit::waitUntil([&]() { return pedidos() == antes + 1; }));
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive); // no change: nothing
+    QTest::qWait(50);
+    QCOMPARE(pedidos(), antes + 1);
+
+    // A bell that is gone stops its timer.
+    delete boton;
+    reloj.advance(std::chrono::seconds(180));
+    QTest::qWait(50);
+    QCOMPARE(pedidos(), antes + 1);
+}
+
+void TestNotificaciones::recargaSegunLaSesion_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("recarga");
+    QTest::newRow("otro usuario") << "usuario" << true;
+    QTest::newRow("otro nombre del comercio") << "comercio" << true;
+    QTest::newRow("otro nombre del usuario") << "nombre" << false;
+    QTest::newRow("otros permisos") << "permisos" << false;
+}
+
+// The notices follow who is signed in and the business's name, not other changes of the user; a
+// sign-out empties them without asking the service.
+void TestNotificaciones::recargaSegunLaSesion()
+{
+    QFETCH(QString, cambio);
+    QFETCH(bool, recarga);
+    Entorno e;
+    e.servicio.on("GET", kRuta).respond(200, Json {{"total", 2}, {"data", Json::array()}});
+    NotificacionesBoton boton;
+    QVERIFY(testkit::waitUntil([&]() { return boton.insignia() == "2"; }));
+    QCOMPARE(e.pedidos(), 1);
+
+    UserModel u = testkit::usuarioDePrueba();
+    if (cambio == "usuario")
+        u.id = "8";
+    else if (cambio == "comercio")
+        u.nombreComercio = "Residencia Nueva";
+    else if (cambio == "nombre")
+        u.name = "Ana María Pérez";
+    else
+        u.permissions = {"ver_reportes"};
+    e.servicio.on("GET", kRuta).respond(200, Json {{"total", 4}, {"data", Json::array()}});
+    e.contenedor.set(authStateHolderProvider, AuthState::data(u));
+    if (recarga) {
+        QVERIFY(testkit::waitUntil([&]() { return boton.insignia() == "4"; }));
+        QCOMPARE(e.pedidos(), 2);
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(e.pedidos(), 1);
+        QCOMPARE(boton.insignia(), "2");
+    }
+
+    const qsizetype antes = e.pedidos();
+    e.contenedor.set(authStateHolderProvider, AuthState::data(std::nullopt));
+    QVERIFY(testkit::waitUntil([&]() { return boton.insignia().isEmpty(); }));
+    QCOMPARE(e.pedidos(), antes);
+}
+
+void TestNotificaciones::avisoPorTipo_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("nivel");
+    QTest::addColumn<QString>("icono");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QString>("pantalla"); // the page pushed; empty: nothing happens
+    const QColor rojo(0xE0, 0x50, 0x5F);
+    const QColor ambar(0xE8, 0xA2, 0x3C);
+    QTest::newRow("stock alerta") << "stock"
+                                  << "alerta"
+                                  << "remove_shopping_cart" << rojo << "StockFaltanteScreen";
+    QTest::newRow("stock aviso") << "stock"
+                                 << "aviso"
+                                 << "inventory" << ambar << "StockFaltanteScreen";
+    QTest::newRow("point") << "point"
+                           << "aviso"
+                           << "point_of_sale" << ambar << "PointCobrosScreen";
+    QTest::newRow("presupuesto") << "presupuesto"
+                                 << "alerta"
+                                 << "quote_request" << rojo << "PresupuestosListScreen";
+    QTest::newRow("otro") << "sistema"
+                          << "aviso"
+                          << "notifications" << ambar << "";
+    QTest::newRow("mayúsculas") << "Stock"
+                                << "aviso"
+                                << "notifications" << ambar << "";
+}
+
+void TestNotificaciones::avisoPorTipo()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, nivel);
+    QFETCH(QString, icono);
+    QFETCH(QColor, color);
+    QFETCH(QString, pantalla);
+    state::Container contenedor(
+            {state::override(notificacionesProvider, modelo(1, {notificacion(tipo, nivel)}))});
+    AppNavigator nav;
+    auto *screen = new NotificacionesScreen;
+    nav.push(screen);
+    nav.resize(1000, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return screen->avisos().size() == 1; }));
+    Aviso *tarjeta = screen->avisos().first();
+    QCOMPARE(tarjeta->icono(), icono);
+    QCOMPARE(tarjeta->color(), color);
+
+    QTest::mouseClick(tarjeta, Qt::LeftButton);
+    QApplication::processEvents();
+    if (pantalla.isEmpty()) {
+        QCOMPARE(nav.depth(), 1);
+        return;
+    }
+    QCOMPARE(nav.depth(), 2);
+    QCOMPARE(arriba(nav)->objectName(), pantalla);
+}
+
+// The badge counts "total" as sent; the screen lists what "data" holds, and always offers the
+// missing-stock report.
+void TestNotificaciones::totalSinAvisosMuestraTodoEnOrden()
+{
+    state::Container contenedor({state::override(notificacionesProvider, modelo(3))});
+    AppNavigator nav;
+    auto *screen = new NotificacionesScreen;
+    nav.push(screen);
+    auto *boton = new NotificacionesBoton;
+    screen->cuerpo()->layout()->addWidget(boton);
+    nav.resize(1000, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return screen->findChild<QWidget *>("todoEnOrden") != nullptr; }));
+    QCOMPARE(boton->insignia(), "3");
+    QCOMPARE(screen->titulo(), "Notificaciones");
+    QCOMPARE(screen->findChild<QLabel *>("todoEnOrdenTitulo")->text(), "Todo en orden");
+    QCOMPARE(screen->findChild<QLabel *>("todoEnOrdenDetalle")->text(),
+             "No hay productos en el stock mínimo ni cobros pendientes.");
+    auto *informe = screen->findChild<QPushButton *>("botonStockFaltante");
+    QCOMPARE(informe->text(), "Ver informe de stock faltante");
+    QTest::mouseClick(informe, Qt::LeftButton);
+    QCOMPARE(arriba(nav)->objectName(), "StockFaltanteScreen");
+}
+
+QTEST_MAIN(TestNotificaciones)
+#include "tst_notificaciones.moc"
