@@ -2,16 +2,20 @@
 // state table, the banner and its "Más tarde", and the blocking screen that nothing gets past.
 
 #include "core/app_lifecycle.h"
+#include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
 #include "core/platform/platform_channel.h"
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "providers/actualizacion_providers.h"
 #include "screens/actualizacion/actualizacion_gate.h"
+#include "screens/auth/login_screen.h"
 #include "test_helpers.h"
 
 #include <QDialog>
@@ -123,6 +127,7 @@ private Q_SLOTS:
     void blockingScreenLetsNothingThrough();
     void blockingLiftsWhenNoLongerRequired();
     void downloadOpensTheAddress();
+    void requiredUpdateBlocksTheLogin();
 };
 
 void TestActualizacionGate::initTestCase()
@@ -357,6 +362,32 @@ void TestActualizacionGate::downloadOpensTheAddress()
     QCOMPARE(SnackBar::current(&f.window)->text(), QStringLiteral("No se pudo abrir el enlace de descarga."));
     f.clock.advance(SnackBar::kDuration);
     QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(&f.window) == nullptr; }));
+}
+
+void TestActualizacionGate::requiredUpdateBlocksTheLogin()
+{
+    testkit::FakePlatform platform;
+    Fixture f(respuesta(3));
+    // The login page, as the navigator shows it after the splash.
+    auto *nav = new AppNavigator;
+    auto *login = new LoginScreen;
+    nav->push(login);
+    f.gate->child()->layout()->addWidget(nav);
+    QVERIFY(testkit::waitUntil([&]() { return login->isVisible(); }));
+    f.fake.on("POST", QStringLiteral("/gestion/api/login")).respond(200, Json::object());
+
+    f.checkAgain(respuesta(5, 4));
+    QVERIFY(f.gate->obligatoria());
+    saveShot(&f.window, QStringLiteral("actualizacion-obligatoria-login"));
+    QLineEdit *email = login->emailField()->lineEdit();
+    email->setFocus();
+    QTest::keyClicks(email, "demo");
+    QCOMPARE(email->text(), QString());
+    QTest::mouseClick(login->submitButton(), Qt::LeftButton);
+    QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY(f.fake.requestsTo("POST", "/gestion/api/login").isEmpty());
+    QCOMPARE(nav->depth(), 1);
 }
 
 QTEST_MAIN(TestActualizacionGate)

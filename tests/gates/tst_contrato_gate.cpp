@@ -3,6 +3,7 @@
 // user's refresh every 30 ticks and on returns, and that nothing reaches the page underneath.
 
 #include "core/app_lifecycle.h"
+#include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/primary_button.h"
@@ -15,6 +16,8 @@
 #include "screens/auth/widgets/contrato_checkbox.h"
 #include "screens/contrato/contrato_gate.h"
 #include "screens/contrato/contrato_screen.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/widgets/acceso_seccion.h"
 #include "test_helpers.h"
 
 #include <QCheckBox>
@@ -117,6 +120,7 @@ private Q_SLOTS:
     void failedAcceptanceKeepsTheOverlay();
     void refreshesEvery30TicksAndOnReturn();
     void signingOutLiftsTheOverlay();
+    void overlayBlocksTheHomeUntilAccepted();
 };
 
 void TestContratoGate::initTestCase()
@@ -266,6 +270,32 @@ void TestContratoGate::signingOutLiftsTheOverlay()
     QCOMPARE(f.service.requestsTo("POST", "/gestion/api/logout").size(), 1);
     QVERIFY(f.state().hasValue() && !f.state().value());
     QVERIFY(f.gate->child()->isEnabled());
+}
+
+void TestContratoGate::overlayBlocksTheHomeUntilAccepted()
+{
+    Fixture f;
+    f.signIn(kContratoEmail);
+    QVERIFY(f.screen());
+    auto *nav = new AppNavigator;
+    auto *home = new HomeScreen;
+    nav->push(home);
+    f.gate->child()->layout()->addWidget(nav);
+    QVERIFY(testkit::waitUntil([&]() { return !home->grilla()->accesos().isEmpty() && home->isVisible(); }));
+    AccesoSeccion *acceso = home->grilla()->accesos().first();
+
+    QTest::mouseClick(acceso, Qt::LeftButton);
+    QTest::keyClick(acceso, Qt::Key_Return);
+    QTest::qWait(20);
+    QCOMPARE(nav->depth(), 1);
+
+    QTest::mouseClick(f.screen()->checkbox()->checkBox(), Qt::LeftButton);
+    f.aceptar();
+    QVERIFY(testkit::waitUntil([&]() { return !f.screen(); }));
+    // The new user record rebuilds the tiles.
+    QVERIFY(testkit::waitUntil([&]() { return !home->grilla()->accesos().isEmpty(); }));
+    QTest::mouseClick(home->grilla()->accesos().first(), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return nav->depth() == 2; }));
 }
 
 QTEST_MAIN(TestContratoGate)

@@ -4,6 +4,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/notificaciones/notificaciones_screen.h"
+#include "screens/perfil/perfil_screen.h"
 
 #include <QHash>
 
@@ -24,6 +25,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("HomeScreen"), &nueva<HomeScreen>},
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
             {QStringLiteral("NotificacionesScreen"), &nueva<NotificacionesScreen>},
+            {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
     };
     return tabla;
 }
@@ -44,6 +46,8 @@ Titulo tituloDe(const QString &nombre)
     }
     if (nombre == QLatin1String("PointCobrosScreen"))
         return {QStringLiteral("Cobros con Point"), AppSection::ventas};
+    if (nombre == QLatin1String("ArcaScreen"))
+        return {QStringLiteral("Factura electrónica (ARCA)"), std::nullopt};
     if (nombre == QLatin1String("StockFaltanteScreen"))
         return {QStringLiteral("Stock faltante"), std::nullopt};
     return {nombre, std::nullopt};
