@@ -205,9 +205,3 @@ void AuthLayout::updateArrangement()
     if (back_)
         back_->raise();
 }
-
-bool paginaAbierta(const QWidget *page)
-{
-    const AppNavigator *nav = AppNavigator::of(page);
-    return nav && nav->pages().contains(const_cast<QWidget *>(page));
-}
