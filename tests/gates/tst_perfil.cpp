@@ -360,7 +360,13 @@ void TestPerfil::baudRateMustBeAWholeNumber()
     f.type(f.screen->baudRateField(), text);
     f.click(guardar);
     QVERIFY(!guardar->isBusy());
-    QVERIFY(f.screen->baudRateField()->errorText().has_value());
+    AppTextField *baud = f.screen->baudRateField();
+    QVERIFY(baud->errorText().has_value());
+    // Shown in full: the field and the page grew for it.
+    QVERIFY(testkit::waitUntil([&]() {
+        return baud->height() == baud->heightForWidth(baud->width())
+                && baud->height() > baud->minimumSizeHint().height();
+    }));
     QVERIFY(f.requests("PUT", "/tenant").isEmpty());
     QVERIFY(!SnackBar::current(&f.window));
 

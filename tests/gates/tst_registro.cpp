@@ -260,9 +260,13 @@ void TestRegistro::onTheStandIn()
     QVERIFY(testkit::waitUntil([&]() { return f.errores().size() == 8; }));
     QCOMPARE(f.snack(), QStringLiteral("Revisá los datos ingresados."));
     QVERIFY(f.errores().contains(QStringLiteral("cuit=Ingresá el CUIT.")));
+    // Every message shows in full (the fields grew, and the page with them)...
+    AppTextField *cuit = f.campo(QStringLiteral("cuit"));
+    QVERIFY(testkit::waitUntil([&]() { return cuit->height() == cuit->heightForWidth(cuit->width()); }));
+    QVERIFY(cuit->height() > cuit->minimumSizeHint().height());
+    // ...and the button below them can be scrolled to.
     QScrollArea *pane = f.screen->findChild<AuthLayout *>()->formPane();
     PrimaryButton *crear = f.screen->submitButton();
-    QApplication::processEvents();
     pane->ensureWidgetVisible(crear);
     const QRect shown(crear->mapTo(pane->viewport(), QPoint()), crear->size());
     QVERIFY2(pane->viewport()->rect().contains(shown), "Crear residencia quedó fuera de la página");

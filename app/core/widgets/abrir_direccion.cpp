@@ -18,7 +18,8 @@ QDialog *ofrecerDireccion(QWidget *from, const QString &url)
 {
     if (!from)
         return nullptr;
-    auto *dialogo = new QDialog(from->window());
+    // A child of the widget that asks: it goes with its page.
+    auto *dialogo = new QDialog(from);
     dialogo->setObjectName(QStringLiteral("direccionNoAbierta"));
     dialogo->setWindowTitle(QStringLiteral("No se pudo abrir el navegador"));
     dialogo->setWindowModality(Qt::WindowModal);

@@ -10,8 +10,9 @@
 
 class QDialog;
 
-// A window-modal dialog over `from`'s window: the browser could not be opened, the address in a
-// read-only field and "Copiar dirección", which puts it on the clipboard. Nothing without a widget.
+// A window-modal dialog over `from`'s window, owned by `from`: the browser could not be opened, the
+// address in a read-only field and "Copiar dirección", which puts it on the clipboard. Nothing
+// without a widget.
 QDialog *ofrecerDireccion(QWidget *from, const QString &url);
 
 // Opens `url` in the browser; when nothing took it (or the opening failed), offers it with

@@ -212,18 +212,20 @@ void ActualizacionGate::abrirDescarga()
 {
     if (!info_)
         return;
-    QPointer<ActualizacionGate> self(this);
+    // The button that asked (on the blocking screen or in the banner) owns what is shown after.
+    auto *boton = qobject_cast<QWidget *>(sender());
+    QPointer<QWidget> desde(boton ? boton : this);
     const auto service = service_;
     const QString url = info_->urlDescarga;
-    launch(this, [self, service, url]() -> QCoro::Task<> {
+    launch(this, [desde, service, url]() -> QCoro::Task<> {
         const bool abierta = co_await service->abrirDescarga(url);
-        if (abierta || !AppNavigator::muestra(self))
+        if (abierta || !AppNavigator::muestra(desde))
             co_return;
         // A download address the browser did not take is offered to copy; any other is refused.
         if (isHttpsAddress(url))
-            ofrecerDireccion(self, url);
+            ofrecerDireccion(desde, url);
         else
-            SnackBar::showMessage(self, QStringLiteral("No se pudo abrir el enlace de descarga."));
+            SnackBar::showMessage(desde, QStringLiteral("No se pudo abrir el enlace de descarga."));
     });
 }
 
