@@ -44,7 +44,7 @@ ModeloLista<Articulo> *modeloTarjetas(QObject *parent)
 {
     return new ModeloLista<Articulo>([](const Articulo &a) { return a.id; },
                                      [](const Articulo &a) {
-                                         return Tarjeta {.titulo = a.titulo,
+                                         return DatosTarjeta {.titulo = a.titulo,
                                                          .subtitulo = a.detalle,
                                                          .icono = QStringLiteral("inventory"),
                                                          .chevron = true};

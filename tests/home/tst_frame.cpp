@@ -7,6 +7,7 @@
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/live_clock.h"
+#include "core/widgets/refresco.h"
 #include "core/widgets/user_avatar.h"
 #include "fake_clock.h"
 #include "fake_platform.h"

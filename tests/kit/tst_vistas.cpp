@@ -20,6 +20,15 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+// A read the test lets end: each read waits for the gate, then gives the next scripted reply
+// (none: a reply that cannot be read, final at once).
+class Puerta : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void abierta();
+};
+
 namespace {
 
 struct Fila
@@ -41,7 +50,7 @@ QList<Fila> filas(const QString &descripcion)
 ModeloLista<Fila> *nuevoModelo(QObject *parent)
 {
     return new ModeloLista<Fila>([](const Fila &f) { return f.id; },
-                                 [](const Fila &f) { return Tarjeta {.titulo = f.texto}; }, parent);
+                                 [](const Fila &f) { return DatosTarjeta {.titulo = f.texto}; }, parent);
 }
 
 QStringList titulos(const QAbstractItemModel &m)
@@ -51,15 +60,6 @@ QStringList titulos(const QAbstractItemModel &m)
         t << m.index(i, 0).data().toString();
     return t;
 }
-
-// A read the test lets end: each read waits for the gate, then gives the next scripted reply
-// (none: a reply that cannot be read, final at once).
-class Puerta : public QObject
-{
-    Q_OBJECT
-Q_SIGNALS:
-    void abierta();
-};
 
 struct Guion
 {

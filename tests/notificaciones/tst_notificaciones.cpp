@@ -441,7 +441,7 @@ void TestNotificaciones::avisoPorTipo()
     nav.resize(1000, 700);
     nav.show();
     QVERIFY(testkit::waitUntil([&]() { return screen->avisos()->rowCount() == 1; }));
-    const Tarjeta tarjeta = screen->avisos()->tarjeta(0);
+    const DatosTarjeta tarjeta = screen->avisos()->tarjeta(0);
     QCOMPARE(tarjeta.icono, icono);
     QCOMPARE(tarjeta.tinte, color);
 
@@ -480,18 +480,19 @@ void TestNotificaciones::totalSinAvisosMuestraTodoEnOrden()
     QCOMPARE(arriba(nav)->objectName(), "StockFaltanteScreen");
 }
 
-// With accessibility on, the tree is read at every event and right after each reload of the list:
-// every node answers, and the list's rows are the notices just read.
+// With the accessibility bridge on (it reads the changed objects at every event), the tree is read
+// right after each reload of the list: every node answers, and the list's rows are the notices just
+// read. It needs the accessibility bus (con_accesibilidad.sh runs it so); offscreen there is no
+// accessibility layer to read.
 void TestNotificaciones::arbolAccesibleTrasCadaRecarga()
 {
-    static int eventos = 0;
-    eventos = 0;
-    const QAccessible::UpdateHandler anterior = QAccessible::installUpdateHandler([](QAccessibleEvent *evento) {
-        ++eventos;
-        if (QAccessibleInterface *nodo = evento->accessibleInterface())
-            leerArbol(nodo, 38);
-    });
-    QAccessible::setActive(true);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("sin bus de accesibilidad: lo corre con_accesibilidad.sh");
+    {
+        QWidget ventana; // the bridge turns on once a window exists and the bus answers
+        ventana.show();
+        QVERIFY(testkit::waitUntil([]() { return QAccessible::isActive(); }));
+    }
     Entorno e;
     const QList<QStringList> lecturas {{"s1", "s2", "s3"}, {"s2"}, {}, {"p1", "s2", "s1"}, {"s1"}};
     const auto responder = [&](const QStringList &titulos) {
@@ -524,9 +525,6 @@ void TestNotificaciones::arbolAccesibleTrasCadaRecarga()
             nombres << lista->child(i)->text(QAccessible::Name).section(QLatin1Char('.'), 0, 0);
         QCOMPARE(nombres, titulos);
     }
-    QVERIFY(eventos > 0);
-    QAccessible::setActive(false);
-    QAccessible::installUpdateHandler(anterior);
 }
 
 // Every control that shows only an icon says what it is to a screen reader.

@@ -75,9 +75,9 @@ private:
         return buscador_->findChild<BotonTarjeta *>(QStringLiteral("buscadorUsar"));
     }
     // What the result rows show.
-    QList<Tarjeta> filas() const
+    QList<DatosTarjeta> filas() const
     {
-        QList<Tarjeta> t;
+        QList<DatosTarjeta> t;
         for (int i = 0; i < buscador_->resultados()->rowCount(); ++i)
             t << buscador_->resultados()->tarjeta(i);
         return t;

@@ -71,13 +71,13 @@ void ModeloListaBase::reemplazar(const QStringList &nuevas)
     }
 }
 
-QVariant ModeloListaBase::datoDe(const Tarjeta &t, int role)
+QVariant ModeloListaBase::datoDe(const DatosTarjeta &t, int role)
 {
     switch (role) {
     case Qt::DisplayRole:
         return t.titulo;
     case Qt::AccessibleTextRole:
-        return t.subtitulo.isEmpty() ? t.titulo : t.titulo + QStringLiteral(". ") + t.subtitulo;
+        return t.subtitulo.isEmpty() ? t.titulo : QString(t.titulo + QStringLiteral(". ") + t.subtitulo);
     case roles::RolTarjeta:
         return QVariant::fromValue(t);
     case roles::RolSubtitulo:

@@ -10,7 +10,7 @@
 //
 //     modelo_ = new ModeloLista<NotificacionModel>(
 //         [](const NotificacionModel &n) { return n.tipo + n.titulo; },          // the key
-//         [](const NotificacionModel &n) { return Tarjeta {.titulo = n.titulo}; }, // what a row shows
+//         [](const NotificacionModel &n) { return DatosTarjeta {.titulo = n.titulo}; }, // what a row shows
 //         this);
 //     modelo_->setFilas(valor.data);
 //
@@ -47,7 +47,7 @@ protected:
     virtual int columnas() const = 0;
 
     // The parts of a row for the card roles.
-    static QVariant datoDe(const Tarjeta &tarjeta, int role);
+    static QVariant datoDe(const DatosTarjeta &tarjeta, int role);
     // The keys made unique: a key seen before gets its occurrence appended.
     static QStringList unicas(QStringList claves);
 
@@ -60,7 +60,7 @@ class ModeloLista : public ModeloListaBase
 {
 public:
     using Clave = std::function<QString(const T &)>;
-    using Dibujo = std::function<Tarjeta(const T &)>;
+    using Dibujo = std::function<DatosTarjeta(const T &)>;
     struct Columna
     {
         QString titulo;
@@ -93,7 +93,7 @@ public:
 
     const QList<T> &filas() const { return filas_; }
     const T &fila(int i) const { return filas_.at(i); }
-    const Tarjeta &tarjeta(int i) const { return tarjetas_.at(i); }
+    const DatosTarjeta &tarjeta(int i) const { return tarjetas_.at(i); }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
     {
@@ -117,7 +117,7 @@ public:
 protected:
     bool actualizar(int i) override
     {
-        Tarjeta nueva = dibujo_(pendientes_.at(i));
+        DatosTarjeta nueva = dibujo_(pendientes_.at(i));
         bool cambio = nueva != tarjetas_.at(i);
         if constexpr (std::equality_comparable<T>)
             cambio = cambio || !(filas_.at(i) == pendientes_.at(i));
@@ -151,6 +151,6 @@ private:
     Dibujo dibujo_;
     QList<Columna> columnas_;
     QList<T> filas_;
-    QList<Tarjeta> tarjetas_;
+    QList<DatosTarjeta> tarjetas_;
     QList<T> pendientes_;
 };

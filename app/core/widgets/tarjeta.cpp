@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSeparacionTarjetas = 10;
@@ -94,7 +96,7 @@ struct Disposicion
     int alto = 0;
 };
 
-Disposicion disponer(const Tarjeta &t, DelegadoTarjeta::Estilo estilo, int ancho, const Fuentes &f)
+Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int ancho, const Fuentes &f)
 {
     const bool esTarjeta = estilo == DelegadoTarjeta::Estilo::tarjeta;
     const QMargins relleno = esTarjeta ? QMargins(14, 12, 10, 12) : QMargins(16, 8, 16, 8);
@@ -124,8 +126,8 @@ Disposicion disponer(const Tarjeta &t, DelegadoTarjeta::Estilo estilo, int ancho
     const int altoSubtitulo = int(d.lineasSubtitulo.size()) * QFontMetrics(f.subtitulo).lineSpacing();
     const int altoTextos = altoTitulo + (altoSubtitulo > 0 ? kEntreTextos + altoSubtitulo : 0);
     const int altoCodigo = t.codigo.isEmpty() ? 0 : QFontMetrics(f.codigo).height();
-    const int contenido
-            = qMax({altoTextos, altoCodigo, d.icono.height(), d.chevron.height(), QFontMetrics(f.titulo).height()});
+    const int contenido = std::max(
+            {altoTextos, altoCodigo, d.icono.height(), d.chevron.height(), QFontMetrics(f.titulo).height()});
 
     d.fondo = QRect(0, 0, ancho, relleno.top() + contenido + relleno.bottom());
     const int arriba = relleno.top();
@@ -153,12 +155,12 @@ void textos(QPainter *p, const QRect &rect, const QStringList &lineas, const QFo
     }
 }
 
-Tarjeta tarjetaDe(const QModelIndex &index)
+DatosTarjeta tarjetaDe(const QModelIndex &index)
 {
     const QVariant v = index.data(roles::RolTarjeta);
-    if (v.canConvert<Tarjeta>())
-        return v.value<Tarjeta>();
-    Tarjeta t;
+    if (v.canConvert<DatosTarjeta>())
+        return v.value<DatosTarjeta>();
+    DatosTarjeta t;
     t.titulo = index.data(Qt::DisplayRole).toString();
     return t;
 }
@@ -197,12 +199,12 @@ QSize DelegadoTarjeta::sizeHint(const QStyleOptionViewItem &option, const QModel
     return QSize(ancho, alto(tarjetaDe(index), estilo_, ancho));
 }
 
-int DelegadoTarjeta::alto(const Tarjeta &tarjeta, Estilo estilo, int ancho)
+int DelegadoTarjeta::alto(const DatosTarjeta &tarjeta, Estilo estilo, int ancho)
 {
     return disponer(tarjeta, estilo, ancho, fuentes(estilo)).alto;
 }
 
-void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const Tarjeta &t, Estilo estilo, QStyle::State estado,
+void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta &t, Estilo estilo, QStyle::State estado,
                              qreal escala)
 {
     const Fuentes f = fuentes(estilo);

@@ -1,7 +1,7 @@
 #pragma once
 // What one row of a list shows, and the delegate that paints it.
 //
-// A list model (modelo_lista.h) turns each of its rows into a Tarjeta and gives its parts through
+// A list model (modelo_lista.h) turns each of its rows into a DatosTarjeta and gives its parts through
 // the roles below; DelegadoTarjeta paints them, in one of two looks:
 //  - Estilo::tarjeta: a card with rounded corners, apart from the next one; with a tint, the card
 //    is tinted lightly with it, bordered with it, and the icon sits white on a round badge of it;
@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
-struct Tarjeta
+struct DatosTarjeta
 {
     QString titulo;
     // Under the title; none when empty.
@@ -29,12 +29,12 @@ struct Tarjeta
     // The subtitle on at most this many lines, the last one cut with an ellipsis; 0: all of it.
     int lineasSubtitulo = 0;
 
-    bool operator==(const Tarjeta &) const = default;
+    bool operator==(const DatosTarjeta &) const = default;
 };
-Q_DECLARE_METATYPE(Tarjeta)
+Q_DECLARE_METATYPE(DatosTarjeta)
 
 namespace roles {
-// The title is Qt::DisplayRole; the whole Tarjeta travels as RolTarjeta.
+// The title is Qt::DisplayRole; the whole DatosTarjeta travels as RolTarjeta.
 enum : int {
     RolTarjeta = Qt::UserRole + 1,
     RolSubtitulo,
@@ -59,9 +59,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // The same drawing outside a list, for a single row that is a widget of its own.
-    static void pintar(QPainter *painter, const QRect &rect, const Tarjeta &tarjeta, Estilo estilo,
+    static void pintar(QPainter *painter, const QRect &rect, const DatosTarjeta &tarjeta, Estilo estilo,
                        QStyle::State estado, qreal escala);
-    static int alto(const Tarjeta &tarjeta, Estilo estilo, int ancho);
+    static int alto(const DatosTarjeta &tarjeta, Estilo estilo, int ancho);
 
 private:
     Estilo estilo_;

@@ -192,7 +192,7 @@ BotonTarjeta::BotonTarjeta(DelegadoTarjeta::Estilo estilo, QWidget *parent) : QA
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void BotonTarjeta::setTarjeta(const Tarjeta &tarjeta)
+void BotonTarjeta::setTarjeta(const DatosTarjeta &tarjeta)
 {
     if (tarjeta == tarjeta_)
         return;

@@ -85,8 +85,8 @@ class BotonTarjeta : public QAbstractButton
 public:
     explicit BotonTarjeta(DelegadoTarjeta::Estilo estilo, QWidget *parent = nullptr);
 
-    void setTarjeta(const Tarjeta &tarjeta);
-    const Tarjeta &tarjeta() const { return tarjeta_; }
+    void setTarjeta(const DatosTarjeta &tarjeta);
+    const DatosTarjeta &tarjeta() const { return tarjeta_; }
     QString titulo() const { return tarjeta_.titulo; }
 
     QSize sizeHint() const override;
@@ -99,7 +99,7 @@ protected:
 
 private:
     DelegadoTarjeta::Estilo estilo_;
-    Tarjeta tarjeta_;
+    DatosTarjeta tarjeta_;
 };
 
 // The empty state the Parts describe: an icon in a colour, a heading and a line under it, centred.

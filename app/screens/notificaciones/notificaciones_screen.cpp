@@ -34,7 +34,7 @@ QString iconoDe(const NotificacionModel &n)
 NotificacionesScreen::NotificacionesScreen(QWidget *parent)
     : AppScaffold(QStringLiteral("Notificaciones"), new QWidget, {}, parent),
       avisos_(new ModeloLista<NotificacionModel>(
-              [](const NotificacionModel &n) { return n.tipo + QChar(0x1F) + n.titulo; }, &tarjetaDe, this))
+              [](const NotificacionModel &n) -> QString { return n.tipo + QChar(0x1F) + n.titulo; }, &tarjetaDe, this))
 {
     setObjectName(QStringLiteral("NotificacionesScreen"));
 
@@ -83,9 +83,9 @@ QString NotificacionesScreen::pantallaPara(const QString &tipo)
     return QString();
 }
 
-Tarjeta NotificacionesScreen::tarjetaDe(const NotificacionModel &n)
+DatosTarjeta NotificacionesScreen::tarjetaDe(const NotificacionModel &n)
 {
-    return Tarjeta {.titulo = n.titulo,
+    return DatosTarjeta {.titulo = n.titulo,
                     .subtitulo = n.detalle,
                     .icono = iconoDe(n),
                     .tinte = n.esAlerta() ? kRojo : kAmbar,

@@ -24,7 +24,7 @@ public:
     // A notice's card: tinted red for an alert and amber otherwise, a round badge whose icon tells
     // the kind ("remove_shopping_cart" or "inventory" for stock, alert or not, "point_of_sale",
     // "quote_request", "notifications" for any other kind), the title over the detail, a chevron.
-    static Tarjeta tarjetaDe(const NotificacionModel &notificacion);
+    static DatosTarjeta tarjetaDe(const NotificacionModel &notificacion);
 
     VistaAsincrona *vista() const { return vista_; }
     VistaLista *lista() const { return lista_; }

@@ -75,8 +75,8 @@ Buscador::Buscador(Config config, state::Container &container, QWidget *parent)
     columna->addWidget(usar_);
 
     // The rows' key: what they show, so a new search keeps the rows it shares with the last one.
-    auto clave = [fila = config_.fila](const std::any &e) {
-        const Tarjeta t = fila(e);
+    auto clave = [fila = config_.fila](const std::any &e) -> QString {
+        const DatosTarjeta t = fila(e);
         return t.codigo + QChar(0x1F) + t.titulo + QChar(0x1F) + t.subtitulo;
     };
     modelo_ = new ModeloLista<std::any>(clave, config_.fila, this);
@@ -211,7 +211,7 @@ OpcionesBuscador<Cie10Model> BuscadorCie10::opciones()
         return c.read(quelvaraRepositoryProvider)->cie10(std::move(texto));
     };
     o.fila = [](const Cie10Model &d) {
-        return Tarjeta {.titulo = d.descripcion, .codigo = d.codigo};
+        return DatosTarjeta {.titulo = d.descripcion, .codigo = d.codigo};
     };
     o.libre = [](const QString &texto) {
         return Cie10Model {QString(), texto};
@@ -234,7 +234,7 @@ OpcionesBuscador<MedicamentoCatalogoModel> BuscadorMedicamento::opciones()
         return c.read(quelvaraRepositoryProvider)->medicamentos(std::move(texto));
     };
     o.fila = [](const MedicamentoCatalogoModel &m) {
-        return Tarjeta {.titulo = m.nombreComercial,
+        return DatosTarjeta {.titulo = m.nombreComercial,
                         .subtitulo = m.descripcion(),
                         .icono = QStringLiteral("medication"),
                         .lineasSubtitulo = 2};

@@ -48,7 +48,7 @@ public:
         // Given the container and the trimmed text, the matching entries.
         std::function<QCoro::Task<QList<std::any>>(state::Container &, QString)> buscar;
         // What an entry's row shows.
-        std::function<Tarjeta(const std::any &)> fila;
+        std::function<DatosTarjeta(const std::any &)> fila;
         // The entry made of the trimmed text, for "Usar".
         std::function<std::any(const QString &)> libre;
     };
@@ -98,7 +98,7 @@ struct OpcionesBuscador
     QString pista;
     int minimo = 1;
     std::function<QCoro::Task<QList<T>>(state::Container &, QString)> buscar;
-    std::function<Tarjeta(const T &)> fila;
+    std::function<DatosTarjeta(const T &)> fila;
     std::function<T(const QString &)> libre;
 };
 
