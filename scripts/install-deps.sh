@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-l10n-tools qt6-translations-l10n qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   libqrencode-dev librlottie-dev libsqlite3-dev libhpdf-dev nlohmann-json3-dev libgl-dev
   libbenchmark-dev fonts-paratype fonts-dejavu-core sqlite3
-  xvfb xauth x11-utils x11-apps imagemagick poppler-utils zbar-tools dbus-daemon gnome-keyring
+  xvfb xauth x11-utils x11-apps imagemagick poppler-utils zbar-tools dbus-daemon gnome-keyring at-spi2-core
 )
 
 missing=()

@@ -3,6 +3,7 @@
 // and the Mercado Pago link.
 
 #include "core/app_lifecycle.h"
+#include "core/app_sections.h"
 #include "core/fiscal_printer/fiscal_printer_registry.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"

@@ -2,11 +2,12 @@
 // mechanism, the Argentina clock, the avatar's initials and the section permission on every way in.
 
 #include "core/navigation/app_navigator.h"
-#include "core/navigation/pantallas.h"
+#include "screens/pantallas.h"
 #include "core/network/api_client.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/live_clock.h"
+#include "core/widgets/refresco.h"
 #include "core/widgets/user_avatar.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
@@ -206,7 +207,7 @@ void TestFrame::anchoDelScaffold()
     QCOMPARE(v.scaffold()->ancho(), ancha);
     QCOMPARE(v.sidebar()->isVisible(), ancha);
     QVERIFY(v.scaffold()->barraSuperior()->isVisible());
-    QCOMPARE(v.scaffold()->barraSuperior()->escritorio(), ancha);
+    QCOMPARE(qobject_cast<HomeTopBar *>(v.scaffold()->barraSuperior())->escritorio(), ancha);
     // The content column is at most 1400 wide, centred.
     v.nav.resize(2000, 800);
     QApplication::processEvents();

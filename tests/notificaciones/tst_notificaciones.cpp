@@ -5,6 +5,8 @@
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "providers/notificaciones_providers.h"
@@ -13,6 +15,7 @@
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -64,6 +67,30 @@ QWidget *arriba(AppNavigator &nav)
     return nav.currentPage();
 }
 
+// Reads every node under `nodo` as a screen reader does; gives how many it read.
+int leerArbol(QAccessibleInterface *nodo, int profundidad = 0)
+{
+    if (!nodo || !nodo->isValid() || profundidad > 40)
+        return 0;
+    (void)nodo->text(QAccessible::Name);
+    (void)nodo->text(QAccessible::Description);
+    (void)nodo->role();
+    (void)nodo->state();
+    (void)nodo->rect();
+    int leidos = 1;
+    for (int i = 0; i < nodo->childCount(); ++i)
+        leidos += leerArbol(nodo->child(i), profundidad + 1);
+    return leidos;
+}
+
+// Clicks the notice card of row `fila`.
+void tocarAviso(NotificacionesScreen *screen, int fila)
+{
+    auto *vista = qobject_cast<QAbstractItemView *>(screen->lista()->vista());
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {},
+                      vista->visualRect(vista->model()->index(fila, 0)).center());
+}
+
 } // namespace
 
 class TestNotificaciones : public QObject
@@ -85,6 +112,8 @@ private Q_SLOTS:
     void avisoPorTipo_data();
     void avisoPorTipo();
     void totalSinAvisosMuestraTodoEnOrden();
+    void arbolAccesibleTrasCadaRecarga();
+    void controlesDeIconoConNombre();
 };
 
 void TestNotificaciones::modeloDefectosYEstrictez_data()
@@ -231,7 +260,7 @@ void TestNotificaciones::recargaFallidaConservaUltimoValor()
     NotificacionesBoton boton;
     NotificacionesScreen pantalla;
     QVERIFY(testkit::waitUntil([&]() { return boton.insignia() == "3"; }));
-    QCOMPARE(pantalla.avisos().size(), 1);
+    QCOMPARE(pantalla.avisos()->rowCount(), 1);
 
     if (sinRespuesta)
         e.servicio.setMode(FakeService::Mode::Refuse);
@@ -251,8 +280,8 @@ void TestNotificaciones::recargaFallidaConservaUltimoValor()
             20000));
     QCOMPARE(boton.insignia(), "3");
     QCOMPARE(boton.colorInsignia(), QColor(0xE0, 0x50, 0x5F));
-    QCOMPARE(pantalla.avisos().size(), 1);
-    QVERIFY(!pantalla.findChild<QWidget *>("notificacionesError")->isVisible());
+    QCOMPARE(pantalla.avisos()->rowCount(), 1);
+    QVERIFY(!pantalla.findChild<QWidget *>("vistaError")->isVisible());
 }
 
 // Never read: no number on the bell, and the screen says the notices could not be loaded until a
@@ -265,17 +294,17 @@ void TestNotificaciones::sinLecturaBuenaPantallaOfreceReintentar()
     NotificacionesBoton boton;
     pantalla.resize(900, 700);
     pantalla.show();
-    auto *error = pantalla.findChild<QWidget *>("notificacionesError");
+    auto *error = pantalla.findChild<QWidget *>("vistaError");
     QVERIFY(testkit::waitUntil([&]() { return error->isVisible(); }));
     QCOMPARE(boton.insignia(), QString());
     QCOMPARE(boton.toolTip(), "Notificaciones");
-    QCOMPARE(pantalla.findChild<QLabel *>("notificacionesErrorTexto")->text(),
+    QCOMPARE(pantalla.findChild<QLabel *>("vistaErrorTexto")->text(),
              "No pudimos cargar las notificaciones.");
 
     e.servicio.on("GET", kRuta)
             .respond(200, Json {{"total", 2}, {"data", Json::array({aviso("point", nullptr, "p")})}});
     QTest::mouseClick(pantalla.findChild<QPushButton *>("botonReintentar"), Qt::LeftButton);
-    QVERIFY(testkit::waitUntil([&]() { return pantalla.avisos().size() == 1; }));
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.avisos()->rowCount() == 1; }));
     QVERIFY(!error->isVisible());
     QCOMPARE(boton.insignia(), "2");
 }
@@ -411,12 +440,12 @@ void TestNotificaciones::avisoPorTipo()
     nav.push(screen);
     nav.resize(1000, 700);
     nav.show();
-    QVERIFY(testkit::waitUntil([&]() { return screen->avisos().size() == 1; }));
-    Aviso *tarjeta = screen->avisos().first();
-    QCOMPARE(tarjeta->icono(), icono);
-    QCOMPARE(tarjeta->color(), color);
+    QVERIFY(testkit::waitUntil([&]() { return screen->avisos()->rowCount() == 1; }));
+    const DatosTarjeta tarjeta = screen->avisos()->tarjeta(0);
+    QCOMPARE(tarjeta.icono, icono);
+    QCOMPARE(tarjeta.tinte, color);
 
-    QTest::mouseClick(tarjeta, Qt::LeftButton);
+    tocarAviso(screen, 0);
     QApplication::processEvents();
     if (pantalla.isEmpty()) {
         QCOMPARE(nav.depth(), 1);
@@ -438,16 +467,86 @@ void TestNotificaciones::totalSinAvisosMuestraTodoEnOrden()
     screen->cuerpo()->layout()->addWidget(boton);
     nav.resize(1000, 700);
     nav.show();
-    QVERIFY(testkit::waitUntil([&]() { return screen->findChild<QWidget *>("todoEnOrden") != nullptr; }));
+    auto *titulo = screen->findChild<QLabel *>("vacioTitulo");
+    QVERIFY(testkit::waitUntil([&]() { return titulo->isVisible(); }));
     QCOMPARE(boton->insignia(), "3");
     QCOMPARE(screen->titulo(), "Notificaciones");
-    QCOMPARE(screen->findChild<QLabel *>("todoEnOrdenTitulo")->text(), "Todo en orden");
-    QCOMPARE(screen->findChild<QLabel *>("todoEnOrdenDetalle")->text(),
+    QCOMPARE(titulo->text(), "Todo en orden");
+    QCOMPARE(screen->findChild<QLabel *>("vacioDetalle")->text(),
              "No hay productos en el stock mínimo ni cobros pendientes.");
     auto *informe = screen->findChild<QPushButton *>("botonStockFaltante");
     QCOMPARE(informe->text(), "Ver informe de stock faltante");
     QTest::mouseClick(informe, Qt::LeftButton);
     QCOMPARE(arriba(nav)->objectName(), "StockFaltanteScreen");
+}
+
+// With the accessibility bridge on (it reads the changed objects at every event), the tree is read
+// right after each reload of the list: every node answers, and the list's rows are the notices just
+// read. It needs the accessibility bus (con_accesibilidad.sh runs it so); offscreen there is no
+// accessibility layer to read.
+void TestNotificaciones::arbolAccesibleTrasCadaRecarga()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("sin bus de accesibilidad: lo corre con_accesibilidad.sh");
+    {
+        QWidget ventana; // the bridge turns on once a window exists and the bus answers
+        ventana.show();
+        QVERIFY(testkit::waitUntil([]() { return QAccessible::isActive(); }));
+    }
+    Entorno e;
+    const QList<QStringList> lecturas {{"s1", "s2", "s3"}, {"s2"}, {}, {"p1", "s2", "s1"}, {"s1"}};
+    const auto responder = [&](const QStringList &titulos) {
+        Json data = Json::array();
+        for (const QString &t : titulos)
+            data.push_back(aviso("stock", "aviso", t.toUtf8().constData()));
+        e.servicio.on("GET", kRuta).respond(200, Json {{"total", titulos.size()}, {"data", data}});
+    };
+    responder(lecturas.first());
+    AppNavigator nav;
+    auto *screen = new NotificacionesScreen;
+    nav.push(screen);
+    nav.resize(1000, 700);
+    nav.show();
+    for (const QStringList &titulos : lecturas) {
+        if (&titulos != &lecturas.first()) {
+            responder(titulos);
+            e.contenedor.invalidate(notificacionesProvider);
+        }
+        QVERIFY(testkit::waitUntil([&]() {
+            QStringList vistos;
+            for (const NotificacionModel &n : screen->avisos()->filas())
+                vistos << n.titulo;
+            return vistos == titulos && e.contenedor.read(notificacionesProvider).hasData();
+        }));
+        QVERIFY(leerArbol(QAccessible::queryAccessibleInterface(&nav)) > titulos.size());
+        QAccessibleInterface *lista = QAccessible::queryAccessibleInterface(screen->lista()->vista());
+        QStringList nombres;
+        for (int i = 0; i < lista->childCount(); ++i)
+            nombres << lista->child(i)->text(QAccessible::Name).section(QLatin1Char('.'), 0, 0);
+        QCOMPARE(nombres, titulos);
+    }
+}
+
+// Every control that shows only an icon says what it is to a screen reader.
+void TestNotificaciones::controlesDeIconoConNombre()
+{
+    Entorno e;
+    e.servicio.on("GET", kRuta).respond(200, Json {{"total", 0}, {"data", Json::array()}});
+    AppNavigator nav;
+    auto *screen = new NotificacionesScreen;
+    nav.push(screen);
+    nav.resize(1000, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return screen->vista()->estado() == VistaAsincrona::Estado::contenido; }));
+    QStringList nombres;
+    for (QAbstractButton *b : screen->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || !b->text().isEmpty())
+            continue;
+        QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName() + " " + b->metaObject()->className()));
+        nombres << b->accessibleName();
+    }
+    for (const char *nombre : {"Volver", "Actualizar", "Notificaciones", "Cerrar sesión"})
+        QVERIFY2(nombres.contains(QString::fromUtf8(nombre)), nombre);
 }
 
 QTEST_MAIN(TestNotificaciones)

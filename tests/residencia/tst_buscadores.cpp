@@ -4,6 +4,7 @@
 
 #include "fake_clock.h"
 #include "fake_service.h"
+#include "core/widgets/vista_lista.h"
 #include "providers/quelvara_providers.h"
 #include "screens/residentes/widgets/buscadores.h"
 #include "test_helpers.h"
@@ -69,13 +70,23 @@ private:
     {
         return buscador_->findChild<QLabel *>(QStringLiteral("buscadorMensaje"))->text();
     }
-    FilaElegible *usar() const
+    BotonTarjeta *usar() const
     {
-        return buscador_->findChild<FilaElegible *>(QStringLiteral("buscadorUsar"));
+        return buscador_->findChild<BotonTarjeta *>(QStringLiteral("buscadorUsar"));
     }
-    QList<FilaElegible *> filas() const
+    // What the result rows show.
+    QList<DatosTarjeta> filas() const
     {
-        return buscador_->findChildren<FilaElegible *>(QStringLiteral("buscadorFila"));
+        QList<DatosTarjeta> t;
+        for (int i = 0; i < buscador_->resultados()->rowCount(); ++i)
+            t << buscador_->resultados()->tarjeta(i);
+        return t;
+    }
+    void tocarFila(int fila) const
+    {
+        QAbstractItemView *vista = buscador_->lista()->vista();
+        QTest::mouseClick(vista->viewport(), Qt::LeftButton, {},
+                          vista->visualRect(vista->model()->index(fila, 0)).center());
     }
     void escribir(const QString &texto) { testkit::typeText(campo_, texto); }
     int pedidos(const QByteArray &ruta) const
@@ -173,9 +184,9 @@ void TestBuscadores::pausaYLargoMinimo()
     QCOMPARE(pedidos("/medicamentos"), 1);
     QCOMPARE(ultimaBusqueda("/medicamentos"), QStringLiteral("Los"));
     QCOMPARE(filas().size(), 1);
-    QCOMPARE(filas().first()->titulo(), QStringLiteral("Losacor"));
-    QCOMPARE(filas().first()->findChild<TextoRecortado *>()->completo(),
-             QStringLiteral("50 mg x 30 comprimidos · Losartán · Roemmers"));
+    QCOMPARE(filas().first().titulo, QStringLiteral("Losacor"));
+    QCOMPARE(filas().first().subtitulo, QStringLiteral("50 mg x 30 comprimidos · Losartán · Roemmers"));
+    QCOMPARE(filas().first().lineasSubtitulo, 2);
     QVERIFY(!r->listo);
 }
 
@@ -262,7 +273,7 @@ void TestBuscadores::eleccionCie10()
     QCOMPARE(usar()->titulo(), QStringLiteral("Usar \"demencia senil\""));
 
     if (como == QLatin1String("fila"))
-        QTest::mouseClick(filas().at(1), Qt::LeftButton);
+        tocarFila(1);
     else if (como == QLatin1String("usar"))
         QTest::mouseClick(usar(), Qt::LeftButton);
     else if (como == QLatin1String("cerrar"))

@@ -2,7 +2,7 @@
 
 #include "core/async.h"
 #include "core/navigation/app_navigator.h"
-#include "core/navigation/pantallas.h"
+#include "core/navigation/paginas.h"
 #include "providers/auth_providers.h"
 
 #include <QPointer>
@@ -27,6 +27,6 @@ state::Subscription guardarSesion(QWidget *pagina, state::Container &contenedor)
         // Every guarded page hears the change; the first one still in the stack acts for all.
         if (!navegador || !navegador->pages().contains(guardada.data()))
             return;
-        navegador->pushAndRemoveUntil(crearPantalla(QStringLiteral("LoginScreen")));
+        navegador->pushAndRemoveUntil(nuevaPagina(QStringLiteral("LoginScreen")));
     });
 }

@@ -4,10 +4,15 @@
 //
 //   auto rows = co_await db.localArticulos().select(LocalArticulos::descripcion.contains(texto));
 //   co_await db.localCajas().update(LocalCajas::id.eq(id), cambios);
-//   co_await db.transaction([=](Tx &tx) {           // runs on the worker; all or nothing
+//   auto escribir = [=](Tx &tx) {                   // runs on the worker; all or nothing
 //       tx.insert(venta);
 //       encolarOperacion(tx, u"crear_venta"_s, id, payload, ahora);
-//   });
+//   };
+//   auto transaccion = db.transaction(escribir);
+//   co_await std::move(transaccion);
+//
+// Build the awaited object first, as above: GCC 12 miscompiles a lambda written inside a co_await
+// expression (the heap is corrupted at run time).
 
 #include "core/logging.h"
 #include "core/offline/sqlite_connection.h"

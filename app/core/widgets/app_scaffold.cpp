@@ -2,13 +2,13 @@
 
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/guardia_sesion.h"
-#include "core/navigation/pantallas.h"
+#include "core/navigation/paginas.h"
+#include "core/state/state.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/columna_centrada.h"
+#include "core/widgets/refresco.h"
 #include "core/widgets/responsive.h"
-#include "providers/auth_providers.h"
-#include "screens/home/widgets/home_top_bar.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -24,9 +24,15 @@ constexpr int kMargenFlotante = 16;
 
 } // namespace
 
+// The session guard: the page leaves for the login screen once nobody is signed in.
+struct AppScaffold::Sesion
+{
+    state::Subscription guardia;
+};
+
 AppScaffold::AppScaffold(const QString &titulo, QWidget *cuerpo, Opciones opciones, QWidget *parent)
     : QWidget(parent), opciones_(std::move(opciones)), cuerpo_(cuerpo ? cuerpo : new QWidget),
-      barra_(new HomeTopBar(std::nullopt, {})), sidebar_(new AppSidebar(opciones_.seccion)),
+      barra_(nuevaBarraSuperior()), sidebar_(new AppSidebar(opciones_.seccion)),
       filaTitulo_(new QFrame), filaTituloLayout_(new QHBoxLayout(filaTitulo_)), titulo_(new QLabel(titulo))
 {
     setObjectName(QStringLiteral("appScaffold"));
@@ -65,7 +71,8 @@ AppScaffold::AppScaffold(const QString &titulo, QWidget *cuerpo, Opciones opcion
     auto *pagina = new QVBoxLayout(this);
     pagina->setContentsMargins(0, 0, 0, 0);
     pagina->setSpacing(0);
-    pagina->addWidget(barra_);
+    if (barra_)
+        pagina->addWidget(barra_);
     pagina->addLayout(fila, 1);
 
     if (opciones_.botonFlotante) {
@@ -78,18 +85,14 @@ AppScaffold::AppScaffold(const QString &titulo, QWidget *cuerpo, Opciones opcion
         connect(QGuiApplication::inputMethod(), &QInputMethod::visibleChanged, this,
                 &AppScaffold::aplicarAncho);
     }
-    if (state::Container *contenedor = state::Container::current()) {
-        barra_->setCerrarSesion(accionCerrarSesion(*contenedor));
-        sesion_ = state::watch(this, *contenedor, authControllerProvider,
-                               [this](const AuthState &s) { barra_->setUsuario(s.valueOr(std::nullopt)); });
-        guardia_ = guardarSesion(this, *contenedor);
-    }
+    if (state::Container *contenedor = state::Container::current())
+        sesion_.reset(new Sesion {guardarSesion(this, *contenedor)});
     aplicarAncho();
 }
 
 AppScaffold::~AppScaffold() = default;
 
-void AppScaffold::setRefresco(BotonRefrescar::Accion accion)
+void AppScaffold::setRefresco(std::function<QCoro::Task<>()> accion)
 {
     delete refrescar_;
     refrescar_ = new BotonRefrescar(this, std::move(accion), Qt::white);
@@ -107,7 +110,7 @@ void AppScaffold::volver()
     if (!navegador)
         return;
     if (!navegador->pop())
-        navegador->replace(crearInicio());
+        navegador->replace(nuevaPagina(QStringLiteral("HomeScreen")));
 }
 
 void AppScaffold::resizeEvent(QResizeEvent *event)
@@ -128,7 +131,8 @@ void AppScaffold::aplicarAncho()
     sidebar_->setVisible(ancho_);
     const QInputMethod *teclado = QGuiApplication::inputMethod();
     const bool tecladoAbierto = teclado->isVisible() && !teclado->keyboardRectangle().isEmpty();
-    barra_->setVisible(ancho_ || !opciones_.teclado || !tecladoAbierto);
+    if (barra_)
+        barra_->setVisible(ancho_ || !opciones_.teclado || !tecladoAbierto);
     colocarBotonFlotante();
 }
 

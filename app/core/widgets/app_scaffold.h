@@ -6,20 +6,21 @@
 // A page that can be reloaded calls setRefresco(): the title row then ends with a refresh button,
 // and F5 does the same while the page is shown (the desktop's pull to refresh).
 //
-// The top bar shows the signed-in user and signs out without a question; once nobody is signed in
-// (and the session is not loading) the login screen becomes the only page.
+// The top bar is the program's (core/navigation/paginas.h): it shows the signed-in user and signs
+// out without a question. Once nobody is signed in (and the session is not loading) the login
+// screen becomes the only page.
 
-#include "core/app_sections.h"
-#include "core/state/state.h"
-#include "core/widgets/refresco.h"
-
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
+enum class AppSection;
 class AppSidebar;
-class HomeTopBar;
+class BotonRefrescar;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -48,12 +49,13 @@ public:
     ~AppScaffold() override;
 
     // Adds the refresh button and F5; `accion` runs until the reload has ended.
-    void setRefresco(BotonRefrescar::Accion accion);
+    void setRefresco(std::function<QCoro::Task<>()> accion);
 
     QString titulo() const;
     std::optional<AppSection> seccion() const { return opciones_.seccion; }
     QWidget *cuerpo() const { return cuerpo_; }
-    HomeTopBar *barraSuperior() const { return barra_; }
+    // The program's top bar; none when the program gave none.
+    QWidget *barraSuperior() const { return barra_; }
     AppSidebar *sidebar() const { return sidebar_; }
     BotonRefrescar *botonRefrescar() const { return refrescar_; }
     // Whether the window is wide now (more than 900).
@@ -73,13 +75,13 @@ private:
 
     Opciones opciones_;
     QWidget *cuerpo_;
-    HomeTopBar *barra_;
+    QWidget *barra_;
     AppSidebar *sidebar_;
     QFrame *filaTitulo_;
     QHBoxLayout *filaTituloLayout_;
     QLabel *titulo_;
     BotonRefrescar *refrescar_ = nullptr;
     bool ancho_ = false;
-    state::Watch sesion_;
-    state::Subscription guardia_;
+    struct Sesion;
+    std::unique_ptr<Sesion> sesion_;
 };

@@ -1,7 +1,7 @@
 #include "core/widgets/app_sidebar.h"
 
 #include "core/navigation/app_navigator.h"
-#include "core/navigation/pantallas.h"
+#include "core/navigation/paginas.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/desplazable.h"
 #include "core/widgets/iconos.h"
@@ -141,7 +141,8 @@ void AppSidebar::construir(const std::optional<UserModel> &usuario)
     auto *inicio = new SidebarTile(QStringLiteral("home"), QStringLiteral("Inicio"),
                                    QColor::fromRgba(AppColors::purple), !actual_.has_value());
     if (actual_)
-        connect(inicio, &QAbstractButton::clicked, this, [this]() { abrir(crearInicio()); });
+        connect(inicio, &QAbstractButton::clicked, this,
+                [this]() { abrir(nuevaPagina(QStringLiteral("HomeScreen"))); });
     lista_->addWidget(inicio);
 
     auto *divisor = new QFrame;
@@ -157,7 +158,7 @@ void AppSidebar::construir(const std::optional<UserModel> &usuario)
         auto *tile = new SidebarTile(entrada.icon, entrada.label, entrada.color, seleccionado);
         if (!seleccionado) {
             connect(tile, &QAbstractButton::clicked, this,
-                    [this, screen = entrada.screen]() { abrir(crearPantalla(screen)); });
+                    [this, screen = entrada.screen]() { abrir(nuevaPagina(screen)); });
         }
         lista_->addWidget(tile);
     }

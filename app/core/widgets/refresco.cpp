@@ -10,6 +10,7 @@ BotonRefrescar::BotonRefrescar(QWidget *pagina, Accion accion, const QColor &col
       accion_(std::move(accion)), atajo_(new QShortcut(QKeySequence(Qt::Key_F5), pagina))
 {
     setObjectName(QStringLiteral("botonRefrescar"));
+    setAccessibleName(QStringLiteral("Actualizar"));
     atajo_->setContext(Qt::WindowShortcut);
     connect(atajo_, &QShortcut::activated, this, &BotonRefrescar::refrescar);
     connect(this, &QToolButton::clicked, this, &BotonRefrescar::refrescar);

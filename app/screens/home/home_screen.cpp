@@ -3,7 +3,6 @@
 #include "core/app_sections.h"
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/guardia_sesion.h"
-#include "core/navigation/pantallas.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/columna_centrada.h"
@@ -15,6 +14,7 @@
 #include "screens/home/widgets/acceso_seccion.h"
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/home/widgets/resumen_del_dia.h"
+#include "screens/pantallas.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "core/clock.h"
 #include "core/navigation/app_navigator.h"
-#include "core/navigation/pantallas.h"
 #include "core/widgets/iconos.h"
 #include "providers/notificaciones_providers.h"
+#include "screens/pantallas.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -27,6 +27,7 @@ NotificacionesBoton::NotificacionesBoton(QWidget *parent)
     setFixedSize(kLado, kLado);
     setAttribute(Qt::WA_Hover);
     setToolTip(QStringLiteral("Notificaciones"));
+    setAccessibleName(QStringLiteral("Notificaciones"));
     if (contenedor_) {
         watch_ = state::watch(this, *contenedor_, notificacionesProvider,
                               [this](const state::AsyncValue<NotificacionesModel> &v) { mostrar(v); });

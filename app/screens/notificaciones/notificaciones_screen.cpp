@@ -1,20 +1,15 @@
 #include "screens/notificaciones/notificaciones_screen.h"
 
 #include "core/navigation/app_navigator.h"
-#include "core/navigation/pantallas.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/columna_centrada.h"
-#include "core/widgets/desplazable.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/spinner.h"
-#include "core/widgets/vaciar.h"
+#include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
 #include "providers/notificaciones_providers.h"
+#include "screens/pantallas.h"
 
-#include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,190 +18,58 @@ const QColor kRojo(0xE0, 0x50, 0x5F);
 const QColor kAmbar(0xE8, 0xA2, 0x3C);
 const QColor kVerde(0x1E, 0x9E, 0x6F);
 
-constexpr int kInsignia = 40;
-constexpr int kMargen = 16;
-
-QLabel *iconoFijo(const QString &nombre, const QColor &color, int lado)
+QString iconoDe(const NotificacionModel &n)
 {
-    auto *l = new QLabel;
-    l->setPixmap(iconoPixmap(nombre, color, lado, l->devicePixelRatioF()));
-    l->setFixedSize(lado, lado);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
-    return l;
-}
-
-QLabel *texto(const QString &t, const QString &estilo, const QString &nombre)
-{
-    auto *l = new QLabel(t);
-    l->setObjectName(nombre);
-    l->setWordWrap(true);
-    l->setStyleSheet(estilo + QStringLiteral(" background: transparent;"));
-    return l;
-}
-
-QString colorCss(QRgb rgb)
-{
-    return QColor::fromRgba(rgb).name();
-}
-
-// "Todo en orden": a green check, the heading and the explanation, centred.
-QWidget *todoEnOrden()
-{
-    auto *caja = new QWidget;
-    caja->setObjectName(QStringLiteral("todoEnOrden"));
-    auto *columna = new QVBoxLayout(caja);
-    columna->setContentsMargins(0, 32, 0, 16);
-    columna->setSpacing(8);
-    columna->addWidget(iconoFijo(QStringLiteral("check_circle"), kVerde, 56), 0, Qt::AlignHCenter);
-    auto *titulo = texto(QStringLiteral("Todo en orden"),
-                         QStringLiteral("color: %1; font-size: 18px; font-weight: bold;")
-                                 .arg(colorCss(AppColors::darkPurple)),
-                         QStringLiteral("todoEnOrdenTitulo"));
-    titulo->setAlignment(Qt::AlignHCenter);
-    columna->addWidget(titulo);
-    auto *detalle = texto(QStringLiteral("No hay productos en el stock mínimo ni cobros pendientes."),
-                          QStringLiteral("color: %1; font-size: 14px;").arg(colorCss(AppColors::muted)),
-                          QStringLiteral("todoEnOrdenDetalle"));
-    detalle->setAlignment(Qt::AlignHCenter);
-    columna->addWidget(detalle);
-    return caja;
-}
-
-} // namespace
-
-Aviso::Aviso(const NotificacionModel &notificacion, QWidget *parent)
-    : QAbstractButton(parent), notificacion_(notificacion)
-{
-    setObjectName(QStringLiteral("aviso"));
-    setText(notificacion.titulo);
-    setAccessibleName(notificacion.titulo);
-    setCursor(Qt::PointingHandCursor);
-
-    auto *insignia = new QLabel;
-    insignia->setObjectName(QStringLiteral("avisoInsignia"));
-    insignia->setFixedSize(kInsignia, kInsignia);
-    insignia->setAlignment(Qt::AlignCenter);
-    insignia->setPixmap(iconoPixmap(icono(), Qt::white, 22, devicePixelRatioF()));
-    insignia->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: %2px;").arg(color().name()).arg(kInsignia / 2));
-
-    auto *textos = new QVBoxLayout;
-    textos->setSpacing(2);
-    textos->addWidget(texto(notificacion.titulo,
-                            QStringLiteral("color: %1; font-size: 15px; font-weight: bold;")
-                                    .arg(colorCss(AppColors::darkPurple)),
-                            QStringLiteral("avisoTitulo")));
-    textos->addWidget(texto(notificacion.detalle,
-                            QStringLiteral("color: %1; font-size: 13px;").arg(colorCss(AppColors::muted)),
-                            QStringLiteral("avisoDetalle")));
-
-    auto *fila = new QHBoxLayout(this);
-    fila->setContentsMargins(14, 12, 10, 12);
-    fila->setSpacing(12);
-    fila->addWidget(insignia, 0, Qt::AlignVCenter);
-    fila->addLayout(textos, 1);
-    fila->addWidget(iconoFijo(QStringLiteral("chevron_right"), QColor::fromRgba(AppColors::muted), 22), 0,
-                    Qt::AlignVCenter);
-}
-
-QColor Aviso::color() const
-{
-    return notificacion_.esAlerta() ? kRojo : kAmbar;
-}
-
-QString Aviso::icono() const
-{
-    const QString &tipo = notificacion_.tipo;
-    if (tipo == QLatin1String("stock"))
-        return notificacion_.esAlerta() ? QStringLiteral("remove_shopping_cart")
-                                        : QStringLiteral("inventory");
-    if (tipo == QLatin1String("point"))
+    if (n.tipo == QLatin1String("stock"))
+        return n.esAlerta() ? QStringLiteral("remove_shopping_cart") : QStringLiteral("inventory");
+    if (n.tipo == QLatin1String("point"))
         return QStringLiteral("point_of_sale");
-    if (tipo == QLatin1String("presupuesto"))
+    if (n.tipo == QLatin1String("presupuesto"))
         return QStringLiteral("quote_request");
     return QStringLiteral("notifications");
 }
 
-QSize Aviso::sizeHint() const
-{
-    return layout()->sizeHint();
-}
-
-QSize Aviso::minimumSizeHint() const
-{
-    return layout()->minimumSize();
-}
-
-void Aviso::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor tinte = color();
-    tinte.setAlphaF(isDown() ? 0.16 : 0.08);
-    QColor borde = color();
-    borde.setAlphaF(0.55);
-    p.setPen(QPen(borde, 1));
-    p.setBrush(tinte);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-}
+} // namespace
 
 NotificacionesScreen::NotificacionesScreen(QWidget *parent)
     : AppScaffold(QStringLiteral("Notificaciones"), new QWidget, {}, parent),
-      contenedor_(state::Container::current()), estados_(new QStackedWidget), cargando_(new QWidget),
-      error_(new QWidget), lista_(new QWidget), listaLayout_(new QVBoxLayout(lista_))
+      avisos_(new ModeloLista<NotificacionModel>(
+              [](const NotificacionModel &n) -> QString { return n.tipo + QChar(0x1F) + n.titulo; }, &tarjetaDe, this))
 {
     setObjectName(QStringLiteral("NotificacionesScreen"));
 
-    auto *cargandoLayout = new QVBoxLayout(cargando_);
-    cargandoLayout->addWidget(new Spinner(QColor::fromRgba(AppColors::purple), 36, 3), 0, Qt::AlignCenter);
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    tarjetas->setModel(avisos_);
+    tarjetas->setAjustada(true);
+    lista_ = new VistaLista(tarjetas);
+    lista_->setVacio(bloqueVacio(QStringLiteral("check_circle"), kVerde, QStringLiteral("Todo en orden"),
+                                 QStringLiteral("No hay productos en el stock mínimo ni cobros pendientes.")));
+    connect(lista_, &VistaLista::activada, this,
+            [this](int fila) { abrir(pantallaPara(avisos_->fila(fila).tipo)); });
 
-    error_->setObjectName(QStringLiteral("notificacionesError"));
-    auto *errorLayout = new QVBoxLayout(error_);
-    errorLayout->addStretch(1);
-    auto *mensaje = texto(QStringLiteral("No pudimos cargar las notificaciones."),
-                          QStringLiteral("color: %1; font-size: 15px;").arg(colorCss(AppColors::muted)),
-                          QStringLiteral("notificacionesErrorTexto"));
-    mensaje->setAlignment(Qt::AlignHCenter);
-    errorLayout->addWidget(mensaje);
-    auto *reintentar = new QPushButton(QStringLiteral("Reintentar"));
-    reintentar->setObjectName(QStringLiteral("botonReintentar"));
-    reintentar->setProperty("class", QStringLiteral("outlined"));
-    connect(reintentar, &QPushButton::clicked, this, [this]() {
-        if (contenedor_)
-            contenedor_->invalidate(notificacionesProvider);
-    });
-    errorLayout->addSpacing(12);
-    errorLayout->addWidget(reintentar, 0, Qt::AlignHCenter);
-    errorLayout->addStretch(1);
+    auto *informe = new QPushButton(QStringLiteral("Ver informe de stock faltante"));
+    informe->setObjectName(QStringLiteral("botonStockFaltante"));
+    informe->setProperty("class", QStringLiteral("outlined"));
+    informe->setIcon(QIcon(iconoPixmap(QStringLiteral("inventory"), QColor::fromRgba(AppColors::purple), 20,
+                                       devicePixelRatioF())));
+    connect(informe, &QPushButton::clicked, this, [this]() { abrir(QStringLiteral("StockFaltanteScreen")); });
 
-    lista_->setObjectName(QStringLiteral("notificacionesLista"));
-    listaLayout_->setContentsMargins(kMargen, kMargen, kMargen, kMargen);
-    listaLayout_->setSpacing(10);
-    QScrollArea *desplazable = nuevoDesplazable(lista_);
+    auto *pagina = new QWidget;
+    auto *columna = new QVBoxLayout(pagina);
+    columna->setContentsMargins(16, 16, 16, 16);
+    columna->setSpacing(0);
+    columna->addWidget(lista_);
+    columna->addSpacing(12);
+    columna->addWidget(informe);
+    columna->addStretch(1);
 
-    estados_->addWidget(cargando_);
-    estados_->addWidget(error_);
-    estados_->addWidget(desplazable);
+    vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar las notificaciones."));
+    vista_->mostrar(notificacionesProvider, [this](const NotificacionesModel &m) { avisos_->setFilas(m.data); });
+    vista_->refrescarDesde(this);
 
     auto *cuerpoLayout = new QVBoxLayout(cuerpo());
     cuerpoLayout->setContentsMargins(0, 0, 0, 0);
-    cuerpoLayout->addWidget(new ColumnaCentrada(estados_, kAnchoMaximo));
-
-    QPointer<state::Container> contenedor = contenedor_;
-    setRefresco([contenedor]() -> QCoro::Task<> {
-        if (!contenedor)
-            co_return;
-        try {
-            co_await contenedor->refresh(notificacionesProvider);
-        } catch (const std::exception &) {
-            // The failure is the entry's state now, and the screen shows it.
-        }
-    });
-
-    if (contenedor_) {
-        watch_ = state::watch(this, *contenedor_, notificacionesProvider,
-                              [this](const state::AsyncValue<NotificacionesModel> &v) { mostrar(v); });
-    }
+    cuerpoLayout->addWidget(new ColumnaCentrada(vista_, kAnchoMaximo));
 }
 
 QString NotificacionesScreen::pantallaPara(const QString &tipo)
@@ -220,57 +83,18 @@ QString NotificacionesScreen::pantallaPara(const QString &tipo)
     return QString();
 }
 
-QList<Aviso *> NotificacionesScreen::avisos() const
+DatosTarjeta NotificacionesScreen::tarjetaDe(const NotificacionModel &n)
 {
-    return lista_->findChildren<Aviso *>();
+    return DatosTarjeta {.titulo = n.titulo,
+                    .subtitulo = n.detalle,
+                    .icono = iconoDe(n),
+                    .tinte = n.esAlerta() ? kRojo : kAmbar,
+                    .chevron = true};
 }
 
-void NotificacionesScreen::mostrar(const state::AsyncValue<NotificacionesModel> &valor)
+void NotificacionesScreen::abrir(const QString &pantalla)
 {
-    // The last notices read stay on screen while a reload runs and after one fails.
-    if (valor.hasValue()) {
-        mostrarLista(valor.value());
-        estados_->setCurrentIndex(2);
-    } else if (valor.hasError() && !valor.isLoading()) {
-        estados_->setCurrentWidget(error_);
-    } else {
-        estados_->setCurrentWidget(cargando_);
-    }
-}
-
-void NotificacionesScreen::mostrarLista(const NotificacionesModel &modelo)
-{
-    vaciarLayout(listaLayout_);
-    if (modelo.data.isEmpty()) {
-        listaLayout_->addWidget(todoEnOrden());
-    } else {
-        for (const NotificacionModel &n : modelo.data) {
-            auto *aviso = new Aviso(n);
-            connect(aviso, &QAbstractButton::clicked, this, [this, n]() { abrir(n); });
-            listaLayout_->addWidget(aviso);
-        }
-    }
-    listaLayout_->addSpacing(12);
-    auto *informe = new QPushButton(QStringLiteral("Ver informe de stock faltante"));
-    informe->setObjectName(QStringLiteral("botonStockFaltante"));
-    informe->setProperty("class", QStringLiteral("outlined"));
-    informe->setIcon(QIcon(iconoPixmap(QStringLiteral("inventory"), QColor::fromRgba(AppColors::purple), 20,
-                                       devicePixelRatioF())));
-    connect(informe, &QPushButton::clicked, this,
-            [this]() { abrirPantalla(QStringLiteral("StockFaltanteScreen")); });
-    listaLayout_->addWidget(informe);
-    listaLayout_->addStretch(1);
-}
-
-void NotificacionesScreen::abrir(const NotificacionModel &notificacion)
-{
-    const QString pantalla = pantallaPara(notificacion.tipo);
-    if (!pantalla.isEmpty())
-        abrirPantalla(pantalla);
-}
-
-void NotificacionesScreen::abrirPantalla(const QString &nombre)
-{
-    if (AppNavigator *navegador = AppNavigator::of(this))
-        navegador->push(crearPantalla(nombre));
+    AppNavigator *navegador = AppNavigator::of(this);
+    if (navegador && !pantalla.isEmpty())
+        navegador->push(crearPantalla(pantalla));
 }

@@ -5,7 +5,7 @@
 #include "core/fiscal_printer/fiscal_printer_registry.h"
 #include "core/https_address.h"
 #include "core/navigation/app_navigator.h"
-#include "core/navigation/pantallas.h"
+#include "core/network/validation_errors.h"
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -19,6 +19,7 @@
 #include "providers/auth_providers.h"
 #include "providers/mercado_pago_providers.h"
 #include "providers/tenant_providers.h"
+#include "screens/pantallas.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,5 +1,7 @@
 #include "screens/home/widgets/home_top_bar.h"
 
+#include "core/navigation/guardia_sesion.h"
+#include "core/state/state.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/company_title.h"
@@ -8,6 +10,7 @@
 #include "core/widgets/sync_status_indicator.h"
 #include "core/widgets/user_avatar.h"
 #include "core/widgets/vaciar.h"
+#include "providers/auth_providers.h"
 #include "screens/notificaciones/notificaciones_boton.h"
 
 #include <QGraphicsOpacityEffect>
@@ -143,6 +146,15 @@ HomeTopBar::HomeTopBar(const std::optional<UserModel> &usuario, std::function<vo
     layout->setSpacing(0);
     escritorio_ = esAncho(this);
     construir();
+}
+
+HomeTopBar::~HomeTopBar() = default;
+
+void HomeTopBar::seguirSesion(state::Container &contenedor)
+{
+    setCerrarSesion(accionCerrarSesion(contenedor));
+    sesion_ = std::make_unique<state::Watch>(state::watch(
+            this, contenedor, authControllerProvider, [this](const AuthState &s) { setUsuario(s.valueOr(std::nullopt)); }));
 }
 
 void HomeTopBar::setUsuario(const std::optional<UserModel> &usuario)

@@ -8,7 +8,13 @@
 #include <QFrame>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace state {
+class Container;
+class Watch;
+} // namespace state
 
 class HomeTopBar : public QFrame
 {
@@ -17,6 +23,10 @@ public:
     // `cerrarSesion` runs when the sign-out button is pressed, without a question.
     HomeTopBar(const std::optional<UserModel> &usuario, std::function<void()> cerrarSesion,
                QWidget *parent = nullptr);
+    ~HomeTopBar() override;
+
+    // From now on shows the user signed in in `contenedor` and signs out there.
+    void seguirSesion(state::Container &contenedor);
 
     void setUsuario(const std::optional<UserModel> &usuario);
     const std::optional<UserModel> &usuario() const { return usuario_; }
@@ -40,4 +50,5 @@ private:
     std::function<void()> cerrarSesion_;
     bool escritorio_ = false;
     QWidget *contenido_ = nullptr;
+    std::unique_ptr<state::Watch> sesion_;
 };

@@ -5,16 +5,14 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/espera_dialogo.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/vista_lista.h"
 #include "providers/quelvara_providers.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -24,7 +22,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kPausa = 300ms;
-constexpr int kAnchoCodigo = 56;
 
 QPixmap icono(const QString &nombre, const QWidget *w)
 {
@@ -32,133 +29,6 @@ QPixmap icono(const QString &nombre, const QWidget *w)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// TextoRecortado
-
-TextoRecortado::TextoRecortado(int lineas, QWidget *parent) : QLabel(parent), lineas_(qMax(1, lineas))
-{
-    // The width comes from the row; the text never asks for more.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setWordWrap(false);
-}
-
-void TextoRecortado::setCompleto(const QString &texto)
-{
-    completo_ = texto;
-    recortar();
-}
-
-void TextoRecortado::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    recortar();
-}
-
-void TextoRecortado::recortar()
-{
-    const int ancho = contentsRect().width();
-    QString texto = completo_;
-    if (ancho > 0 && !completo_.isEmpty()) {
-        const QFontMetrics medidas(font());
-        QStringList lineas;
-        QTextLayout layout(completo_, font());
-        layout.beginLayout();
-        for (;;) {
-            QTextLine linea = layout.createLine();
-            if (!linea.isValid())
-                break;
-            linea.setLineWidth(ancho);
-            if (lineas.size() == lineas_ - 1) {
-                lineas << medidas.elidedText(completo_.mid(linea.textStart()).trimmed(), Qt::ElideRight,
-                                             ancho);
-                break;
-            }
-            lineas << completo_.mid(linea.textStart(), linea.textLength()).trimmed();
-        }
-        layout.endLayout();
-        texto = lineas.join(QLatin1Char('\n'));
-    }
-    if (texto != text())
-        setText(texto);
-}
-
-// ---------------------------------------------------------------------------------------------
-// FilaElegible
-
-FilaElegible::FilaElegible(const FilaBuscador &fila, QWidget *parent) : QAbstractButton(parent)
-{
-    setObjectName(QStringLiteral("buscadorFila"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-
-    auto *caja = new QHBoxLayout(this);
-    caja->setContentsMargins(16, 8, 16, 8);
-    caja->setSpacing(16);
-
-    codigo_ = new QLabel(this);
-    QFont negrita = codigo_->font();
-    negrita.setBold(true);
-    codigo_->setFont(negrita);
-    codigo_->setFixedWidth(kAnchoCodigo);
-    caja->addWidget(codigo_);
-
-    icono_ = new QLabel(this);
-    caja->addWidget(icono_);
-
-    auto *columna = new QVBoxLayout;
-    columna->setSpacing(2);
-    titulo_ = new QLabel(this);
-    titulo_->setObjectName(QStringLiteral("buscadorFilaTitulo"));
-    titulo_->setWordWrap(true);
-    columna->addWidget(titulo_);
-    subtitulo_ = new TextoRecortado(2, this);
-    subtitulo_->setObjectName(QStringLiteral("buscadorFilaSubtitulo"));
-    subtitulo_->setProperty("secondary", true);
-    columna->addWidget(subtitulo_);
-    caja->addLayout(columna, 1);
-
-    for (QLabel *l : {codigo_, icono_, titulo_, subtitulo_})
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFila(fila);
-}
-
-void FilaElegible::setFila(const FilaBuscador &fila)
-{
-    codigo_->setText(fila.codigo);
-    codigo_->setVisible(!fila.codigo.isEmpty());
-    icono_->setPixmap(fila.icono.isEmpty() ? QPixmap() : icono(fila.icono, this));
-    icono_->setVisible(!fila.icono.isEmpty());
-    titulo_->setText(fila.titulo);
-    static_cast<TextoRecortado *>(subtitulo_)->setCompleto(fila.subtitulo);
-    subtitulo_->setVisible(!fila.subtitulo.isEmpty());
-    setAccessibleName(fila.titulo);
-}
-
-QString FilaElegible::titulo() const
-{
-    return titulo_->text();
-}
-
-QSize FilaElegible::sizeHint() const
-{
-    return layout()->sizeHint();
-}
-
-QSize FilaElegible::minimumSizeHint() const
-{
-    return layout()->minimumSize();
-}
-
-void FilaElegible::paintEvent(QPaintEvent *)
-{
-    if (!underMouse() && !hasFocus() && !isDown())
-        return;
-    QPainter p(this);
-    QColor fondo = QColor::fromRgba(AppColors::purple);
-    fondo.setAlpha(isDown() ? 40 : 20);
-    p.fillRect(rect(), fondo);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Buscador
@@ -198,29 +68,28 @@ Buscador::Buscador(Config config, state::Container &container, QWidget *parent)
     filaCampo->addWidget(indicador_);
     columna->addLayout(filaCampo);
 
-    auto *usar = new FilaElegible(FilaBuscador(), this);
-    usar->setObjectName(QStringLiteral("buscadorUsar"));
-    usar->hide();
-    connect(usar, &QAbstractButton::clicked, this, [this]() { elegir(config_.libre(textoUsar_)); });
-    usar_ = usar;
+    usar_ = new BotonTarjeta(DelegadoTarjeta::Estilo::fila, this);
+    usar_->setObjectName(QStringLiteral("buscadorUsar"));
+    usar_->hide();
+    connect(usar_, &QAbstractButton::clicked, this, [this]() { elegir(config_.libre(textoUsar_)); });
     columna->addWidget(usar_);
 
-    area_ = new QStackedWidget(this);
+    // The rows' key: what they show, so a new search keeps the rows it shares with the last one.
+    auto clave = [fila = config_.fila](const std::any &e) -> QString {
+        const DatosTarjeta t = fila(e);
+        return t.codigo + QChar(0x1F) + t.titulo + QChar(0x1F) + t.subtitulo;
+    };
+    modelo_ = new ModeloLista<std::any>(clave, config_.fila, this);
+    auto *filas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    filas->setModel(modelo_);
+    lista_ = new VistaLista(filas, this);
     mensaje_ = new QLabel(this);
     mensaje_->setObjectName(QStringLiteral("buscadorMensaje"));
     mensaje_->setAlignment(Qt::AlignCenter);
     mensaje_->setProperty("secondary", true);
-    area_->addWidget(mensaje_);
-    auto *desplazable = new QScrollArea(this);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    lista_ = new QWidget(desplazable);
-    filas_ = new QVBoxLayout(lista_);
-    filas_->setContentsMargins(0, 0, 0, 0);
-    filas_->setSpacing(0);
-    desplazable->setWidget(lista_);
-    area_->addWidget(desplazable);
-    columna->addWidget(area_, 1);
+    lista_->setVacio(mensaje_);
+    connect(lista_, &VistaLista::activada, this, [this](int fila) { elegir(modelo_->fila(fila)); });
+    columna->addWidget(lista_, 1);
 
     auto *pie = new QHBoxLayout;
     pie->addStretch(1);
@@ -288,36 +157,18 @@ void Buscador::reconstruir()
     textoUsar_ = recortado;
     indicador_->setVisible(ocupado_);
 
-    auto *usar = static_cast<FilaElegible *>(usar_);
-    usar->setFila({QString(), QStringLiteral("edit"), QStringLiteral("Usar \"%1\"").arg(recortado),
-                   QStringLiteral("No está en el listado")});
-    usar->setVisible(!recortado.isEmpty());
+    usar_->setTarjeta({.titulo = QStringLiteral("Usar \"%1\"").arg(recortado),
+                       .subtitulo = QStringLiteral("No está en el listado"),
+                       .icono = QStringLiteral("edit")});
+    usar_->setVisible(!recortado.isEmpty());
 
-    while (QLayoutItem *item = filas_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    modelo_->setFilas(resultados_);
     if (resultados_.isEmpty()) {
         if (recortado.size() < config_.minimo)
             mensaje_->setText(QStringLiteral("Escribí para buscar."));
         else
             mensaje_->setText(ocupado_ ? QString() : QStringLiteral("Sin resultados."));
-        area_->setCurrentWidget(mensaje_);
-        return;
     }
-    for (qsizetype i = 0; i < resultados_.size(); ++i) {
-        if (i > 0) {
-            auto *divisor = new QFrame(lista_);
-            divisor->setFrameShape(QFrame::HLine);
-            filas_->addWidget(divisor);
-        }
-        auto *fila = new FilaElegible(config_.fila(resultados_[i]), lista_);
-        const std::any entrada = resultados_[i];
-        connect(fila, &QAbstractButton::clicked, this, [this, entrada]() { elegir(entrada); });
-        filas_->addWidget(fila);
-    }
-    filas_->addStretch(1);
-    area_->setCurrentIndex(1);
 }
 
 void Buscador::elegir(std::any entrada)
@@ -360,7 +211,7 @@ OpcionesBuscador<Cie10Model> BuscadorCie10::opciones()
         return c.read(quelvaraRepositoryProvider)->cie10(std::move(texto));
     };
     o.fila = [](const Cie10Model &d) {
-        return FilaBuscador {d.codigo, QString(), d.descripcion, QString()};
+        return DatosTarjeta {.titulo = d.descripcion, .codigo = d.codigo};
     };
     o.libre = [](const QString &texto) {
         return Cie10Model {QString(), texto};
@@ -383,7 +234,10 @@ OpcionesBuscador<MedicamentoCatalogoModel> BuscadorMedicamento::opciones()
         return c.read(quelvaraRepositoryProvider)->medicamentos(std::move(texto));
     };
     o.fila = [](const MedicamentoCatalogoModel &m) {
-        return FilaBuscador {QString(), QStringLiteral("medication"), m.nombreComercial, m.descripcion()};
+        return DatosTarjeta {.titulo = m.nombreComercial,
+                        .subtitulo = m.descripcion(),
+                        .icono = QStringLiteral("medication"),
+                        .lineasSubtitulo = 2};
     };
     o.libre = [](const QString &texto) {
         MedicamentoCatalogoModel m;

@@ -12,11 +12,10 @@
 //     if (!self || !d) co_return;
 
 #include "core/state/state.h"
+#include "core/widgets/modelo_lista.h"
 #include "models/quelvara_model.h"
 
-#include <QAbstractButton>
 #include <QDialog>
-#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -28,20 +27,12 @@
 #include <memory>
 #include <optional>
 
+class BotonTarjeta;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QStackedWidget;
-class QVBoxLayout;
 class TimerHandle;
-
-// What one row of the dialog shows.
-struct FilaBuscador
-{
-    QString codigo; // in bold, in a column 56 wide; no column when empty
-    QString icono; // a line icon before the title; none when empty
-    QString titulo;
-    QString subtitulo; // under the title, at most two lines cut with an ellipsis; none when empty
-};
+class VistaLista;
 
 // The generic search dialog; its entries travel as std::any (see elegirConBuscador for the typed
 // form).
@@ -56,7 +47,8 @@ public:
         int minimo = 1; // the fewest characters of trimmed text that start a search
         // Given the container and the trimmed text, the matching entries.
         std::function<QCoro::Task<QList<std::any>>(state::Container &, QString)> buscar;
-        std::function<FilaBuscador(const std::any &)> fila;
+        // What an entry's row shows.
+        std::function<DatosTarjeta(const std::any &)> fila;
         // The entry made of the trimmed text, for "Usar".
         std::function<std::any(const QString &)> libre;
     };
@@ -74,6 +66,9 @@ public:
 
     bool ocupado() const { return ocupado_; }
     int cantidadResultados() const { return int(resultados_.size()); }
+    // The rows shown under the field, and the list that shows them.
+    const ModeloLista<std::any> *resultados() const { return modelo_; }
+    VistaLista *lista() const { return lista_; }
 
 private:
     void alTerminarPausa(const QString &texto);
@@ -84,11 +79,10 @@ private:
     QPointer<state::Container> container_;
     QLineEdit *campo_;
     QProgressBar *indicador_;
-    QAbstractButton *usar_;
-    QStackedWidget *area_;
+    BotonTarjeta *usar_;
     QLabel *mensaje_;
-    QWidget *lista_;
-    QVBoxLayout *filas_;
+    ModeloLista<std::any> *modelo_;
+    VistaLista *lista_;
     std::unique_ptr<TimerHandle> pausa_;
     QList<std::any> resultados_;
     QString textoUsar_;
@@ -104,7 +98,7 @@ struct OpcionesBuscador
     QString pista;
     int minimo = 1;
     std::function<QCoro::Task<QList<T>>(state::Container &, QString)> buscar;
-    std::function<FilaBuscador(const T &)> fila;
+    std::function<DatosTarjeta(const T &)> fila;
     std::function<T(const QString &)> libre;
 };
 
@@ -164,46 +158,4 @@ public:
     static OpcionesBuscador<MedicamentoCatalogoModel> opciones();
     static QCoro::Task<std::optional<MedicamentoCatalogoModel>> pedir(QWidget *parent,
                                                                       state::Container *container = nullptr);
-};
-
-// A row that chooses when clicked (or activated with the keyboard).
-class FilaElegible : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    explicit FilaElegible(const FilaBuscador &fila, QWidget *parent = nullptr);
-    void setFila(const FilaBuscador &fila);
-    QString titulo() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QLabel *codigo_;
-    QLabel *icono_;
-    QLabel *titulo_;
-    QLabel *subtitulo_;
-};
-
-// A label that shows its text on at most `lineas` lines of its width, the last one cut with an
-// ellipsis.
-class TextoRecortado : public QLabel
-{
-    Q_OBJECT
-public:
-    TextoRecortado(int lineas, QWidget *parent = nullptr);
-    void setCompleto(const QString &texto);
-    QString completo() const { return completo_; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void recortar();
-
-    QString completo_;
-    int lineas_;
 };

@@ -2,6 +2,10 @@
 // Pages built from their screen's class name: the sections' screens (AppSectionEntry::screen), the
 // home and the pages the notices lead to. A name whose screen is not part of the program yet gives
 // a page with its title (and its section, for the sidebar) inside AppScaffold and nothing else.
+//
+// This table is what the frame opens (core/navigation/paginas.h): it is given to the kit when the
+// application starts, with the top bar of the framed pages. A screen joins by adding its line in
+// pantallas.cpp.
 
 #include "core/app_sections.h"
 

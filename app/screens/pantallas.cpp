@@ -1,11 +1,15 @@
-#include "core/navigation/pantallas.h"
+#include "screens/pantallas.h"
 
+#include "core/navigation/paginas.h"
+#include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/notificaciones/notificaciones_screen.h"
+#include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace {
@@ -53,7 +57,24 @@ Titulo tituloDe(const QString &nombre)
     return {nombre, std::nullopt};
 }
 
+// The top bar of the framed pages, following the session of the current container.
+QWidget *barraSuperior()
+{
+    auto *barra = new HomeTopBar(std::nullopt, {});
+    if (state::Container *contenedor = state::Container::current())
+        barra->seguirSesion(*contenedor);
+    return barra;
+}
+
+// The kit opens these pages and shows this bar from the moment the application exists.
+void darPaginasAlKit()
+{
+    setPaginas({.crear = &crearPantalla, .barraSuperior = &barraSuperior});
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(darPaginasAlKit)
 
 QWidget *crearPantalla(const QString &nombre)
 {

@@ -1,0 +1,94 @@
+#include "core/widgets/modelo_lista.h"
+
+#include <QHash>
+#include <QSet>
+
+int ModeloListaBase::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(claves_.size());
+}
+
+int ModeloListaBase::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : qMax(1, columnas());
+}
+
+QStringList ModeloListaBase::unicas(QStringList claves)
+{
+    QHash<QString, int> vistas;
+    for (QString &clave : claves) {
+        const int antes = vistas[clave]++;
+        if (antes > 0)
+            clave += QChar(0x1F) + QString::number(antes);
+    }
+    return claves;
+}
+
+void ModeloListaBase::reemplazar(const QStringList &nuevas)
+{
+    const QSet<QString> enNuevas(nuevas.cbegin(), nuevas.cend());
+
+    // Rows that go, in runs, from the end.
+    for (int i = int(claves_.size()) - 1; i >= 0; --i) {
+        if (enNuevas.contains(claves_.at(i)))
+            continue;
+        int desde = i;
+        while (desde > 0 && !enNuevas.contains(claves_.at(desde - 1)))
+            --desde;
+        beginRemoveRows({}, desde, i);
+        quitar(desde, i - desde + 1);
+        claves_.remove(desde, i - desde + 1);
+        endRemoveRows();
+        i = desde;
+    }
+
+    // Every key left is among the new ones: walk the new order, inserting and moving into place.
+    const QSet<QString> actuales(claves_.cbegin(), claves_.cend());
+    const int ultimaColumna = qMax(1, columnas()) - 1;
+    for (int i = 0; i < nuevas.size(); ++i) {
+        const QString &clave = nuevas.at(i);
+        if (!actuales.contains(clave)) {
+            int hasta = i;
+            while (hasta + 1 < nuevas.size() && !actuales.contains(nuevas.at(hasta + 1)))
+                ++hasta;
+            beginInsertRows({}, i, hasta);
+            insertar(i, hasta - i + 1);
+            for (int k = i; k <= hasta; ++k)
+                claves_.insert(k, nuevas.at(k));
+            endInsertRows();
+            i = hasta;
+            continue;
+        }
+        if (claves_.at(i) != clave) {
+            const int desde = int(claves_.indexOf(clave, i + 1));
+            beginMoveRows({}, desde, desde, {}, i);
+            mover(desde, i);
+            claves_.move(desde, i);
+            endMoveRows();
+        }
+        if (actualizar(i))
+            Q_EMIT dataChanged(index(i, 0), index(i, ultimaColumna));
+    }
+}
+
+QVariant ModeloListaBase::datoDe(const DatosTarjeta &t, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return t.titulo;
+    case Qt::AccessibleTextRole:
+        return t.subtitulo.isEmpty() ? t.titulo : QString(t.titulo + QStringLiteral(". ") + t.subtitulo);
+    case roles::RolTarjeta:
+        return QVariant::fromValue(t);
+    case roles::RolSubtitulo:
+        return t.subtitulo;
+    case roles::RolIcono:
+        return t.icono;
+    case roles::RolCodigo:
+        return t.codigo;
+    case roles::RolTinte:
+        return t.tinte.isValid() ? QVariant(t.tinte) : QVariant();
+    default:
+        return {};
+    }
+}

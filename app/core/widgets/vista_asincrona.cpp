@@ -1,0 +1,88 @@
+#include "core/widgets/vista_asincrona.h"
+
+#include "core/theme/app_colors.h"
+#include "core/widgets/app_scaffold.h"
+#include "core/widgets/spinner.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<> nada()
+{
+    co_return;
+}
+
+} // namespace
+
+VistaAsincrona::VistaAsincrona(QWidget *contenido, const QString &textoError, QWidget *parent)
+    : QWidget(parent), paginas_(new QStackedLayout(this)), cargando_(new QWidget), error_(new QWidget),
+      contenido_(contenido ? contenido : new QWidget)
+{
+    setObjectName(QStringLiteral("vistaAsincrona"));
+
+    cargando_->setObjectName(QStringLiteral("vistaCargando"));
+    auto *cargandoLayout = new QVBoxLayout(cargando_);
+    cargandoLayout->addWidget(new Spinner(QColor::fromRgba(AppColors::purple), 36, 3), 0, Qt::AlignCenter);
+
+    error_->setObjectName(QStringLiteral("vistaError"));
+    auto *errorLayout = new QVBoxLayout(error_);
+    errorLayout->addStretch(1);
+    auto *mensaje = new QLabel(textoError);
+    mensaje->setObjectName(QStringLiteral("vistaErrorTexto"));
+    mensaje->setTextFormat(Qt::PlainText);
+    mensaje->setWordWrap(true);
+    mensaje->setAlignment(Qt::AlignHCenter);
+    mensaje->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; background: transparent;")
+                                   .arg(QColor::fromRgba(AppColors::muted).name()));
+    errorLayout->addWidget(mensaje);
+    errorLayout->addSpacing(12);
+    auto *reintentar = new QPushButton(QStringLiteral("Reintentar"));
+    reintentar->setObjectName(QStringLiteral("botonReintentar"));
+    reintentar->setProperty("class", QStringLiteral("outlined"));
+    connect(reintentar, &QPushButton::clicked, this, &VistaAsincrona::reintentar);
+    errorLayout->addWidget(reintentar, 0, Qt::AlignHCenter);
+    errorLayout->addStretch(1);
+
+    paginas_->setContentsMargins(0, 0, 0, 0);
+    paginas_->addWidget(cargando_);
+    paginas_->addWidget(error_);
+    paginas_->addWidget(contenido_);
+    paginas_->setCurrentWidget(cargando_);
+}
+
+VistaAsincrona::~VistaAsincrona() = default;
+
+void VistaAsincrona::refrescarDesde(AppScaffold *marco)
+{
+    marco->setRefresco([self = QPointer<VistaAsincrona>(this)]() { return self ? self->refrescar() : nada(); });
+}
+
+QCoro::Task<> VistaAsincrona::refrescar()
+{
+    // Taken before the first suspension: the view may go while the read runs.
+    const std::function<QCoro::Task<>()> releer = releer_;
+    if (!releer)
+        co_return;
+    QCoro::Task<> lectura = releer();
+    co_await std::move(lectura);
+}
+
+void VistaAsincrona::reintentar()
+{
+    if (invalidar_)
+        invalidar_();
+}
+
+void VistaAsincrona::ponerEstado(Estado estado)
+{
+    QWidget *pagina = estado == Estado::contenido ? contenido_ : estado == Estado::error ? error_ : cargando_;
+    paginas_->setCurrentWidget(pagina);
+    if (estado == estado_)
+        return;
+    estado_ = estado;
+    Q_EMIT estadoCambiado(estado);
+}

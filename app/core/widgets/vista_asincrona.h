@@ -1,0 +1,106 @@
+#pragma once
+// The view of an entry's read: a spinner while the first read runs, the content once a value is
+// there, and, when nothing could be read, the page's error text with "Reintentar". The widget owns
+// the watch (it ends with the widget). While a refresh runs, and after a refresh that failed, the
+// last value stays on screen; the content is drawn again only when a read brings a value.
+//
+//     vista_ = new VistaAsincrona(contenido, QStringLiteral("No pudimos cargar las notificaciones."));
+//     vista_->mostrar(notificacionesProvider, [this](const NotificacionesModel &m) { modelo_->setFilas(m.data); });
+//     vista_->refrescarDesde(this);   // the frame's refresh button and F5
+//
+// The entry is a future entry or a member of a future family, of the current container unless one
+// is given.
+
+#include "core/state/state.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class AppScaffold;
+class QLabel;
+class QStackedLayout;
+
+namespace detail {
+// Reads `entrada` again and ends when that read has; its failure is the entry's state, which the
+// view shows.
+template<typename E>
+QCoro::Task<> releer(QPointer<state::Container> contenedor, E entrada)
+{
+    if (!contenedor)
+        co_return;
+    try {
+        co_await contenedor->refresh(entrada);
+    } catch (...) {
+    }
+}
+} // namespace detail
+
+class VistaAsincrona : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Estado { cargando, error, contenido };
+    Q_ENUM(Estado)
+
+    // `contenido` shows the value; `textoError` is the page's text when nothing could be read.
+    VistaAsincrona(QWidget *contenido, const QString &textoError, QWidget *parent = nullptr);
+    ~VistaAsincrona() override;
+
+    // Watches `entrada` and calls `dibujar(const T &)` with each value read.
+    template<typename E, typename F>
+    void mostrar(state::Container &contenedor, const E &entrada, F dibujar)
+    {
+        QPointer<state::Container> c(&contenedor);
+        invalidar_ = [c, entrada]() {
+            if (c)
+                c->invalidate(entrada);
+        };
+        releer_ = [c, entrada]() { return detail::releer(c, entrada); };
+        dibujado_ = false;
+        watch_ = state::watch(this, contenedor, entrada, [this, dibujar = std::move(dibujar)](const auto &valor) {
+            // A reload keeps the value already drawn; only a value just read is drawn again.
+            if (valor.hasValue() && (valor.hasData() || !dibujado_)) {
+                dibujar(valor.value());
+                dibujado_ = true;
+            }
+            ponerEstado(valor.hasValue()                            ? Estado::contenido
+                        : valor.hasError() && !valor.isLoading() ? Estado::error
+                                                                 : Estado::cargando);
+        });
+    }
+    template<typename E, typename F>
+    void mostrar(const E &entrada, F dibujar)
+    {
+        if (state::Container *contenedor = state::Container::current())
+            mostrar(*contenedor, entrada, std::move(dibujar));
+    }
+
+    // The title row of `marco` gets the refresh button and F5: they read the entry again.
+    void refrescarDesde(AppScaffold *marco);
+    // Reads the entry again; ends when that read has ended (well or not).
+    QCoro::Task<> refrescar();
+    // "Reintentar": reads the entry again.
+    void reintentar();
+
+    Estado estado() const { return estado_; }
+    QWidget *contenido() const { return contenido_; }
+
+Q_SIGNALS:
+    void estadoCambiado(VistaAsincrona::Estado estado);
+
+private:
+    void ponerEstado(Estado estado);
+
+    QStackedLayout *paginas_;
+    QWidget *cargando_;
+    QWidget *error_;
+    QWidget *contenido_;
+    Estado estado_ = Estado::cargando;
+    bool dibujado_ = false;
+    std::function<void()> invalidar_;
+    std::function<QCoro::Task<>()> releer_;
+    state::Watch watch_;
+};

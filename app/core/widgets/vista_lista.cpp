@@ -1,0 +1,255 @@
+#include "core/widgets/vista_lista.h"
+
+#include "core/theme/app_colors.h"
+#include "core/widgets/iconos.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOption>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *etiqueta(const QString &texto, int pixeles, bool negrita, QRgb color, const QString &nombre)
+{
+    auto *l = new QLabel(texto);
+    l->setObjectName(nombre);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignHCenter);
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+                             .arg(QColor::fromRgba(color).name())
+                             .arg(pixeles)
+                             .arg(negrita ? QStringLiteral("bold") : QStringLiteral("normal")));
+    return l;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ListaTarjetas
+
+ListaTarjetas::ListaTarjetas(DelegadoTarjeta::Estilo estilo, QWidget *parent) : QListView(parent)
+{
+    setObjectName(QStringLiteral("listaTarjetas"));
+    setItemDelegate(new DelegadoTarjeta(estilo, this));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setResizeMode(QListView::Adjust);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("ListaTarjetas { background: transparent; border: none; }"));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ListaTarjetas::setAjustada(bool ajustada)
+{
+    ajustada_ = ajustada;
+    setSizePolicy(QSizePolicy::Preferred, ajustada ? QSizePolicy::Maximum : QSizePolicy::Expanding);
+    updateGeometry();
+}
+
+QSize ListaTarjetas::sizeHint() const
+{
+    const QSize base = QListView::sizeHint();
+    if (!ajustada_ || !model())
+        return base;
+    QStyleOptionViewItem opcion;
+    initViewItemOption(&opcion);
+    int alto = 0;
+    const int filas = model()->rowCount(rootIndex());
+    for (int i = 0; i < filas; ++i)
+        alto += itemDelegate()->sizeHint(opcion, model()->index(i, modelColumn(), rootIndex())).height();
+    return QSize(base.width(), alto + 2 * frameWidth());
+}
+
+QSize ListaTarjetas::minimumSizeHint() const
+{
+    const QSize base = QListView::minimumSizeHint();
+    if (!ajustada_)
+        return base;
+    return QSize(base.width(), qMin(sizeHint().height(), 120));
+}
+
+void ListaTarjetas::updateGeometries()
+{
+    QListView::updateGeometries();
+    if (ajustada_)
+        updateGeometry();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TablaDatos
+
+TablaDatos::TablaDatos(QWidget *parent) : QTableView(parent)
+{
+    setObjectName(QStringLiteral("tablaDatos"));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setFrameShape(QFrame::NoFrame);
+    setTabKeyNavigation(false);
+    setMouseTracking(true);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(40);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// VistaLista
+
+VistaLista::VistaLista(QAbstractItemView *vista, QWidget *parent)
+    : QWidget(parent), vista_(vista), pila_(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("vistaLista"));
+    setSizePolicy(vista_->sizePolicy());
+    pila_->setContentsMargins(0, 0, 0, 0);
+    pila_->addWidget(vista_);
+    vista_->installEventFilter(this);
+    connect(vista_, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { Q_EMIT activada(i.row()); });
+    if (QAbstractItemModel *modelo = vista_->model()) {
+        connect(modelo, &QAbstractItemModel::rowsInserted, this, &VistaLista::revisar);
+        connect(modelo, &QAbstractItemModel::rowsRemoved, this, &VistaLista::revisar);
+        connect(modelo, &QAbstractItemModel::modelReset, this, &VistaLista::revisar);
+    }
+    setTextoVacio(QString());
+}
+
+void VistaLista::setVacio(QWidget *vacio)
+{
+    if (vacio_ == vacio)
+        return;
+    if (vacio_) {
+        pila_->removeWidget(vacio_);
+        delete vacio_;
+    }
+    vacio_ = vacio;
+    textoVacio_ = nullptr;
+    pila_->addWidget(vacio_);
+    revisar();
+}
+
+void VistaLista::setTextoVacio(const QString &texto)
+{
+    if (!textoVacio_) {
+        auto *l = new QLabel;
+        l->setObjectName(QStringLiteral("vacioTexto"));
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignCenter);
+        l->setProperty("secondary", true);
+        setVacio(l);
+        textoVacio_ = l;
+    }
+    textoVacio_->setText(texto);
+}
+
+bool VistaLista::vacia() const
+{
+    return !vista_->model() || vista_->model()->rowCount(vista_->rootIndex()) == 0;
+}
+
+bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == vista_ && evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        const QModelIndex actual = vista_->currentIndex();
+        if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && actual.isValid()) {
+            Q_EMIT activada(actual.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void VistaLista::revisar()
+{
+    pila_->setCurrentWidget(vacia() ? vacio_ : static_cast<QWidget *>(vista_));
+}
+
+// ---------------------------------------------------------------------------------------------
+// BotonTarjeta
+
+BotonTarjeta::BotonTarjeta(DelegadoTarjeta::Estilo estilo, QWidget *parent) : QAbstractButton(parent), estilo_(estilo)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void BotonTarjeta::setTarjeta(const DatosTarjeta &tarjeta)
+{
+    if (tarjeta == tarjeta_)
+        return;
+    tarjeta_ = tarjeta;
+    setText(tarjeta.titulo);
+    setAccessibleName(tarjeta.titulo);
+    updateGeometry();
+    update();
+}
+
+QSize BotonTarjeta::sizeHint() const
+{
+    const int ancho = width() > 0 ? width() : 320;
+    return QSize(ancho, heightForWidth(ancho));
+}
+
+int BotonTarjeta::heightForWidth(int ancho) const
+{
+    return DelegadoTarjeta::alto(tarjeta_, estilo_, ancho);
+}
+
+void BotonTarjeta::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QStyle::State estado = QStyle::State_Enabled;
+    if (underMouse())
+        estado |= QStyle::State_MouseOver;
+    if (isDown())
+        estado |= QStyle::State_Sunken;
+    if (hasFocus())
+        estado |= QStyle::State_HasFocus;
+    DelegadoTarjeta::pintar(&p, rect(), tarjeta_, estilo_, estado, devicePixelRatioF());
+}
+
+void BotonTarjeta::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+QWidget *bloqueVacio(const QString &icono, const QColor &color, const QString &titulo, const QString &detalle)
+{
+    auto *caja = new QWidget;
+    caja->setObjectName(QStringLiteral("bloqueVacio"));
+    auto *columna = new QVBoxLayout(caja);
+    columna->setContentsMargins(0, 32, 0, 16);
+    columna->setSpacing(8);
+    auto *imagen = new QLabel;
+    imagen->setPixmap(iconoPixmap(icono, color, 56, caja->devicePixelRatioF()));
+    imagen->setFixedSize(56, 56);
+    imagen->setStyleSheet(QStringLiteral("background: transparent;"));
+    columna->addWidget(imagen, 0, Qt::AlignHCenter);
+    columna->addWidget(etiqueta(titulo, 18, true, AppColors::darkPurple, QStringLiteral("vacioTitulo")));
+    columna->addWidget(etiqueta(detalle, 14, false, AppColors::muted, QStringLiteral("vacioDetalle")));
+    columna->addStretch(1);
+    return caja;
+}

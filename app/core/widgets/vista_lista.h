@@ -1,0 +1,107 @@
+#pragma once
+// The views of a list model (modelo_lista.h), and the empty state shown in place of a list.
+//
+//  - ListaTarjetas: a QListView painting each row with DelegadoTarjeta; no widget per row, so a
+//    list of thousands costs only the rows on screen. With setAjustada(true) it asks for the height
+//    of its rows, so that what follows it in a page sits under its last row (it scrolls itself
+//    once the page has no more room).
+//  - TablaDatos: a QTableView set up as the application's tables are: whole rows selected, no
+//    grid, no row numbers, the last column stretched.
+//  - VistaLista: either view with an empty state in its place while the model has no rows, and one
+//    signal for choosing a row with a click or Enter.
+//  - BotonTarjeta: one row that is a widget of its own (a fixed choice above a list), painted as the
+//    list's rows are.
+//
+// Keyboard: the arrows, Home/End and Page Up/Down move the current row; Enter chooses it.
+
+#include "core/widgets/tarjeta.h"
+
+#include <QAbstractButton>
+#include <QListView>
+#include <QTableView>
+
+class QLabel;
+class QStackedLayout;
+
+class ListaTarjetas : public QListView
+{
+    Q_OBJECT
+public:
+    explicit ListaTarjetas(DelegadoTarjeta::Estilo estilo, QWidget *parent = nullptr);
+
+    void setAjustada(bool ajustada);
+    bool ajustada() const { return ajustada_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void updateGeometries() override;
+
+private:
+    bool ajustada_ = false;
+};
+
+class TablaDatos : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit TablaDatos(QWidget *parent = nullptr);
+};
+
+class VistaLista : public QWidget
+{
+    Q_OBJECT
+public:
+    // `vista` (with its model set) is shown while the model has rows.
+    explicit VistaLista(QAbstractItemView *vista, QWidget *parent = nullptr);
+
+    QAbstractItemView *vista() const { return vista_; }
+    // What shows while the model has no rows (the widget is taken); by default a centred grey text.
+    void setVacio(QWidget *vacio);
+    // The default empty state's text.
+    void setTextoVacio(const QString &texto);
+    bool vacia() const;
+
+Q_SIGNALS:
+    // The row was clicked, or Enter was pressed on it.
+    void activada(int fila);
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    void revisar();
+
+    QAbstractItemView *vista_;
+    QStackedLayout *pila_;
+    QWidget *vacio_ = nullptr;
+    QLabel *textoVacio_ = nullptr;
+};
+
+class BotonTarjeta : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit BotonTarjeta(DelegadoTarjeta::Estilo estilo, QWidget *parent = nullptr);
+
+    void setTarjeta(const DatosTarjeta &tarjeta);
+    const DatosTarjeta &tarjeta() const { return tarjeta_; }
+    QString titulo() const { return tarjeta_.titulo; }
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int ancho) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    DelegadoTarjeta::Estilo estilo_;
+    DatosTarjeta tarjeta_;
+};
+
+// The empty state the Parts describe: an icon in a colour, a heading and a line under it, centred.
+// Its labels are named "vacioTitulo" and "vacioDetalle".
+QWidget *bloqueVacio(const QString &icono, const QColor &color, const QString &titulo, const QString &detalle);

@@ -1,0 +1,129 @@
+// A long list on the screen kit beside Qt's bare list: 10,000 rows filled into a model, shown in a
+// QListView and scrolled from top to bottom a page at a time, each page painted. The kit's cards
+// (ModeloLista, DelegadoTarjeta, ListaTarjetas) against a QStringListModel with the same strings
+// in a plain QListView; and the kit's refresh of one changed row among the 10,000.
+//
+//   QT_QPA_PLATFORM=offscreen bench_listas
+
+#include "core/widgets/modelo_lista.h"
+#include "core/widgets/vista_lista.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QScrollBar>
+#include <QStringListModel>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kFilas = 10000;
+
+struct Articulo
+{
+    QString id;
+    QString titulo;
+    QString detalle;
+    bool operator==(const Articulo &) const = default;
+};
+
+const QList<Articulo> &articulos()
+{
+    static const QList<Articulo> lista = [] {
+        QList<Articulo> a;
+        a.reserve(kFilas);
+        for (int i = 0; i < kFilas; ++i)
+            a.append({QString::number(i), QStringLiteral("Artículo %1 de almacén").arg(i),
+                      QStringLiteral("Rubro %1 · Marca %2 · stock %3").arg(i % 13).arg(i % 97).arg(i % 50)});
+        return a;
+    }();
+    return lista;
+}
+
+ModeloLista<Articulo> *modeloTarjetas(QObject *parent)
+{
+    return new ModeloLista<Articulo>([](const Articulo &a) { return a.id; },
+                                     [](const Articulo &a) {
+                                         return DatosTarjeta {.titulo = a.titulo,
+                                                         .subtitulo = a.detalle,
+                                                         .icono = QStringLiteral("inventory"),
+                                                         .chevron = true};
+                                     },
+                                     parent);
+}
+
+// Shows the view and paints it page by page down to the end.
+void recorrer(QListView &vista)
+{
+    vista.resize(800, 600);
+    vista.show();
+    vista.doItemsLayout();
+    QScrollBar *barra = vista.verticalScrollBar();
+    const int paso = qMax(1, vista.viewport()->height());
+    for (int posicion = 0;; posicion += paso) {
+        barra->setValue(posicion);
+        vista.viewport()->repaint();
+        if (posicion >= barra->maximum())
+            break;
+    }
+}
+
+void BM_TarjetasDelKit(benchmark::State &state)
+{
+    for (auto _ : state) {
+        ListaTarjetas vista(DelegadoTarjeta::Estilo::fila);
+        ModeloLista<Articulo> *modelo = modeloTarjetas(&vista);
+        vista.setModel(modelo);
+        modelo->setFilas(articulos());
+        recorrer(vista);
+        benchmark::DoNotOptimize(vista.verticalScrollBar()->value());
+    }
+}
+
+void BM_QStringListModel(benchmark::State &state)
+{
+    QStringList textos;
+    for (const Articulo &a : articulos())
+        textos << a.titulo + QLatin1Char('\n') + a.detalle;
+    for (auto _ : state) {
+        QListView vista;
+        auto *modelo = new QStringListModel(&vista);
+        vista.setModel(modelo);
+        modelo->setStringList(textos);
+        recorrer(vista);
+        benchmark::DoNotOptimize(vista.verticalScrollBar()->value());
+    }
+}
+
+// A refresh that brings the same 10,000 rows with one of them changed.
+void BM_RefrescoDeUnaFila(benchmark::State &state)
+{
+    QObject dueno;
+    ModeloLista<Articulo> *modelo = modeloTarjetas(&dueno);
+    modelo->setFilas(articulos());
+    QList<Articulo> cambiada = articulos();
+    int vuelta = 0;
+    for (auto _ : state) {
+        cambiada[kFilas / 2].detalle = QStringLiteral("stock %1").arg(++vuelta);
+        modelo->setFilas(cambiada);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_TarjetasDelKit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QStringListModel)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RefrescoDeUnaFila)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,302 @@
+// The screen kit's views: the list model replacing rows by key (checked by Qt's model tester), the
+// list with its empty state, keyboard and activation, and the view of an entry's read through
+// loading, error, retry and refresh.
+
+#include "core/errors.h"
+#include "core/state/state.h"
+#include "core/widgets/app_scaffold.h"
+#include "core/widgets/modelo_lista.h"
+#include "core/widgets/refresco.h"
+#include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
+#include "test_helpers.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoro/QCoroSignal>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+// A read the test lets end: each read waits for the gate, then gives the next scripted reply
+// (none: a reply that cannot be read, final at once).
+class Puerta : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void abierta();
+};
+
+namespace {
+
+struct Fila
+{
+    QString id;
+    QString texto;
+    bool operator==(const Fila &) const = default;
+};
+
+// "a b' c": one row per word, the id is the letter, a quote changes the text.
+QList<Fila> filas(const QString &descripcion)
+{
+    QList<Fila> resultado;
+    for (const QString &palabra : descripcion.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        resultado.append({palabra.left(1), palabra});
+    return resultado;
+}
+
+ModeloLista<Fila> *nuevoModelo(QObject *parent)
+{
+    return new ModeloLista<Fila>([](const Fila &f) { return f.id; },
+                                 [](const Fila &f) { return DatosTarjeta {.titulo = f.texto}; }, parent);
+}
+
+QStringList titulos(const QAbstractItemModel &m)
+{
+    QStringList t;
+    for (int i = 0; i < m.rowCount(); ++i)
+        t << m.index(i, 0).data().toString();
+    return t;
+}
+
+struct Guion
+{
+    Puerta puerta;
+    QList<std::optional<QString>> respuestas;
+};
+Guion *guion = nullptr;
+
+const auto lecturaProvider = state::future<QString>([](state::Ref &) -> QCoro::Task<QString> {
+    Guion *g = guion;
+    co_await qCoro(&g->puerta, &Puerta::abierta);
+    const std::optional<QString> respuesta = g->respuestas.takeFirst();
+    if (!respuesta)
+        throw FormatError(QStringLiteral("ilegible"));
+    co_return *respuesta;
+});
+
+} // namespace
+
+class TestVistas : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void modeloPorClave_data();
+    void modeloPorClave();
+    void modeloAlAzar();
+    void tablaConColumnas();
+    void listaVaciaTeclasYActivacion();
+    void vistaDeUnaLectura();
+};
+
+void TestVistas::modeloPorClave_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("despues");
+    QTest::addColumn<int>("insertadas");
+    QTest::addColumn<int>("quitadas");
+    QTest::addColumn<int>("movidas");
+    QTest::addColumn<int>("cambiadas");
+    QTest::newRow("de vacía a tres") << "" << "a b c" << 1 << 0 << 0 << 0;
+    QTest::newRow("cambia una") << "a b c" << "a b' c" << 0 << 0 << 0 << 1;
+    QTest::newRow("igual") << "a b c" << "a b c" << 0 << 0 << 0 << 0;
+    QTest::newRow("quita y agrega") << "a b c d" << "a c e" << 1 << 2 << 0 << 0;
+    QTest::newRow("la última pasa adelante") << "a b c" << "c a b" << 0 << 0 << 1 << 0;
+    QTest::newRow("mueve y cambia") << "a b c" << "b' a c" << 0 << 0 << 1 << 1;
+    QTest::newRow("repetidas") << "a a' b" << "a b" << 0 << 1 << 0 << 0;
+    QTest::newRow("todo nuevo") << "a b" << "x y z" << 1 << 1 << 0 << 0;
+    QTest::newRow("a vacía") << "a b c" << "" << 0 << 1 << 0 << 0;
+}
+
+// Rows are replaced by key: inserted, removed, moved and changed, never reset; a row kept by key
+// keeps its persistent index.
+void TestVistas::modeloPorClave()
+{
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+    QObject dueno;
+    ModeloLista<Fila> *m = nuevoModelo(&dueno);
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m->setFilas(filas(antes));
+    QPersistentModelIndex ultima = m->index(m->rowCount() - 1, 0);
+    const QString idUltima = ultima.isValid() ? m->fila(ultima.row()).id : QString();
+
+    QSignalSpy insercion(m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy quita(m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy mueve(m, &QAbstractItemModel::rowsMoved);
+    QSignalSpy cambia(m, &QAbstractItemModel::dataChanged);
+    QSignalSpy reinicios(m, &QAbstractItemModel::modelReset);
+    m->setFilas(filas(despues));
+
+    QStringList esperados;
+    for (const Fila &f : filas(despues))
+        esperados << f.texto;
+    QCOMPARE(titulos(*m), esperados);
+    QFETCH(int, insertadas);
+    QFETCH(int, quitadas);
+    QFETCH(int, movidas);
+    QFETCH(int, cambiadas);
+    QCOMPARE(insercion.size(), insertadas);
+    QCOMPARE(quita.size(), quitadas);
+    QCOMPARE(mueve.size(), movidas);
+    QCOMPARE(cambia.size(), cambiadas);
+    QCOMPARE(reinicios.size(), 0);
+    if (ultima.isValid())
+        QCOMPARE(m->fila(ultima.row()).id, idUltima);
+}
+
+// Many random changes in a row, each checked by the tester, always end in the new order.
+void TestVistas::modeloAlAzar()
+{
+    QObject dueno;
+    ModeloLista<Fila> *m = nuevoModelo(&dueno);
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy reinicios(m, &QAbstractItemModel::modelReset);
+    QRandomGenerator azar(12345);
+    for (int paso = 0; paso < 300; ++paso) {
+        QList<Fila> nuevas;
+        const int cuantas = azar.bounded(12);
+        for (int i = 0; i < cuantas; ++i) {
+            const QString id(QChar(u'a' + azar.bounded(10)));
+            nuevas.append({id, id + QString::number(azar.bounded(3))});
+        }
+        m->setFilas(nuevas);
+        QCOMPARE(m->filas(), nuevas);
+        QStringList esperados;
+        for (const Fila &f : nuevas)
+            esperados << f.texto;
+        QCOMPARE(titulos(*m), esperados);
+    }
+    QCOMPARE(reinicios.size(), 0);
+}
+
+void TestVistas::tablaConColumnas()
+{
+    QObject dueno;
+    ModeloLista<Fila> *m = nuevoModelo(&dueno);
+    m->setColumnas({{QStringLiteral("Código"), [](const Fila &f) { return QVariant(f.id); }},
+                    {QStringLiteral("Texto"), [](const Fila &f) { return QVariant(f.texto); }, Qt::AlignRight}});
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m->setFilas(filas("a b"));
+    QSignalSpy cambiadas(m, &QAbstractItemModel::dataChanged);
+    m->setFilas(filas("a b'"));
+    QCOMPARE(m->columnCount(), 2);
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), "Texto");
+    QCOMPARE(m->index(1, 1).data().toString(), "b'");
+    QCOMPARE(m->index(1, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight));
+    // The changed row is announced across all its columns.
+    QCOMPARE(cambiadas.size(), 1);
+    QCOMPARE(cambiadas.first().at(0).toModelIndex(), m->index(1, 0));
+    QCOMPARE(cambiadas.first().at(1).toModelIndex(), m->index(1, 1));
+}
+
+void TestVistas::listaVaciaTeclasYActivacion()
+{
+    QWidget ventana;
+    ModeloLista<Fila> *m = nuevoModelo(&ventana);
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    tarjetas->setModel(m);
+    auto *lista = new VistaLista(tarjetas);
+    lista->setTextoVacio(QStringLiteral("Sin resultados."));
+    (new QVBoxLayout(&ventana))->addWidget(lista);
+    ventana.resize(400, 500);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    auto *vacio = lista->findChild<QLabel *>(QStringLiteral("vacioTexto"));
+    QVERIFY(vacio->isVisible());
+    QCOMPARE(vacio->text(), "Sin resultados.");
+    QVERIFY(!tarjetas->isVisible());
+
+    m->setFilas(filas("a b c"));
+    QVERIFY(tarjetas->isVisible());
+    QVERIFY(!vacio->isVisible());
+    QSignalSpy activadas(lista, &VistaLista::activada);
+
+    // A click chooses the row under it.
+    QTest::mouseClick(tarjetas->viewport(), Qt::LeftButton, {}, tarjetas->visualRect(m->index(1, 0)).center());
+    QCOMPARE(activadas.size(), 1);
+    QCOMPARE(activadas.takeFirst().at(0).toInt(), 1);
+    QCOMPARE(tarjetas->currentIndex().row(), 1);
+
+    // The keyboard moves the current row; Enter chooses it.
+    tarjetas->setFocus();
+    QTest::keyClick(tarjetas, Qt::Key_Down);
+    QCOMPARE(tarjetas->currentIndex().row(), 2);
+    QTest::keyClick(tarjetas, Qt::Key_Home);
+    QTest::keyClick(tarjetas, Qt::Key_Return);
+    QCOMPARE(activadas.size(), 1);
+    QCOMPARE(activadas.takeFirst().at(0).toInt(), 0);
+
+    // A refresh that changes one row leaves the current row where it was.
+    QTest::keyClick(tarjetas, Qt::Key_End);
+    m->setFilas(filas("a b' c"));
+    QCOMPARE(tarjetas->currentIndex().row(), 2);
+
+    m->setFilas({});
+    QVERIFY(vacio->isVisible());
+    QVERIFY(!tarjetas->isVisible());
+}
+
+// Loading, then the page's error with "Reintentar", a retry, and refreshes from the frame's button
+// that keep the last value on screen (even when they fail).
+void TestVistas::vistaDeUnaLectura()
+{
+    Guion g;
+    guion = &g;
+    state::Container contenedor;
+    AppScaffold marco(QStringLiteral("Prueba"), new QWidget);
+    int dibujos = 0;
+    QString mostrado;
+    auto *vista = new VistaAsincrona(new QLabel, QStringLiteral("No pudimos cargar la prueba."));
+    (new QVBoxLayout(marco.cuerpo()))->addWidget(vista);
+    vista->mostrar(contenedor, lecturaProvider, [&](const QString &v) {
+        ++dibujos;
+        mostrado = v;
+    });
+    vista->refrescarDesde(&marco);
+    marco.resize(800, 600);
+    marco.show();
+    auto *error = vista->findChild<QWidget *>(QStringLiteral("vistaError"));
+    QCOMPARE(vista->estado(), VistaAsincrona::Estado::cargando);
+    QVERIFY(vista->findChild<QWidget *>(QStringLiteral("vistaCargando"))->isVisible());
+
+    g.respuestas = {std::nullopt};
+    Q_EMIT g.puerta.abierta();
+    QVERIFY(testkit::waitUntil([&]() { return vista->estado() == VistaAsincrona::Estado::error; }));
+    QVERIFY(error->isVisible());
+    QCOMPARE(vista->findChild<QLabel *>(QStringLiteral("vistaErrorTexto"))->text(), "No pudimos cargar la prueba.");
+    QCOMPARE(dibujos, 0);
+
+    g.respuestas = {QStringLiteral("uno")};
+    QTest::mouseClick(vista->findChild<QPushButton *>(QStringLiteral("botonReintentar")), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return vista->estado() == VistaAsincrona::Estado::cargando; }));
+    Q_EMIT g.puerta.abierta();
+    QVERIFY(testkit::waitUntil([&]() { return vista->estado() == VistaAsincrona::Estado::contenido; }));
+    QCOMPARE(mostrado, "uno");
+    QCOMPARE(dibujos, 1);
+    QVERIFY(!error->isVisible());
+
+    BotonRefrescar *refrescar = marco.botonRefrescar();
+    QVERIFY(refrescar);
+    QCOMPARE(refrescar->accessibleName(), "Actualizar");
+    for (const std::optional<QString> &respuesta : {std::optional<QString>(QStringLiteral("dos")),
+                                                    std::optional<QString>()}) {
+        g.respuestas = {respuesta};
+        QSignalSpy terminado(refrescar, &BotonRefrescar::terminado);
+        QTest::mouseClick(refrescar, Qt::LeftButton);
+        QVERIFY(refrescar->ocupado());
+        QCOMPARE(vista->estado(), VistaAsincrona::Estado::contenido); // the last value stays meanwhile
+        QCOMPARE(dibujos, respuesta ? 1 : 2);
+        Q_EMIT g.puerta.abierta();
+        QVERIFY(terminado.wait());
+        QCOMPARE(vista->estado(), VistaAsincrona::Estado::contenido);
+        QCOMPARE(mostrado, "dos");
+        QCOMPARE(dibujos, 2);
+    }
+    guion = nullptr;
+}
+
+QTEST_MAIN(TestVistas)
+#include "tst_vistas.moc"
