@@ -1,8 +1,10 @@
 #include "core/form_values.h"
 
+#include "core/settings.h"
 #include "models/quelvara_model.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 std::optional<QString> textoONull(const QString &texto)
 {
@@ -85,4 +87,14 @@ QString telefonoParaWhatsapp(const QString &telefono)
     if (digitos.size() == 10)
         return QStringLiteral("549") + digitos;
     return QStringLiteral("54") + digitos;
+}
+
+QString direccionWhatsapp(const QString &telefono)
+{
+    return settings::whatsappAddress() + QLatin1Char('/') + telefonoParaWhatsapp(telefono);
+}
+
+QString direccionTelefono(const QString &telefono)
+{
+    return QStringLiteral("tel:") + QString::fromLatin1(QUrl::toPercentEncoding(telefono, "+"));
 }

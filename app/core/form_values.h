@@ -22,3 +22,8 @@ std::optional<QString> fechaApi(const std::optional<QDateTime> &fecha);
 // An Argentine phone number as the international digits of a chat link, without "+":
 // "011 15 1234-5678" gives "5491112345678".
 QString telefonoParaWhatsapp(const QString &telefono);
+// The WhatsApp click-to-chat address of a phone number: the chat host (settings::whatsappAddress())
+// followed by telefonoParaWhatsapp's digits as its path, with no query.
+QString direccionWhatsapp(const QString &telefono);
+// "tel:" and the number as stored, percent-encoded, so that no stored text can change the address.
+QString direccionTelefono(const QString &telefono);

@@ -1,5 +1,6 @@
 #include "core/formato.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -58,4 +59,15 @@ QString saludo(const QDateTime &momento)
     if (hora > 19)
         return QStringLiteral("Buenas noches");
     return QStringLiteral("Buenas tardes");
+}
+
+QString iniciales(const QString &nombre)
+{
+    static const QRegularExpression blancos(QStringLiteral("\\s+"));
+    const QStringList piezas = nombre.trimmed().split(blancos, Qt::SkipEmptyParts);
+    if (piezas.isEmpty())
+        return QStringLiteral("?");
+    if (piezas.size() == 1)
+        return piezas.first().left(1).toUpper();
+    return (piezas.first().left(1) + piezas.last().left(1)).toUpper();
 }

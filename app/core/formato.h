@@ -15,3 +15,7 @@ QString fechaLarga(const QDateTime &momento);
 
 // "Buen día" before 13 h, "Buenas tardes" from 13 to 19 h, "Buenas noches" from 20 h.
 QString saludo(const QDateTime &momento);
+
+// The initials of a person's name: the first letter of the first word and, with two words or more,
+// of the last one, in upper case ("ML" for " maría  del carmen lópez "); "?" for a blank name.
+QString iniciales(const QString &nombre);

@@ -11,6 +11,7 @@ namespace settings {
 namespace {
 
 const QString kDefaultServiceAddress = QStringLiteral("https://app.quelvara.com.ar");
+const QString kDefaultWhatsappAddress = QStringLiteral("https://wa.me");
 const QString kDefaultRealtimeKey = QStringLiteral("q3lv4r4k7x9m2p5t8w1z6nb");
 
 QString withoutTrailingSlash(QString text)
@@ -68,6 +69,23 @@ QString realtimeKey()
     if (value.isEmpty())
         value = QSettings().value(QStringLiteral("servicio/clave_tiempo_real")).toString().trimmed();
     return value.isEmpty() ? kDefaultRealtimeKey : value;
+}
+
+QString whatsappAddress()
+{
+    const QString envValue = withoutTrailingSlash(qEnvironmentVariable("QUELVARA_WHATSAPP_URL").trimmed());
+    const QString storedValue = withoutTrailingSlash(
+            QSettings().value(QStringLiteral("whatsapp/direccion")).toString().trimmed());
+    for (const QString &candidate : {envValue, storedValue}) {
+        if (candidate.isEmpty())
+            continue;
+        const QUrl url(candidate, QUrl::StrictMode);
+        if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
+            && url.path().isEmpty() && !url.hasQuery() && !url.hasFragment() && url.userInfo().isEmpty())
+            return candidate;
+        qCWarning(lcNetwork) << "Dirección de WhatsApp no admitida (se espera un origen https):" << candidate;
+    }
+    return kDefaultWhatsappAddress;
 }
 
 } // namespace settings

@@ -18,6 +18,10 @@ QString restBase();
 // QUELVARA_REALTIME_KEY, then "servicio/clave_tiempo_real".
 QString realtimeKey();
 
+// The WhatsApp click-to-chat origin, without a trailing slash ("https://wa.me").
+// QUELVARA_WHATSAPP_URL, then "whatsapp/direccion"; only an https origin is taken.
+QString whatsappAddress();
+
 // Tells whether `address` can serve as service address (see serviceAddress()).
 bool isAcceptableServiceAddress(const QString &address);
 

@@ -8,6 +8,7 @@
 #include "screens/notificaciones/notificaciones_screen.h"
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
+#include "screens/residentes/residentes_screen.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -30,6 +31,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
             {QStringLiteral("NotificacionesScreen"), &nueva<NotificacionesScreen>},
             {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
+            {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
     };
     return tabla;
 }

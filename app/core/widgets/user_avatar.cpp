@@ -1,5 +1,7 @@
 #include "core/widgets/user_avatar.h"
 
+#include "core/formato.h"
+
 #include "core/logging.h"
 #include "core/theme/app_colors.h"
 
@@ -75,13 +77,7 @@ void UserAvatar::mostrar(const QString &nombre, const std::optional<QString> &im
 
 QString UserAvatar::iniciales(const QString &nombre)
 {
-    static const QRegularExpression blancos(QStringLiteral("\\s+"));
-    const QStringList piezas = nombre.trimmed().split(blancos, Qt::SkipEmptyParts);
-    if (piezas.isEmpty())
-        return QStringLiteral("?");
-    if (piezas.size() == 1)
-        return piezas.first().left(1).toUpper();
-    return (piezas.first().left(1) + piezas.last().left(1)).toUpper();
+    return ::iniciales(nombre);
 }
 
 QSize UserAvatar::sizeHint() const

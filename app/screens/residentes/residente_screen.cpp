@@ -1,0 +1,602 @@
+#include "screens/residentes/residente_screen.h"
+
+#include "core/async.h"
+#include "core/form_values.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/validation_errors.h"
+#include "core/platform/app_services.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/boton_icono.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/vista_asincrona.h"
+#include "providers/auth_providers.h"
+#include "providers/quelvara_providers.h"
+#include "screens/clientes/cliente_detail_screen.h"
+#include "screens/residentes/residente_form_screen.h"
+#include "screens/residentes/residentes_screen.h"
+#include "screens/residentes/widgets/buscadores.h"
+#include "screens/residentes/widgets/dialogos_residente.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kRojo(0xE0, 0x50, 0x5F);
+const QString kClinica = QStringLiteral("ver_historia_clinica");
+const QString kEdicion = QStringLiteral("modificar_clientes");
+
+QLabel *tituloSeccion(const QString &texto)
+{
+    auto *l = new QLabel(texto);
+    l->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    return l;
+}
+
+QLabel *gris(const QString &texto)
+{
+    auto *l = new QLabel(texto);
+    l->setWordWrap(true);
+    l->setProperty("secondary", true);
+    return l;
+}
+
+QPushButton *boton(const QString &texto, const QString &icono, const char *nombre, const QString &clase,
+                   QColor color = QColor::fromRgba(AppColors::purple))
+{
+    auto *b = new QPushButton(texto);
+    b->setObjectName(QLatin1String(nombre));
+    b->setProperty("class", clase);
+    b->setIcon(QIcon(iconoPixmap(icono, clase == QLatin1String("primary") ? QColor(Qt::white) : color, 18)));
+    return b;
+}
+
+Dato *dato(const QString &etiqueta, const std::optional<QString> &valor, const char *nombre)
+{
+    auto *d = new Dato(etiqueta, valor);
+    d->setObjectName(QLatin1String(nombre));
+    return d;
+}
+
+std::optional<QString> unir(const QStringList &partes)
+{
+    QStringList llenas;
+    for (const QString &p : partes) {
+        if (!p.isEmpty())
+            llenas << p;
+    }
+    if (llenas.isEmpty())
+        return std::nullopt;
+    return llenas.join(QStringLiteral(" · "));
+}
+
+QString primeraMayuscula(const QString &t)
+{
+    return t.isEmpty() ? t : t.left(1).toUpper() + t.mid(1);
+}
+
+} // namespace
+
+Bloque::Bloque(const QString &titulo, const QString &icono, const QList<QWidget *> &hijos, QWidget *parent)
+    : QFrame(parent)
+{
+    setProperty("card", true);
+    setProperty("titulo", titulo);
+    setMinimumWidth(280);
+    setMaximumWidth(420);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 14, 16, 16);
+    col->setSpacing(10);
+    auto *fila = new QHBoxLayout;
+    auto *i = new QLabel;
+    i->setPixmap(iconoPixmap(icono, QColor::fromRgba(AppColors::purple), 20, devicePixelRatioF()));
+    fila->addWidget(i);
+    auto *t = new QLabel(titulo);
+    t->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    fila->addWidget(t, 1);
+    col->addLayout(fila);
+    for (QWidget *h : hijos)
+        col->addWidget(h);
+    col->addStretch(1);
+}
+
+QStringList ResidenteScreen::pestanas(bool clinica)
+{
+    QStringList t {QStringLiteral("Ficha")};
+    if (clinica)
+        t << QStringLiteral("Medicación") << QStringLiteral("Signos vitales") << QStringLiteral("Evoluciones")
+          << QStringLiteral("Cuidados") << QStringLiteral("Incidencias") << QStringLiteral("Estudios");
+    return t;
+}
+
+ResidenteScreen::ResidenteScreen(const QString &id, QWidget *parent)
+    : AppScaffold(QString(), new QWidget, {.acciones = {new BotonIcono(QStringLiteral("edit"),
+                                                                        QColor(Qt::white),
+                                                                        QStringLiteral("Editar datos"))}},
+                  parent),
+      id_(id)
+{
+    setObjectName(QStringLiteral("ResidenteScreen"));
+    editar_ = findChild<BotonIcono *>();
+    editar_->setObjectName(QStringLiteral("editarResidente"));
+    editar_->hide();
+    connect(editar_, &QToolButton::clicked, this, &ResidenteScreen::editar);
+
+    auto *pagina = new QWidget;
+    auto *col = new QVBoxLayout(pagina);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    encabezado_ = new QWidget;
+    encabezado_->setObjectName(QStringLiteral("encabezadoResidente"));
+    auto *fila = new QHBoxLayout(encabezado_);
+    fila->setContentsMargins(16, 12, 16, 8);
+    fila->setSpacing(12);
+    avatarHueco_ = new QVBoxLayout;
+    fila->addLayout(avatarHueco_);
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(2);
+    nombre_ = new QLabel;
+    nombre_->setObjectName(QStringLiteral("nombreResidente"));
+    nombre_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    estado_ = gris(QString());
+    estado_->setObjectName(QStringLiteral("estadoResidente"));
+    textos->addWidget(nombre_);
+    textos->addWidget(estado_);
+    fila->addLayout(textos, 1);
+    col->addWidget(encabezado_);
+
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("pestanasResidente"));
+    tabs_->setUsesScrollButtons(true);
+    tabs_->setDocumentMode(true);
+    col->addWidget(tabs_, 1);
+
+    vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar la ficha."));
+    vista_->mostrar(residenteProvider(id_), [this](const ResidenteModel &r) { dibujar(r); });
+
+    auto *cuerpoLayout = new QVBoxLayout(cuerpo());
+    cuerpoLayout->setContentsMargins(0, 0, 0, 0);
+    cuerpoLayout->addWidget(vista_);
+}
+
+ResidenteScreen::~ResidenteScreen() = default;
+
+std::optional<UserModel> ResidenteScreen::usuario() const
+{
+    state::Container *c = state::Container::current();
+    if (!c)
+        return std::nullopt;
+    const AuthState s = c->read(authControllerProvider);
+    return s.hasValue() ? s.value() : std::nullopt;
+}
+
+bool ResidenteScreen::puede(const QString &permiso) const
+{
+    const std::optional<UserModel> u = usuario();
+    return u && u->hasPermission(permiso);
+}
+
+void ResidenteScreen::dibujar(const ResidenteModel &r)
+{
+    residente_ = r;
+    const bool clinica = puede(kClinica);
+    editar_->setVisible(puede(kEdicion));
+    findChild<QLabel *>(QStringLiteral("tituloPagina"))->setText(r.nombre);
+
+    while (QLayoutItem *item = avatarHueco_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    avatarHueco_->addWidget(new AvatarResidente(r.nombre, 18, r.egresado()));
+    nombre_->setText(r.nombre);
+    if (r.egresado())
+        estado_->setText(QStringLiteral("Egresado · ") + etiquetaMotivo(r.motivoEgreso));
+    else
+        estado_->setText(r.cama && !r.cama->isEmpty() ? *r.cama : QStringLiteral("Sin cama asignada"));
+
+    const int actual = tabs_->currentIndex();
+    while (tabs_->count() > 0) {
+        QWidget *w = tabs_->widget(0);
+        tabs_->removeTab(0);
+        w->deleteLater();
+    }
+    const QStringList nombres = pestanas(clinica);
+    tabs_->addTab(ficha(r), nombres.first());
+    static const char *const clases[] = {"MedicacionResidente", "SignosVitales", "Evoluciones",
+                                         "CuidadosResidente", "IncidenciasResidente", "EstudiosResidente"};
+    for (int i = 1; i < nombres.size(); ++i) {
+        auto *vacia = new QWidget;
+        vacia->setObjectName(QLatin1String(clases[i - 1]));
+        tabs_->addTab(vacia, nombres.at(i));
+    }
+    if (actual >= 0 && actual < tabs_->count())
+        tabs_->setCurrentIndex(actual);
+}
+
+QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
+{
+    const bool edicion = puede(kEdicion);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("fichaResidente"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *contenido = new QWidget;
+    auto *centro = new QHBoxLayout(contenido);
+    auto *columnaW = new QWidget;
+    columnaW->setMaximumWidth(900);
+    centro->addWidget(columnaW);
+    auto *col = new QVBoxLayout(columnaW);
+    col->setContentsMargins(16, 16, 16, 24);
+    col->setSpacing(16);
+
+    if (r.veClinica && r.alergias && !r.alergias->isEmpty()) {
+        auto *banner = new QFrame;
+        banner->setObjectName(QStringLiteral("bannerAlergias"));
+        banner->setStyleSheet(QStringLiteral("QFrame#bannerAlergias { background: rgba(224, 80, 95, 20); "
+                                             "border: 1px solid rgba(224, 80, 95, 102); border-radius: 12px; }"));
+        auto *f = new QHBoxLayout(banner);
+        auto *i = new QLabel;
+        i->setPixmap(iconoPixmap(QStringLiteral("report"), kRojo, 22, devicePixelRatioF()));
+        f->addWidget(i);
+        auto *t = new QLabel(QStringLiteral("Alergias: ") + *r.alergias);
+        t->setObjectName(QStringLiteral("textoAlergias"));
+        t->setWordWrap(true);
+        t->setTextFormat(Qt::PlainText);
+        t->setStyleSheet(QStringLiteral("color: #E0505F; font-weight: 600; border: none; background: transparent;"));
+        f->addWidget(t, 1);
+        col->addWidget(banner);
+    }
+
+    std::optional<QString> nacimiento;
+    if (r.fechaNacimiento) {
+        nacimiento = fechaCorta(*r.fechaNacimiento);
+        if (r.edad)
+            *nacimiento += QStringLiteral(" (") + QString::number(*r.edad) + QStringLiteral(" años)");
+    }
+    auto *personales = new Bloque(
+            QStringLiteral("Datos personales"), QStringLiteral("person"),
+            {dato(QStringLiteral("DNI"), r.dni, "datoDni"),
+             dato(QStringLiteral("Fecha de nacimiento"), nacimiento, "datoNacimiento"),
+             dato(QStringLiteral("Sexo"), r.sexo ? std::optional(primeraMayuscula(*r.sexo)) : std::nullopt, "datoSexo"),
+             dato(QStringLiteral("Teléfono"), r.telefono, "datoTelefono"),
+             dato(QStringLiteral("Obra social"),
+                  unir({r.obraSocial.value_or(QString()),
+                        r.nroAfiliado && !r.nroAfiliado->isEmpty() ? QStringLiteral("N° ") + *r.nroAfiliado : QString()}),
+                  "datoObraSocial")});
+    QList<QWidget *> enResidencia {
+            dato(QStringLiteral("Ingreso"), r.fechaIngreso ? std::optional(fechaCorta(*r.fechaIngreso)) : std::nullopt,
+                 "datoIngreso")};
+    if (r.egresado())
+        enResidencia << dato(QStringLiteral("Egreso"),
+                             fechaCorta(*r.egresoAt) + QStringLiteral(" · ") + etiquetaMotivo(r.motivoEgreso),
+                             "datoEgreso");
+    else
+        enResidencia << dato(QStringLiteral("Cama"), r.cama && !r.cama->isEmpty() ? *r.cama : QStringLiteral("Sin asignar"),
+                             "datoCama");
+    enResidencia << dato(QStringLiteral("Movilidad"), r.movilidad, "datoMovilidad")
+                 << dato(QStringLiteral("Dieta"), r.dieta, "datoDieta");
+    if (r.veClinica)
+        enResidencia << dato(QStringLiteral("Médico de cabecera"), r.medicoCabecera, "datoMedico");
+    enResidencia << dato(QStringLiteral("Observaciones"), r.observaciones, "datoObservaciones");
+    auto *residencia = new Bloque(QStringLiteral("En la residencia"), QStringLiteral("home"), enResidencia);
+    auto *bloques = new QHBoxLayout;
+    bloques->setSpacing(16);
+    bloques->addWidget(personales, 1, Qt::AlignTop);
+    bloques->addWidget(residencia, 1, Qt::AlignTop);
+    col->addLayout(bloques);
+
+    auto *acciones = new QHBoxLayout;
+    acciones->setSpacing(8);
+    auto *cuenta = boton(QStringLiteral("Cuotas y cuenta corriente"), QStringLiteral("point_of_sale"), "botonCuenta",
+                         QStringLiteral("outlined"));
+    connect(cuenta, &QPushButton::clicked, this, &ResidenteScreen::abrirCuenta);
+    acciones->addWidget(cuenta);
+    if (edicion && !r.egresado()) {
+        auto *cama = boton(QStringLiteral("Cambiar cama"), QStringLiteral("bed"), "botonCambiarCama",
+                           QStringLiteral("outlined"));
+        connect(cama, &QPushButton::clicked, this, &ResidenteScreen::cambiarCama);
+        auto *egreso = boton(QStringLiteral("Registrar egreso"), QStringLiteral("logout"), "botonEgreso",
+                             QStringLiteral("outlined"), kRojo);
+        egreso->setStyleSheet(QStringLiteral("color: #E0505F;"));
+        connect(egreso, &QPushButton::clicked, this, &ResidenteScreen::egresar);
+        acciones->addWidget(cama);
+        acciones->addWidget(egreso);
+    } else if (edicion) {
+        auto *reingreso = boton(QStringLiteral("Reingresar"), QStringLiteral("arrow_forward"), "botonReingresar",
+                                QStringLiteral("primary"));
+        connect(reingreso, &QPushButton::clicked, this, &ResidenteScreen::reingresar);
+        acciones->addWidget(reingreso);
+    }
+    acciones->addStretch(1);
+    col->addLayout(acciones);
+
+    col->addWidget(contactos(r));
+    if (r.veClinica)
+        col->addWidget(diagnosticos(r));
+    col->addStretch(1);
+    centro->setAlignment(columnaW, Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setWidget(contenido);
+    return scroll;
+}
+
+QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
+{
+    const bool edicion = puede(kEdicion);
+    auto *seccion = new QWidget;
+    seccion->setObjectName(QStringLiteral("contactosResidente"));
+    auto *col = new QVBoxLayout(seccion);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    auto *cabecera = new QHBoxLayout;
+    cabecera->addWidget(tituloSeccion(QStringLiteral("Familia y contactos")), 1);
+    if (edicion) {
+        auto *agregar = boton(QStringLiteral("Agregar"), QStringLiteral("person"), "agregarContacto",
+                              QStringLiteral("text"));
+        connect(agregar, &QPushButton::clicked, this, [this]() { editarContacto(std::nullopt); });
+        cabecera->addWidget(agregar);
+    }
+    col->addLayout(cabecera);
+    for (const ContactoModel &c : r.contactos) {
+        auto *tarjeta = new QFrame;
+        tarjeta->setObjectName(QStringLiteral("contacto"));
+        tarjeta->setProperty("card", true);
+        tarjeta->setProperty("contactoId", c.id);
+        auto *fila = new QHBoxLayout(tarjeta);
+        auto *icono = new QLabel;
+        icono->setPixmap(iconoPixmap(QStringLiteral("person"),
+                                     QColor::fromRgba(c.responsable ? AppColors::coral : AppColors::muted), 22,
+                                     devicePixelRatioF()));
+        fila->addWidget(icono);
+        auto *textos = new QVBoxLayout;
+        auto *nombre = new QLabel(c.nombre);
+        nombre->setTextFormat(Qt::PlainText);
+        nombre->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        textos->addWidget(nombre);
+        const std::optional<QString> linea
+                = unir({c.vinculo.value_or(QString()), c.telefono.value_or(QString()), c.email.value_or(QString()),
+                        c.responsable ? QStringLiteral("Responsable") : QString()});
+        if (linea) {
+            auto *l = gris(*linea);
+            l->setTextFormat(Qt::PlainText);
+            textos->addWidget(l);
+        }
+        fila->addLayout(textos, 1);
+        if (c.telefono && !c.telefono->isEmpty()) {
+            const QString tel = *c.telefono;
+            auto *llamar = boton(QStringLiteral("Llamar"), QStringLiteral("notifications"), "llamar", QStringLiteral("text"));
+            auto *wa = boton(QStringLiteral("WhatsApp"), QStringLiteral("mark_email_read"), "whatsapp",
+                             QStringLiteral("text"));
+            connect(llamar, &QPushButton::clicked, this, [tel]() {
+                launch(nullptr, [tel]() -> QCoro::Task<> { co_await appservices::urlLauncher().open(direccionTelefono(tel)); });
+            });
+            connect(wa, &QPushButton::clicked, this, [tel]() {
+                launch(nullptr, [tel]() -> QCoro::Task<> { co_await appservices::urlLauncher().open(direccionWhatsapp(tel)); });
+            });
+            fila->addWidget(llamar);
+            fila->addWidget(wa);
+        }
+        if (edicion) {
+            auto *quitar = boton(QStringLiteral("Quitar"), QStringLiteral("remove_shopping_cart"), "quitarContacto",
+                                 QStringLiteral("text"));
+            const QString id = c.id;
+            connect(quitar, &QPushButton::clicked, this, [this, id]() { quitarContacto(id); });
+            fila->addWidget(quitar);
+            auto *editarB = new QPushButton(QStringLiteral("Editar"));
+            editarB->setObjectName(QStringLiteral("editarContacto"));
+            editarB->setProperty("class", QStringLiteral("text"));
+            connect(editarB, &QPushButton::clicked, this, [this, c]() { editarContacto(c); });
+            fila->addWidget(editarB);
+        }
+        col->addWidget(tarjeta);
+    }
+    return seccion;
+}
+
+QWidget *ResidenteScreen::diagnosticos(const ResidenteModel &r)
+{
+    // Clinical data: only a user with the clinical permission adds or removes diagnoses.
+    const bool clinica = puede(kClinica);
+    auto *seccion = new QWidget;
+    seccion->setObjectName(QStringLiteral("diagnosticosResidente"));
+    auto *col = new QVBoxLayout(seccion);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    auto *cabecera = new QHBoxLayout;
+    cabecera->addWidget(tituloSeccion(QStringLiteral("Diagnósticos (CIE-10)")), 1);
+    if (clinica) {
+        auto *agregar = boton(QStringLiteral("Agregar"), QStringLiteral("medication"), "agregarDiagnostico",
+                              QStringLiteral("text"));
+        connect(agregar, &QPushButton::clicked, this, &ResidenteScreen::agregarDiagnostico);
+        cabecera->addWidget(agregar);
+    }
+    col->addLayout(cabecera);
+    if (r.diagnosticos.isEmpty())
+        col->addWidget(gris(QStringLiteral("Sin diagnósticos cargados.")));
+    auto *chips = new QVBoxLayout;
+    chips->setSpacing(6);
+    for (const DiagnosticoModel &d : r.diagnosticos) {
+        auto *chip = new QFrame;
+        chip->setObjectName(QStringLiteral("diagnostico"));
+        chip->setProperty("diagnosticoId", d.id);
+        chip->setStyleSheet(QStringLiteral("QFrame#diagnostico { border: 1px solid #E2DCEC; border-radius: 14px; }"));
+        auto *fila = new QHBoxLayout(chip);
+        fila->setContentsMargins(10, 4, 6, 4);
+        if (d.cie10 && !d.cie10->isEmpty()) {
+            auto *codigo = new QLabel(*d.cie10);
+            codigo->setObjectName(QStringLiteral("codigoDiagnostico"));
+            codigo->setTextFormat(Qt::PlainText);
+            codigo->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: bold;"));
+            fila->addWidget(codigo);
+        }
+        auto *desc = new QLabel(d.descripcion);
+        desc->setTextFormat(Qt::PlainText);
+        fila->addWidget(desc, 1);
+        if (clinica) {
+            auto *quitar = new BotonIcono(QStringLiteral("remove_shopping_cart"), QColor::fromRgba(AppColors::muted),
+                                          QStringLiteral("Quitar diagnóstico"), 16);
+            quitar->setObjectName(QStringLiteral("quitarDiagnostico"));
+            const QString id = d.id;
+            connect(quitar, &QToolButton::clicked, this, [this, id]() { quitarDiagnostico(id); });
+            fila->addWidget(quitar);
+        }
+        chips->addWidget(chip);
+    }
+    col->addLayout(chips);
+    return seccion;
+}
+
+void ResidenteScreen::releer()
+{
+    if (state::Container *c = state::Container::current())
+        c->invalidate(residenteProvider(id_));
+}
+
+void ResidenteScreen::cambiar(std::function<QCoro::Task<>()> pedido, QString siFalla)
+{
+    QPointer<ResidenteScreen> self(this);
+    launch(this, [self, pedido = std::move(pedido), siFalla]() -> QCoro::Task<> {
+        try {
+            co_await pedido();
+        } catch (const RequestError &e) {
+            if (self && AppNavigator::muestra(self)) {
+                const QString general = ValidationErrors::fromRequestError(e).message();
+                SnackBar::showMessage(self, siFalla.isEmpty() ? general : siFalla + general);
+            }
+            co_return;
+        }
+        if (self)
+            self->releer();
+    });
+}
+
+void ResidenteScreen::cambiarCama()
+{
+    if (!residente_)
+        return;
+    const bool tieneCama = residente_->camaId.has_value();
+    const QString id = id_;
+    QPointer<ResidenteScreen> self(this);
+    launch(this, [self, tieneCama, id]() -> QCoro::Task<> {
+        auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
+        MapaCamasModel mapa;
+        try {
+            mapa = co_await repo->habitaciones();
+        } catch (const RequestError &) {
+            co_return; // no map: no dialog
+        }
+        if (!self || !AppNavigator::muestra(self))
+            co_return;
+        QCoro::Task<std::optional<std::optional<QString>>> dialogo = DialogoCama::pedir(self, mapa, tieneCama);
+        const std::optional<std::optional<QString>> eleccion = co_await std::move(dialogo);
+        if (!self || !eleccion)
+            co_return;
+        const std::optional<QString> cama = *eleccion;
+        self->cambiar([repo, id, cama]() { return repo->asignarCama(id, cama); });
+    });
+}
+
+void ResidenteScreen::egresar()
+{
+    const QString id = id_;
+    QPointer<ResidenteScreen> self(this);
+    launch(this, [self, id]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<DialogoEgreso::Egreso>> dialogo = DialogoEgreso::pedir(self);
+        const std::optional<DialogoEgreso::Egreso> egreso = co_await std::move(dialogo);
+        if (!self || !egreso)
+            co_return;
+        auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
+        const DialogoEgreso::Egreso e = *egreso;
+        self->cambiar([repo, id, e]() { return repo->egreso(id, e.fecha, e.motivo); },
+                      QStringLiteral("No se pudo registrar el egreso: "));
+    });
+}
+
+void ResidenteScreen::reingresar()
+{
+    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
+    const QString id = id_;
+    cambiar([repo, id]() { return repo->reingreso(id); }, QStringLiteral("No se pudo reingresar: "));
+}
+
+void ResidenteScreen::editarContacto(std::optional<ContactoModel> contacto)
+{
+    if (!residente_)
+        return;
+    const bool primero = residente_->contactos.isEmpty();
+    const QString id = id_;
+    QPointer<ResidenteScreen> self(this);
+    launch(this, [self, id, contacto, primero]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<CuerpoContacto>> dialogo = DialogoContacto::pedir(self, contacto, primero);
+        const std::optional<CuerpoContacto> cuerpo = co_await std::move(dialogo);
+        if (!self || !cuerpo)
+            co_return;
+        auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
+        const CuerpoContacto c = *cuerpo;
+        if (contacto) {
+            const QString contactoId = contacto->id;
+            self->cambiar([repo, contactoId, c]() { return repo->editarContacto(contactoId, c); });
+        } else {
+            self->cambiar([repo, id, c]() { return repo->crearContacto(id, c); });
+        }
+    });
+}
+
+void ResidenteScreen::quitarContacto(const QString &contactoId)
+{
+    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
+    cambiar([repo, contactoId]() { return repo->borrarContacto(contactoId); });
+}
+
+void ResidenteScreen::agregarDiagnostico()
+{
+    if (!puede(kClinica))
+        return;
+    const QString id = id_;
+    QPointer<ResidenteScreen> self(this);
+    launch(this, [self, id]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<Cie10Model>> dialogo = BuscadorCie10::pedir(self);
+        const std::optional<Cie10Model> d = co_await std::move(dialogo);
+        if (!self || !d)
+            co_return;
+        auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
+        const Cie10Model m = *d;
+        self->cambiar([repo, id, m]() { return repo->crearDiagnostico(id, m); });
+    });
+}
+
+void ResidenteScreen::quitarDiagnostico(const QString &diagnosticoId)
+{
+    if (!puede(kClinica))
+        return;
+    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
+    cambiar([repo, diagnosticoId]() { return repo->borrarDiagnostico(diagnosticoId); });
+}
+
+void ResidenteScreen::editar()
+{
+    AppNavigator *nav = AppNavigator::of(this);
+    if (!nav || !residente_)
+        return;
+    QPointer<ResidenteScreen> self(this);
+    auto *form = new ResidenteFormScreen(residente_);
+    launch(this, [nav = QPointer<AppNavigator>(nav), form, self]() -> QCoro::Task<> {
+        QCoro::Task<QVariant> espera = nav->pushForResult(form);
+        co_await std::move(espera);
+        if (self)
+            self->releer();
+    });
+}
+
+void ResidenteScreen::abrirCuenta()
+{
+    if (AppNavigator *nav = AppNavigator::of(this); nav && residente_)
+        nav->push(new ClienteDetailScreen(residente_->clienteId));
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The record of one resident: the name and state in the title row, "Editar datos" for a user who
+// may change residents, and the tabs: "Ficha" always, the six clinical ones for a user who may see
+// the clinical record. The Ficha shows the personal and residence data, the allergy warning, the
+// actions on the stay (bed, discharge, readmission), the way to the fees, the family contacts and,
+// for a resident whose clinical data the user may see, the diagnoses.
+//
+// Every change reads the record again (residenteProvider for the id); while it loads, the record
+// already shown stays.
+
+#include "core/state/state.h"
+#include "core/widgets/app_scaffold.h"
+#include "models/quelvara_model.h"
+#include "models/user_model.h"
+
+#include <QFrame>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QTabWidget;
+class QVBoxLayout;
+class VistaAsincrona;
+class AvatarResidente;
+class BotonIcono;
+
+// A titled card of the Ficha: icon and title above its children; 280 to 420 wide.
+class Bloque : public QFrame
+{
+    Q_OBJECT
+public:
+    Bloque(const QString &titulo, const QString &icono, const QList<QWidget *> &hijos, QWidget *parent = nullptr);
+};
+
+class ResidenteScreen : public AppScaffold
+{
+    Q_OBJECT
+public:
+    // The names of the tabs, in order; the first only without the clinical permission.
+    static QStringList pestanas(bool clinica);
+
+    explicit ResidenteScreen(const QString &id, QWidget *parent = nullptr);
+    ~ResidenteScreen() override;
+
+    const QString &id() const { return id_; }
+    VistaAsincrona *vista() const { return vista_; }
+    QTabWidget *tabs() const { return tabs_; }
+    std::optional<ResidenteModel> residente() const { return residente_; }
+
+    // The Ficha's actions.
+    void cambiarCama();
+    void egresar();
+    void reingresar();
+    void editarContacto(std::optional<ContactoModel> contacto);
+    void quitarContacto(const QString &id);
+    void agregarDiagnostico();
+    void quitarDiagnostico(const QString &id);
+    void editar();
+    void abrirCuenta();
+
+private:
+    void dibujar(const ResidenteModel &r);
+    QWidget *ficha(const ResidenteModel &r);
+    QWidget *contactos(const ResidenteModel &r);
+    QWidget *diagnosticos(const ResidenteModel &r);
+    std::optional<UserModel> usuario() const;
+    bool puede(const QString &permiso) const;
+    // Runs a change: on success the record is read again; a failed request says why while the page
+    // is shown.
+    void cambiar(std::function<QCoro::Task<>()> pedido, QString siFalla = {});
+    void releer();
+
+    QString id_;
+    std::optional<ResidenteModel> residente_;
+    VistaAsincrona *vista_;
+    QTabWidget *tabs_;
+    QWidget *encabezado_;
+    QLabel *nombre_;
+    QLabel *estado_;
+    QVBoxLayout *avatarHueco_;
+    BotonIcono *editar_;
+};

@@ -1,0 +1,403 @@
+#include "screens/residentes/residentes_screen.h"
+
+#include "core/app_sections.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/formato.h"
+#include "core/navigation/app_navigator.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
+#include "providers/auth_providers.h"
+#include "providers/quelvara_providers.h"
+#include "screens/residentes/residente_form_screen.h"
+#include "screens/residentes/residente_screen.h"
+
+#include <QButtonGroup>
+#include <QPointer>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kAnchoColumna = 380;
+constexpr int kSeparacion = 12;
+const QColor kGris(0x9E, 0x9E, 0x9E);
+
+QFont fuente(int puntos, int peso)
+{
+    QFont f(AppTheme::fontFamily());
+    f.setPointSize(puntos);
+    f.setWeight(QFont::Weight(peso));
+    return f;
+}
+
+// Paints one pill at `x`,`y`; gives its width.
+int pintarEtiqueta(QPainter *p, int x, int y, const Etiqueta &e, qreal escala)
+{
+    const QFont f = fuente(9, QFont::DemiBold);
+    const QFontMetrics fm(f);
+    const QString texto = fm.elidedText(e.texto, Qt::ElideRight, 170);
+    const int alto = std::max(fm.height(), 14) + 6;
+    const int ancho = 8 + 14 + 4 + fm.horizontalAdvance(texto) + 8;
+    QColor fondo = e.color;
+    fondo.setAlphaF(0.10);
+    p->setPen(Qt::NoPen);
+    p->setBrush(fondo);
+    p->drawRoundedRect(QRectF(x, y, ancho, alto), alto / 2.0, alto / 2.0);
+    p->drawPixmap(QRect(x + 8, y + (alto - 14) / 2, 14, 14), iconoPixmap(e.icono, e.color, 14, escala));
+    p->setPen(e.color);
+    p->setFont(f);
+    p->drawText(QRect(x + 26, y, ancho - 34, alto), Qt::AlignVCenter | Qt::AlignLeft, texto);
+    return ancho;
+}
+
+class DelegadoResidente : public QStyledItemDelegate
+{
+public:
+    DelegadoResidente(const ModeloLista<ResidenteModel> *modelo, GrillaResidentes *grilla)
+        : QStyledItemDelegate(grilla), modelo_(modelo), grilla_(grilla)
+    { }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.row() >= modelo_->filas().size())
+            return;
+        const bool resaltada = option.state.testAnyFlags(QStyle::State_MouseOver | QStyle::State_HasFocus);
+        TarjetaResidente::pintar(painter, option.rect, modelo_->fila(index.row()), resaltada);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        const QSize celda = grilla_->gridSize();
+        return QSize(std::max(1, celda.width() - kSeparacion), TarjetaResidente::kAlto);
+    }
+
+private:
+    const ModeloLista<ResidenteModel> *modelo_;
+    GrillaResidentes *grilla_;
+};
+
+QPushButton *segmento(const QString &texto, const char *nombre)
+{
+    auto *b = new QPushButton(texto);
+    b->setObjectName(QLatin1String(nombre));
+    b->setProperty("class", QStringLiteral("chip"));
+    b->setCheckable(true);
+    return b;
+}
+
+std::optional<UserModel> usuarioActual()
+{
+    state::Container *c = state::Container::current();
+    if (!c)
+        return std::nullopt;
+    const AuthState s = c->read(authControllerProvider);
+    return s.hasValue() ? s.value() : std::nullopt;
+}
+
+} // namespace
+
+// ---- card ----
+
+QString TarjetaResidente::linea(const ResidenteModel &r)
+{
+    QStringList partes;
+    if (r.edad)
+        partes << QString::number(*r.edad) + QStringLiteral(" años");
+    if (r.dni && !r.dni->isEmpty())
+        partes << QStringLiteral("DNI ") + *r.dni;
+    return partes.join(QStringLiteral(" · "));
+}
+
+QString TarjetaResidente::motivoCorto(const std::optional<QString> &motivo)
+{
+    if (motivo == QStringLiteral("alta"))
+        return QStringLiteral("Alta");
+    if (motivo == QStringLiteral("traslado"))
+        return QStringLiteral("Traslado");
+    if (motivo == QStringLiteral("fallecimiento"))
+        return QStringLiteral("Fallecimiento");
+    return QStringLiteral("Egreso");
+}
+
+QList<Etiqueta> TarjetaResidente::etiquetas(const ResidenteModel &r)
+{
+    QList<Etiqueta> lista;
+    if (!r.egresado()) {
+        const bool conCama = r.cama && !r.cama->isEmpty();
+        lista << Etiqueta {QStringLiteral("bed"), conCama ? *r.cama : QStringLiteral("Sin cama"),
+                           QColor::fromRgba(conCama ? AppColors::purple : AppColors::coral)};
+    } else {
+        lista << Etiqueta {QStringLiteral("logout"),
+                           motivoCorto(r.motivoEgreso) + QLatin1Char(' ') + fechaCorta(*r.egresoAt), kGris};
+    }
+    if (r.movilidad && !r.movilidad->isEmpty())
+        lista << Etiqueta {QStringLiteral("elderly_person"), *r.movilidad, QColor::fromRgba(AppColors::muted)};
+    return lista;
+}
+
+void TarjetaResidente::pintar(QPainter *p, const QRect &rect, const ResidenteModel &r, bool resaltada)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const qreal escala = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const QRectF caja = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    p->setPen(QPen(QColor::fromRgba(resaltada ? AppColors::purple : AppColors::border), 1));
+    p->setBrush(QColor::fromRgba(AppColors::white));
+    p->drawRoundedRect(caja, 14, 14);
+
+    const int radio = 26;
+    const int x0 = rect.left() + 16;
+    AvatarResidente::pintar(p, QPointF(x0 + radio, rect.center().y() + 0.5), r.nombre, radio, r.egresado());
+
+    const int xTexto = x0 + 2 * radio + 14;
+    const int anchoTexto = rect.right() - 16 - 20 - xTexto;
+    const QFont nombreF = fuente(12, QFont::Bold);
+    const QFont lineaF = fuente(10, QFont::Normal);
+    const QFontMetrics fmN(nombreF);
+    const QFontMetrics fmL(lineaF);
+    const QString sub = linea(r);
+    const QList<Etiqueta> tags = etiquetas(r);
+    const int altoTags = fmL.height() + 6;
+    int alto = fmN.height() + (sub.isEmpty() ? 0 : fmL.height()) + 6 + altoTags;
+    int y = rect.top() + std::max(8, (rect.height() - alto) / 2);
+
+    p->setFont(nombreF);
+    p->setPen(QColor::fromRgba(AppColors::darkPurple));
+    p->drawText(QRect(xTexto, y, anchoTexto, fmN.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                fmN.elidedText(r.nombre, Qt::ElideRight, anchoTexto));
+    y += fmN.height();
+    if (!sub.isEmpty()) {
+        p->setFont(lineaF);
+        p->setPen(QColor::fromRgba(AppColors::muted));
+        p->drawText(QRect(xTexto, y, anchoTexto, fmL.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    fmL.elidedText(sub, Qt::ElideRight, anchoTexto));
+        y += fmL.height();
+    }
+    y += 6;
+    p->setClipRect(QRect(xTexto, rect.top(), anchoTexto, rect.height()));
+    int x = xTexto;
+    for (const Etiqueta &e : tags)
+        x += pintarEtiqueta(p, x, y, e, escala) + 6;
+    p->setClipping(false);
+    p->drawPixmap(QRect(rect.right() - 16 - 20, rect.center().y() - 10, 20, 20),
+                  iconoPixmap(QStringLiteral("chevron_right"), QColor::fromRgba(AppColors::muted), 20, escala));
+    p->restore();
+}
+
+// ---- avatar ----
+
+AvatarResidente::AvatarResidente(const QString &nombre, qreal radio, bool atenuado, QWidget *parent)
+    : QWidget(parent), nombre_(nombre), radio_(radio), atenuado_(atenuado)
+{
+    setObjectName(QStringLiteral("avatarResidente"));
+    setFixedSize(int(std::ceil(2 * radio)), int(std::ceil(2 * radio)));
+    setAccessibleName(nombre);
+}
+
+QString AvatarResidente::texto() const
+{
+    return iniciales(nombre_);
+}
+
+void AvatarResidente::pintar(QPainter *p, const QPointF &centro, const QString &nombre, qreal radio,
+                             bool atenuado)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(atenuado ? QColor(0xE0, 0xE0, 0xE0) : QColor::fromRgba(AppColors::lavender));
+    p->drawEllipse(centro, radio, radio);
+    QFont f(AppTheme::fontFamily());
+    f.setPixelSize(std::max(1, int(std::lround(0.7 * radio))));
+    f.setBold(true);
+    p->setFont(f);
+    p->setPen(atenuado ? QColor(0x61, 0x61, 0x61) : QColor::fromRgba(AppColors::darkPurple));
+    p->drawText(QRectF(centro.x() - radio, centro.y() - radio, 2 * radio, 2 * radio), Qt::AlignCenter,
+                iniciales(nombre));
+    p->restore();
+}
+
+void AvatarResidente::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    pintar(&p, QPointF(width() / 2.0, height() / 2.0), nombre_, radio_, atenuado_);
+}
+
+// ---- grid ----
+
+GrillaResidentes::GrillaResidentes(const ModeloLista<ResidenteModel> *modelo, QWidget *parent)
+    : QListView(parent)
+{
+    setObjectName(QStringLiteral("grillaResidentes"));
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setViewportMargins(16 - kSeparacion / 2, 8, 16 - kSeparacion / 2, 0);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView#grillaResidentes { background: transparent; }"));
+    setItemDelegate(new DelegadoResidente(modelo, this));
+    setModel(const_cast<ModeloLista<ResidenteModel> *>(modelo));
+    ajustar();
+}
+
+int GrillaResidentes::columnasPara(int ancho)
+{
+    return std::clamp(ancho / kAnchoColumna, 1, 4);
+}
+
+void GrillaResidentes::resizeEvent(QResizeEvent *event)
+{
+    ajustar();
+    QListView::resizeEvent(event);
+}
+
+void GrillaResidentes::ajustar()
+{
+    const int disponible = std::max(1, viewport()->width());
+    // The list area the columns are counted on: the view's width as the page lays it out.
+    columnas_ = columnasPara(width());
+    const int celda = std::max(1, disponible / columnas_);
+    const QSize nueva(celda, TarjetaResidente::kAlto + kSeparacion);
+    if (gridSize() != nueva)
+        setGridSize(nueva);
+}
+
+// ---- screen ----
+
+ResidentesScreen::ResidentesScreen(QWidget *parent)
+    : AppScaffold(QStringLiteral("Residentes"), new QWidget,
+                  {.seccion = AppSection::residentes, .botonFlotante = [] {
+                       auto *b = new QPushButton(QStringLiteral("Nuevo residente"));
+                       b->setObjectName(QStringLiteral("nuevoResidente"));
+                       b->setProperty("class", QStringLiteral("primary"));
+                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("person"), Qt::white, 20)));
+                       return b;
+                   }()},
+                  parent),
+      modelo_(new ModeloLista<ResidenteModel>(
+              [](const ResidenteModel &r) { return r.id; },
+              [](const ResidenteModel &r) { return DatosTarjeta {.titulo = r.nombre, .subtitulo = TarjetaResidente::linea(r)}; },
+              this))
+{
+    setObjectName(QStringLiteral("ResidentesScreen"));
+    nuevo_ = findChild<QPushButton *>(QStringLiteral("nuevoResidente"));
+
+    busqueda_ = new QLineEdit;
+    busqueda_->setObjectName(QStringLiteral("busquedaResidentes"));
+    busqueda_->setPlaceholderText(QStringLiteral("Buscar por nombre o DNI..."));
+    busqueda_->setMaximumWidth(420);
+    busqueda_->setClearButtonEnabled(true);
+    busqueda_->addAction(QIcon(iconoPixmap(QStringLiteral("search"), QColor::fromRgba(AppColors::muted), 20)),
+                         QLineEdit::LeadingPosition);
+    connect(busqueda_, &QLineEdit::textChanged, this, &ResidentesScreen::_buscar);
+
+    auto *activos = segmento(QStringLiteral("Activos"), "segmentoActivos");
+    activos->setIcon(QIcon(iconoPixmap(QStringLiteral("home"), QColor::fromRgba(AppColors::purple), 18)));
+    auto *egresados = segmento(QStringLiteral("Egresados"), "segmentoEgresados");
+    egresados->setIcon(QIcon(iconoPixmap(QStringLiteral("refresh"), QColor::fromRgba(AppColors::purple), 18)));
+    activos_ = activos;
+    egresados_ = egresados;
+    auto *grupo = new QButtonGroup(this);
+    grupo->setExclusive(true);
+    grupo->addButton(activos);
+    grupo->addButton(egresados);
+    auto elegir = [](bool valor) {
+        if (state::Container *c = state::Container::current())
+            c->set(verEgresadosProvider, valor);
+    };
+    connect(activos, &QPushButton::clicked, this, [elegir]() { elegir(false); });
+    connect(egresados, &QPushButton::clicked, this, [elegir]() { elegir(true); });
+
+    auto *fila = new QHBoxLayout;
+    fila->setContentsMargins(16, 16, 16, 8);
+    fila->setSpacing(12);
+    fila->addWidget(busqueda_, 1);
+    fila->addWidget(activos);
+    fila->addWidget(egresados);
+    fila->addStretch(0);
+
+    grilla_ = new GrillaResidentes(modelo_);
+    lista_ = new VistaLista(grilla_);
+    connect(lista_, &VistaLista::activada, this, [this](int i) {
+        if (i >= 0 && i < modelo_->filas().size())
+            _abrir(new ResidenteScreen(modelo_->fila(i).id));
+    });
+    connect(nuevo_, &QPushButton::clicked, this, [this]() { _abrir(new ResidenteFormScreen(std::nullopt)); });
+
+    vista_ = new VistaAsincrona(lista_, QStringLiteral("No pudimos cargar los residentes."));
+    vista_->mostrar(residentesProvider, [this](const QList<ResidenteModel> &lista) { modelo_->setFilas(lista); });
+    vista_->refrescarDesde(this);
+
+    auto *columna = new QVBoxLayout(cuerpo());
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+    columna->addLayout(fila);
+    columna->addWidget(vista_, 1);
+
+    if (state::Container *c = state::Container::current()) {
+        eleccion_ = state::watch(this, *c, verEgresadosProvider, [this](bool v) { mostrarEleccion(v); });
+        usuario_ = state::watch(this, *c, authControllerProvider, [this](const AuthState &) { mostrarUsuario(); });
+    }
+}
+
+ResidentesScreen::~ResidentesScreen() = default;
+
+void ResidentesScreen::mostrarEleccion(bool egresados)
+{
+    activos_->setChecked(!egresados);
+    egresados_->setChecked(egresados);
+    lista_->setTextoVacio(egresados ? QStringLiteral("No hay residentes egresados.")
+                                    : QStringLiteral("Todavía no hay residentes. Cargá el primero con "
+                                                     "\"Nuevo residente\"."));
+}
+
+void ResidentesScreen::mostrarUsuario()
+{
+    const std::optional<UserModel> u = usuarioActual();
+    nuevo_->setVisible(u && u->hasPermission(QStringLiteral("modificar_clientes")));
+}
+
+void ResidentesScreen::_buscar(const QString &texto)
+{
+    pausa_ = appClock().schedule(kPausa, [this, texto]() {
+        if (state::Container *c = state::Container::current())
+            c->set(busquedaResidentesProvider, texto);
+    });
+}
+
+void ResidentesScreen::_abrir(QWidget *pagina)
+{
+    AppNavigator *nav = AppNavigator::of(this);
+    if (!nav) {
+        delete pagina;
+        return;
+    }
+    QPointer<ResidentesScreen> self(this);
+    QPointer<state::Container> c(state::Container::current());
+    launch(this, [nav = QPointer<AppNavigator>(nav), pagina, self, c]() -> QCoro::Task<> {
+        QCoro::Task<QVariant> espera = nav->pushForResult(pagina);
+        co_await std::move(espera);
+        if (self && c)
+            c->invalidate(residentesProvider);
+    });
+}

@@ -1,0 +1,248 @@
+#include "screens/residentes/widgets/dialogos_residente.h"
+
+#include "core/clock.h"
+#include "core/form_values.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/iconos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QList<QPair<QString, QString>> &motivos()
+{
+    static const QList<QPair<QString, QString>> tabla {
+            {QStringLiteral("alta"), QStringLiteral("Alta")},
+            {QStringLiteral("traslado"), QStringLiteral("Traslado")},
+            {QStringLiteral("fallecimiento"), QStringLiteral("Fallecimiento")},
+    };
+    return tabla;
+}
+
+QLabel *notaGris(const QString &texto)
+{
+    auto *l = new QLabel(texto);
+    l->setWordWrap(true);
+    l->setProperty("secondary", true);
+    return l;
+}
+
+// "Cancelar" rejects, the filled button accepts.
+QDialogButtonBox *botones(QDialog *d, const QString &aceptar, const char *nombre)
+{
+    auto *caja = new QDialogButtonBox;
+    auto *cancelar = caja->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    cancelar->setProperty("class", QStringLiteral("text"));
+    auto *ok = caja->addButton(aceptar, QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QLatin1String(nombre));
+    ok->setProperty("class", QStringLiteral("primary"));
+    QObject::connect(caja, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(caja, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    return caja;
+}
+
+// Shows `d` window-modal and waits for it; true when accepted. The dialog goes afterwards.
+template<typename D>
+QCoro::Task<bool> mostrarYEsperar(QPointer<D> d)
+{
+    d->setWindowModality(Qt::WindowModal);
+    d->show();
+    const int r = co_await EsperaDialogo(d);
+    co_return d && r == QDialog::Accepted;
+}
+
+} // namespace
+
+QString etiquetaMotivo(const std::optional<QString> &motivo)
+{
+    for (const auto &[clave, etiqueta] : motivos()) {
+        if (motivo == clave)
+            return etiqueta;
+    }
+    return QString();
+}
+
+// ---- bed ----
+
+DialogoCama::DialogoCama(const MapaCamasModel &mapa, bool tieneCama, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dialogoCama"));
+    setWindowTitle(QStringLiteral("Elegí la cama"));
+    auto *col = new QVBoxLayout(this);
+    auto *titulo = new QLabel(QStringLiteral("Elegí la cama"));
+    titulo->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    col->addWidget(titulo);
+    if (tieneCama) {
+        valores_ << std::nullopt;
+        textos_ << QStringLiteral("Sacarlo de la cama");
+    }
+    for (const HabitacionModel &h : mapa.data) {
+        for (const CamaModel &c : h.camas) {
+            if (c.residenteId)
+                continue;
+            valores_ << c.id;
+            textos_ << h.nombre + QStringLiteral(" · ") + c.nombre;
+        }
+    }
+    for (int i = 0; i < textos_.size(); ++i) {
+        auto *b = new QPushButton(textos_.at(i));
+        b->setObjectName(QStringLiteral("opcionCama"));
+        b->setProperty("class", QStringLiteral("text"));
+        if (valores_.at(i))
+            b->setIcon(QIcon(iconoPixmap(QStringLiteral("bed"), QColor::fromRgba(AppColors::purple), 18)));
+        connect(b, &QPushButton::clicked, this, [this, i]() { elegir(i); });
+        col->addWidget(b);
+    }
+    if (mapa.camas == mapa.ocupadas) {
+        nota_ = notaGris(QStringLiteral("No hay camas libres. Sumalas en Habitaciones."));
+        nota_->setObjectName(QStringLiteral("notaSinCamas"));
+        col->addWidget(nota_);
+    }
+}
+
+QStringList DialogoCama::opciones() const
+{
+    return textos_;
+}
+
+QString DialogoCama::nota() const
+{
+    return nota_ ? nota_->text() : QString();
+}
+
+void DialogoCama::elegir(int opcion)
+{
+    eleccion_ = valores_.value(opcion);
+    accept();
+}
+
+QCoro::Task<std::optional<std::optional<QString>>> DialogoCama::pedir(QWidget *parent, MapaCamasModel mapa,
+                                                                      bool tieneCama)
+{
+    QPointer<DialogoCama> d = new DialogoCama(mapa, tieneCama, parent ? parent->window() : nullptr);
+    const bool ok = co_await mostrarYEsperar(d);
+    std::optional<std::optional<QString>> r = ok && d ? d->eleccion_ : std::nullopt;
+    if (d)
+        d->deleteLater();
+    co_return r;
+}
+
+// ---- discharge ----
+
+DialogoEgreso::DialogoEgreso(QDate hoy, QWidget *parent) : QDialog(parent), valor_ {hoy, QStringLiteral("alta")}
+{
+    setObjectName(QStringLiteral("dialogoEgreso"));
+    setWindowTitle(QStringLiteral("Registrar egreso"));
+    auto *col = new QVBoxLayout(this);
+    auto *titulo = new QLabel(QStringLiteral("Registrar egreso"));
+    titulo->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    col->addWidget(titulo);
+
+    auto *etiqueta = new QLabel(QStringLiteral("Motivo"));
+    etiqueta->setObjectName(QStringLiteral("campoEtiqueta"));
+    col->addWidget(etiqueta);
+    motivo_ = new QComboBox;
+    motivo_->setObjectName(QStringLiteral("motivoEgreso"));
+    for (const auto &[clave, texto] : motivos())
+        motivo_->addItem(texto, clave);
+    connect(motivo_, &QComboBox::activated, this, [this](int i) {
+        const QString clave = motivo_->itemData(i).toString();
+        if (!clave.isEmpty())
+            valor_.motivo = clave;
+    });
+    col->addWidget(motivo_);
+
+    // A cleared date keeps the previous one: a discharge always has a date.
+    fecha_ = new CampoFecha(
+            QStringLiteral("Fecha"), hoy,
+            [this](std::optional<QDate> d) {
+                if (d && *d <= appClock().now().date())
+                    valor_.fecha = *d;
+                fecha_->setValor(valor_.fecha);
+            },
+            std::nullopt, hoy);
+    fecha_->setObjectName(QStringLiteral("fechaEgreso"));
+    col->addWidget(fecha_);
+    col->addWidget(notaGris(QStringLiteral("Se libera la cama y queda en Egresados con toda su historia.")));
+    col->addWidget(botones(this, QStringLiteral("Registrar egreso"), "confirmarEgreso"));
+    setMinimumWidth(380);
+}
+
+QCoro::Task<std::optional<DialogoEgreso::Egreso>> DialogoEgreso::pedir(QWidget *parent)
+{
+    QPointer<DialogoEgreso> d = new DialogoEgreso(appClock().now().date(), parent ? parent->window() : nullptr);
+    const bool ok = co_await mostrarYEsperar(d);
+    std::optional<Egreso> r = ok && d ? std::optional<Egreso>(d->valor_) : std::nullopt;
+    if (d)
+        d->deleteLater();
+    co_return r;
+}
+
+// ---- contact ----
+
+DialogoContacto::DialogoContacto(const std::optional<ContactoModel> &contacto, bool primero, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dialogoContacto"));
+    const QString titulo = contacto ? QStringLiteral("Editar familiar") : QStringLiteral("Nuevo familiar");
+    setWindowTitle(titulo);
+    auto *col = new QVBoxLayout(this);
+    auto *t = new QLabel(titulo);
+    t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    col->addWidget(t);
+    nombre_ = new CampoTexto(QStringLiteral("Nombre y apellido *"));
+    vinculo_ = new CampoTexto(QStringLiteral("Vínculo"));
+    telefono_ = new CampoTexto(QStringLiteral("Teléfono"), OpcionesCampoTexto {.teclado = Teclado::Telefono});
+    email_ = new CampoTexto(QStringLiteral("Email"), OpcionesCampoTexto {.teclado = Teclado::Email});
+    nombre_->setObjectName(QStringLiteral("contactoNombre"));
+    vinculo_->setObjectName(QStringLiteral("contactoVinculo"));
+    telefono_->setObjectName(QStringLiteral("contactoTelefono"));
+    email_->setObjectName(QStringLiteral("contactoEmail"));
+    if (contacto) {
+        nombre_->setText(contacto->nombre);
+        vinculo_->setText(contacto->vinculo.value_or(QString()));
+        telefono_->setText(contacto->telefono.value_or(QString()));
+        email_->setText(contacto->email.value_or(QString()));
+    }
+    for (CampoTexto *c : {nombre_, vinculo_, telefono_, email_})
+        col->addWidget(c);
+    responsable_ = new QCheckBox(QStringLiteral("Responsable"));
+    responsable_->setObjectName(QStringLiteral("contactoResponsable"));
+    responsable_->setChecked(contacto ? contacto->responsable : primero);
+    col->addWidget(responsable_);
+    col->addWidget(notaGris(QStringLiteral("Contacto principal y a quien se le cobra")));
+    col->addWidget(botones(this, QStringLiteral("Guardar"), "guardarContacto"));
+    setMinimumWidth(420);
+}
+
+CuerpoContacto DialogoContacto::cuerpo() const
+{
+    return CuerpoContacto {.nombre = nombre_->text().trimmed(),
+                           .vinculo = textoONull(vinculo_->text()),
+                           .telefono = textoONull(telefono_->text()),
+                           .email = textoONull(email_->text()),
+                           .responsable = responsable_->isChecked()};
+}
+
+QCoro::Task<std::optional<CuerpoContacto>> DialogoContacto::pedir(QWidget *parent,
+                                                                  std::optional<ContactoModel> contacto,
+                                                                  bool primero)
+{
+    QPointer<DialogoContacto> d = new DialogoContacto(contacto, primero, parent ? parent->window() : nullptr);
+    const bool ok = co_await mostrarYEsperar(d);
+    std::optional<CuerpoContacto> r;
+    if (ok && d && !d->nombre_->text().trimmed().isEmpty())
+        r = d->cuerpo();
+    if (d)
+        d->deleteLater();
+    co_return r;
+}

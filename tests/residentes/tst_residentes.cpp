@@ -1,0 +1,449 @@
+// The residents' screens driven offscreen against the fake service: the list (search pause, the
+// active/discharged switch, the "Nuevo residente" button by permission), the record (load failure
+// and retry, tabs by permission, bed, discharge and readmission), the form (its body, a refused
+// save's messages, a blank name) and the pieces they share.
+
+#include "core/form_values.h"
+#include "core/formato.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/api_client.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/primary_button.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/user_avatar.h"
+#include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
+#include "fake_clock.h"
+#include "fake_service.h"
+#include "providers/quelvara_providers.h"
+#include "screens/residentes/residente_form_screen.h"
+#include "screens/residentes/residente_screen.h"
+#include "screens/residentes/residentes_screen.h"
+#include "screens/residentes/widgets/dialogos_residente.h"
+#include "sesion_de_prueba.h"
+#include "test_helpers.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kResidentes = QStringLiteral("/gestion/api/quelvara/residentes");
+
+Json residenteJson(const char *id, const char *nombre)
+{
+    return Json {{"id", id}, {"cliente_id", "cli-1"}, {"nombre", nombre}, {"dni", "123"}, {"edad", 80},
+                 {"cama_id", "cama-1"}, {"cama", "Hab 1 · A"}, {"fecha_ingreso", "2024-01-02"},
+                 {"ve_clinica", true}, {"alergias", "Penicilina"}, {"diagnosticos", Json::array()},
+                 {"contactos", Json::array()}};
+}
+
+struct Entorno
+{
+    explicit Entorno(QStringList permisos = {}, QStringList roles = {})
+    {
+        testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba(permisos, roles));
+        servicio.on("GET", kResidentes).respond(200, Json {{"data", Json::array({residenteJson("r1", "Ana Paz")})}});
+        servicio.on("GET", kResidentes + "/r1").respond(200, residenteJson("r1", "Ana Paz"));
+    }
+    FakeService servicio;
+    state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) {
+        return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+    })};
+    QList<FakeRequest> lecturas() const { return servicio.requestsTo("GET", kResidentes.toUtf8()); }
+};
+
+MapaCamasModel mapa(qint64 camas, qint64 ocupadas)
+{
+    MapaCamasModel m;
+    m.camas = camas;
+    m.ocupadas = ocupadas;
+    HabitacionModel h {.id = "h1", .nombre = "Hab 1"};
+    h.camas << CamaModel {.id = "c1", .nombre = "A", .residenteId = QStringLiteral("r9")}
+            << CamaModel {.id = "c2", .nombre = "B"};
+    m.data << h;
+    return m;
+}
+
+} // namespace
+
+class TestResidentes : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void iniciales_data();
+    void iniciales();
+    void columnas_data();
+    void columnas();
+    void tarjeta_data();
+    void tarjeta();
+    void direcciones();
+
+    void busquedaConPausa();
+    void activosYEgresados();
+    void nuevoSegunPermiso_data();
+    void nuevoSegunPermiso();
+
+    void fichaFallaYReintenta();
+    void pestanasSegunPermiso_data();
+    void pestanasSegunPermiso();
+    void egresoFallidoAvisa();
+
+    void dialogoCama();
+    void dialogoEgresoHastaHoy();
+    void contactoPrimeroResponsable();
+
+    void cuerpoDelFormulario_data();
+    void cuerpoDelFormulario();
+    void nombreVacioNoEnvia();
+    void rechazoMuestraMensajes_data();
+    void rechazoMuestraMensajes();
+};
+
+void TestResidentes::iniciales_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("varias palabras") << QStringLiteral(" maría  del carmen lópez ") << QStringLiteral("ML");
+    QTest::newRow("una") << "Ana" << "A";
+    QTest::newRow("blancos") << "   " << "?";
+}
+
+void TestResidentes::iniciales()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, esperado);
+    QCOMPARE(::iniciales(nombre), esperado);
+    QCOMPARE(UserAvatar::iniciales(nombre), esperado);
+    QCOMPARE(AvatarResidente(nombre, 26).texto(), esperado);
+}
+
+void TestResidentes::columnas_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<int>("esperadas");
+    QTest::newRow("300") << 300 << 1;
+    QTest::newRow("1000") << 1000 << 2;
+    QTest::newRow("2000") << 2000 << 4;
+}
+
+void TestResidentes::columnas()
+{
+    QFETCH(int, ancho);
+    QFETCH(int, esperadas);
+    QCOMPARE(GrillaResidentes::columnasPara(ancho), esperadas);
+}
+
+void TestResidentes::tarjeta_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("linea");
+    QTest::addColumn<QStringList>("etiquetas");
+    QTest::newRow("activo con cama") << QByteArray(R"({"id":"1","cliente_id":"c","nombre":"A","edad":84,"dni":"12345678","cama":"Hab 1 · A","movilidad":"Andador"})")
+                                     << "84 años · DNI 12345678" << QStringList {"Hab 1 · A", "Andador"};
+    QTest::newRow("activo sin cama") << QByteArray(R"({"id":"1","cliente_id":"c","nombre":"A"})") << ""
+                                     << QStringList {"Sin cama"};
+    QTest::newRow("fallecimiento") << QByteArray(R"({"id":"1","cliente_id":"c","nombre":"A","cama":"X","egreso_at":"2024-03-05","motivo_egreso":"fallecimiento"})")
+                                   << "" << QStringList {"Fallecimiento 05/03/2024"};
+    QTest::newRow("egreso sin motivo") << QByteArray(R"({"id":"1","cliente_id":"c","nombre":"A","egreso_at":"2024-03-05"})")
+                                       << "" << QStringList {"Egreso 05/03/2024"};
+}
+
+void TestResidentes::tarjeta()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, linea);
+    QFETCH(QStringList, etiquetas);
+    const ResidenteModel r = ResidenteModel::fromJson(Json::parse(json.toStdString()));
+    QCOMPARE(TarjetaResidente::linea(r), linea);
+    QStringList textos;
+    for (const Etiqueta &e : TarjetaResidente::etiquetas(r))
+        textos << e.texto;
+    QCOMPARE(textos, etiquetas);
+    if (!r.egresado() && !r.cama)
+        QCOMPARE(TarjetaResidente::etiquetas(r).first().color, QColor(0xE8, 0x89, 0x6B));
+}
+
+void TestResidentes::direcciones()
+{
+    // A stored text cannot add a query or another part to the call address.
+    QCOMPARE(direccionTelefono("011 4478?x=1#a"), "tel:011%204478%3Fx%3D1%23a");
+    QCOMPARE(direccionWhatsapp("011 15 4478-2291"), "https://wa.me/5491144782291");
+}
+
+void TestResidentes::busquedaConPausa()
+{
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
+    Entorno e;
+    ResidentesScreen pantalla;
+    pantalla.resize(1000, 700);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.residentes()->rowCount() == 1; }));
+    QCOMPARE(e.lecturas().size(), 1);
+
+    for (const QString &letra : {"a", "n", "í", "t"}) {
+        testkit::typeText(pantalla.busqueda(), letra);
+        reloj.advance(200ms);
+    }
+    QCOMPARE(e.lecturas().size(), 1);
+    reloj.advance(100ms);
+    QVERIFY(testkit::waitUntil([&]() { return e.lecturas().size() == 2; }));
+    QCOMPARE(e.lecturas().last().queryValue("search"), QStringLiteral("anít"));
+
+    pantalla.busqueda()->clear();
+    reloj.advance(300ms);
+    QVERIFY(testkit::waitUntil([&]() { return e.lecturas().size() == 3; }));
+    QVERIFY(!e.lecturas().last().hasQueryItem("search"));
+}
+
+void TestResidentes::activosYEgresados()
+{
+    Entorno e;
+    e.servicio.on("GET", kResidentes)
+            .onlyIf([](const FakeRequest &r) { return r.queryValue("estado") == "egresados"; })
+            .respond(200, Json {{"data", Json::array()}});
+    ResidentesScreen pantalla;
+    pantalla.resize(1000, 700);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.residentes()->rowCount() == 1; }));
+    QVERIFY(pantalla.activos()->isChecked());
+
+    QTest::mouseClick(pantalla.egresados(), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.residentes()->rowCount() == 0; }));
+    QVERIFY(pantalla.egresados()->isChecked());
+    QCOMPARE(e.lecturas().last().queryValue("estado"), QStringLiteral("egresados"));
+    QVERIFY(pantalla.lista()->vacia());
+    const auto textos = pantalla.lista()->findChildren<QLabel *>();
+    QVERIFY(std::any_of(textos.begin(), textos.end(),
+                        [](QLabel *l) { return l->text() == "No hay residentes egresados."; }));
+    e.contenedor.set(verEgresadosProvider, false);
+}
+
+void TestResidentes::nuevoSegunPermiso_data()
+{
+    QTest::addColumn<QStringList>("permisos");
+    QTest::addColumn<QStringList>("roles");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("sin permiso") << QStringList() << QStringList() << false;
+    QTest::newRow("modificar_clientes") << QStringList {"modificar_clientes"} << QStringList() << true;
+    QTest::newRow("administrador") << QStringList() << QStringList {"admin_comercio"} << true;
+}
+
+void TestResidentes::nuevoSegunPermiso()
+{
+    QFETCH(QStringList, permisos);
+    QFETCH(QStringList, roles);
+    QFETCH(bool, visible);
+    Entorno e(permisos, roles);
+    ResidentesScreen pantalla;
+    pantalla.resize(1000, 700);
+    pantalla.show();
+    QCOMPARE(pantalla.nuevo()->isVisible(), visible);
+}
+
+void TestResidentes::fichaFallaYReintenta()
+{
+    Entorno e;
+    e.servicio.on("GET", kResidentes + "/r1").respond(200, Json {{"id", 5}}); // a reply of the wrong shape
+    ResidenteScreen pantalla("r1");
+    pantalla.resize(1000, 700);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.vista()->estado() == VistaAsincrona::Estado::error; }));
+    QCOMPARE(pantalla.findChild<QLabel *>("vistaErrorTexto")->text(), "No pudimos cargar la ficha.");
+
+    e.servicio.on("GET", kResidentes + "/r1").respond(200, residenteJson("r1", "Ana Paz"));
+    QTest::mouseClick(pantalla.findChild<QPushButton *>("botonReintentar"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.residente().has_value(); }));
+    QCOMPARE(pantalla.findChild<QLabel *>("estadoResidente")->text(), "Hab 1 · A");
+    QCOMPARE(pantalla.findChild<QLabel *>("textoAlergias")->text(), "Alergias: Penicilina");
+}
+
+void TestResidentes::pestanasSegunPermiso_data()
+{
+    QTest::addColumn<QStringList>("permisos");
+    QTest::addColumn<int>("pestanas");
+    QTest::addColumn<bool>("acciones");
+    QTest::newRow("sin permisos") << QStringList() << 1 << false;
+    QTest::newRow("clínica") << QStringList {"ver_historia_clinica"} << 7 << false;
+    QTest::newRow("edición") << QStringList {"modificar_clientes"} << 1 << true;
+}
+
+void TestResidentes::pestanasSegunPermiso()
+{
+    QFETCH(QStringList, permisos);
+    QFETCH(int, pestanas);
+    QFETCH(bool, acciones);
+    Entorno e(permisos);
+    ResidenteScreen pantalla("r1");
+    pantalla.resize(1000, 700);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.residente().has_value(); }));
+    QCOMPARE(pantalla.tabs()->count(), pestanas);
+    QCOMPARE(pantalla.findChild<QPushButton *>("botonCambiarCama") != nullptr, acciones);
+    QCOMPARE(pantalla.findChild<QPushButton *>("botonEgreso") != nullptr, acciones);
+    QVERIFY(pantalla.findChild<QPushButton *>("botonCuenta"));
+    QCOMPARE(pantalla.findChild<QWidget *>("editarResidente")->isVisible(), acciones);
+    // Diagnoses are changed only with the clinical permission.
+    QCOMPARE(pantalla.findChild<QPushButton *>("agregarDiagnostico") != nullptr, pestanas == 7);
+}
+
+void TestResidentes::egresoFallidoAvisa()
+{
+    Entorno e({"modificar_clientes"});
+    e.servicio.on("POST", kResidentes + "/r1/reingreso")
+            .respond(500, Json {{"message", "Servicio caído"}});
+    AppNavigator nav;
+    auto *pantalla = new ResidenteScreen("r1");
+    nav.push(pantalla);
+    nav.resize(1000, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla->residente().has_value(); }));
+    const auto pedidosAntes = e.servicio.requestsTo("GET", (kResidentes + "/r1").toUtf8()).size();
+    pantalla->reingresar();
+    QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(pantalla) != nullptr; }));
+    QCOMPARE(SnackBar::current(pantalla)->text(), "No se pudo reingresar: Servicio caído");
+    QCOMPARE(e.servicio.requestsTo("GET", (kResidentes + "/r1").toUtf8()).size(), pedidosAntes);
+}
+
+void TestResidentes::dialogoCama()
+{
+    DialogoCama todas(mapa(2, 2), true);
+    QCOMPARE(todas.opciones(), (QStringList {"Sacarlo de la cama", "Hab 1 · B"}));
+    QCOMPARE(todas.nota(), "No hay camas libres. Sumalas en Habitaciones.");
+
+    DialogoCama libres(mapa(2, 1), false);
+    QCOMPARE(libres.opciones(), QStringList {"Hab 1 · B"});
+    QCOMPARE(libres.nota(), QString());
+    libres.elegir(0);
+    QVERIFY(libres.eleccion() == std::optional<std::optional<QString>>(QStringLiteral("c2")));
+}
+
+void TestResidentes::dialogoEgresoHastaHoy()
+{
+    FakeClock reloj(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+    FakeClock::Installed instalado(reloj);
+    DialogoEgreso d(QDate(2026, 12, 16));
+    QCOMPARE(d.campoFecha()->ultimoDiaElegible(), QDate(2026, 12, 16));
+    QCOMPARE(d.valor().motivo, "alta");
+    QCOMPARE(d.motivo()->count(), 3);
+    // A cleared date keeps the one before; the field shows it again.
+    d.show();
+    auto *quitar = d.campoFecha()->findChild<QToolButton *>(QStringLiteral("campoFechaQuitar"));
+    QVERIFY(quitar);
+    quitar->click();
+    QCOMPARE(d.valor().fecha, QDate(2026, 12, 16));
+    QCOMPARE(d.campoFecha()->valor(), std::optional<QDate>(QDate(2026, 12, 16)));
+}
+
+void TestResidentes::contactoPrimeroResponsable()
+{
+    QVERIFY(DialogoContacto(std::nullopt, true).responsable()->isChecked());
+    QVERIFY(!DialogoContacto(std::nullopt, false).responsable()->isChecked());
+    ContactoModel c {.id = "c1", .nombre = "  Luis  ", .responsable = true};
+    DialogoContacto editado(c, false);
+    QVERIFY(editado.responsable()->isChecked());
+    const CuerpoContacto cuerpo = editado.cuerpo();
+    QCOMPARE(cuerpo.nombre, "Luis");
+    QVERIFY(!cuerpo.vinculo && !cuerpo.telefono && !cuerpo.email);
+}
+
+void TestResidentes::cuerpoDelFormulario_data()
+{
+    QTest::addColumn<bool>("nuevo");
+    QTest::addColumn<QStringList>("permisos");
+    QTest::addColumn<QString>("contacto");
+    QTest::addColumn<QByteArray>("esperado");
+    QTest::newRow("nuevo sin contacto") << true << QStringList() << ""
+        << QByteArray(R"({"nombre":"Ana","dni":null,"telefono":null,"fecha_nacimiento":null,"sexo":null,"obra_social":null,"nro_afiliado":null,"fecha_ingreso":"2026-12-16","dieta":null,"movilidad":null,"observaciones":null,"cama_id":null})");
+    QTest::newRow("nuevo con contacto y clínica") << true << QStringList {"ver_historia_clinica"} << " Hija "
+        << QByteArray(R"({"nombre":"Ana","dni":null,"telefono":null,"fecha_nacimiento":null,"sexo":null,"obra_social":null,"nro_afiliado":null,"fecha_ingreso":"2026-12-16","dieta":null,"movilidad":null,"observaciones":null,"cama_id":null,"medico_cabecera":null,"alergias":null,"contacto":{"nombre":"Hija","vinculo":null,"telefono":null,"email":null}})");
+    // Edit: the stored bed (not offered while the map is not there) and a sex outside the list go back.
+    QTest::newRow("edición") << false << QStringList() << ""
+        << QByteArray(R"({"nombre":"Ana","dni":"123","telefono":null,"fecha_nacimiento":null,"sexo":"X","obra_social":null,"nro_afiliado":null,"fecha_ingreso":"2024-01-02","dieta":null,"movilidad":null,"observaciones":null,"cama_id":"cama-1"})");
+}
+
+void TestResidentes::cuerpoDelFormulario()
+{
+    QFETCH(bool, nuevo);
+    QFETCH(QStringList, permisos);
+    QFETCH(QString, contacto);
+    QFETCH(QByteArray, esperado);
+    FakeClock reloj(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+    FakeClock::Installed instalado(reloj);
+    Entorno e(permisos);
+    e.servicio.on("GET", "/gestion/api/quelvara/habitaciones").hang();
+    Json j = residenteJson("r1", "Ana");
+    j["sexo"] = "X";
+    j.erase("alergias");
+    j["ve_clinica"] = false;
+    const std::optional<ResidenteModel> r = nuevo ? std::nullopt : std::optional(ResidenteModel::fromJson(j));
+    ResidenteFormScreen form(r);
+    if (nuevo) {
+        form.campo("nombre")->setText(" Ana ");
+        form.campo("contacto.nombre")->setText(contacto);
+    } else {
+        QCOMPARE(form.cama()->currentText(), "Sin cama por ahora");
+        QCOMPARE(form.sexo()->currentIndex(), -1);
+    }
+    QCOMPARE(form.campo("medico_cabecera") != nullptr, !permisos.isEmpty());
+    QCOMPARE(form.campo("contacto.nombre") != nullptr, nuevo);
+    QCOMPARE(QByteArray::fromStdString(form.cuerpoActual().toJson().dump()), esperado);
+}
+
+void TestResidentes::nombreVacioNoEnvia()
+{
+    Entorno e;
+    ResidenteFormScreen form(std::nullopt);
+    form.show();
+    e.servicio.clearLog();
+    QTest::mouseClick(form.boton(), Qt::LeftButton);
+    QCOMPARE(form.lineaError("nombre")->text(), "Poné el nombre.");
+    QVERIFY(form.lineaError("nombre")->isVisible());
+    QVERIFY(!form.lineaGeneral()->isVisible());
+    QVERIFY(e.servicio.requestsTo("POST", kResidentes.toUtf8()).isEmpty());
+}
+
+void TestResidentes::rechazoMuestraMensajes_data()
+{
+    QTest::addColumn<QByteArray>("respuesta");
+    QTest::addColumn<QString>("nombre"); // the name's error line
+    QTest::addColumn<QString>("general"); // the top line
+    QTest::newRow("campo con línea") << QByteArray(R"({"message":"Datos inválidos","errors":{"nombre":["Ya existe."]}})")
+                                     << "Ya existe." << "";
+    // Only fields without a line of their own: the general message, so that the refusal shows.
+    QTest::newRow("solo dni") << QByteArray(R"({"message":"Datos inválidos","errors":{"dni":["DNI repetido."]}})")
+                              << "" << "Datos inválidos";
+}
+
+void TestResidentes::rechazoMuestraMensajes()
+{
+    QFETCH(QByteArray, respuesta);
+    QFETCH(QString, nombre);
+    QFETCH(QString, general);
+    Entorno e;
+    e.servicio.on("POST", kResidentes).respond(422, Json::parse(respuesta.toStdString()));
+    AppNavigator nav;
+    auto *form = new ResidenteFormScreen(std::nullopt);
+    nav.push(form);
+    nav.show();
+    form->campo("nombre")->setText("Ana");
+    form->campo("dni")->setText("123");
+    QTest::mouseClick(form->boton(), Qt::LeftButton);
+    QVERIFY(form->boton()->isBusy());
+    QVERIFY(testkit::waitUntil([&]() { return !form->boton()->isBusy(); }));
+    QCOMPARE(form->lineaError("nombre")->text(), nombre);
+    QCOMPARE(form->lineaGeneral()->text(), general);
+    QCOMPARE(form->campo("dni")->text(), "123");
+    QCOMPARE(nav.currentPage(), form);
+}
+
+QTEST_MAIN(TestResidentes)
+#include "tst_residentes.moc"
