@@ -41,7 +41,7 @@ std::optional<double> num(const Json &obj, const char *key)
 }
 
 // The seniority of an object {"anios", "meses"} (both required); none for any other value.
-std::optional<Antiguedad> antiguedad(const Json &obj, const char *key)
+std::optional<Antiguedad> leerAntiguedad(const Json &obj, const char *key)
 {
     const Json *v = json::find(obj, key);
     if (!v || !v->is_object())
@@ -107,7 +107,7 @@ PersonalModel PersonalModel::fromJson(const Json &json)
     m.email = optText(json, "email");
     m.fechaIngreso = dia(json, "fecha_ingreso");
     m.fechaBaja = dia(json, "fecha_baja");
-    m.antiguedad = antiguedad(json, "antiguedad");
+    m.antiguedad = leerAntiguedad(json, "antiguedad");
     m.sueldoBase = num(json, "sueldo_base");
     m.cbuAlias = optText(json, "cbu_alias");
     m.observaciones = optText(json, "observaciones");
@@ -211,7 +211,7 @@ FilaNominaModel FilaNominaModel::fromJson(const Json &json)
     m.pagado = num(json, "pagado");
     m.pendiente = num(json, "pendiente").value_or(0);
     m.pagos = listOf<PagoModel>(json, "pagos", &PagoModel::fromJson);
-    m.antiguedad = antiguedad(json, "antiguedad");
+    m.antiguedad = leerAntiguedad(json, "antiguedad");
     m.fechaIngreso = dia(json, "fecha_ingreso");
     m.sueldoBase = num(json, "sueldo_base");
     m.cbuAlias = optText(json, "cbu_alias");

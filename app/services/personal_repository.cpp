@@ -1,5 +1,6 @@
 #include "services/personal_repository.h"
 
+#include "core/form_values.h"
 #include "core/json/json_reader.h"
 #include "core/network/api_endpoints.h"
 #include "models/quelvara_model.h"
@@ -110,7 +111,7 @@ Json CuerpoPersonal::toJson() const
     j["cuil"] = textoONulo(cuil);
     j["telefono"] = textoONulo(telefono);
     j["email"] = textoONulo(email);
-    j["fecha_ingreso"] = fechaIngreso ? Json(json::str(fechaIso(*fechaIngreso))) : Json();
+    j["fecha_ingreso"] = textoONulo(fechaApi(fechaIngreso));
     j["sueldo_base"] = sueldoBase ? Json(*sueldoBase) : Json();
     j["cbu_alias"] = textoONulo(cbuAlias);
     j["observaciones"] = textoONulo(observaciones);

@@ -459,8 +459,8 @@ void TestPersonalModel::etiquetas()
              QStringLiteral("sueldo,aguinaldo,vacaciones,horas_extra,adelanto,bono,otro"));
     QCOMPARE(medios.join(QLatin1Char(',')), QStringLiteral("transferencia,efectivo,cheque,otro"));
     QCOMPARE(comidas.join(QLatin1Char(',')), QStringLiteral("Desayuno,Almuerzo,Merienda,Cena,Colación"));
-    QCOMPARE(etiquetaDe(conceptosPago(), QStringLiteral("horas_extra")), QStringLiteral("Horas extra"));
-    QCOMPARE(etiquetaDe(mediosPago(), QStringLiteral("mercadopago")), std::nullopt);
+    QCOMPARE(etiquetaDe(conceptosPago(), QStringLiteral("horas_extra")).value_or(QString()), QStringLiteral("Horas extra"));
+    QVERIFY(!etiquetaDe(mediosPago(), QStringLiteral("mercadopago")));
     QCOMPARE(nombreDia(3), QStringLiteral("Miércoles"));
     QCOMPARE(nombreDia(7), QStringLiteral("Domingo"));
 }

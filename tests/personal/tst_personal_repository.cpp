@@ -34,42 +34,40 @@ struct Caso
     qint64 resultado = -1;
 };
 
-template<typename T>
-QCoro::Task<qint64> cuenta(QCoro::Task<QList<T>> tarea)
-{
-    const QList<T> lista = co_await std::move(tarea);
-    co_return qint64(lista.size());
-}
-
-QCoro::Task<qint64> escritura(QCoro::Task<> tarea)
-{
-    co_await std::move(tarea);
-    co_return -1;
-}
-
+// What a read gives, measured: elements of a list, people of a roster, shifts present, rows of a month.
 template<typename T, typename F>
 QCoro::Task<qint64> medida(QCoro::Task<T> tarea, F medir)
 {
     const T valor = co_await std::move(tarea);
-    co_return medir(valor);
+    co_return qint64(std::invoke(medir, valor));
 }
 
-QCoro::Task<qint64> personasDeLaGrilla(QCoro::Task<GrillaTurnosModel> tarea)
+template<typename T>
+QCoro::Task<qint64> cuenta(QCoro::Task<QList<T>> tarea)
 {
-    const GrillaTurnosModel g = co_await std::move(tarea);
-    co_return qint64(g.personal.size());
+    return medida(std::move(tarea), &QList<T>::size);
 }
 
-QCoro::Task<qint64> turnosPresentes(QCoro::Task<DeTurno> tarea)
+qint64 personas(const GrillaTurnosModel &g)
 {
-    const DeTurno d = co_await std::move(tarea);
-    co_return qint64(d.actual.has_value()) + qint64(d.proxima.has_value());
+    return g.personal.size();
 }
 
-QCoro::Task<qint64> filasDeNomina(QCoro::Task<NominaModel> tarea)
+qint64 presentes(const DeTurno &d)
 {
-    const NominaModel n = co_await std::move(tarea);
-    co_return qint64(n.data.size());
+    return qint64(d.actual.has_value()) + qint64(d.proxima.has_value());
+}
+
+qint64 filas(const NominaModel &n)
+{
+    return n.data.size();
+}
+
+// A write gives -1.
+QCoro::Task<qint64> escritura(QCoro::Task<> tarea)
+{
+    co_await std::move(tarea);
+    co_return -1;
 }
 
 CuerpoPersonal personaCompleta()
@@ -126,7 +124,7 @@ QList<Caso> casos()
     // The roster.
     c.append({"grilla de la semana",
               [](const PersonalRepository &r) {
-                  return personasDeLaGrilla(r.grilla(QDate(2026, 12, 14), QDate(2026, 12, 20)));
+                  return medida(r.grilla(QDate(2026, 12, 14), QDate(2026, 12, 20)), &personas);
               },
               "GET", "/turnos-personal", {{"desde", "2026-12-14"}, {"hasta", "2026-12-20"}}, nulo, 8});
     c.append({"asignar un turno",
@@ -170,7 +168,7 @@ QList<Caso> casos()
               [](const PersonalRepository &r) { return escritura(r.borrarFranja(QStringLiteral("fr-4"))); },
               "DELETE", "/franjas/fr-4", {}, nulo});
     c.append({"de turno ahora",
-              [](const PersonalRepository &r) { return turnosPresentes(r.deTurno()); },
+              [](const PersonalRepository &r) { return medida(r.deTurno(), &presentes); },
               "GET", "/turnos-personal/ahora", {}, nulo, 2});
     // Menus.
     c.append({"menús de la semana",
@@ -202,7 +200,7 @@ QList<Caso> casos()
               "GET", "/menus/dietas", {}, nulo, 4});
     // Payroll.
     c.append({"nómina del mes",
-              [](const PersonalRepository &r) { return filasDeNomina(r.nomina(QStringLiteral("2026-12"))); },
+              [](const PersonalRepository &r) { return medida(r.nomina(QStringLiteral("2026-12")), &filas); },
               "GET", "/nomina", {{"periodo", "2026-12"}}, nulo, 11});
     c.append({"cargar sueldos",
               [](const PersonalRepository &r) { return r.generarSueldos(QStringLiteral("2026-12")); },
@@ -423,7 +421,8 @@ void TestPersonalRepository::fallosLleganAlLlamador()
         QFAIL("se esperaba un error");
     } catch (const RequestError &e) {
         QCOMPARE(e.status(), 422);
-        QCOMPARE(e.reply()->body["errors"]["descripcion"][0], Json("Muy largo"));
+        QCOMPARE(QString::fromStdString(e.reply()->body.dump()),
+                 QStringLiteral(R"({"message":"Revisá los datos.","errors":{"descripcion":["Muy largo"]}})"));
     }
     try {
         testkit::run(repo_->nomina(QStringLiteral("1999-01"))); // a month the demo data lacks

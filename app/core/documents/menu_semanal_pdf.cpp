@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -97,7 +98,7 @@ QList<QByteArray> lineas(const QString &texto, const Fuente &f, float ancho)
         QByteArray linea;
         for (const QString &palabra : parrafo.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             QByteArray resto = cp1252(palabra);
-            const QByteArray prueba = linea.isEmpty() ? resto : linea + ' ' + resto;
+            const QByteArray prueba = linea.isEmpty() ? resto : QByteArray(linea + ' ' + resto);
             if (f.ancho(prueba) <= ancho) {
                 linea = prueba;
                 continue;
