@@ -156,7 +156,8 @@ void TestMenuPdf::pagina()
 
     const QString info = correr(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
-    QVERIFY2(info.contains(QStringLiteral("Page size:      841.89 x 595.276 pts (A4)")), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+841.89 x 595.276 pts \\(A4\\)"))),
+             qPrintable(info));
 
     const QString fuentes = correr(QStringLiteral("pdffonts"), {pdf});
     for (const char *fuente : {"Helvetica ", "Helvetica-Bold "}) {

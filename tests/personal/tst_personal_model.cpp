@@ -60,19 +60,19 @@ const std::map<QString, std::function<QString(const Json &)>> &lectores()
 {
     static const std::map<QString, std::function<QString(const Json &)>> m = {
             {"personal",
-             [](const Json &j) {
+             [](const Json &j) -> QString {
                  const PersonalModel p = PersonalModel::fromJson(j);
                  return QStringLiteral("activo=%1 sueldo=%2 ingreso=%3 baja=%4 antig=%5 user=%6")
                          .arg(p.activo)
                          .arg(o(p.sueldoBase), o(p.fechaIngreso), o(p.fechaBaja), o(p.antiguedad), o(p.userId));
              }},
             {"franja",
-             [](const Json &j) {
+             [](const Json &j) -> QString {
                  const FranjaModel f = FranjaModel::fromJson(j);
                  return f.nombre + QLatin1Char(' ') + f.horario() + QLatin1Char(' ') + o(f.color);
              }},
             {"grilla",
-             [](const Json &j) {
+             [](const Json &j) -> QString {
                  const GrillaTurnosModel g = GrillaTurnosModel::fromJson(j);
                  QStringList claves;
                  for (auto it = g.asignaciones.cbegin(); it != g.asignaciones.cend(); ++it) {
@@ -85,23 +85,23 @@ const std::map<QString, std::function<QString(const Json &)>> &lectores()
                          + claves.join(QLatin1Char(' '));
              }},
             {"deTurno",
-             [](const Json &j) {
+             [](const Json &j) -> QString {
                  const DeTurno d = DeTurno::fromJson(j);
                  return turno(d.actual) + QStringLiteral(" / ") + turno(d.proxima);
              }},
             {"dieta",
-             [](const Json &j) {
+             [](const Json &j) -> QString {
                  const DietaModel d = DietaModel::fromJson(j);
                  return QStringLiteral("%1 %2 ").arg(d.dieta).arg(d.cantidad) + d.residentes.join(QLatin1Char(','));
              }},
             {"menu",
-             [](const Json &j) {
+             [](const Json &j) -> QString {
                  const MenuModel m = MenuModel::fromJson(j);
                  return QStringList {m.fecha, m.comida, m.dieta, m.descripcion}.join(QLatin1Char('|'));
              }},
-            {"pago", [](const Json &j) { return pago(PagoModel::fromJson(j)); }},
+            {"pago", [](const Json &j) -> QString { return pago(PagoModel::fromJson(j)); }},
             {"fila",
-             [](const Json &j) {
+             [](const Json &j) -> QString {
                  const FilaNominaModel f = FilaNominaModel::fromJson(j);
                  return QStringLiteral("activo=%1 total=%2 pagado=%3 pendiente=%4 antig=%5 sueldo=%6 "
                                        "ingreso=%7 cbu=%8 pagos=%9")
@@ -111,7 +111,7 @@ const std::map<QString, std::function<QString(const Json &)>> &lectores()
                          .arg(f.pagos.size());
              }},
             {"nomina",
-             [](const Json &j) {
+             [](const Json &j) -> QString {
                  const NominaModel n = NominaModel::fromJson(j);
                  return QStringLiteral("%1 total=%2 pagado=%3 pendiente=%4 sin=%5 filas=%6")
                          .arg(n.periodo)
@@ -152,7 +152,8 @@ Json base(const QString &modelo)
 Json armar(const QString &modelo, const char *cambios)
 {
     Json j = base(modelo);
-    for (const auto &[clave, valor] : Json::parse(cambios).items()) {
+    const Json delta = Json::parse(cambios);
+    for (const auto &[clave, valor] : delta.items()) {
         if (valor.is_string() && valor.get<std::string>() == "-")
             j.erase(clave);
         else

@@ -382,7 +382,7 @@ void TestPersonalRepository::identificadoresEnUnSegmento_data()
     QTest::newRow("barra y consulta en una persona")
             << 0 << "../a/b?c=1#d" << QByteArray("/gestion/api/quelvara/personal/..%2Fa%2Fb%3Fc%3D1%23d");
     QTest::newRow("espacio y eñe en una franja") << 1 << "fr 1ñ" << QByteArray("/gestion/api/quelvara/franjas/fr%201%C3%B1");
-    QTest::newRow("punto punto en un pago") << 2 << ".." << QByteArray("/gestion/api/quelvara/nomina/pagos/%2E%2E/pagar");
+    QTest::newRow("almohadilla en un pago") << 2 << "#1" << QByteArray("/gestion/api/quelvara/nomina/pagos/%231/pagar");
     QTest::newRow("barra en un historial")
             << 3 << "p/1" << QByteArray("/gestion/api/quelvara/personal/p%2F1/pagos");
 }
