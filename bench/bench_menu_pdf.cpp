@@ -1,6 +1,6 @@
 // The printed weekly menu: menuSemanalPdf over a full week (five meals a day, dishes that wrap)
-// beside a bare libharu document drawing the same texts, one line per dish, on the same grid, and
-// saving it to memory. Target: the menu within 1.5 times the bare document.
+// beside a bare libharu document drawing the same texts on the same grid, wrapped by libharu itself
+// (HPDF_Page_TextRect), and saving it to memory. Target: the menu within 1.5 times the bare document.
 //
 //   bench_menu_pdf --benchmark_repetitions=5
 
@@ -50,8 +50,8 @@ void BM_MenuSemanal(benchmark::State &state)
 }
 BENCHMARK(BM_MenuSemanal)->Unit(benchmark::kMicrosecond);
 
-// The same page with libharu alone: texts at fixed places, no layout, no text conversion beyond
-// Latin-1.
+// The same page with libharu alone: cells at fixed places, libharu's wrapping, no text conversion
+// beyond Latin-1.
 void BM_HaruDesnudo(benchmark::State &state)
 {
     const MenuSemanalDoc doc = semana();
@@ -77,9 +77,12 @@ void BM_HaruDesnudo(benchmark::State &state)
         HPDF_Page_SetFontAndSize(page, negrita, 18);
         HPDF_Page_TextOut(page, 24, 560, doc.comercio->toLatin1().constData());
         HPDF_Page_SetFontAndSize(page, regular, 9);
+        // libharu's own wrapping inside each cell.
         for (int i = 0; i < doc.menus.size(); ++i) {
-            HPDF_Page_TextOut(page, 99 + ancho * float(i % 5), 490 - 50.0f * float(i / 5),
-                              doc.menus[i].descripcion.toLatin1().constData());
+            const float x = 99 + ancho * float(i % 5);
+            const float arriba = 495 - 50.0f * float(i / 5);
+            HPDF_Page_TextRect(page, x, arriba, x + ancho - 10, arriba - 40,
+                               doc.menus[i].descripcion.toLatin1().constData(), HPDF_TALIGN_LEFT, nullptr);
         }
         HPDF_Page_EndText(page);
         HPDF_SaveToStream(pdf);

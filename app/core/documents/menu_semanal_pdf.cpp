@@ -5,6 +5,7 @@
 #include <hpdf.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <type_traits>
 
@@ -61,22 +62,35 @@ void alFallar(HPDF_STATUS codigo, HPDF_STATUS detalle, void *datos)
     }
 }
 
-struct Fuente
+// A font at a size, with the widths of its 256 characters learnt on first use (libharu looks each
+// character up in a list every time).
+class Fuente
 {
-    HPDF_Font fuente;
-    float tamano;
+public:
+    Fuente(HPDF_Font fuente, float tamano) : fuente(fuente), tamano(tamano) { anchos_.fill(-1); }
 
     float ancho(const QByteArray &texto) const
     {
-        if (texto.isEmpty())
-            return 0;
-        const HPDF_TextWidth tw = HPDF_Font_TextWidth(
-                fuente, reinterpret_cast<const HPDF_BYTE *>(texto.constData()), HPDF_UINT(texto.size()));
-        return float(tw.width) * tamano / 1000.0f;
+        float total = 0;
+        for (const char c : texto) {
+            float &w = anchos_[uchar(c)];
+            if (w < 0) {
+                const HPDF_BYTE b = HPDF_BYTE(c);
+                w = float(HPDF_Font_TextWidth(fuente, &b, 1).width) * tamano / 1000.0f;
+            }
+            total += w;
+        }
+        return total;
     }
     // From the top of a line to its baseline.
     float ascenso() const { return float(HPDF_Font_GetAscent(fuente)) * tamano / 1000.0f; }
     float alto() const { return tamano * kInterlineado; }
+
+    HPDF_Font fuente;
+    float tamano;
+
+private:
+    mutable std::array<float, 256> anchos_;
 };
 
 // The longest start of `texto` that fits in `ancho` with "…" after it.
@@ -89,31 +103,41 @@ QByteArray conPuntos(QByteArray texto, const Fuente &f, float ancho)
 }
 
 // The lines of a text in `ancho`: its own line breaks kept, words wrapped, a word longer than the
-// width broken where it must.
+// width broken where it must. Each word is measured once; a line's width is the sum of its words and
+// spaces (the standard fonts have no kerning here).
 QList<QByteArray> lineas(const QString &texto, const Fuente &f, float ancho)
 {
     QList<QByteArray> out;
+    const float espacio = f.ancho(QByteArrayLiteral(" "));
     const QStringList parrafos = texto.split(QLatin1Char('\n'));
     for (const QString &parrafo : parrafos) {
         QByteArray linea;
-        for (const QString &palabra : parrafo.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            QByteArray resto = cp1252(palabra);
-            const QByteArray prueba = linea.isEmpty() ? resto : QByteArray(linea + ' ' + resto);
-            if (f.ancho(prueba) <= ancho) {
-                linea = prueba;
+        float anchoLinea = 0;
+        for (const QByteArray &palabra : cp1252(parrafo.simplified()).split(' ')) {
+            if (palabra.isEmpty())
+                continue;
+            float w = f.ancho(palabra);
+            const float conEsta = linea.isEmpty() ? w : anchoLinea + espacio + w;
+            if (conEsta <= ancho) {
+                if (!linea.isEmpty())
+                    linea += ' ';
+                linea += palabra;
+                anchoLinea = conEsta;
                 continue;
             }
             if (!linea.isEmpty())
                 out.append(linea);
-            linea.clear();
-            while (f.ancho(resto) > ancho) {
+            QByteArray resto = palabra;
+            while (w > ancho) {
                 qsizetype n = resto.size() - 1;
                 while (n > 1 && f.ancho(resto.left(n)) > ancho)
                     --n;
                 out.append(resto.left(n));
                 resto = resto.mid(n);
+                w = f.ancho(resto);
             }
             linea = resto;
+            anchoLinea = w;
         }
         if (!linea.isEmpty() || parrafos.size() == 1)
             out.append(linea);
@@ -165,14 +189,22 @@ class Pagina
 public:
     explicit Pagina(HPDF_Page pagina) : pagina_(pagina) { }
 
+    // Inside a text object; the font is set only when it changes.
     void texto(const Fuente &f, float x, float yArriba, const QByteArray &texto)
     {
         if (texto.isEmpty())
             return;
-        HPDF_Page_SetFontAndSize(pagina_, f.fuente, f.tamano);
+        if (actual_ != &f) {
+            HPDF_Page_SetFontAndSize(pagina_, f.fuente, f.tamano);
+            actual_ = &f;
+        }
         HPDF_Page_TextOut(pagina_, x, yArriba - f.ascenso(), texto.constData());
     }
+    void finTexto() { actual_ = nullptr; }
+
+private:
     HPDF_Page pagina_;
+    const Fuente *actual_ = nullptr;
 };
 
 QString textoDelPlato(const MenuSemanalDoc &doc, const QString &fecha, const QString &comida)
@@ -231,6 +263,7 @@ QByteArray menuSemanalPdf(const MenuSemanalDoc &doc)
     pagina.texto(subtitulo, kMargen, y, textoSub);
     y -= subtitulo.alto() + kEspacio;
     HPDF_Page_EndText(page);
+    pagina.finTexto();
 
     // The table's columns: the day, then the five meals sharing the rest.
     const QList<Opcion> &comidas = comidasMenu();
