@@ -23,5 +23,9 @@ inline constexpr QRgb muted = 0xFF5E5675;
 // Light page background.
 inline constexpr QRgb page = 0xFFF6F4FA;
 inline constexpr QRgb white = 0xFFFFFFFF;
+// Status: done or in order, pending or attention, error or missing.
+inline constexpr QRgb statusOk = 0xFF1E9E6F;
+inline constexpr QRgb statusPending = 0xFFE8A23C;
+inline constexpr QRgb statusError = 0xFFE0505F;
 
 } // namespace AppColors
