@@ -6,6 +6,7 @@
 // switch at the point of sale). It is released when nothing watches it, so such a failure does not
 // stay for the whole run: the next screen that uses it reads it again.
 
+#include "core/logging.h"
 #include "core/state/state.h"
 #include "providers/api_providers.h"
 #include "providers/notificaciones_providers.h"

@@ -199,14 +199,14 @@ private Q_SLOTS:
         QFETCH(QString, sesion);
         QFETCH(QString, qr);
         QFETCH(bool, error);
-        Entorno e(Parear(parear));
+        Entorno e {Parear(parear)};
         e.guardarSesion();
         PairingDialog d({}, *e.container, &e.ventana);
         d.show();
         QVERIFY(testkit::waitUntil([&]() { return d.pairingToken() || d.errorInicio(); }));
         QCOMPARE(e.pedidos("/sesiones-pos/parear"), 1);
-        QCOMPARE(e.service.requestsTo("POST", "/gestion/api/sesiones-pos/parear").value(0).json(),
-                 Json({{"pairing_token", "pt-9"}}));
+        QVERIFY(e.service.requestsTo("POST", "/gestion/api/sesiones-pos/parear").value(0).json()
+                == Json({{"pairing_token", "pt-9"}}));
         QCOMPARE(d.yaEmparejado(), emparejado);
         QCOMPARE(qrDe(&d), qr);
         QCOMPARE(e.guardada().first, std::optional<QString>(sesion));

@@ -64,12 +64,12 @@ private Q_SLOTS:
         const auto c = ComprobanteArcaModel::fromJson(comprobanteMinimo());
         QVERIFY(c.pendiente() && !c.autorizado() && !c.rechazado());
         QCOMPARE(c.nombreTipo, QStringLiteral("Factura B"));
-        QCOMPARE(c.importeIva, 0);
-        QCOMPARE(c.docTipo, 99);
+        QCOMPARE(c.importeIva, qint64(0));
+        QCOMPARE(c.docTipo, qint64(99));
         QCOMPARE(c.docNro, QStringLiteral("0"));
         QCOMPARE(c.ambiente, QStringLiteral("homologacion"));
         QVERIFY(c.esPrueba());
-        QCOMPARE(c.condicionIvaReceptor, 5);
+        QCOMPARE(c.condicionIvaReceptor, qint64(5));
         QVERIFY(c.ivaDetalle.isEmpty());
 
         const auto d = ComprobanteArcaModel::fromJson(con(comprobanteMinimo(),
@@ -136,7 +136,7 @@ private Q_SLOTS:
         const Json base {{"cuit", "20123456789"}, {"razon_social", "Sol SRL"}, {"condicion_iva", "responsable_inscripto"}, {"punto_venta", 4}};
         const auto c = ArcaConfiguracionModel::fromJson(
                 con(base, {{"inicio_actividades", "2019-07-01T00:00:00.000000Z"}, {"certificado_vence", "no es fecha"}}));
-        QCOMPARE(c.concepto, 1);
+        QCOMPARE(c.concepto, qint64(1));
         QCOMPARE(c.ambiente, QStringLiteral("homologacion"));
         QVERIFY(!c.activo && !c.tieneClave && !c.tieneCertificado);
         QCOMPARE(c.inicioActividades, std::optional<QString>(QStringLiteral("2019-07-01")));
@@ -252,10 +252,10 @@ private Q_SLOTS:
         e.service.on("POST", e.ruta("/ventas/{id}/factura/enlace")).respond(200, Json {{"enlace", "https://x/f"}, {"whatsapp", "https://wa.me/?text=x"}});
 
         const Json datos {{"cuit", "20123456789"}, {"punto_venta", 2}, {"activo", true}};
-        QCOMPARE(testkit::run(e.repo().guardar(datos)).puntoVenta, 2);
-        QCOMPARE(e.service.lastRequest().json(), datos);
+        QCOMPARE(testkit::run(e.repo().guardar(datos)).puntoVenta, qint64(2));
+        QVERIFY(e.service.lastRequest().json() == datos);
         QVERIFY(testkit::run(e.repo().subirCertificado(QStringLiteral("-----BEGIN CERT"))).tieneCertificado);
-        QCOMPARE(e.service.lastRequest().json(), Json({{"certificado", "-----BEGIN CERT"}}));
+        QVERIFY(e.service.lastRequest().json() == Json({{"certificado", "-----BEGIN CERT"}}));
         QCOMPARE(testkit::run(e.repo().pedidoCertificado()), (ArcaPedidoCertificado {"pedido.csr", "-----BEGIN"}));
         QVERIFY(e.service.lastRequest().body.isEmpty());
         QVERIFY(testkit::run(e.repo().facturar(QStringLiteral("v/../1?x"))).autorizado());
@@ -310,7 +310,9 @@ private Q_SLOTS:
         const ArcaPruebaResultado r = testkit::run(e.repo().probar());
         QCOMPARE(r.mensaje, mensaje);
         QCOMPARE(r.ok, ok);
-        QCOMPARE(r.ultimos, ok ? (QList<QPair<QString, qint64>> {{"1", 12}, {"6", 340}}) : QList<QPair<QString, qint64>>());
+        const QList<QPair<QString, qint64>> ultimos = ok ? QList<QPair<QString, qint64>> {{"1", 12}, {"6", 340}}
+                                                         : QList<QPair<QString, qint64>> {};
+        QCOMPARE(r.ultimos, ultimos);
         QVERIFY(e.service.lastRequest().body.isEmpty());
     }
 

@@ -339,7 +339,7 @@ ReverbClient::ReverbClient(RealtimeEndpoint endpoint, QObject *parent) : QObject
 
 ReverbClient::~ReverbClient()
 {
-    delete connection_.data();
+    delete std::exchange(connection_, nullptr);
 }
 
 bool ReverbClient::suscripto() const
@@ -349,7 +349,7 @@ bool ReverbClient::suscripto() const
 
 QCoro::Task<> ReverbClient::conectarASesion(Callback onCodigo, QString sesionId, QString token)
 {
-    delete connection_.data(); // owners disconnect first; a stray second call replaces the first
+    delete std::exchange(connection_, nullptr); // owners disconnect first; a second call replaces the first
     auto *connection = new ReverbConnection(endpoint_, sesionId, std::move(token), std::move(onCodigo), this);
     connection_ = connection;
     const auto waiters = connection->waiters();
@@ -360,8 +360,7 @@ QCoro::Task<> ReverbClient::conectarASesion(Callback onCodigo, QString sesionId,
 
 QCoro::Task<> ReverbClient::desconectar()
 {
-    if (ReverbConnection *connection = connection_.data()) {
-        connection_ = nullptr;
+    if (ReverbConnection *connection = std::exchange(connection_, nullptr)) {
         connection->cerrar();
         connection->deleteLater();
     }

@@ -18,7 +18,6 @@
 #include "core/network/api_client.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -70,5 +69,5 @@ Q_SIGNALS:
 
 private:
     RealtimeEndpoint endpoint_;
-    QPointer<ReverbConnection> connection_;
+    ReverbConnection *connection_ = nullptr; // a child, gone with the client
 };

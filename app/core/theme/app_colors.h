@@ -23,9 +23,10 @@ inline constexpr QRgb muted = 0xFF5E5675;
 // Light page background.
 inline constexpr QRgb page = 0xFFF6F4FA;
 inline constexpr QRgb white = 0xFFFFFFFF;
-// Status: done or in order, pending or attention, error or missing.
-inline constexpr QRgb statusOk = 0xFF1E9E6F;
-inline constexpr QRgb statusPending = 0xFFE8A23C;
-inline constexpr QRgb statusError = 0xFFE0505F;
+
+// Status tones: success (money in favour, current promotions), danger (refusals, debts), warning.
+inline constexpr QRgb success = 0xFF1E9E6F;
+inline constexpr QRgb danger = 0xFFE0505F;
+inline constexpr QRgb warning = 0xFFE8A23C;
 
 } // namespace AppColors

@@ -144,7 +144,7 @@ void QrEmparejamientoDialog::redibujar()
 {
     vaciarLayout(contenido_);
     if (errorInicio_) {
-        auto *error = textoCentrado(*errorInicio_, AppColors::statusError);
+        auto *error = textoCentrado(*errorInicio_, AppColors::danger);
         error->setAlignment(Qt::AlignLeft);
         error->setObjectName(QStringLiteral("errorInicio"));
         contenido_->addWidget(error);
@@ -161,7 +161,7 @@ void QrEmparejamientoDialog::redibujar()
     if (yaEmparejado_) {
         auto *telefono = new QLabel;
         telefono->setObjectName(QStringLiteral("telefono"));
-        telefono->setPixmap(iconoPixmap(QStringLiteral("smartphone"), QColor::fromRgba(AppColors::statusOk), 48,
+        telefono->setPixmap(iconoPixmap(QStringLiteral("smartphone"), QColor::fromRgba(AppColors::success), 48,
                                         devicePixelRatioF()));
         contenido_->addWidget(telefono, 0, Qt::AlignCenter);
         auto *texto = textoCentrado(textos_.yaEmparejado);
