@@ -1,4 +1,4 @@
-// The e-invoicing and sale models on their edge cases, the e-invoicing repository's requests
+// The e-invoicing and sale models on their edge cases, the sale's history row, the e-invoicing repository's requests
 // against the fake service (paths, bodies, the test call's refusal rule) and its state entry, which
 // turns a failed read into the inactive state without keeping it once unwatched.
 
@@ -7,10 +7,13 @@
 #include "models/arca_model.h"
 #include "models/venta_model.h"
 #include "providers/arca_providers.h"
+#include "screens/clientes/widgets/venta_historial_item.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
+#include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -234,6 +237,44 @@ private Q_SLOTS:
         QCOMPARE(i.descripcion, QStringLiteral("Yerba"));
     }
 
+    void filaDeHistorial_data()
+    {
+        QTest::addColumn<Json>("extra");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("subtitulo");
+        QTest::addColumn<QString>("icono");
+        const QString hora = QDateTime(QDate(2025, 3, 5), QTime(9, 7)).toUTC().toString(Qt::ISODate);
+        QTest::newRow("completa") << Json {{"created_at", hora.toStdString()}} << "Venta #15 · $2.50"
+                                  << "05/03/2025 09:07 · Efectivo" << "long_receipt";
+        QTest::newRow("anulada con Point sin hora")
+                << Json {{"estado", "anulada"}, {"forma_pago", "mercado_pago"}, {"total", 123456}, {"point_cobro", {{"estado", "aprobado"}}}}
+                << "Venta #15 · $1234.56" << " · Mercado Pago · Cobrada con Mercado Pago · Anulada" << "block";
+    }
+
+    void filaDeHistorial()
+    {
+        QFETCH(Json, extra);
+        QFETCH(QString, titulo);
+        QFETCH(QString, subtitulo);
+        QFETCH(QString, icono);
+        const auto venta = VentaModel::fromJson(con(ventaMinima(), extra));
+        int toques = 0;
+        QWidget ventana;
+        auto *columna = new QVBoxLayout(&ventana);
+        auto *fila = new VentaHistorialItem(venta, [&toques]() { ++toques; });
+        columna->addWidget(fila);
+        ventana.resize(480, 80);
+        ventana.show();
+        QCOMPARE(fila->findChild<QLabel *>(QStringLiteral("ventaTitulo"))->text(), titulo);
+        QCOMPARE(fila->findChild<QLabel *>(QStringLiteral("ventaSubtitulo"))->text(), subtitulo);
+        QCOMPARE(fila->findChild<QLabel *>(QStringLiteral("ventaIcono"))->property("icono").toString(), icono);
+        QTest::mouseClick(fila, Qt::LeftButton);
+        QCOMPARE(toques, 1);
+        const QString dir = qEnvironmentVariable("QUELVARA_SHOTS_DIR");
+        if (!dir.isEmpty())
+            ventana.grab().save(dir + QStringLiteral("/venta-historial-") + QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".png"));
+    }
+
     void etiquetas()
     {
         QCOMPARE(etiquetaFormaPago(QStringLiteral("mercado_pago")), QStringLiteral("Mercado Pago"));
@@ -336,5 +377,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestArcaVenta)
+QTEST_MAIN(TestArcaVenta)
 #include "tst_arca_venta.moc"
