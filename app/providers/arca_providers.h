@@ -6,7 +6,6 @@
 // switch at the point of sale). It is released when nothing watches it, so such a failure does not
 // stay for the whole run: the next screen that uses it reads it again.
 
-#include "core/logging.h"
 #include "core/state/state.h"
 #include "providers/api_providers.h"
 #include "providers/notificaciones_providers.h"
@@ -21,13 +20,7 @@ inline const auto arcaRepositoryProvider = state::computed<std::shared_ptr<ArcaR
 inline const auto arcaEstadoProvider = state::future<ArcaEstado>([](state::Ref &ref) -> QCoro::Task<ArcaEstado> {
                                            ref.watch(sesionNotificacionesProvider);
                                            const auto repo = ref.watch(arcaRepositoryProvider);
-                                           try {
-                                               co_return co_await repo->estado();
-                                           } catch (const std::exception &e) {
-                                               qCDebug(lcNetwork).noquote() << "No se pudo leer el estado de ARCA:"
-                                                                            << QString::fromUtf8(e.what());
-                                               co_return ArcaEstado {};
-                                           }
+                                           co_return co_await estadoOInactivo(repo);
                                        }).released();
 
 inline const auto arcaConfiguracionProvider = state::future<std::optional<ArcaConfiguracionModel>>(

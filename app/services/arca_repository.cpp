@@ -1,6 +1,7 @@
 #include "services/arca_repository.h"
 
 #include "core/json/json_reader.h"
+#include "core/logging.h"
 #include "core/network/api_endpoints.h"
 
 QCoro::Task<ArcaEstado> ArcaRepository::estado()
@@ -82,4 +83,14 @@ QCoro::Task<FacturaEnlace> ArcaRepository::enlaceFactura(QString ventaId)
     const Json reply = co_await client->post(ApiEndpoints::venta(ventaId) + QStringLiteral("/factura/enlace"));
     const Json &o = json::object(reply);
     co_return FacturaEnlace {json::text(o, "enlace"), json::text(o, "whatsapp")};
+}
+
+QCoro::Task<ArcaEstado> estadoOInactivo(std::shared_ptr<ArcaRepository> repo)
+{
+    try {
+        co_return co_await repo->estado();
+    } catch (const std::exception &e) {
+        qCDebug(lcNetwork).noquote() << "No se pudo leer el estado de ARCA:" << QString::fromUtf8(e.what());
+    }
+    co_return ArcaEstado {};
 }

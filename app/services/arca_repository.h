@@ -41,3 +41,7 @@ public:
 private:
     std::shared_ptr<ApiClient> client_;
 };
+
+// The business's invoicing state, or the inactive state (activo false, nothing else) when it cannot
+// be read for any reason; the failure goes to the debug log.
+QCoro::Task<ArcaEstado> estadoOInactivo(std::shared_ptr<ArcaRepository> repo);

@@ -170,18 +170,26 @@ private Q_SLOTS:
         e.pusher.setActivityTimeout(30); // shorter than the client's 120 s: the server's wins
         e.conectar();
         QVERIFY(e.suscripto());
+        // Frames arrive in order: once a code sent after the pong is in, the pong was handled.
+        int marcas = 0;
+        const auto tras = [&]() {
+            const QString marca = QStringLiteral("marca-%1").arg(++marcas);
+            e.pusher.trigger(kCanal, QStringLiteral("codigo.escaneado"), Json {{"codigo", marca.toStdString()}});
+            return testkit::waitUntil([&]() { return e.codigos.contains(marca); });
+        };
+        QVERIFY(tras());
         e.clock.advance(29s);
         QCOMPARE(e.pings(), 0);
         e.clock.advance(1s);
         QVERIFY(testkit::waitUntil([&]() { return e.pings() == 1; }));
+        QVERIFY(tras());
         // Answered: the connection stays, and the next ping comes after the next quiet spell.
-        QVERIFY(testkit::waitUntil([&]() { return e.clock.nextDelay() == 30000; }));
         e.clock.advance(30s);
         QVERIFY(testkit::waitUntil([&]() { return e.pings() == 2; }));
+        QVERIFY(tras());
         QCOMPARE(e.pusher.connectionsAccepted(), 1);
 
         e.pusher.setAnswerPings(false);
-        QVERIFY(testkit::waitUntil([&]() { return e.clock.nextDelay() == 30000; }));
         e.clock.advance(30s);
         QVERIFY(testkit::waitUntil([&]() { return e.pings() == 3; }));
         e.clock.advance(29s);

@@ -91,9 +91,9 @@ void FakePusher::onNewConnection()
         Client *raw = client.get();
         clients_.push_back(std::move(client));
         connect(socket, &QWebSocket::textMessageReceived, this, [this, raw](const QString &t) { onMessage(raw, t); });
-        connect(socket, &QWebSocket::disconnected, this, [this, raw]() {
+        connect(socket, &QWebSocket::disconnected, this, [this, raw, socket]() {
             std::erase_if(clients_, [raw](const auto &c) { return c.get() == raw; });
-            raw->socket->deleteLater();
+            socket->deleteLater();
         });
         const QUrlQuery query(url);
         if (url.path() != QStringLiteral("/app/") + kAppKey || query.queryItemValue(QStringLiteral("protocol")) != QLatin1String("7")) {

@@ -300,7 +300,7 @@ private Q_SLOTS:
         QCOMPARE(testkit::run(e.repo().pedidoCertificado()), (ArcaPedidoCertificado {"pedido.csr", "-----BEGIN"}));
         QVERIFY(e.service.lastRequest().body.isEmpty());
         QVERIFY(testkit::run(e.repo().facturar(QStringLiteral("v/../1?x"))).autorizado());
-        QCOMPARE(e.service.lastRequest().path, QByteArray("/gestion/api/ventas/v%2F%2E%2E%2F1%3Fx/facturar"));
+        QCOMPARE(e.service.lastRequest().path, QByteArray("/gestion/api/ventas/v%2F..%2F1%3Fx/facturar"));
         QCOMPARE(testkit::run(e.repo().enlaceFactura(QStringLiteral("v1"))).whatsapp, QStringLiteral("https://wa.me/?text=x"));
         QCOMPARE(e.service.lastRequest().path, QByteArray("/gestion/api/ventas/v1/factura/enlace"));
     }

@@ -352,9 +352,11 @@ QCoro::Task<> ReverbClient::conectarASesion(Callback onCodigo, QString sesionId,
     delete std::exchange(connection_, nullptr); // owners disconnect first; a second call replaces the first
     auto *connection = new ReverbConnection(endpoint_, sesionId, std::move(token), std::move(onCodigo), this);
     connection_ = connection;
-    const auto waiters = connection->waiters();
+    // The awaiter is a local, not a temporary of the co_await: GCC 12 destroys such temporaries
+    // twice, which released the shared state once too often.
+    PrimerIntento primerIntento {connection->waiters()};
     connection->abrir();
-    co_await PrimerIntento {waiters};
+    co_await primerIntento;
     qCDebug(lcRealtime).noquote() << "ReverbClient: connect() completó para sesión" << sesionId;
 }
 
