@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/primary_button.h"
+#include "core/widgets/refresco.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/spinner.h"
 #include "fake_platform.h"

@@ -2,7 +2,6 @@
 // mechanism, the Argentina clock, the avatar's initials and the section permission on every way in.
 
 #include "core/navigation/app_navigator.h"
-#include "screens/pantallas.h"
 #include "core/network/api_client.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/app_sidebar.h"
@@ -18,6 +17,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/widgets/acceso_seccion.h"
 #include "screens/home/widgets/home_top_bar.h"
+#include "screens/pantallas.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 

@@ -221,6 +221,8 @@ struct ApiClient::Outgoing
     Query query;
     std::optional<QByteArray> body; // JSON
     std::optional<Multipart> multipart;
+    std::optional<QByteArray> form; // url-encoded fields
+    std::optional<QByteArray> authorization; // replaces the client's
 };
 
 ApiClient::ApiClient(QObject *parent) : ApiClient(settings::restBase(), Timeouts {}, parent) { }
@@ -275,6 +277,16 @@ QCoro::Task<Json> ApiClient::postMultipart(QString path, Multipart form, Query q
     co_return json::parse(bytes);
 }
 
+QCoro::Task<Json> ApiClient::postForm(QString path, Query fields, std::optional<QString> bearerToken)
+{
+    Outgoing outgoing {"POST", std::move(path), {}, std::nullopt, std::nullopt};
+    outgoing.form = encodeQuery(fields);
+    if (bearerToken)
+        outgoing.authorization = "Bearer " + bearerToken->toUtf8();
+    const QByteArray bytes = co_await send(std::move(outgoing));
+    co_return json::parse(bytes);
+}
+
 QCoro::Task<QByteArray> ApiClient::download(QString path, Query query)
 {
     return send(Outgoing {"GET", std::move(path), std::move(query), std::nullopt, std::nullopt});
@@ -293,8 +305,9 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing)
 {
     QNetworkRequest request(buildUrl(base_, outgoing.path, outgoing.query));
     request.setRawHeader("Accept", "application/json");
-    if (!authorization_.isEmpty())
-        request.setRawHeader("Authorization", authorization_);
+    const QByteArray authorization = outgoing.authorization.value_or(authorization_);
+    if (!authorization.isEmpty())
+        request.setRawHeader("Authorization", authorization);
     // The token goes to the service's own origin only; no cookies ride along.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -305,6 +318,9 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing)
         QHttpMultiPart *multipart = buildMultipart(*outgoing.multipart);
         reply = manager_->post(request, multipart);
         multipart->setParent(reply);
+    } else if (outgoing.form) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        reply = manager_->post(request, *outgoing.form);
     } else if (outgoing.verb == "GET" && !outgoing.body) {
         reply = manager_->get(request);
     } else {
@@ -312,7 +328,8 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing)
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         reply = manager_->sendCustomRequest(request, outgoing.verb, outgoing.body.value_or(QByteArray()));
     }
-    const bool uploads = outgoing.multipart || (outgoing.body && !outgoing.body->isEmpty());
+    const bool uploads = outgoing.multipart || (outgoing.body && !outgoing.body->isEmpty())
+            || (outgoing.form && !outgoing.form->isEmpty());
     auto *watch = new TransferWatch(reply, timeouts_, uploads);
     const QString what = QString::fromLatin1(outgoing.verb) + QLatin1Char(' ') + outgoing.path;
     QElapsedTimer elapsed;

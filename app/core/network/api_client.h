@@ -82,6 +82,9 @@ public:
     QCoro::Task<Json> del(QString path, Json body = Json(), Query query = {});
     // A multipart/form-data POST: the text fields, then the files with their names and media types.
     QCoro::Task<Json> postMultipart(QString path, Multipart form, Query query = {});
+    // An application/x-www-form-urlencoded POST of `fields`, in order. With `bearerToken`, this
+    // request carries that token instead of the client's.
+    QCoro::Task<Json> postForm(QString path, Query fields, std::optional<QString> bearerToken = std::nullopt);
     // A GET whose body is handed back as bytes, whatever their type.
     QCoro::Task<QByteArray> download(QString path, Query query = {});
 

@@ -28,4 +28,5 @@ void registerAppPlugins(PlatformChannel &channel)
     guarded("google_sign_in", [&] { appservices::registerGoogleSignIn(channel); });
     guarded("path_provider", [&] { appservices::registerPathProvider(channel); });
     guarded("url_launcher", [&] { appservices::registerUrlLauncher(channel); });
+    guarded("printing", [&] { appservices::registerPrinting(channel); });
 }

@@ -14,6 +14,7 @@ namespace {
 std::unique_ptr<FileSelector> gFileSelector;
 std::unique_ptr<UrlLauncher> gUrlLauncher;
 std::unique_ptr<PathProvider> gPathProvider;
+std::unique_ptr<Printing> gPrinting;
 
 template <typename T>
 T &required(const std::unique_ptr<T> &p, const char *name)
@@ -92,6 +93,30 @@ QCoro::Task<void> UrlLauncher::openOrThrow(QString url)
         throw DireccionNoAbierta(url);
 }
 
+QCoro::Task<bool> Printing::preview(QByteArray pdf, QString name)
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("bytes"), pdf);
+    args.insert(QStringLiteral("name"), name);
+    co_return (co_await channel_.invoke(QStringLiteral("printing.preview"), args)).toBool();
+}
+
+QCoro::Task<bool> Printing::print(QByteArray pdf, QString name)
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("bytes"), pdf);
+    args.insert(QStringLiteral("name"), name);
+    co_return (co_await channel_.invoke(QStringLiteral("printing.print"), args)).toBool();
+}
+
+QCoro::Task<bool> Printing::share(QByteArray pdf, QString filename)
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("bytes"), pdf);
+    args.insert(QStringLiteral("filename"), filename);
+    co_return (co_await channel_.invoke(QStringLiteral("printing.share"), args)).toBool();
+}
+
 QCoro::Task<QString> PathProvider::documentsDirectory()
 {
     co_return (co_await channel_.invoke(QStringLiteral("path_provider.documents"))).toString();
@@ -105,6 +130,7 @@ QCoro::Task<QString> PathProvider::temporaryDirectory()
 FileSelector &fileSelector() { return required(gFileSelector, "file_selector"); }
 UrlLauncher &urlLauncher() { return required(gUrlLauncher, "url_launcher"); }
 PathProvider &pathProvider() { return required(gPathProvider, "path_provider"); }
+Printing &printing() { return required(gPrinting, "printing"); }
 
 void registerFileSelector(PlatformChannel &channel)
 {
@@ -114,6 +140,11 @@ void registerFileSelector(PlatformChannel &channel)
 void registerUrlLauncher(PlatformChannel &channel)
 {
     gUrlLauncher = std::make_unique<UrlLauncher>(channel);
+}
+
+void registerPrinting(PlatformChannel &channel)
+{
+    gPrinting = std::make_unique<Printing>(channel);
 }
 
 void registerPathProvider(PlatformChannel &channel)

@@ -62,6 +62,23 @@ private:
     PlatformChannel &channel_;
 };
 
+// Printing and saving PDF documents through the host's print dialog. Each answers false when the
+// user cancelled; a document the host cannot read fails with PlatformException "invalid_pdf".
+class Printing
+{
+public:
+    explicit Printing(PlatformChannel &channel) : channel_(channel) {}
+    // The print preview of `pdf` under the job name `name` (e.g. "Menu 2025-06-02.pdf").
+    QCoro::Task<bool> preview(QByteArray pdf, QString name);
+    // The print dialog, without preview.
+    QCoro::Task<bool> print(QByteArray pdf, QString name);
+    // A save dialog that writes the PDF, suggesting `filename`.
+    QCoro::Task<bool> share(QByteArray pdf, QString filename);
+
+private:
+    PlatformChannel &channel_;
+};
+
 // The application's directories (answered by App itself from QStandardPaths).
 class PathProvider
 {
@@ -76,11 +93,13 @@ private:
 
 FileSelector &fileSelector();
 UrlLauncher &urlLauncher();
+Printing &printing();
 PathProvider &pathProvider();
 
 void registerFileSelector(PlatformChannel &channel);
 void registerGoogleSignIn(PlatformChannel &channel);
 void registerPathProvider(PlatformChannel &channel);
+void registerPrinting(PlatformChannel &channel);
 void registerUrlLauncher(PlatformChannel &channel);
 
 } // namespace appservices

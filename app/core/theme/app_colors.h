@@ -26,4 +26,9 @@ inline constexpr QRgb white = 0xFFFFFFFF;
 // Error texts and borders of forms on the deep background.
 inline constexpr QRgb errorOnDark = 0xFFFFB4AB;
 
+// Status tones: success (money in favour, current promotions), danger (refusals, debts), warning.
+inline constexpr QRgb success = 0xFF1E9E6F;
+inline constexpr QRgb danger = 0xFFE0505F;
+inline constexpr QRgb warning = 0xFFE8A23C;
+
 } // namespace AppColors

@@ -1,0 +1,370 @@
+#include "core/documents/menu_semanal_pdf.h"
+
+#include "models/quelvara_model.h"
+
+#include <hpdf.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+// The page: A4 landscape, 24 points of margin.
+constexpr float kMargen = 24;
+constexpr float kTitulo = 18;
+constexpr float kSubtitulo = 12;
+constexpr float kEspacio = 12; // between the subtitle and the table
+constexpr float kCuerpo = 9; // table text
+constexpr float kInterlineado = 1.2f; // line height, times the font size
+constexpr float kRelleno = 5; // inner space of a cell
+constexpr float kPrimeraColumna = 70;
+constexpr float kLinea = 0.5f; // the grid
+constexpr int kDias = 7;
+
+// Windows-1252 bytes of a text: ASCII and Latin-1 as they are, the typographic extras of 0x80-0x9F
+// at their places, anything else "?". Control characters become spaces.
+QByteArray cp1252(const QString &texto)
+{
+    static const char16_t extras[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    QByteArray out;
+    out.reserve(texto.size());
+    for (const char32_t c : texto.toUcs4()) {
+        if (c < 0x20 || c == 0x7F) {
+            out.append(' ');
+        } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.append(char(c));
+        } else {
+            const auto *hit = std::find(std::begin(extras), std::end(extras), char16_t(c));
+            out.append(c <= 0xFFFF && hit != std::end(extras) ? char(0x80 + (hit - std::begin(extras))) : '?');
+        }
+    }
+    return out;
+}
+
+// Collects libharu's first error; the document is checked once at the end.
+struct Fallo
+{
+    HPDF_STATUS codigo = HPDF_OK;
+    HPDF_STATUS detalle = 0;
+};
+
+void alFallar(HPDF_STATUS codigo, HPDF_STATUS detalle, void *datos)
+{
+    auto *fallo = static_cast<Fallo *>(datos);
+    if (fallo->codigo == HPDF_OK && codigo != HPDF_STREAM_EOF) {
+        fallo->codigo = codigo;
+        fallo->detalle = detalle;
+    }
+}
+
+// A font at a size, with the widths of its 256 characters learnt on first use (libharu looks each
+// character up in a list every time).
+class Fuente
+{
+public:
+    Fuente(HPDF_Font fuente, float tamano) : fuente(fuente), tamano(tamano) { anchos_.fill(-1); }
+
+    float ancho(const QByteArray &texto) const
+    {
+        float total = 0;
+        for (const char c : texto) {
+            float &w = anchos_[uchar(c)];
+            if (w < 0) {
+                const HPDF_BYTE b = HPDF_BYTE(c);
+                w = float(HPDF_Font_TextWidth(fuente, &b, 1).width) * tamano / 1000.0f;
+            }
+            total += w;
+        }
+        return total;
+    }
+    // From the top of a line to its baseline.
+    float ascenso() const { return float(HPDF_Font_GetAscent(fuente)) * tamano / 1000.0f; }
+    float alto() const { return tamano * kInterlineado; }
+
+    HPDF_Font fuente;
+    float tamano;
+
+private:
+    mutable std::array<float, 256> anchos_;
+};
+
+// The longest start of `texto` that fits in `ancho` with "…" after it.
+QByteArray conPuntos(QByteArray texto, const Fuente &f, float ancho)
+{
+    static const QByteArray puntos("\x85");
+    while (!texto.isEmpty() && f.ancho(texto + puntos) > ancho)
+        texto.chop(1);
+    return texto.trimmed() + puntos;
+}
+
+// The lines of a text in `ancho`: its own line breaks kept, words wrapped, a word longer than the
+// width broken where it must. Each word is measured once; a line's width is the sum of its words and
+// spaces (the standard fonts have no kerning here).
+QList<QByteArray> lineas(const QString &texto, const Fuente &f, float ancho)
+{
+    QList<QByteArray> out;
+    const float espacio = f.ancho(QByteArrayLiteral(" "));
+    const QStringList parrafos = texto.split(QLatin1Char('\n'));
+    for (const QString &parrafo : parrafos) {
+        QByteArray linea;
+        float anchoLinea = 0;
+        for (const QByteArray &palabra : cp1252(parrafo.simplified()).split(' ')) {
+            if (palabra.isEmpty())
+                continue;
+            float w = f.ancho(palabra);
+            const float conEsta = linea.isEmpty() ? w : anchoLinea + espacio + w;
+            if (conEsta <= ancho) {
+                if (!linea.isEmpty())
+                    linea += ' ';
+                linea += palabra;
+                anchoLinea = conEsta;
+                continue;
+            }
+            if (!linea.isEmpty())
+                out.append(linea);
+            QByteArray resto = palabra;
+            while (w > ancho) {
+                qsizetype n = resto.size() - 1;
+                while (n > 1 && f.ancho(resto.left(n)) > ancho)
+                    --n;
+                out.append(resto.left(n));
+                resto = resto.mid(n);
+                w = f.ancho(resto);
+            }
+            linea = resto;
+            anchoLinea = w;
+        }
+        if (!linea.isEmpty() || parrafos.size() == 1)
+            out.append(linea);
+    }
+    // Blank lines at the end take no room.
+    while (out.size() > 1 && out.last().trimmed().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+// Heights of the rows when they do not all fit in `disponible`: rows needing no more than an equal
+// share keep their height; the rest share what remains equally.
+QList<float> repartir(const QList<float> &naturales, float disponible)
+{
+    float suma = 0;
+    for (const float h : naturales)
+        suma += h;
+    if (suma <= disponible)
+        return naturales;
+    QList<float> alturas(naturales.size(), -1.0f);
+    qsizetype sinAsignar = naturales.size();
+    bool cambio = true;
+    while (cambio && sinAsignar > 0) {
+        cambio = false;
+        const float parte = disponible / float(sinAsignar);
+        for (qsizetype i = 0; i < naturales.size(); ++i) {
+            if (alturas[i] < 0 && naturales[i] <= parte) {
+                alturas[i] = naturales[i];
+                disponible -= naturales[i];
+                --sinAsignar;
+                cambio = true;
+            }
+        }
+    }
+    for (float &h : alturas) {
+        if (h < 0)
+            h = disponible / float(sinAsignar);
+    }
+    return alturas;
+}
+
+struct Celda
+{
+    QList<QByteArray> lineas;
+};
+
+class Pagina
+{
+public:
+    explicit Pagina(HPDF_Page pagina) : pagina_(pagina) { }
+
+    // Inside a text object; the font is set only when it changes.
+    void texto(const Fuente &f, float x, float yArriba, const QByteArray &texto)
+    {
+        if (texto.isEmpty())
+            return;
+        if (actual_ != &f) {
+            HPDF_Page_SetFontAndSize(pagina_, f.fuente, f.tamano);
+            actual_ = &f;
+        }
+        HPDF_Page_TextOut(pagina_, x, yArriba - f.ascenso(), texto.constData());
+    }
+    void finTexto() { actual_ = nullptr; }
+
+private:
+    HPDF_Page pagina_;
+    const Fuente *actual_ = nullptr;
+};
+
+QString textoDelPlato(const MenuSemanalDoc &doc, const QString &fecha, const QString &comida)
+{
+    for (const MenuModel &m : doc.menus) {
+        if (m.fecha == fecha && m.comida == comida && m.dieta == doc.dieta)
+            return m.descripcion;
+    }
+    return QString();
+}
+
+} // namespace
+
+QByteArray menuSemanalPdf(const MenuSemanalDoc &doc)
+{
+    Fallo fallo;
+    const std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)> pdf(
+            HPDF_New(&alFallar, &fallo), &HPDF_Free);
+    if (!pdf)
+        throw AppError(QStringLiteral("No se pudo crear el PDF del menú."));
+
+    HPDF_Page page = HPDF_AddPage(pdf.get());
+    HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_LANDSCAPE);
+    const float anchoPagina = HPDF_Page_GetWidth(page);
+    const float altoPagina = HPDF_Page_GetHeight(page);
+    HPDF_Font regular = HPDF_GetFont(pdf.get(), "Helvetica", "WinAnsiEncoding");
+    HPDF_Font negrita = HPDF_GetFont(pdf.get(), "Helvetica-Bold", "WinAnsiEncoding");
+    if (fallo.codigo != HPDF_OK || !page || !regular || !negrita)
+        throw AppError(QStringLiteral("No se pudo preparar el PDF del menú (error %1).").arg(fallo.codigo, 0, 16));
+
+    const Fuente titulo {negrita, kTitulo};
+    const Fuente subtitulo {regular, kSubtitulo};
+    const Fuente cuerpo {regular, kCuerpo};
+    const Fuente encabezado {negrita, kCuerpo};
+    const float ancho = anchoPagina - 2 * kMargen;
+    Pagina pagina(page);
+
+    // Title and subtitle.
+    const QString comercio = doc.comercio.value_or(QString()).trimmed();
+    QByteArray textoTitulo = cp1252(comercio.isEmpty() ? QStringLiteral("Residencia") : comercio);
+    if (titulo.ancho(textoTitulo) > ancho)
+        textoTitulo = conPuntos(textoTitulo, titulo, ancho);
+    QString sub = QStringLiteral("Menú de la semana del ") + fechaCorta(doc.lunes) + QStringLiteral(" al ")
+            + fechaCorta(doc.lunes.addDays(kDias - 1));
+    if (doc.dieta != QLatin1String("General"))
+        sub += QStringLiteral(" · Dieta ") + doc.dieta;
+    QByteArray textoSub = cp1252(sub);
+    if (subtitulo.ancho(textoSub) > ancho)
+        textoSub = conPuntos(textoSub, subtitulo, ancho);
+
+    float y = altoPagina - kMargen;
+    HPDF_Page_BeginText(page);
+    HPDF_Page_SetRGBFill(page, 0, 0, 0);
+    pagina.texto(titulo, kMargen, y, textoTitulo);
+    y -= titulo.alto();
+    pagina.texto(subtitulo, kMargen, y, textoSub);
+    y -= subtitulo.alto() + kEspacio;
+    HPDF_Page_EndText(page);
+    pagina.finTexto();
+
+    // The table's columns: the day, then the five meals sharing the rest.
+    const QList<Opcion> &comidas = comidasMenu();
+    const int columnas = 1 + int(comidas.size());
+    QList<float> xs {kMargen, kMargen + kPrimeraColumna};
+    const float anchoComida = (ancho - kPrimeraColumna) / float(comidas.size());
+    for (int c = 1; c < columnas; ++c)
+        xs.append(xs.last() + anchoComida);
+    const auto anchoTexto = [&](int c) { return xs[c + 1] - xs[c] - 2 * kRelleno; };
+
+    // The cells' lines, and the rows' natural heights.
+    const float altoEncabezado = encabezado.alto() + 2 * kRelleno;
+    QList<QList<Celda>> filas;
+    QList<float> naturales;
+    for (int d = 0; d < kDias; ++d) {
+        const QDate dia = doc.lunes.addDays(d);
+        QList<Celda> fila;
+        fila.append(Celda {lineas(nombreDia(dia.dayOfWeek()) + QLatin1Char(' ') + QString::number(dia.day()),
+                                  cuerpo, anchoTexto(0))});
+        for (int c = 0; c < comidas.size(); ++c) {
+            fila.append(Celda {lineas(textoDelPlato(doc, fechaIso(dia), comidas[c].valor), cuerpo,
+                                      anchoTexto(c + 1))});
+        }
+        qsizetype maximo = 1;
+        for (const Celda &celda : fila)
+            maximo = std::max(maximo, celda.lineas.size());
+        naturales.append(float(maximo) * cuerpo.alto() + 2 * kRelleno);
+        filas.append(fila);
+    }
+    const QList<float> alturas = repartir(naturales, y - altoEncabezado - kMargen);
+
+    // Cut the cells of rows that got less than they need.
+    for (int d = 0; d < kDias; ++d) {
+        const int caben = std::max(1, int((alturas[d] - 2 * kRelleno) / cuerpo.alto()));
+        for (int c = 0; c < columnas; ++c) {
+            QList<QByteArray> &ls = filas[d][c].lineas;
+            if (ls.size() > caben) {
+                ls.resize(caben);
+                ls.last() = conPuntos(ls.last(), cuerpo, anchoTexto(c));
+            }
+        }
+    }
+
+    // Header ground and the grid.
+    const float arriba = y;
+    float abajo = arriba - altoEncabezado;
+    for (const float h : alturas)
+        abajo -= h;
+    HPDF_Page_SetRGBFill(page, 0x6B / 255.0f, 0x4E / 255.0f, 0x9B / 255.0f);
+    HPDF_Page_Rectangle(page, xs.first(), arriba - altoEncabezado, ancho, altoEncabezado);
+    HPDF_Page_Fill(page);
+    HPDF_Page_SetRGBStroke(page, 0, 0, 0);
+    HPDF_Page_SetLineWidth(page, kLinea);
+    float yLinea = arriba;
+    for (int r = 0; r <= kDias + 1; ++r) {
+        HPDF_Page_MoveTo(page, xs.first(), yLinea);
+        HPDF_Page_LineTo(page, xs.last(), yLinea);
+        if (r <= kDias)
+            yLinea -= r == 0 ? altoEncabezado : alturas[r - 1];
+    }
+    for (const float x : xs) {
+        HPDF_Page_MoveTo(page, x, arriba);
+        HPDF_Page_LineTo(page, x, abajo);
+    }
+    HPDF_Page_Stroke(page);
+
+    // Header texts, centred, white; then the days.
+    HPDF_Page_BeginText(page);
+    HPDF_Page_SetRGBFill(page, 1, 1, 1);
+    for (int c = 0; c < comidas.size(); ++c) {
+        const QByteArray etiqueta = cp1252(comidas[c].etiqueta);
+        const float x = xs[c + 1] + (xs[c + 2] - xs[c + 1] - encabezado.ancho(etiqueta)) / 2;
+        pagina.texto(encabezado, x, arriba - kRelleno, etiqueta);
+    }
+    HPDF_Page_SetRGBFill(page, 0, 0, 0);
+    float yFila = arriba - altoEncabezado;
+    for (int d = 0; d < kDias; ++d) {
+        for (int c = 0; c < columnas; ++c) {
+            float yTexto = yFila - kRelleno;
+            for (const QByteArray &l : filas[d][c].lineas) {
+                pagina.texto(cuerpo, xs[c] + kRelleno, yTexto, l);
+                yTexto -= cuerpo.alto();
+            }
+        }
+        yFila -= alturas[d];
+    }
+    HPDF_Page_EndText(page);
+
+    // The bytes.
+    HPDF_SaveToStream(pdf.get());
+    QByteArray bytes(qsizetype(HPDF_GetStreamSize(pdf.get())), Qt::Uninitialized);
+    HPDF_UINT32 leidos = HPDF_UINT32(bytes.size());
+    HPDF_ReadFromStream(pdf.get(), reinterpret_cast<HPDF_BYTE *>(bytes.data()), &leidos);
+    if (fallo.codigo != HPDF_OK || leidos != HPDF_UINT32(bytes.size()))
+        throw AppError(QStringLiteral("No se pudo armar el PDF del menú (error %1/%2).")
+                               .arg(fallo.codigo, 0, 16)
+                               .arg(fallo.detalle));
+    return bytes;
+}
+
+QString nombreArchivoMenu(QDate lunes)
+{
+    return QStringLiteral("Menu ") + fechaIso(lunes) + QStringLiteral(".pdf");
+}

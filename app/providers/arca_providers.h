@@ -1,0 +1,31 @@
+#pragma once
+// Electronic invoicing: the repository over the shared client, the business's invoicing state and
+// its settings. Both reads start again when the signed-in user or business changes.
+//
+// arcaEstadoProvider never holds an error: a failed read gives the inactive state (no invoice
+// switch at the point of sale). It is released when nothing watches it, so such a failure does not
+// stay for the whole run: the next screen that uses it reads it again.
+
+#include "core/state/state.h"
+#include "providers/api_providers.h"
+#include "providers/notificaciones_providers.h"
+#include "services/arca_repository.h"
+
+#include <memory>
+#include <optional>
+
+inline const auto arcaRepositoryProvider = state::computed<std::shared_ptr<ArcaRepository>>(
+        [](state::Ref &ref) { return std::make_shared<ArcaRepository>(ref.watch(apiClientProvider)); });
+
+inline const auto arcaEstadoProvider = state::future<ArcaEstado>([](state::Ref &ref) -> QCoro::Task<ArcaEstado> {
+                                           ref.watch(sesionNotificacionesProvider);
+                                           const auto repo = ref.watch(arcaRepositoryProvider);
+                                           co_return co_await estadoOInactivo(repo);
+                                       }).released();
+
+inline const auto arcaConfiguracionProvider = state::future<std::optional<ArcaConfiguracionModel>>(
+        [](state::Ref &ref) -> QCoro::Task<std::optional<ArcaConfiguracionModel>> {
+            ref.watch(sesionNotificacionesProvider);
+            const auto repo = ref.watch(arcaRepositoryProvider);
+            co_return co_await repo->configuracion();
+        });

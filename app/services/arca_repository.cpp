@@ -1,0 +1,96 @@
+#include "services/arca_repository.h"
+
+#include "core/json/json_reader.h"
+#include "core/logging.h"
+#include "core/network/api_endpoints.h"
+
+QCoro::Task<ArcaEstado> ArcaRepository::estado()
+{
+    const auto client = client_;
+    const Json reply = co_await client->get(QStringLiteral("/arca/estado"));
+    co_return ArcaEstado::fromJson(reply);
+}
+
+QCoro::Task<std::optional<ArcaConfiguracionModel>> ArcaRepository::configuracion()
+{
+    const auto client = client_;
+    const Json reply = co_await client->get(QStringLiteral("/arca/configuracion"));
+    if (!reply.is_object())
+        co_return std::nullopt;
+    co_return ArcaConfiguracionModel::fromJson(reply);
+}
+
+QCoro::Task<ArcaConfiguracionModel> ArcaRepository::guardar(Json datos)
+{
+    const auto client = client_;
+    const Json reply = co_await client->put(QStringLiteral("/arca/configuracion"), std::move(datos));
+    co_return ArcaConfiguracionModel::fromJson(reply);
+}
+
+ArcaPruebaResultado ArcaRepository::leerPrueba(const Json &body)
+{
+    const Json &o = json::object(body);
+    ArcaPruebaResultado r {json::text(o, "message"), true, {}};
+    const Json &ultimos = json::child(o, "ultimos");
+    for (const auto &[clave, valor] : ultimos.items()) {
+        const Json fila {{"valor", valor}};
+        r.ultimos.append({json::qstr(clave), json::integer(fila, "valor")});
+    }
+    return r;
+}
+
+QCoro::Task<ArcaPruebaResultado> ArcaRepository::probar()
+{
+    const auto client = client_;
+    Json reply;
+    try {
+        reply = co_await client->post(QStringLiteral("/arca/probar"));
+    } catch (const RequestError &e) {
+        const Json *mensaje = e.hasReply() && e.reply()->body.is_object() ? json::find(e.reply()->body, "message") : nullptr;
+        if (!mensaje || !mensaje->is_string())
+            throw;
+        co_return ArcaPruebaResultado {json::qstr(mensaje->get<std::string>()), false, {}};
+    }
+    co_return leerPrueba(reply);
+}
+
+QCoro::Task<ArcaPedidoCertificado> ArcaRepository::pedidoCertificado()
+{
+    const auto client = client_;
+    const Json reply = co_await client->post(QStringLiteral("/arca/pedido-certificado"));
+    const Json &o = json::object(reply);
+    co_return ArcaPedidoCertificado {json::text(o, "archivo"), json::text(o, "csr")};
+}
+
+QCoro::Task<ArcaConfiguracionModel> ArcaRepository::subirCertificado(QString certificado)
+{
+    const auto client = client_;
+    Json body {{"certificado", json::str(certificado)}};
+    const Json reply = co_await client->post(QStringLiteral("/arca/certificado"), std::move(body));
+    co_return ArcaConfiguracionModel::fromJson(reply);
+}
+
+QCoro::Task<ComprobanteArcaModel> ArcaRepository::facturar(QString ventaId)
+{
+    const auto client = client_;
+    const Json reply = co_await client->post(ApiEndpoints::venta(ventaId) + QStringLiteral("/facturar"));
+    co_return ComprobanteArcaModel::fromJson(reply);
+}
+
+QCoro::Task<FacturaEnlace> ArcaRepository::enlaceFactura(QString ventaId)
+{
+    const auto client = client_;
+    const Json reply = co_await client->post(ApiEndpoints::venta(ventaId) + QStringLiteral("/factura/enlace"));
+    const Json &o = json::object(reply);
+    co_return FacturaEnlace {json::text(o, "enlace"), json::text(o, "whatsapp")};
+}
+
+QCoro::Task<ArcaEstado> estadoOInactivo(std::shared_ptr<ArcaRepository> repo)
+{
+    try {
+        co_return co_await repo->estado();
+    } catch (const std::exception &e) {
+        qCDebug(lcNetwork).noquote() << "No se pudo leer el estado de ARCA:" << QString::fromUtf8(e.what());
+    }
+    co_return ArcaEstado {};
+}

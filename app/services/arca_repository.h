@@ -1,0 +1,47 @@
+#pragma once
+// Electronic invoicing through the service: its state, the settings and their test, the
+// certificate request and upload, and the voucher and public link of a sale. Request errors reach
+// the caller unchanged (probar answers a refusal with a message instead); a reply of the wrong
+// shape throws a FormatError.
+
+#include "core/network/api_client.h"
+#include "models/arca_model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class ArcaRepository
+{
+public:
+    explicit ArcaRepository(std::shared_ptr<ApiClient> client) : client_(std::move(client)) { }
+
+    // GET "/arca/estado".
+    QCoro::Task<ArcaEstado> estado();
+    // GET "/arca/configuracion": none when the body is not an object (nothing set up yet).
+    QCoro::Task<std::optional<ArcaConfiguracionModel>> configuracion();
+    // PUT "/arca/configuracion" with the map as it stands.
+    QCoro::Task<ArcaConfiguracionModel> guardar(Json datos);
+    // POST "/arca/probar": the message and the last numbers; a refusal whose body carries a text
+    // "message" gives that message with ok false. Other failures are thrown.
+    QCoro::Task<ArcaPruebaResultado> probar();
+    // POST "/arca/pedido-certificado".
+    QCoro::Task<ArcaPedidoCertificado> pedidoCertificado();
+    // POST "/arca/certificado" {"certificado": text}.
+    QCoro::Task<ArcaConfiguracionModel> subirCertificado(QString certificado);
+    // POST "/ventas/<id>/facturar".
+    QCoro::Task<ComprobanteArcaModel> facturar(QString ventaId);
+    // POST "/ventas/<id>/factura/enlace".
+    QCoro::Task<FacturaEnlace> enlaceFactura(QString ventaId);
+
+    // The result of probar for a reply body.
+    static ArcaPruebaResultado leerPrueba(const Json &body);
+
+private:
+    std::shared_ptr<ApiClient> client_;
+};
+
+// The business's invoicing state, or the inactive state (activo false, nothing else) when it cannot
+// be read for any reason; the failure goes to the debug log.
+QCoro::Task<ArcaEstado> estadoOInactivo(std::shared_ptr<ArcaRepository> repo);

@@ -1,0 +1,291 @@
+// The realtime client against the fake Pusher server over a real loopback socket, with time on the
+// fake clock: the channel's authorisation, which events reach the callback, the ping and a silent
+// server given up, a drop followed by a new authorisation, and disconnecting.
+
+#include "core/async.h"
+#include "core/network/api_client.h"
+#include "core/realtime/reverb_client.h"
+#include "fake_clock.h"
+#include "fake_pusher.h"
+#include "fake_service.h"
+#include "test_helpers.h"
+
+#include <QTest>
+#include <QThread>
+#include <QUrlQuery>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kBase = QStringLiteral("/gestion/api");
+const QString kSesion = QStringLiteral("ses-42");
+const QString kCanal = QStringLiteral("private-sesion-pos.ses-42");
+const QString kToken = QStringLiteral("tok-usuario");
+
+struct Entorno
+{
+    FakeClock clock;
+    FakeClock::Installed installed {clock};
+    FakeService service;
+    FakePusher pusher;
+    ReverbClient client {RealtimeEndpoint {pusher.socketUrl(), std::make_shared<ApiClient>(service.url(kBase))}};
+    QStringList codigos;
+    bool fueraDelHilo = false;
+    bool conectado = false;
+
+    explicit Entorno(const QString &tokenAceptado = kToken)
+    {
+        FakePusher::installAuthRoute(service, kBase, tokenAceptado);
+    }
+
+    void conectar()
+    {
+        launch(nullptr, [this]() -> QCoro::Task<> {
+            auto callback = [this](const QString &c) {
+                fueraDelHilo = fueraDelHilo || QThread::currentThread() != qApp->thread();
+                codigos.append(c);
+            };
+            co_await client.conectarASesion(callback, kSesion, kToken);
+            conectado = true;
+        });
+    }
+
+    bool suscripto(int conexion = 1)
+    {
+        return testkit::waitUntil([&]() { return client.suscripto() && pusher.connectionsAccepted() == conexion; });
+    }
+
+    QList<FakeRequest> autorizaciones() const
+    {
+        return service.requestsTo("POST", (kBase + QStringLiteral("/broadcasting/auth")).toUtf8());
+    }
+
+    int pings() const { return int(pusher.received().filter(QStringLiteral("pusher:ping")).size()); }
+
+    ~Entorno() { testkit::run(client.desconectar()); }
+};
+
+QString formValue(const FakeRequest &r, const QString &key)
+{
+    return QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+} // namespace
+
+class TestReverbClient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void endpointDeLaDireccion_data()
+    {
+        QTest::addColumn<QString>("restBase");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("https") << "https://app.quelvara.com.ar/gestion/api"
+                               << "wss://app.quelvara.com.ar:443/app/k123?protocol=7&client=quelvara-qt&version=1.0";
+        QTest::newRow("http") << "http://127.0.0.1:8000/gestion/api"
+                              << "ws://127.0.0.1:8080/app/k123?protocol=7&client=quelvara-qt&version=1.0";
+    }
+
+    void endpointDeLaDireccion()
+    {
+        QFETCH(QString, restBase);
+        QFETCH(QString, url);
+        QCOMPARE(RealtimeEndpoint::socketUrlFor(restBase, QStringLiteral("k123")).toString(QUrl::FullyEncoded), url);
+    }
+
+    void autorizaYSuscribe()
+    {
+        Entorno e;
+        e.conectar();
+        QVERIFY(testkit::waitUntil([&]() { return e.conectado; }));
+        QVERIFY(e.suscripto());
+        QCOMPARE(e.pusher.subscriptions(), QStringList {kCanal});
+        const auto auth = e.autorizaciones();
+        QCOMPARE(auth.size(), 1);
+        QCOMPARE(auth[0].bearerToken(), std::optional<QString>(kToken));
+        QVERIFY(auth[0].header("Content-Type").startsWith("application/x-www-form-urlencoded"));
+        QCOMPARE(auth[0].header("Accept"), QByteArray("application/json"));
+        QCOMPARE(formValue(auth[0], QStringLiteral("socket_id")), e.pusher.socketIds().value(0));
+        QCOMPARE(formValue(auth[0], QStringLiteral("channel_name")), kCanal);
+        const QUrlQuery query(e.pusher.requestUrls().value(0));
+        QCOMPARE(query.queryItemValue(QStringLiteral("protocol")), QStringLiteral("7"));
+    }
+
+    // Frames sent to a subscribed client, then one good code: only the expected codes arrive, in
+    // order, on the UI thread, and nothing breaks the connection.
+    void eventos_data()
+    {
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<QStringList>("esperados");
+        const auto evento = [](const QString &canal, const QString &nombre, const QString &data) {
+            return QString::fromStdString(
+                    Json {{"event", nombre.toStdString()}, {"channel", canal.toStdString()}, {"data", data.toStdString()}}
+                            .dump());
+        };
+        const QString ok = evento(kCanal, "codigo.escaneado", R"({"codigo":"7790001"})");
+        QTest::newRow("un código") << QStringList {ok} << QStringList {"7790001", "fin"};
+        QTest::newRow("el mismo dos veces") << QStringList {ok, ok} << QStringList {"7790001", "7790001", "fin"};
+        QTest::newRow("data como objeto")
+                << QStringList {R"({"event":"codigo.escaneado","channel":"private-sesion-pos.ses-42","data":{"codigo":"A/1"}})"}
+                << QStringList {"A/1", "fin"};
+        QTest::newRow("otro evento") << QStringList {evento(kCanal, "otro.evento", R"({"codigo":"1"})")}
+                                     << QStringList {"fin"};
+        QTest::newRow("otro canal")
+                << QStringList {evento("private-sesion-pos.otra", "codigo.escaneado", R"({"codigo":"1"})")}
+                << QStringList {"fin"};
+        QTest::newRow("codigo vacío") << QStringList {evento(kCanal, "codigo.escaneado", R"({"codigo":""})")}
+                                      << QStringList {"fin"};
+        QTest::newRow("codigo numérico") << QStringList {evento(kCanal, "codigo.escaneado", R"({"codigo":779})")}
+                                         << QStringList {"fin"};
+        QTest::newRow("sin codigo") << QStringList {evento(kCanal, "codigo.escaneado", R"({"cod":"1"})")}
+                                    << QStringList {"fin"};
+        QTest::newRow("data no objeto") << QStringList {evento(kCanal, "codigo.escaneado", R"(["1"])"),
+                                                        evento(kCanal, "codigo.escaneado", "no es json")}
+                                        << QStringList {"fin"};
+        QTest::newRow("marcos rotos") << QStringList {"{no es json", "[]", R"({"event":5})", R"({"data":{}})"}
+                                      << QStringList {"fin"};
+    }
+
+    void eventos()
+    {
+        QFETCH(QStringList, frames);
+        QFETCH(QStringList, esperados);
+        Entorno e;
+        e.conectar();
+        QVERIFY(e.suscripto());
+        for (const QString &f : frames)
+            e.pusher.sendRaw(f);
+        e.pusher.trigger(kCanal, QStringLiteral("codigo.escaneado"), Json {{"codigo", "fin"}});
+        QVERIFY(testkit::waitUntil([&]() { return e.codigos.contains(QStringLiteral("fin")); }));
+        QCOMPARE(e.codigos, esperados);
+        QVERIFY(!e.fueraDelHilo);
+        QCOMPARE(e.pusher.connectionsAccepted(), 1);
+    }
+
+    void pingYServidorMudo()
+    {
+        Entorno e;
+        e.pusher.setActivityTimeout(30); // shorter than the client's 120 s: the server's wins
+        e.conectar();
+        QVERIFY(e.suscripto());
+        // Frames arrive in order: once a code sent after the pong is in, the pong was handled.
+        int marcas = 0;
+        const auto tras = [&]() {
+            const QString marca = QStringLiteral("marca-%1").arg(++marcas);
+            e.pusher.trigger(kCanal, QStringLiteral("codigo.escaneado"), Json {{"codigo", marca.toStdString()}});
+            return testkit::waitUntil([&]() { return e.codigos.contains(marca); });
+        };
+        QVERIFY(tras());
+        e.clock.advance(29s);
+        QCOMPARE(e.pings(), 0);
+        e.clock.advance(1s);
+        QVERIFY(testkit::waitUntil([&]() { return e.pings() == 1; }));
+        QVERIFY(tras());
+        // Answered: the connection stays, and the next ping comes after the next quiet spell.
+        e.clock.advance(30s);
+        QVERIFY(testkit::waitUntil([&]() { return e.pings() == 2; }));
+        QVERIFY(tras());
+        QCOMPARE(e.pusher.connectionsAccepted(), 1);
+
+        e.pusher.setAnswerPings(false);
+        e.clock.advance(30s);
+        QVERIFY(testkit::waitUntil([&]() { return e.pings() == 3; }));
+        e.clock.advance(29s);
+        QCoreApplication::processEvents();
+        QCOMPARE(e.pusher.connectionsAccepted(), 1);
+        e.clock.advance(1s); // 30 s without a pong: given up and opened again at once
+        QVERIFY(e.suscripto(2));
+        QCOMPARE(e.autorizaciones().size(), 2);
+    }
+
+    void actividadDelServidorMasLarga()
+    {
+        Entorno e;
+        e.pusher.setActivityTimeout(500);
+        e.conectar();
+        QVERIFY(e.suscripto());
+        e.clock.advance(119s);
+        QCOMPARE(e.pings(), 0);
+        e.clock.advance(1s);
+        QVERIFY(testkit::waitUntil([&]() { return e.pings() == 1; }));
+    }
+
+    void caidaYReconexion()
+    {
+        Entorno e;
+        e.conectar();
+        QVERIFY(e.suscripto());
+        e.pusher.dropConnections();
+        QVERIFY(testkit::waitUntil([&]() { return !e.client.suscripto(); }));
+        // The previous attempt was less than a second ago (on the clock): the retry waits for it.
+        QCoreApplication::processEvents();
+        QCOMPARE(e.pusher.connectionsAccepted(), 1);
+        e.clock.advance(1s);
+        QVERIFY(e.suscripto(2));
+        const auto auth = e.autorizaciones();
+        QCOMPARE(auth.size(), 2);
+        QCOMPARE(formValue(auth[1], QStringLiteral("socket_id")), e.pusher.socketIds().value(1));
+        QVERIFY(e.pusher.socketIds().value(0) != e.pusher.socketIds().value(1));
+        e.pusher.trigger(kCanal, QStringLiteral("codigo.escaneado"), Json {{"codigo", "123"}});
+        QVERIFY(testkit::waitUntil([&]() { return e.codigos == QStringList {"123"}; }));
+    }
+
+    void autorizacionRechazada()
+    {
+        Entorno e(QStringLiteral("otro-token"));
+        e.conectar();
+        QVERIFY(testkit::waitUntil([&]() { return e.autorizaciones().size() == 1; }));
+        QVERIFY(testkit::waitUntil([&]() { return e.conectado; }));
+        QVERIFY(e.pusher.subscriptions().isEmpty());
+        QVERIFY(!e.client.suscripto());
+        // The next connection asks again.
+        e.pusher.dropConnections();
+        e.clock.advance(1s);
+        QVERIFY(testkit::waitUntil([&]() { return e.autorizaciones().size() == 2; }));
+        QVERIFY(e.pusher.subscriptions().isEmpty());
+    }
+
+    void desconectarEnseguida()
+    {
+        Entorno e;
+        e.conectar();
+        testkit::run(e.client.desconectar());
+        QVERIFY(testkit::waitUntil([&]() { return e.conectado; }));
+        e.clock.advance(5s);
+        QVERIFY(testkit::waitUntil([&]() { return e.pusher.openConnections() == 0; }));
+        QVERIFY(e.pusher.connectionsAccepted() <= 1);
+        QVERIFY(!e.client.conectado());
+
+        // The same client connects again, and a disconnect closes the server's side too.
+        e.conectar();
+        QVERIFY(testkit::waitUntil([&]() { return e.client.suscripto(); }));
+        testkit::run(e.client.desconectar());
+        testkit::run(e.client.desconectar()); // twice does nothing more
+        QVERIFY(testkit::waitUntil([&]() { return e.pusher.openConnections() == 0; }));
+        e.clock.advance(5s);
+        QCoreApplication::processEvents();
+        QCOMPARE(e.pusher.openConnections(), 0);
+    }
+
+    void servidorInalcanzable()
+    {
+        // Nothing listens: the first attempt ends (the owner is not kept waiting) and retries go on.
+        Entorno e;
+        const QUrl url = e.pusher.socketUrl();
+        e.pusher.listen(0);
+        ReverbClient client {RealtimeEndpoint {url, std::make_shared<ApiClient>(e.service.url(kBase))}};
+        bool listo = false;
+        launch(nullptr, [&]() -> QCoro::Task<> {
+            co_await client.conectarASesion([](const QString &) {}, kSesion, kToken);
+            listo = true;
+        });
+        QVERIFY(testkit::waitUntil([&]() { return listo; }));
+        QVERIFY(!client.suscripto());
+        testkit::run(client.desconectar());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReverbClient)
+#include "tst_reverb_client.moc"
