@@ -189,8 +189,8 @@ void TestResidentes::busquedaConPausa()
     QVERIFY(testkit::waitUntil([&]() { return pantalla.residentes()->rowCount() == 1; }));
     QCOMPARE(e.lecturas().size(), 1);
 
-    for (const QString &letra : {"a", "n", "í", "t"}) {
-        testkit::typeText(pantalla.busqueda(), letra);
+    for (const char *letra : {"a", "n", "í", "t"}) {
+        testkit::typeText(pantalla.busqueda(), QString::fromUtf8(letra));
         reloj.advance(200ms);
     }
     QCOMPARE(e.lecturas().size(), 1);

@@ -77,6 +77,13 @@ std::optional<QString> unir(const QStringList &partes)
     return llenas.join(QStringLiteral(" · "));
 }
 
+BotonIcono *botonEditar()
+{
+    auto *b = new BotonIcono(QStringLiteral("edit"), QColor(Qt::white), QStringLiteral("Editar datos"));
+    b->setObjectName(QStringLiteral("editarResidente"));
+    return b;
+}
+
 QString primeraMayuscula(const QString &t)
 {
     return t.isEmpty() ? t : t.left(1).toUpper() + t.mid(1);
@@ -117,15 +124,11 @@ QStringList ResidenteScreen::pestanas(bool clinica)
 }
 
 ResidenteScreen::ResidenteScreen(const QString &id, QWidget *parent)
-    : AppScaffold(QString(), new QWidget, {.acciones = {new BotonIcono(QStringLiteral("edit"),
-                                                                        QColor(Qt::white),
-                                                                        QStringLiteral("Editar datos"))}},
-                  parent),
+    : AppScaffold(QString(), new QWidget, {.acciones = {botonEditar()}}, parent),
       id_(id)
 {
     setObjectName(QStringLiteral("ResidenteScreen"));
-    editar_ = findChild<BotonIcono *>();
-    editar_->setObjectName(QStringLiteral("editarResidente"));
+    editar_ = findChild<BotonIcono *>(QStringLiteral("editarResidente"));
     editar_->hide();
     connect(editar_, &QToolButton::clicked, this, &ResidenteScreen::editar);
 
