@@ -62,6 +62,8 @@ Dato *dato(const QString &etiqueta, const std::optional<QString> &valor, const c
 {
     auto *d = new Dato(etiqueta, valor);
     d->setObjectName(QLatin1String(nombre));
+    if (auto *v = d->findChild<QLabel *>(QStringLiteral("datoValor")))
+        v->setWordWrap(true);
     return d;
 }
 

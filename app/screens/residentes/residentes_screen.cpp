@@ -273,8 +273,10 @@ void GrillaResidentes::resizeEvent(QResizeEvent *event)
 
 void GrillaResidentes::ajustar()
 {
-    const int disponible = std::max(1, viewport()->width());
-    // The list area the columns are counted on: the view's width as the page lays it out.
+    // The cells share the width left once the scroll bar is there, so that its appearing never
+    // pushes the last column to the next row.
+    const int disponible = std::max(1, width() - 2 * (16 - kSeparacion / 2)
+                                               - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
     columnas_ = columnasPara(width());
     const int celda = std::max(1, disponible / columnas_);
     const QSize nueva(celda, TarjetaResidente::kAlto + kSeparacion);
