@@ -85,6 +85,7 @@ private Q_SLOTS:
     void avisoPorTipo_data();
     void avisoPorTipo();
     void totalSinAvisosMuestraTodoEnOrden();
+    void textoDelServicioSeMuestraTalCual();
 };
 
 void TestNotificaciones::modeloDefectosYEstrictez_data()
@@ -448,6 +449,28 @@ void TestNotificaciones::totalSinAvisosMuestraTodoEnOrden()
     QCOMPARE(informe->text(), "Ver informe de stock faltante");
     QTest::mouseClick(informe, Qt::LeftButton);
     QCOMPARE(arriba(nav)->objectName(), "StockFaltanteScreen");
+}
+
+// A notice's texts come from the service: "<b>x</b>" shows as those eight characters, not in bold.
+void TestNotificaciones::textoDelServicioSeMuestraTalCual()
+{
+    NotificacionModel n = notificacion("stock", "aviso");
+    n.titulo = QStringLiteral("<b>x</b>");
+    n.detalle = QStringLiteral("<i>y</i>");
+    state::Container contenedor({state::override(notificacionesProvider, modelo(1, {n}))});
+    AppNavigator nav;
+    auto *screen = new NotificacionesScreen;
+    nav.push(screen);
+    nav.resize(1000, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return screen->avisos().size() == 1; }));
+    for (const auto &[nombre, texto] :
+         {std::pair {"avisoTitulo", "<b>x</b>"}, std::pair {"avisoDetalle", "<i>y</i>"}}) {
+        const QLabel *label = screen->avisos().first()->findChild<QLabel *>(QLatin1String(nombre));
+        QCOMPARE(label->text(), QLatin1String(texto));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(QLatin1String(texto)));
+    }
 }
 
 QTEST_MAIN(TestNotificaciones)

@@ -3,7 +3,8 @@
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/pantallas.h"
 #include "core/theme/app_colors.h"
-#include "core/widgets/columna_centrada.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/desplazable.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/spinner.h"
@@ -19,10 +20,6 @@
 
 namespace {
 
-const QColor kRojo(0xE0, 0x50, 0x5F);
-const QColor kAmbar(0xE8, 0xA2, 0x3C);
-const QColor kVerde(0x1E, 0x9E, 0x6F);
-
 constexpr int kInsignia = 40;
 constexpr int kMargen = 16;
 
@@ -31,22 +28,16 @@ QLabel *iconoFijo(const QString &nombre, const QColor &color, int lado)
     auto *l = new QLabel;
     l->setPixmap(iconoPixmap(nombre, color, lado, l->devicePixelRatioF()));
     l->setFixedSize(lado, lado);
-    l->setStyleSheet(QStringLiteral("background: transparent;"));
     return l;
 }
 
-QLabel *texto(const QString &t, const QString &estilo, const QString &nombre)
+// A text in a role of the theme; outside text shows as it is, never as markup.
+QLabel *texto(const QString &t, TextRole rol, const QString &nombre, bool fuerte = false)
 {
-    auto *l = new QLabel(t);
+    QLabel *l = AppTheme::label(t, rol);
+    AppTheme::setRole(l, rol, fuerte);
     l->setObjectName(nombre);
-    l->setWordWrap(true);
-    l->setStyleSheet(estilo + QStringLiteral(" background: transparent;"));
     return l;
-}
-
-QString colorCss(QRgb rgb)
-{
-    return QColor::fromRgba(rgb).name();
 }
 
 // "Todo en orden": a green check, the heading and the explanation, centred.
@@ -57,16 +48,14 @@ QWidget *todoEnOrden()
     auto *columna = new QVBoxLayout(caja);
     columna->setContentsMargins(0, 32, 0, 16);
     columna->setSpacing(8);
-    columna->addWidget(iconoFijo(QStringLiteral("check_circle"), kVerde, 56), 0, Qt::AlignHCenter);
-    auto *titulo = texto(QStringLiteral("Todo en orden"),
-                         QStringLiteral("color: %1; font-size: 18px; font-weight: bold;")
-                                 .arg(colorCss(AppColors::darkPurple)),
-                         QStringLiteral("todoEnOrdenTitulo"));
+    columna->addWidget(iconoFijo(QStringLiteral("check_circle"), AppTheme::tone(Tone::Success), 56), 0,
+                       Qt::AlignHCenter);
+    auto *titulo
+            = texto(QStringLiteral("Todo en orden"), TextRole::Subtitle, QStringLiteral("todoEnOrdenTitulo"));
     titulo->setAlignment(Qt::AlignHCenter);
     columna->addWidget(titulo);
     auto *detalle = texto(QStringLiteral("No hay productos en el stock mínimo ni cobros pendientes."),
-                          QStringLiteral("color: %1; font-size: 14px;").arg(colorCss(AppColors::muted)),
-                          QStringLiteral("todoEnOrdenDetalle"));
+                          TextRole::Caption, QStringLiteral("todoEnOrdenDetalle"));
     detalle->setAlignment(Qt::AlignHCenter);
     columna->addWidget(detalle);
     return caja;
@@ -85,20 +74,12 @@ Aviso::Aviso(const NotificacionModel &notificacion, QWidget *parent)
     auto *insignia = new QLabel;
     insignia->setObjectName(QStringLiteral("avisoInsignia"));
     insignia->setFixedSize(kInsignia, kInsignia);
-    insignia->setAlignment(Qt::AlignCenter);
-    insignia->setPixmap(iconoPixmap(icono(), Qt::white, 22, devicePixelRatioF()));
-    insignia->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: %2px;").arg(color().name()).arg(kInsignia / 2));
+    insignia->setPixmap(iconoEnCirculo(icono(), color(), kInsignia, 22, devicePixelRatioF()));
 
     auto *textos = new QVBoxLayout;
     textos->setSpacing(2);
-    textos->addWidget(texto(notificacion.titulo,
-                            QStringLiteral("color: %1; font-size: 15px; font-weight: bold;")
-                                    .arg(colorCss(AppColors::darkPurple)),
-                            QStringLiteral("avisoTitulo")));
-    textos->addWidget(texto(notificacion.detalle,
-                            QStringLiteral("color: %1; font-size: 13px;").arg(colorCss(AppColors::muted)),
-                            QStringLiteral("avisoDetalle")));
+    textos->addWidget(texto(notificacion.titulo, TextRole::Body, QStringLiteral("avisoTitulo"), true));
+    textos->addWidget(texto(notificacion.detalle, TextRole::Caption, QStringLiteral("avisoDetalle")));
 
     auto *fila = new QHBoxLayout(this);
     fila->setContentsMargins(14, 12, 10, 12);
@@ -111,7 +92,7 @@ Aviso::Aviso(const NotificacionModel &notificacion, QWidget *parent)
 
 QColor Aviso::color() const
 {
-    return notificacion_.esAlerta() ? kRojo : kAmbar;
+    return AppTheme::tone(notificacion_.esAlerta() ? Tone::Error : Tone::Warning);
 }
 
 QString Aviso::icono() const
@@ -163,8 +144,7 @@ NotificacionesScreen::NotificacionesScreen(QWidget *parent)
     error_->setObjectName(QStringLiteral("notificacionesError"));
     auto *errorLayout = new QVBoxLayout(error_);
     errorLayout->addStretch(1);
-    auto *mensaje = texto(QStringLiteral("No pudimos cargar las notificaciones."),
-                          QStringLiteral("color: %1; font-size: 15px;").arg(colorCss(AppColors::muted)),
+    auto *mensaje = texto(QStringLiteral("No pudimos cargar las notificaciones."), TextRole::Caption,
                           QStringLiteral("notificacionesErrorTexto"));
     mensaje->setAlignment(Qt::AlignHCenter);
     errorLayout->addWidget(mensaje);

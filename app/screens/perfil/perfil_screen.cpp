@@ -35,12 +35,6 @@
 namespace {
 
 constexpr int kRadioAvatar = 36;
-constexpr QRgb kVerde = 0xFF4CAF50;
-
-QString colorName(QRgb rgb)
-{
-    return QColor::fromRgba(rgb).name();
-}
 
 // The business avatar with its edit badge: a click runs the action.
 class LogoComercio : public QWidget
@@ -64,9 +58,11 @@ private:
     std::function<void()> alTocar_;
 };
 
-QLabel *texto(const QString &text, QRgb color, int px, int weight = QFont::Normal)
+QLabel *texto(const QString &text, TextRole rol, bool fuerte = false)
 {
-    return textLabel(text, color, px, weight);
+    QLabel *l = AppTheme::label(text, rol);
+    AppTheme::setRole(l, rol, fuerte);
+    return l;
 }
 
 // The values of a printer save other than the business name.
@@ -95,8 +91,10 @@ PerfilScreen::PerfilScreen(QWidget *parent)
 
     QWidget *body = cuerpo();
     AppTheme::dark().applyTo(body);
-    auto *pagina
-            = new CenteredScrollColumn(480, QMargins(16, 32, 16, 32), CenteredScrollColumn::Vertical::Top);
+    auto *pagina = new ColumnaCentrada(480,
+                                       {.margenes = QMargins(16, 32, 16, 32),
+                                        .desplazable = true,
+                                        .vertical = ColumnaCentrada::Vertical::Arriba});
     auto *outer = new QVBoxLayout(body);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pagina);
@@ -161,13 +159,12 @@ QFrame *PerfilScreen::_tarjeta(const QString &titulo, QWidget *contenido)
     tarjeta->setObjectName(QStringLiteral("tarjetaPerfil"));
     tarjeta->setProperty("titulo", titulo);
     tarjeta->setAttribute(Qt::WA_StyledBackground, true);
-    tarjeta->setStyleSheet(
-            QStringLiteral("QFrame#tarjetaPerfil { background-color: rgba(228, 220, 242, 15); "
-                           "border: 1px solid rgba(228, 220, 242, 40); border-radius: 16px; }"));
+    tarjeta->setProperty("card", true);
+    tarjeta->setProperty("static", true);
     auto *layout = new QVBoxLayout(tarjeta);
     layout->setContentsMargins(20, 18, 20, 20);
     layout->setSpacing(14);
-    layout->addWidget(texto(titulo, AppColors::white, 17, QFont::Bold));
+    layout->addWidget(texto(titulo, TextRole::Subtitle));
     layout->addWidget(contenido);
     return tarjeta;
 }
@@ -191,7 +188,7 @@ QWidget *PerfilScreen::panelPerfil(const std::optional<UserModel> &user)
     nombreUsuario_->setObjectName(QStringLiteral("nombreUsuario"));
     nombreUsuario_->setText(user ? user->name : QString());
     l->addWidget(nombreUsuario_);
-    email_ = texto(user ? user->email : QString(), AppColors::lavender, 13);
+    email_ = texto(user ? user->email : QString(), TextRole::Caption);
     email_->setObjectName(QStringLiteral("emailUsuario"));
     l->addWidget(email_);
     guardarUsuario_ = new PrimaryButton(QStringLiteral("Guardar"), [this]() { _guardarNombreUsuario(); });
@@ -216,9 +213,7 @@ QWidget *PerfilScreen::panelComercio(const std::optional<UserModel> &user)
     auto *insignia = new QFrame(logo_);
     insignia->setObjectName(QStringLiteral("insigniaLogo"));
     insignia->setGeometry(2 * kRadioAvatar - 24, 2 * kRadioAvatar - 24, 24, 24);
-    insignia->setStyleSheet(
-            QStringLiteral("QFrame#insigniaLogo { background-color: %1; border-radius: 12px; }")
-                    .arg(colorName(AppColors::coral)));
+    insignia->setAttribute(Qt::WA_StyledBackground);
     lapiz_ = new QLabel(insignia);
     lapiz_->setPixmap(
             iconoPixmap(QStringLiteral("edit"), QColor::fromRgba(AppColors::white), 14, devicePixelRatioF()));
@@ -255,13 +250,14 @@ QWidget *PerfilScreen::panelMercadoPago()
     col->setSpacing(12);
     auto *fila = new QHBoxLayout;
     auto *check = new QLabel;
-    check->setPixmap(
-            iconoPixmap(QStringLiteral("check_circle"), QColor::fromRgba(kVerde), 24, devicePixelRatioF()));
+    check->setPixmap(iconoPixmap(QStringLiteral("check_circle"),
+                                 AppTheme::tone(Tone::Success, AppTheme::Brightness::Dark), 24,
+                                 devicePixelRatioF()));
     fila->addWidget(check, 0, Qt::AlignTop);
     fila->addWidget(
             texto(QStringLiteral("Tu cuenta de Mercado Pago está conectada — ya podés cobrar con un Point "
                                  "desde Nueva Venta."),
-                  AppColors::white, 14),
+                  TextRole::Body),
             1);
     col->addLayout(fila);
     desconectar_ = new QPushButton(QStringLiteral("Desconectar"));
@@ -277,7 +273,7 @@ QWidget *PerfilScreen::panelMercadoPago()
     dl->addWidget(
             texto(QStringLiteral("Conectá tu cuenta de Mercado Pago para poder cobrar las ventas con un "
                                  "terminal Point."),
-                  AppColors::white, 14));
+                  TextRole::Body));
     conectar_ = new PrimaryButton(QStringLiteral("Conectar Mercado Pago"),
                                   [this]() { _conectarMercadoPago(); });
     conectar_->setObjectName(QStringLiteral("conectarMercadoPago"));
@@ -298,7 +294,7 @@ QWidget *PerfilScreen::panelArca()
     l->addWidget(texto(
             QStringLiteral("Hacé facturas A, B o C con CAE desde la venta, con tu propio certificado de "
                            "ARCA. Se imprimen en hoja o ticket, con el QR obligatorio."),
-            AppColors::white, 14));
+            TextRole::Body));
     auto *configurar = new QPushButton(QStringLiteral("Configurar factura electrónica"));
     configurar->setObjectName(QStringLiteral("configurarArca"));
     configurar->setProperty("class", QStringLiteral("outlined"));
@@ -322,23 +318,15 @@ QWidget *PerfilScreen::panelImpresora(const std::optional<UserModel> &user)
             texto(QStringLiteral("Elegí tu equipo de la lista de homologados por ARCA. Todavía no imprime "
                                  "tickets fiscales de verdad — esto solo guarda qué equipo tenés para cuando "
                                  "se agregue soporte."),
-                  AppColors::lavender, 13));
+                  TextRole::Caption));
 
-    l->addWidget(texto(QStringLiteral("Equipo"), AppColors::lavender, 12));
+    l->addWidget(texto(QStringLiteral("Equipo"), TextRole::Caption));
     marcaCombo_ = new QComboBox;
     marcaCombo_->setObjectName(QStringLiteral("equipoImpresora"));
     marcaCombo_->setAccessibleName(QStringLiteral("Equipo"));
     marcaCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     marcaCombo_->setMinimumContentsLength(12);
     marcaCombo_->setMinimumHeight(48);
-    marcaCombo_->setStyleSheet(
-            QStringLiteral(
-                    "QComboBox { color: %2; background: transparent; border: 1px solid rgba(228, 220, 242, "
-                    "128); border-radius: 4px; padding: 0px 12px; }"
-                    "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: "
-                    "%3; selection-color: %1; }")
-                    .arg(colorName(AppColors::deep), colorName(AppColors::white),
-                         colorName(AppColors::lavender)));
     marcaCombo_->addItem(QStringLiteral("Sin configurar"), QVariant());
     for (const auto &m : marcasImpresoraFiscal())
         marcaCombo_->addItem(m.label, m.key);
