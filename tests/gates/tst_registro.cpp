@@ -3,6 +3,8 @@
 
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
+#include "core/platform/app_services.h"
+#include "core/platform/platform_channel.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/primary_button.h"
@@ -104,7 +106,11 @@ class TestRegistro : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { AppTheme::light().applyToApplication(); }
+    void initTestCase()
+    {
+        AppTheme::light().applyToApplication();
+        appservices::registerUrlLauncher(PlatformChannel::instance());
+    }
     void clientChecks();
     void bodyCarriesTheFourteenKeys();
     void serviceErrors_data();

@@ -5,6 +5,7 @@
 #include "core/navigation/pantallas.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/live_clock.h"
@@ -349,8 +350,8 @@ void TestFrame::relojEnHoraArgentina()
     FakeClock reloj(instante.toLocalTime());
     FakeClock::Installed instalado(reloj);
     {
-        LiveClock reloj1(QFont(), Qt::white, Qt::AlignRight);
-        LiveClock reloj2(QFont(), Qt::white, Qt::AlignRight);
+        LiveClock reloj1(QFont(), Qt::AlignRight);
+        LiveClock reloj2(QFont(), Qt::AlignRight);
         QCOMPARE(reloj1.textoFecha(), fecha);
         QCOMPARE(reloj1.textoHora(), hora);
         reloj.advance(std::chrono::seconds(1));
@@ -607,6 +608,7 @@ void TestFrame::etiquetasEnterasYSinScrollVacio_data()
 void TestFrame::etiquetasEnterasYSinScrollVacio()
 {
     QFETCH(int, ancho);
+    AppTheme::light().applyToApplication(); // the program's font
     Ventana v(ancho, 700, testkit::usuarioDePrueba({}, {UserModel::kAdminRole}));
     HomeScreen *home = v.home();
     QApplication::processEvents();

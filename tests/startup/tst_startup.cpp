@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSpontaneKeyEvent>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -460,7 +461,10 @@ void TestStartup::wheelGoesToThePageUnlessTheControlHasFocus()
     const QPoint at = control->rect().center();
     QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QApplication::sendEvent(control, &wheel);
+    // As the window system delivers it: a spontaneous event, which the application hands on to the
+    // parents when the control leaves it.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(control, &wheel);
 
     QCOMPARE(value() != before, focused);
     QCOMPARE(area.verticalScrollBar()->value() > 0, !focused);

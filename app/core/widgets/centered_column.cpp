@@ -21,15 +21,15 @@ ColumnaCentrada::ColumnaCentrada(int anchoMaximo, Opciones opciones, QWidget *pa
     exterior_->setContentsMargins(opciones.margenes);
     exterior_->setSpacing(0);
 
-    // The column takes the width up to its maximum (its stretch outweighs the side spacers'); the
-    // spacers share the rest. A box layout, unlike an aligned item, gives the wrapped labels the
-    // height they need at that width.
+    // The column takes the width first, up to its maximum; the blanks on both sides share what is
+    // left over. A box layout, unlike an aligned item, gives the wrapped labels the height they
+    // need at that width.
     auto *fila = new QHBoxLayout;
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(0);
-    fila->addStretch(1);
-    fila->addWidget(contenido_, 1000);
-    fila->addStretch(1);
+    fila->addStretch(0);
+    fila->addWidget(contenido_, 1);
+    fila->addStretch(0);
 
     if (opciones.vertical == Vertical::Centro)
         exterior_->addStretch(1);

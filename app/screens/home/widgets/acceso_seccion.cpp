@@ -89,7 +89,7 @@ void AccesoSeccion::paintEvent(QPaintEvent *)
         const int altoTexto = medidas.height();
         const qreal arriba = (height() - kCuadro - 8 - altoTexto) / 2.0;
         cuadro = QRectF((width() - kCuadro) / 2.0, arriba, kCuadro, kCuadro);
-        zona = QRect(kMargen / 2, int(cuadro.bottom()) + 8, width() - kMargen, altoTexto);
+        zona = QRect(4, int(cuadro.bottom()) + 8, width() - 8, altoTexto);
         alineacion = Qt::AlignHCenter | Qt::AlignVCenter;
     } else {
         cuadro = QRectF(kMargen, (height() - kCuadro) / 2.0, kCuadro, kCuadro);
@@ -103,9 +103,13 @@ void AccesoSeccion::paintEvent(QPaintEvent *)
     const QPointF esquina = cuadro.center() - QPointF(kIcono / 2.0, kIcono / 2.0);
     p.drawPixmap(esquina, iconoPixmap(icono_, color_, kIcono, devicePixelRatioF()));
 
-    p.setFont(fuente);
+    // A stacked label that is still too long for its tile takes a smaller size before it is cut.
+    QFont letra = fuente;
+    while (apilado_ && QFontMetrics(letra).horizontalAdvance(text()) > zona.width() && letra.pixelSize() > 12)
+        letra.setPixelSize(letra.pixelSize() - 1);
+    p.setFont(letra);
     p.setPen(QColor::fromRgba(AppColors::darkPurple));
-    p.drawText(zona, alineacion, medidas.elidedText(text(), Qt::ElideRight, zona.width()));
+    p.drawText(zona, alineacion, QFontMetrics(letra).elidedText(text(), Qt::ElideRight, zona.width()));
     if (hasFocus())
         AppTheme::drawFocusRing(p, this, QRectF(rect()), 14);
 }
