@@ -32,7 +32,8 @@ inline constexpr QRgb warning = 0xFFE8A23C;
 inline constexpr QRgb error = 0xFFE0505F;
 // A count that asks for attention without an alert (the bell's badge).
 inline constexpr QRgb attention = 0xFFF08A24;
-// The same tones on the deep background, light enough to read there.
+// The same tones on the deep background, light enough to read there (errorOnDark: also the error
+// texts and borders of dark forms).
 inline constexpr QRgb successOnDark = 0xFF4CAF50;
 inline constexpr QRgb warningOnDark = 0xFFF2C078;
 inline constexpr QRgb errorOnDark = 0xFFFFB4AB;

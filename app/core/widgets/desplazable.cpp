@@ -1,5 +1,7 @@
 #include "core/widgets/desplazable.h"
 
+#include "core/widgets/seguir_contenido.h"
+
 QScrollArea *nuevoDesplazable(QWidget *contenido, QWidget *parent)
 {
     // No frame and no ground of its own; the thin rounded scroll bar is the theme's.
@@ -10,5 +12,6 @@ QScrollArea *nuevoDesplazable(QWidget *contenido, QWidget *parent)
     area->setWidget(contenido);
     area->viewport()->setAutoFillBackground(false);
     contenido->setAutoFillBackground(false);
+    seguirAltoDelContenido(area);
     return area;
 }

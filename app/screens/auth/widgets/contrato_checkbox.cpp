@@ -1,7 +1,7 @@
 #include "screens/auth/widgets/contrato_checkbox.h"
 
 #include "core/async.h"
-#include "core/platform/app_services.h"
+#include "core/widgets/abrir_direccion.h"
 #include "core/settings.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,11 +126,8 @@ std::optional<QString> ContratoCheckbox::errorText() const
 
 void ContratoCheckbox::abrirContrato()
 {
-    const QString url = direccionContrato();
-    launch(this, [url]() -> QCoro::Task<> {
-        // The result of opening is not looked at.
-        try {
-            co_await appservices::urlLauncher().open(url);
-        } catch (const std::exception &) { }
+    // Where no browser opens, the address is offered to copy.
+    launch(this, [self = QPointer<QWidget>(this), url = direccionContrato()]() -> QCoro::Task<> {
+        co_await abrirDireccion(self, url);
     });
 }
