@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -147,6 +148,7 @@ private Q_SLOTS:
     void emptyFieldsAskForBoth();
     void goodSignInReachesTheHome();
     void failedSignInShowsItsMessage();
+    void serviceMarkupShowsAsText();
     void businessChoiceListsAndIgnoresTapsWhileLoading();
     void backingOutOfTheChoiceLetsItOpenAgain();
     void browserAnswersReachOnlyALivingLogin();
@@ -463,6 +465,19 @@ void TestLoginScreens::failedSignInShowsItsMessage()
     QCOMPARE(login->showPasswordButton()->toolTip(), QStringLiteral("Ocultar contraseña"));
 }
 
+// A message from the service is text: "<b>x</b>" shows as those eight characters, not in bold.
+void TestLoginScreens::serviceMarkupShowsAsText()
+{
+    Run run;
+    run.service.on("POST", "/gestion/api/login").respond(422, Json {{"errors", {{"email", {"<b>x</b>"}}}}});
+    auto *login = run.open(new LoginScreen);
+    signIn(login, QStringLiteral("ana@x.com"), QStringLiteral("clave"));
+    QTRY_COMPARE(run.message(), QStringLiteral("<b>x</b>"));
+    const QLabel *shown = SnackBar::current(&run.nav)->findChild<QLabel *>();
+    QCOMPARE(shown->textFormat(), Qt::PlainText);
+    QVERIFY(shown->sizeHint().width() >= shown->fontMetrics().horizontalAdvance(QStringLiteral("<b>x</b>")));
+}
+
 void TestLoginScreens::businessChoiceListsAndIgnoresTapsWhileLoading()
 {
     Run run;
@@ -487,8 +502,10 @@ void TestLoginScreens::businessChoiceListsAndIgnoresTapsWhileLoading()
     QCOMPARE(run.nav.depth(), 1);
     QCOMPARE(run.logins(), 2);
     // The home reads its notices once shown: look at the sign-in request itself.
-    QCOMPARE(QString::fromStdString(
-                     run.service.requestsTo("POST", "/gestion/api/login").last().json().value("tenant_id", "")),
+    QCOMPARE(QString::fromStdString(run.service.requestsTo("POST", "/gestion/api/login")
+                                            .last()
+                                            .json()
+                                            .value("tenant_id", "")),
              QStringLiteral("t-2"));
 }
 

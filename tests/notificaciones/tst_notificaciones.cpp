@@ -114,6 +114,7 @@ private Q_SLOTS:
     void totalSinAvisosMuestraTodoEnOrden();
     void arbolAccesibleTrasCadaRecarga();
     void controlesDeIconoConNombre();
+    void textoDelServicioSeMuestraTalCual();
 };
 
 void TestNotificaciones::modeloDefectosYEstrictez_data()
@@ -547,6 +548,25 @@ void TestNotificaciones::controlesDeIconoConNombre()
     }
     for (const char *nombre : {"Volver", "Actualizar", "Notificaciones", "Cerrar sesión"})
         QVERIFY2(nombres.contains(QString::fromUtf8(nombre)), nombre);
+}
+
+// A notice's texts come from the service: "<b>x</b>" reaches the card as those eight characters
+// (the card paints plain text only).
+void TestNotificaciones::textoDelServicioSeMuestraTalCual()
+{
+    NotificacionModel n = notificacion("stock", "aviso");
+    n.titulo = QStringLiteral("<b>x</b>");
+    n.detalle = QStringLiteral("<i>y</i>");
+    state::Container contenedor({state::override(notificacionesProvider, modelo(1, {n}))});
+    AppNavigator nav;
+    auto *screen = new NotificacionesScreen;
+    nav.push(screen);
+    nav.resize(1000, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return screen->avisos()->rowCount() == 1; }));
+    const DatosTarjeta &tarjeta = screen->avisos()->tarjeta(0);
+    QCOMPARE(tarjeta.titulo, QStringLiteral("<b>x</b>"));
+    QCOMPARE(screen->avisos()->data(screen->avisos()->index(0, 0)).toString(), QStringLiteral("<b>x</b>"));
 }
 
 QTEST_MAIN(TestNotificaciones)
