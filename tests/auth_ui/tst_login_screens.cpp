@@ -3,6 +3,7 @@
 
 #include "controllers/mensaje_de_login.h"
 #include "core/errors.h"
+#include "core/network/http_reply.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/deep_link_service.h"
 #include "core/theme/app_theme.h"

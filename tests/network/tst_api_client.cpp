@@ -3,6 +3,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_endpoints.h"
+#include "core/network/http_reply.h"
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "test_helpers.h"

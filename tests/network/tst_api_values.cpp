@@ -2,6 +2,7 @@
 // identifiers, the realtime socket's address and the service settings.
 
 #include "core/network/api_endpoints.h"
+#include "core/network/http_reply.h"
 #include "core/network/paginated_response.h"
 #include "core/network/realtime_config.h"
 #include "core/network/validation_errors.h"

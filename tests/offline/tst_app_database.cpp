@@ -1,3 +1,4 @@
+#include "core/json/json.h"
 #include "core/offline/app_database.h"
 #include "core/offline/operation_queue.h"
 #include "test_helpers.h"

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/json/json_reader.h"
+#include "core/network/http_reply.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/centered_column.h"

@@ -3,6 +3,7 @@
 #include "core/app_lifecycle.h"
 #include "core/async.h"
 #include "core/fiscal_printer/fiscal_printer_registry.h"
+#include "core/form_values.h"
 #include "core/https_address.h"
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/pantallas.h"
@@ -70,12 +71,6 @@ QLabel *texto(const QString &text, QRgb color, int px, int weight = QFont::Norma
 }
 
 // The values of a printer save other than the business name.
-std::optional<QString> puertoDe(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
 std::optional<qint64> baudRateDe(const QString &text)
 {
     bool ok = false;
@@ -514,7 +509,7 @@ void PerfilScreen::_guardarImpresoraFiscal()
     const std::optional<UserModel> user = usuario();
     const QString nombre = user ? user->nombreComercio.value_or(QString()) : QString();
     const std::optional<QString> marca = marca_;
-    const std::optional<QString> puerto = puertoDe(puerto_->text());
+    const std::optional<QString> puerto = textoONull(puerto_->text());
     const std::optional<qint64> baudRate = baudRateDe(baudRate_->text());
     QPointer<PrimaryButton> boton(guardarImpresora_);
     ejecutar(this,
