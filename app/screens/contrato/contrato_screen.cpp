@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/json/json_reader.h"
+#include "core/navigation/app_navigator.h"
 #include "core/network/http_reply.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -117,7 +118,7 @@ void ContratoScreen::_aceptar()
         } catch (...) {
             error = std::current_exception();
         }
-        if (!self)
+        if (!AppNavigator::muestra(self))
             co_return; // accepted: the gate took the screen away
         if (error)
             SnackBar::showMessage(self, mensajeDe(error));
