@@ -12,6 +12,11 @@ std::optional<QString> textoONull(const QString &texto)
     return t;
 }
 
+std::optional<QString> textoONull(const std::optional<QString> &texto)
+{
+    return texto ? textoONull(*texto) : std::nullopt;
+}
+
 std::optional<double> numeroONull(const QString &texto)
 {
     static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));

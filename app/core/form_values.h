@@ -10,6 +10,7 @@
 
 // The text without leading and trailing blanks; none when that is empty.
 std::optional<QString> textoONull(const QString &texto);
+std::optional<QString> textoONull(const std::optional<QString> &texto);
 // A decimal number; "," serves as the decimal separator ("37,5" is 37.5). None when empty or
 // unparseable (a thousands point with a decimal comma, "1.234,5", does not parse).
 std::optional<double> numeroONull(const QString &texto);

@@ -3,6 +3,7 @@
 
 #include "controllers/mensaje_de_login.h"
 #include "core/errors.h"
+#include "core/network/http_reply.h"
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
 #include "core/platform/platform_channel.h"

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/network/http_reply.h"
 #include "core/state/state.h"
 #include "fake_clock.h"
 #include "test_helpers.h"

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/json/json_reader.h"
 #include "core/navigation/app_navigator.h"
+#include "core/network/http_reply.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/centered_column.h"

@@ -3,6 +3,7 @@
 #include "core/app_lifecycle.h"
 #include "core/async.h"
 #include "core/fiscal_printer/fiscal_printer_registry.h"
+#include "core/form_values.h"
 #include "core/https_address.h"
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
@@ -425,8 +426,7 @@ void PerfilScreen::_guardarImpresoraFiscal()
     const std::optional<UserModel> user = usuario();
     const QString nombre = user ? user->nombreComercio.value_or(QString()) : QString();
     const std::optional<QString> marca = marca_;
-    const QString puertoText = puerto_->text().trimmed();
-    const std::optional<QString> puerto = puertoText.isEmpty() ? std::nullopt : std::optional(puertoText);
+    const std::optional<QString> puerto = textoONull(puerto_->text());
     guardarImpresora_->ejecutar([auth, repo, nombre, marca, puerto, baudRate]() -> QCoro::Task<> {
         co_await repo->actualizarImpresoraFiscal(nombre, marca, puerto, baudRate);
         co_await auth->refrescarUsuario();
