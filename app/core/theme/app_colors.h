@@ -24,4 +24,9 @@ inline constexpr QRgb muted = 0xFF5E5675;
 inline constexpr QRgb page = 0xFFF6F4FA;
 inline constexpr QRgb white = 0xFFFFFFFF;
 
+// Status tones: success (money in favour, current promotions), danger (refusals, debts), warning.
+inline constexpr QRgb success = 0xFF1E9E6F;
+inline constexpr QRgb danger = 0xFFE0505F;
+inline constexpr QRgb warning = 0xFFE8A23C;
+
 } // namespace AppColors
