@@ -188,7 +188,9 @@ void TestArticuloWidgets::respuestaTardiaIgnorada()
     QVERIFY(testkit::waitUntil([&] { return e.pedidos() == 1; }));
     delete c.data();
     e.servicio.setMode(FakeService::Mode::Refuse); // the hung request ends now, with the field gone
-    QVERIFY(e.elegidos.isEmpty());
+    // Without a reply the search goes on to the local catalogue, which opens the database file.
+    const auto db = e.contenedor.read(appDatabaseProvider);
+    QVERIFY(testkit::waitUntil([&] { return !db->path().isEmpty() && QFile::exists(db->path()); }));
     QCoreApplication::processEvents();
     QVERIFY(e.elegidos.isEmpty());
 }

@@ -256,11 +256,15 @@ void TestArticulos::buscarPorCodigo()
 
     QVERIFY(!testkit::run(e.repo.buscarPorCodigo(QStringLiteral("000"))));
     QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(e.repo.buscarPorCodigo(QStringLiteral("500"))));
-    for (const QString &codigo : {QStringLiteral("a/b"), QStringLiteral("x?y"), QStringLiteral("..")}) {
+    for (const QString &codigo : {QStringLiteral("a/b"), QStringLiteral("x?y#z"), QStringLiteral("a..b")}) {
         const auto r = testkit::run(e.repo.buscarPorCodigo(codigo));
         QVERIFY(r && r->esArticuloPropio());
         QCOMPARE(e.servicio.lastRequest().params.value(QStringLiteral("codigo")), codigo);
     }
+    // A code that is a dot segment never reaches another resource: the client refuses it unsent.
+    const auto antes = e.servicio.requests().size();
+    QVERIFY_THROWS_EXCEPTION(AppError, testkit::run(e.repo.buscarPorCodigo(QStringLiteral(".."))));
+    QCOMPARE(e.servicio.requests().size(), antes);
     e.servicio.setMode(FakeService::Mode::Refuse);
     QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(e.repo.buscarPorCodigo(QStringLiteral("1"))));
 }
