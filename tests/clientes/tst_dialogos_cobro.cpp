@@ -6,10 +6,13 @@
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "fake_service_data.h"
+#include "providers/articulos_providers.h"
 #include "providers/clientes_providers.h"
 #include "screens/caja/widgets/caja_dialogs.h"
 #include "screens/clientes/widgets/movimiento_cta_cte_item.h"
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
+#include "screens/ventas/widgets/articulo_search_field.h"
 #include "screens/ventas/widgets/campo_con_error.h"
 #include "screens/ventas/widgets/cliente_selector_field.h"
 #include "screens/ventas/widgets/efectivo_pago_dialog.h"
@@ -18,12 +21,15 @@
 #include "test_helpers.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace std::chrono_literals;
 
@@ -127,6 +133,7 @@ private Q_SLOTS:
     void formaPago();
     void movimientoCtaCte_data();
     void movimientoCtaCte();
+    void screenshots();
 };
 
 void TestDialogosCobro::selectorMuestraYQuita()
@@ -559,6 +566,117 @@ void TestDialogosCobro::movimientoCtaCte()
     QCOMPARE(MovimientoCtaCteItem::tono(m), rojo ? QRgb(0xFFE0505F) : QRgb(0xFF1E9E6F));
     QCOMPARE(MovimientoCtaCteItem::subtitulo(m),
              conUsuarioYNota ? QStringLiteral("05/03/2025 · Ana · fiado") : QStringLiteral("05/03/2025"));
+}
+
+// Pictures for a look by eye, with the stand-in's demo data, written only when QUELVARA_SHOTS names a
+// folder. Under an X server each window is captured from the server (what the user sees); without
+// one, the window grabs itself.
+void TestDialogosCobro::screenshots()
+{
+    const QString carpeta = qEnvironmentVariable("QUELVARA_SHOTS");
+    if (carpeta.isEmpty())
+        QSKIP("QUELVARA_SHOTS is not set");
+    QDir().mkpath(carpeta);
+    testkit::FakePlatform plataforma;
+    plataforma.setKeychainValue(QStringLiteral("device_nombre"), QStringLiteral("Mostrador 1"));
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
+    FakeService servicio;
+    QString error;
+    QVERIFY2(loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
+             qPrintable(error));
+    QTemporaryDir dir;
+    state::Container contenedor {
+            state::override(apiClientProvider,
+                            [&](state::Ref &) {
+                                auto api = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+                                api->setToken(QStringLiteral("demo-token-quelvara"));
+                                return api;
+                            }),
+            state::override(appDatabaseProvider,
+                            [&](state::Ref &) { return std::make_shared<AppDatabase>(dir.path()); })};
+    const auto guardar = [&](QWidget *ventana, const QString &nombre) {
+        QCoreApplication::processEvents();
+        QTest::qWaitForWindowExposed(ventana);
+        const QString archivo = QStringLiteral("%1/%2.png").arg(carpeta, nombre);
+        if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QTest::qWait(200); // let the server draw
+            QCOMPARE(QProcess::execute(QStringLiteral("import"),
+                                       {QStringLiteral("-window"), QString::number(ventana->winId()), archivo}),
+                     0);
+        } else {
+            QVERIFY(ventana->grab().save(archivo));
+        }
+    };
+
+    QWidget ventana;
+    ventana.setWindowTitle(QStringLiteral("Buscar artículo"));
+    ventana.resize(520, 380);
+    auto *columna = new QVBoxLayout(&ventana);
+    auto *busqueda = new ArticuloSearchField([](const ArticuloModel &) {}, false, nullptr, &contenedor, &ventana);
+    columna->addWidget(busqueda);
+    auto *cliente = new ClienteSelectorField(std::nullopt, [](const std::optional<ClienteModel> &) {}, &contenedor,
+                                             &ventana);
+    columna->addWidget(cliente);
+    columna->addStretch(1);
+    ventana.show();
+    testkit::typeText(busqueda->campo(), QStringLiteral("promo"));
+    reloj.advance(350ms);
+    QVERIFY(testkit::waitUntil([&] { return !busqueda->resultados().isEmpty() && !busqueda->cargando(); }));
+    guardar(&ventana, QStringLiteral("articulo_search_field"));
+    busqueda->campo()->clear();
+
+    cliente->_elegir();
+    auto *buscador = abierto<ClienteBuscadorDialog>();
+    testkit::typeText(buscador->campo(), QStringLiteral("marta"));
+    reloj.advance(350ms);
+    QVERIFY(testkit::waitUntil([&] { return !buscador->resultados().isEmpty() && !buscador->cargando(); }));
+    guardar(buscador, QStringLiteral("cliente_buscador"));
+    QTest::mouseClick(buscador->nuevo(), Qt::LeftButton);
+    auto *nuevo = abierto<NuevoClienteDialog>();
+    QTest::mouseClick(nuevo->guardar(), Qt::LeftButton);
+    testkit::typeText(nuevo->campoTelefono()->editor(), QStringLiteral("341 555 0101"));
+    guardar(nuevo, QStringLiteral("cliente_nuevo_con_error"));
+    nuevo->reject();
+    buscador->reject();
+
+    PagoCtaCteDialog pago(4580000, &ventana);
+    pago.show();
+    testkit::typeText(pago.campoMonto()->editor(), QStringLiteral("50000"));
+    QTest::mouseClick(confirmar(&pago), Qt::LeftButton);
+    guardar(&pago, QStringLiteral("pago_cta_cte_con_error"));
+    pago.reject();
+
+    EfectivoPagoDialog efectivo(1234550, &ventana);
+    efectivo.show();
+    testkit::typeText(efectivo.campoMonto()->editor(), QStringLiteral("15000"));
+    guardar(&efectivo, QStringLiteral("efectivo_vuelto"));
+    efectivo.campoMonto()->editor()->clear();
+    testkit::typeText(efectivo.campoMonto()->editor(), QStringLiteral("100,5"));
+    guardar(&efectivo, QStringLiteral("efectivo_no_alcanza"));
+    efectivo.reject();
+
+    AbrirCajaDialog abrir(&ventana);
+    abrir.show();
+    QVERIFY(testkit::waitUntil([&] { return abrir.nombreCargado(); }));
+    testkit::typeText(abrir.campoMonto()->editor(), QStringLiteral("1.234,56"));
+    QTest::mouseClick(confirmar(&abrir), Qt::LeftButton);
+    guardar(&abrir, QStringLiteral("caja_abrir_con_error"));
+    abrir.reject();
+    MovimientoDialog movimiento(&ventana);
+    movimiento.show();
+    QTest::mouseClick(movimiento.retiro(), Qt::LeftButton);
+    testkit::typeText(movimiento.campoMonto()->editor(), QStringLiteral("1500"));
+    guardar(&movimiento, QStringLiteral("caja_movimiento"));
+    movimiento.reject();
+    CerrarCajaDialog cerrar(ResumenCierre {845000, 150000}, &ventana);
+    cerrar.show();
+    guardar(&cerrar, QStringLiteral("caja_cerrar"));
+    cerrar.reject();
+    CerrarCajaDialog cerrarSinConexion(std::nullopt, &ventana);
+    cerrarSinConexion.show();
+    guardar(&cerrarSinConexion, QStringLiteral("caja_cerrar_sin_conexion"));
+    cerrarSinConexion.reject();
 }
 
 QTEST_MAIN(TestDialogosCobro)

@@ -87,7 +87,7 @@ ArticuloSearchField::ArticuloSearchField(std::function<void(const ArticuloModel 
                                          bool expandirResultados, QWidget *focusNode, state::Container *container,
                                          QWidget *parent)
     : QWidget(parent), onSeleccionado_(std::move(onSeleccionado)), expandir_(expandirResultados),
-      focusNode_(focusNode), container_(container ? container : state::Container::current())
+      focusNode_(focusNode), container_(container ? container : state::Container::current()), pausa_(kPausa)
 {
     setObjectName(QStringLiteral("articuloSearchField"));
     auto *columna = new QVBoxLayout(this);
@@ -148,22 +148,17 @@ ArticuloSearchField::~ArticuloSearchField() = default;
 
 void ArticuloSearchField::_onChanged(const QString &texto)
 {
-    pausa_.reset();
-    if (texto.trimmed().isEmpty()) {
-        resultados_.clear();
-        mostrarResultados();
-        return;
-    }
     QPointer<ArticuloSearchField> self(this);
-    pausa_ = appClock().schedule(kPausa, [self, texto]() {
-        if (!self)
-            return;
-        self->pausa_.reset();
-        launch(self, [self, texto]() -> QCoro::Task<> {
-            if (self)
-                co_await self->_buscar(texto);
-        });
-    });
+    pausa_.cambio(
+            this, texto,
+            [this]() {
+                resultados_.clear();
+                mostrarResultados();
+            },
+            [self](QString t) -> QCoro::Task<> {
+                if (self)
+                    co_await self->_buscar(std::move(t));
+            });
 }
 
 QCoro::Task<> ArticuloSearchField::_buscar(QString texto)
@@ -196,7 +191,7 @@ QCoro::Task<> ArticuloSearchField::_agregarPrimero(QString texto)
 {
     if (texto.trimmed().isEmpty())
         co_return;
-    pausa_.reset();
+    pausa_.cancelar();
     QPointer<ArticuloSearchField> self(this);
     co_await _buscar(texto);
     if (self && !self->resultados_.isEmpty())
@@ -214,7 +209,7 @@ void ArticuloSearchField::_seleccionar(const ArticuloModel &articulo)
     campo_->blockSignals(true);
     campo_->clear();
     campo_->blockSignals(false);
-    pausa_.reset();
+    pausa_.cancelar();
     resultados_.clear();
     mostrarResultados();
     if (focusNode_) {

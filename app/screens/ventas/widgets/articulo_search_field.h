@@ -7,6 +7,7 @@
 // that comes after the field went is ignored.
 
 #include "models/articulo_model.h"
+#include "screens/ventas/widgets/dialogos.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -73,7 +74,7 @@ private:
     QScrollArea *desplazable_;
     QWidget *lista_;
     QVBoxLayout *filas_;
-    std::unique_ptr<TimerHandle> pausa_;
+    dialogos::PausaBusqueda pausa_;
     QList<ArticuloModel> resultados_;
     bool cargando_ = false;
 };

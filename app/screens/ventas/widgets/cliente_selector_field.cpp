@@ -167,7 +167,7 @@ void ClienteSelectorField::paintEvent(QPaintEvent *)
 ClienteBuscadorDialog::ClienteBuscadorDialog(AlCambiarCliente onChanged, state::Container *container,
                                              QWidget *parent)
     : QDialog(parent), onChanged_(std::move(onChanged)),
-      container_(container ? container : state::Container::current())
+      container_(container ? container : state::Container::current()), pausa_(kPausa)
 {
     setObjectName(QStringLiteral("clienteBuscadorDialog"));
     setWindowTitle(QStringLiteral("Elegir cliente"));
@@ -232,7 +232,7 @@ ClienteBuscadorDialog::ClienteBuscadorDialog(AlCambiarCliente onChanged, state::
     setFocusProxy(campo_);
     connect(this, &QDialog::finished, this, [this]() {
         cerrado_ = true;
-        pausa_.reset();
+        pausa_.cancelar();
     });
     mostrar();
 }
@@ -241,22 +241,17 @@ ClienteBuscadorDialog::~ClienteBuscadorDialog() = default;
 
 void ClienteBuscadorDialog::_onChanged(const QString &texto)
 {
-    pausa_.reset();
-    if (texto.trimmed().isEmpty()) {
-        resultados_.clear();
-        mostrar();
-        return;
-    }
     QPointer<ClienteBuscadorDialog> self(this);
-    pausa_ = appClock().schedule(kPausa, [self, texto]() {
-        if (!self || self->cerrado_)
-            return;
-        self->pausa_.reset();
-        launch(self, [self, texto]() -> QCoro::Task<> {
-            if (self)
-                co_await self->_buscar(texto);
-        });
-    });
+    pausa_.cambio(
+            this, texto,
+            [this]() {
+                resultados_.clear();
+                mostrar();
+            },
+            [self](QString t) -> QCoro::Task<> {
+                if (self && !self->cerrado_)
+                    co_await self->_buscar(std::move(t));
+            });
 }
 
 QCoro::Task<> ClienteBuscadorDialog::_buscar(QString texto)

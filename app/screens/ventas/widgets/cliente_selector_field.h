@@ -6,6 +6,7 @@
 // too). The field keeps no choice of its own: the owner stores it and calls setCliente.
 
 #include "models/cliente_model.h"
+#include "screens/ventas/widgets/dialogos.h"
 
 #include <QDialog>
 #include <QList>
@@ -97,7 +98,7 @@ private:
     QVBoxLayout *filas_;
     QPushButton *nuevo_;
     QPushButton *consumidorFinal_;
-    std::unique_ptr<TimerHandle> pausa_;
+    dialogos::PausaBusqueda pausa_;
     QList<ClienteModel> resultados_;
     bool cargando_ = false;
     bool cerrado_ = false;

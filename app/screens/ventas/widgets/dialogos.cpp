@@ -1,5 +1,8 @@
 #include "screens/ventas/widgets/dialogos.h"
 
+#include "core/async.h"
+#include "core/clock.h"
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +44,34 @@ QPushButton *acciones(QDialog *dialogo, QBoxLayout *layout, const QString &confi
     fila->addWidget(ok);
     layout->addLayout(fila);
     return ok;
+}
+
+PausaBusqueda::PausaBusqueda(std::chrono::milliseconds pausa) : pausa_(pausa) { }
+
+PausaBusqueda::~PausaBusqueda() = default;
+
+void PausaBusqueda::cambio(QObject *contexto, const QString &texto, const std::function<void()> &alVaciar,
+                           std::function<QCoro::Task<>(QString)> buscar)
+{
+    pendiente_.reset();
+    if (texto.trimmed().isEmpty()) {
+        alVaciar();
+        return;
+    }
+    QPointer<QObject> ctx(contexto);
+    pendiente_ = appClock().schedule(pausa_, [this, ctx, texto, buscar = std::move(buscar)]() {
+        // Copies first: releasing the pause below may free this very callback.
+        const QPointer<QObject> contextoVivo = ctx;
+        auto tarea = [buscar, texto]() -> QCoro::Task<> { co_await buscar(texto); };
+        pendiente_.reset(); // `this` lives while its pause is pending
+        if (contextoVivo)
+            launch(contextoVivo, std::move(tarea));
+    });
+}
+
+void PausaBusqueda::cancelar()
+{
+    pendiente_.reset();
 }
 
 } // namespace dialogos

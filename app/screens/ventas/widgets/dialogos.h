@@ -10,10 +10,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QBoxLayout;
+class TimerHandle;
 class QLabel;
 class QPushButton;
 
@@ -44,5 +47,22 @@ QCoro::Task<std::optional<R>> esperar(D *dialogo)
     d->deleteLater();
     co_return r;
 }
+
+// The pause of a search field: every change of the text restarts it; a blank text cancels it and
+// runs `alVaciar` at once; when a pause ends, `buscar` runs with the text as typed (launched on
+// `contexto`, its failure logged). The pending pause goes with the object or with cancelar().
+class PausaBusqueda
+{
+public:
+    explicit PausaBusqueda(std::chrono::milliseconds pausa);
+    ~PausaBusqueda();
+    void cambio(QObject *contexto, const QString &texto, const std::function<void()> &alVaciar,
+                std::function<QCoro::Task<>(QString)> buscar);
+    void cancelar();
+
+private:
+    std::chrono::milliseconds pausa_;
+    std::unique_ptr<TimerHandle> pendiente_;
+};
 
 } // namespace dialogos
