@@ -23,6 +23,8 @@ inline constexpr QRgb muted = 0xFF5E5675;
 // Light page background.
 inline constexpr QRgb page = 0xFFF6F4FA;
 inline constexpr QRgb white = 0xFFFFFFFF;
+// Error texts and borders of forms on the deep background.
+inline constexpr QRgb errorOnDark = 0xFFFFB4AB;
 
 // Status tones: success (money in favour, current promotions), danger (refusals, debts), warning.
 inline constexpr QRgb success = 0xFF1E9E6F;
