@@ -229,24 +229,23 @@ void ArticuloSearchField::mostrarResultados()
         caja_->hide();
         return;
     }
-    int alto = 2;
     for (qsizetype i = 0; i < resultados_.size(); ++i) {
         if (i > 0) {
             auto *divisor = new QFrame(lista_);
             divisor->setFrameShape(QFrame::HLine);
             divisor->setProperty("divider", true);
             filas_->addWidget(divisor);
-            alto += 1;
         }
         auto *fila = new FilaArticulo(resultados_[i], lista_);
         const ArticuloModel articulo = resultados_[i];
         connect(fila, &QAbstractButton::clicked, this, [this, articulo]() { _seleccionar(articulo); });
         filas_->addWidget(fila);
-        alto += fila->sizeHint().height();
     }
     filas_->addStretch(1);
     // The box shrinks to its rows, up to the cap.
-    caja_->setFixedHeight(qMin(alto + 2, kAltoMaximoResultados));
+    filas_->activate();
+    const int alto = lista_->sizeHint().height() + 2 * desplazable_->frameWidth() + 2;
+    caja_->setFixedHeight(qMin(alto, kAltoMaximoResultados));
     if (expandir_)
         caja_->setMaximumHeight(kAltoMaximoResultados);
     caja_->show();

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,9 @@ void CampoConError::setError(const std::optional<QString> &error)
 {
     error_->setText(error.value_or(QString()));
     error_->setVisible(error.has_value() && !error->isEmpty());
+    // A dialog grows to show the whole reason.
+    if (auto *dialogo = qobject_cast<QDialog *>(window()); dialogo && dialogo->isVisible())
+        dialogo->adjustSize();
 }
 
 std::optional<QString> CampoConError::error() const
