@@ -3,6 +3,7 @@
 #include "models/quelvara_model.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 std::optional<QString> textoONull(const QString &texto)
 {
@@ -90,4 +91,17 @@ QString telefonoParaWhatsapp(const QString &telefono)
     if (digitos.size() == 10)
         return QStringLiteral("549") + digitos;
     return QStringLiteral("54") + digitos;
+}
+
+qint64 aCentavos(double pesos)
+{
+    return qint64(std::llround(pesos * 100.0));
+}
+
+std::optional<qint64> centavosONull(const QString &texto)
+{
+    const std::optional<double> valor = numeroONull(texto);
+    if (!valor || !std::isfinite(*valor) || std::fabs(*valor) > 9e13) // beyond cents in 64 bits
+        return std::nullopt;
+    return aCentavos(*valor);
 }

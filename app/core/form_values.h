@@ -23,3 +23,7 @@ std::optional<QString> fechaApi(const std::optional<QDateTime> &fecha);
 // An Argentine phone number as the international digits of a chat link, without "+":
 // "011 15 1234-5678" gives "5491112345678".
 QString telefonoParaWhatsapp(const QString &telefono);
+// Pesos as whole cents, rounded to the nearest cent with halves away from zero.
+qint64 aCentavos(double pesos);
+// A typed amount in cents: numeroONull, finite, then aCentavos. None when it does not read.
+std::optional<qint64> centavosONull(const QString &texto);

@@ -59,3 +59,12 @@ QString saludo(const QDateTime &momento)
         return QStringLiteral("Buenas noches");
     return QStringLiteral("Buenas tardes");
 }
+
+QString dinero(qint64 centavos)
+{
+    const qint64 absoluto = centavos < 0 ? -centavos : centavos;
+    return QStringLiteral("$%1%2.%3")
+            .arg(centavos < 0 ? QStringLiteral("-") : QString())
+            .arg(absoluto / 100)
+            .arg(absoluto % 100, 2, 10, QLatin1Char('0'));
+}

@@ -15,3 +15,7 @@ QString fechaLarga(const QDateTime &momento);
 
 // "Buen día" before 13 h, "Buenas tardes" from 13 to 19 h, "Buenas noches" from 20 h.
 QString saludo(const QDateTime &momento);
+
+// "$9.50": cents as pesos with exactly two decimals, a point and no thousands separator; a negative
+// amount keeps its minus after the sign ("$-1.50").
+QString dinero(qint64 centavos);
