@@ -158,7 +158,8 @@ void TestPerfil::panelsByRole()
         Fixture f(usuario(false));
         QCOMPARE(f.screen->tarjetas().size(), 1);
         QCOMPARE(titulo(f.screen->tarjetas().first()), QStringLiteral("Mi perfil"));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider)), 0);
         QVERIFY(f.requests("GET", "/tenant/mercadopago/status").isEmpty());
     }
     Fixture f(usuario(true));
@@ -298,7 +299,8 @@ void TestPerfil::blankNamesDoNothing()
     f.type(f.screen->nombreComercioField(), QString());
     f.click(f.screen->findChild<PrimaryButton *>(QStringLiteral("guardarNombreUsuario")));
     f.click(f.screen->findChild<PrimaryButton *>(QStringLiteral("guardarNombreComercio")));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider)), 0);
     QVERIFY(f.requests("PUT", "/me").isEmpty());
     QVERIFY(f.requests("PUT", "/tenant").isEmpty());
     QVERIFY(!SnackBar::current(&f.window));
@@ -348,7 +350,8 @@ void TestPerfil::logoUpload()
             {testkit::FakeFile {QStringLiteral("vacio.png"), QStringLiteral("/tmp/vacio.png"), {}}});
     f.click(logo);
     QVERIFY(testkit::waitUntil([&]() { return f.platform.openRequests().size() == 2; }));
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider)), 0);
     QCOMPARE(upload.hits(), 0);
     QVERIFY(!SnackBar::current(&f.window));
 

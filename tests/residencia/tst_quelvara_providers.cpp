@@ -200,43 +200,47 @@ void TestQuelvaraProviders::reintentos_data()
     QTest::newRow("error de formato: no") << true;
 }
 
+// On the fake clock alone: the record's reads answer at once, as the repository would (a refused
+// request, or a reply the reader refuses), so only the container's waits are left to move.
 void TestQuelvaraProviders::reintentos()
 {
     QFETCH(bool, formato);
     int veces = 0;
-    service_->on("GET", QStringLiteral("/gestion/api/quelvara/residentes/{id}"))
-            .handle([&](const FakeRequest &) {
-                ++veces;
-                if (formato)
-                    return FakeResponse::json(200, Json {{"id", "r1"}}); // no "nombre"
-                if (veces <= 2)
-                    return FakeResponse::json(503, Json {{"message", "No disponible"}});
-                return FakeResponse::json(200, residente(QStringLiteral("r1"), QStringLiteral("Ana")));
-            });
-    auto c = container();
+    const auto leer = [&](state::Ref &, const QString &id) -> QCoro::Task<ResidenteModel> {
+        ++veces;
+        if (formato)
+            co_return ResidenteModel::fromJson(Json {{"id", id.toStdString()}}); // no "nombre"
+        if (veces <= 2)
+            throw RequestError::withReply(HttpReply {503, Json {{"message", "No disponible"}}, QByteArray()},
+                                          QStringLiteral("No disponible"));
+        co_return ResidenteModel::fromJson(residente(id, QStringLiteral("Ana")));
+    };
+    state::Container c({state::override(residenteProvider, leer)});
     QObject pantalla;
     AsyncValue<ResidenteModel> ultimo;
-    auto w = state::watch(&pantalla, *c, residenteProvider(QStringLiteral("r1")),
+    auto w = state::watch(&pantalla, c, residenteProvider(QStringLiteral("r1")),
                           [&](const AsyncValue<ResidenteModel> &v) { ultimo = v; });
 
     if (formato) {
-        QVERIFY(testkit::waitUntil([&]() { return ultimo.hasError(); }));
+        QVERIFY(ultimo.hasError());
         QVERIFY(ultimo.errorIs<FormatError>());
+        QCOMPARE(clock_.nextDelay(), -1);
         clock_.advance(10s);
-        QCoreApplication::processEvents();
         QCOMPARE(veces, 1);
         return;
     }
     // Each failure waits on the clock, twice as long as the one before; the entry stays loading.
     for (const auto espera : {200ms, 400ms}) {
         const int antes = veces;
-        QVERIFY(testkit::waitUntil([&]() { return clock_.nextDelay() == espera.count(); }));
+        QCOMPARE(clock_.nextDelay(), espera.count());
         QVERIFY(ultimo.isLoading());
         QVERIFY(!ultimo.hasError());
-        clock_.advance(espera);
-        QVERIFY(testkit::waitUntil([&]() { return veces == antes + 1; }));
+        clock_.advance(espera - 1ms);
+        QCOMPARE(veces, antes);
+        clock_.advance(1ms);
+        QCOMPARE(veces, antes + 1);
     }
-    QVERIFY(testkit::waitUntil([&]() { return ultimo.hasData(); }));
+    QVERIFY(ultimo.hasData());
     QCOMPARE(ultimo.value().nombre, QStringLiteral("Ana"));
     QCOMPARE(veces, 3);
 }
