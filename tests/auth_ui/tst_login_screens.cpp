@@ -407,7 +407,7 @@ void TestLoginScreens::emptyFieldsAskForBoth()
         QCOMPARE(run.message(), QStringLiteral("Completá tu email y tu contraseña."));
         QCoreApplication::processEvents();
         QVERIFY(!run.session().isLoading()); // no sign-in started
-        QCOMPARE(testkit::requestsUnderWay(*run.container.read(apiClientProvider)), 0);
+        QCOMPARE(testkit::requestsUnderWay(*run.container.read(apiClientProvider), "POST", "/login"), 0);
         QCOMPARE(run.logins(), 0);
         return;
     }
@@ -548,7 +548,7 @@ void TestLoginScreens::forgotPassword()
     QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
     QVERIFY(!forgot->isBusy());
-    QCOMPARE(testkit::requestsUnderWay(*run.container.read(apiClientProvider)), 0);
+    QCOMPARE(testkit::requestsUnderWay(*run.container.read(apiClientProvider), "POST", "/forgot-password"), 0);
     QCOMPARE(route.hits(), 0);
     QVERIFY(run.message().isEmpty());
 

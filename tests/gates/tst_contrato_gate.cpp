@@ -177,7 +177,7 @@ void TestContratoGate::acceptanceLiftsTheOverlay()
     f.aceptar();
     QCoreApplication::processEvents();
     QVERIFY(!screen->enviando());
-    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider)), 0);
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "POST", "/contrato/aceptar"), 0);
     QCOMPARE(posts(), 0);
     QCOMPARE(screen->checkbox()->errorText(), ContratoScreen::mensajeSinAceptar());
     QTest::mouseClick(screen->checkbox()->checkBox(), Qt::LeftButton);

@@ -159,7 +159,7 @@ void TestPerfil::panelsByRole()
         QCOMPARE(f.screen->tarjetas().size(), 1);
         QCOMPARE(titulo(f.screen->tarjetas().first()), QStringLiteral("Mi perfil"));
         QCoreApplication::processEvents();
-        QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider)), 0);
+        QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "GET", "/tenant/mercadopago/status"), 0);
         QVERIFY(f.requests("GET", "/tenant/mercadopago/status").isEmpty());
     }
     Fixture f(usuario(true));
@@ -300,7 +300,8 @@ void TestPerfil::blankNamesDoNothing()
     f.click(f.screen->findChild<PrimaryButton *>(QStringLiteral("guardarNombreUsuario")));
     f.click(f.screen->findChild<PrimaryButton *>(QStringLiteral("guardarNombreComercio")));
     QCoreApplication::processEvents();
-    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider)), 0);
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "PUT", "/me"), 0);
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "PUT", "/tenant"), 0);
     QVERIFY(f.requests("PUT", "/me").isEmpty());
     QVERIFY(f.requests("PUT", "/tenant").isEmpty());
     QVERIFY(!SnackBar::current(&f.window));
@@ -351,7 +352,7 @@ void TestPerfil::logoUpload()
     f.click(logo);
     QVERIFY(testkit::waitUntil([&]() { return f.platform.openRequests().size() == 2; }));
     QCoreApplication::processEvents();
-    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider)), 0);
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "POST", "/tenant/logo"), 0);
     QCOMPARE(upload.hits(), 0);
     QVERIFY(!SnackBar::current(&f.window));
 

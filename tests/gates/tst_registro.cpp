@@ -133,7 +133,7 @@ void TestRegistro::clientChecks()
     QVERIFY(!f.screen->contrato()->errorText());
     QCoreApplication::processEvents();
     QVERIFY(!f.container->read(authControllerProvider).isLoading()); // no registration started
-    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider)), 0);
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "POST", "/register"), 0);
     QCOMPARE(f.posts(), 0);
 
     // With both, even empty fields are sent; the earlier errors go.

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void reintentos();
     void diaDeLaRonda();
     void diaCruzaCambioDeHora();
+    void otraSesionConservaLosFiltros();
 
 private:
     std::unique_ptr<state::Container> container();
@@ -291,6 +292,29 @@ void TestQuelvaraProviders::diaCruzaCambioDeHora()
         // The local midnight of the day (or its first moment, when midnight is skipped) is that day.
         QCOMPARE(Dia::update(*c, QDateTime(siguiente, QTime(0, 0))), siguiente);
     }
+}
+
+// The filters belong to the person at the machine and live across sessions; the lists read with
+// them belong to the business and start afresh.
+void TestQuelvaraProviders::otraSesionConservaLosFiltros()
+{
+    auto c = container();
+    c->set(state::sessionIdentity, QStringLiteral("7|Residencia A"));
+    c->set(busquedaResidentesProvider, QStringLiteral("ana"));
+    c->set(verEgresadosProvider, true);
+    const QDate dia = Dia::mover(*c, -3);
+    Lista lista(*c);
+    QVERIFY(lista.muestra("egresados:ana"));
+
+    lista.vistos.clear();
+    c->set(state::sessionIdentity, QStringLiteral("7|Residencia B"));
+    QCOMPARE(lista.vistos, QStringList {QStringLiteral("cargando")});
+    QVERIFY(!c->read(residentesProvider).hasValue());
+    QVERIFY(lista.muestra("egresados:ana"));
+    QCOMPARE(pedidos("/residentes").size(), 2);
+    QCOMPARE(c->read(busquedaResidentesProvider), QStringLiteral("ana"));
+    QVERIFY(c->read(verEgresadosProvider));
+    QCOMPARE(c->read(diaMedicacionProvider), dia);
 }
 
 QTEST_GUILESS_MAIN(TestQuelvaraProviders)

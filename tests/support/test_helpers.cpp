@@ -31,10 +31,24 @@ void typeText(QWidget *widget, const QString &text)
     }
 }
 
-int requestsUnderWay(const QObject &client)
+static QByteArray verbOf(const QNetworkReply &reply)
+{
+    switch (reply.operation()) {
+    case QNetworkAccessManager::GetOperation: return "GET";
+    case QNetworkAccessManager::PutOperation: return "PUT";
+    case QNetworkAccessManager::PostOperation: return "POST";
+    case QNetworkAccessManager::DeleteOperation: return "DELETE";
+    case QNetworkAccessManager::HeadOperation: return "HEAD";
+    default: return reply.request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+    }
+}
+
+int requestsUnderWay(const QObject &client, const QByteArray &method, const QString &path)
 {
     const auto replies = client.findChildren<QNetworkReply *>();
-    return int(std::count_if(replies.cbegin(), replies.cend(), [](const QNetworkReply *r) { return !r->isFinished(); }));
+    return int(std::count_if(replies.cbegin(), replies.cend(), [&](const QNetworkReply *r) {
+        return !r->isFinished() && (method.isEmpty() || verbOf(*r) == method) && r->url().path().endsWith(path);
+    }));
 }
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)

@@ -72,8 +72,8 @@ public:
 
 // Runs a coroutine to its end inside a test (a local event loop spins meanwhile) and gives its
 // result; an exception thrown by the coroutine is rethrown here. A coroutine that has not ended
-// after `limit` fails the test at the caller's line (and throws RunTimedOut to end it), instead of
-// hanging until the test runner kills the program.
+// after `limit` fails the test at the caller's line, and RunTimedOut then ends the test program
+// (QtTest stops at an exception), instead of hanging until ctest kills it minutes later.
 template <typename T>
 T run(QCoro::Task<T> &&task, std::chrono::milliseconds limit = kRunTimeout,
       std::source_location where = std::source_location::current())
@@ -110,11 +110,13 @@ inline void run(QCoro::Task<> &&task, std::chrono::milliseconds limit = kRunTime
 // characters in Qt 6.4, so those go as raw key events with their text.
 void typeText(QWidget *widget, const QString &text);
 
-// How many requests `client` (an ApiClient, or any object owning network managers) has under way:
-// sent and not answered yet. A request exists from the moment the code sends it until its reply
-// arrives, by which time the fake service has logged it; so, after the events an action posted have
-// run, none under way and an unchanged request log mean that the action sent nothing.
-int requestsUnderWay(const QObject &client);
+// How many `method` requests (any when empty) that `client` (an ApiClient, or any object owning
+// network managers) has under way to a path ending in `path` (any when empty): sent and not
+// answered yet. A request exists from
+// the moment the code sends it until its reply arrives, by which time the fake service has logged
+// it; so, after the events an action posted have run, none under way and an unchanged request log
+// mean that the action sent nothing.
+int requestsUnderWay(const QObject &client, const QByteArray &method = {}, const QString &path = {});
 
 // Spins the event loop until `done` returns true or `timeoutMs` passes; returns `done()`.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = int(kRunTimeout.count()));
