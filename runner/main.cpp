@@ -2,13 +2,11 @@
 // program and quits when the last window closes.
 
 #include "main_window.h"
+#include "services/qt_texts.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -18,11 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Gestión Quelvara"));
     QApplication::setQuitOnLastWindowClosed(true);
 
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    nativeservices::installQtTexts(app);
 
     MainWindow window;
     QString error;

@@ -9,14 +9,11 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug} >/dev/nu
 cmake --build "$BUILD" --target Runner App standin
 
 # The keychain needs a session bus and a secret service. Without a desktop session, run inside a
-# private bus with a keyring unlocked for this run only.
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${QUELVARA_IN_BUS:-}" ]; then
+# private bus with a throw-away keyring, unlocked for this run only (the session is not kept).
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${QUELVARA_IN_BUS:-}" ] \
+  && command -v dbus-run-session >/dev/null && command -v gnome-keyring-daemon >/dev/null; then
   export QUELVARA_IN_BUS=1
-  exec dbus-run-session -- "$0" "$@"
-fi
-if [ -n "${QUELVARA_IN_BUS:-}" ] && command -v gnome-keyring-daemon >/dev/null; then
-  export XDG_DATA_HOME=${XDG_DATA_HOME:-$HOME/.local/share}
-  printf '' | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null 2>&1 || true
+  exec ./scripts/with-keyring.sh "$0" "$@"
 fi
 
 cleanup() { [ -n "${STANDIN_PID:-}" ] && kill "$STANDIN_PID" 2>/dev/null || true; }

@@ -2,6 +2,7 @@
 
 #include "core/network/deep_link_service.h"
 #include "core/platform/app_services.h"
+#include "core/logging.h"
 #include "core/settings.h"
 
 #include <QUrl>
@@ -19,10 +20,13 @@ QString GoogleAuthService::signInAddress()
 QCoro::Task<> GoogleAuthService::signInDesktop()
 {
     DeepLinkService::expectResult();
+    bool opened = false;
     try {
-        co_await appservices::urlLauncher().open(signInAddress());
-    } catch (...) {
-        DeepLinkService::cancelExpectedResult();
-        throw;
+        opened = co_await appservices::urlLauncher().open(signInAddress());
+    } catch (const std::exception &e) {
+        qCWarning(lcAuth) << "No se pudo abrir el navegador:" << e.what();
     }
+    // The listener keeps waiting: the user may open the address offered to copy.
+    if (!opened)
+        throw appservices::DireccionNoAbierta(signInAddress());
 }

@@ -1,12 +1,18 @@
 #include "services/service_kit.h"
 
+#include "services/qt_texts.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QSaveFile>
+#include <QDir>
+#include <QHeaderView>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QTreeView>
 
 #include <QCoro/QCoroSignal>
 
@@ -154,7 +160,31 @@ void configureFileDialog(QFileDialog *dialog, const QString &title, const QStrin
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     if (!extensions.isEmpty())
         dialog->setNameFilter(nameFilterFor(extensions));
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->setDirectory(startFolderFor(extensions));
+    localizeFileDialog(dialog);
+    // Wide enough for the name, size, type and date columns, within the screen.
+    QSize size(900, 560);
+    if (const QScreen *screen = dialog->parentWidget() ? dialog->parentWidget()->screen() : dialog->screen())
+        size = size.boundedTo(screen->availableSize() * 0.9);
+    dialog->resize(size);
+    if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        details->header()->setMinimumSectionSize(80);
+        details->header()->resizeSection(0, size.width() / 2 - 60);
+    }
+}
+
+QString startFolderFor(const QStringList &extensions)
+{
+    static const QStringList images {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                     QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp"),
+                                     QStringLiteral("svg")};
+    bool onlyImages = !extensions.isEmpty();
+    for (const QString &e : extensions)
+        onlyImages = onlyImages && images.contains(e.toLower());
+    const QString folder = QStandardPaths::writableLocation(onlyImages ? QStandardPaths::PicturesLocation
+                                                                      : QStandardPaths::DocumentsLocation);
+    // A folder that does not exist would leave the dialog in the process's working folder.
+    return QDir(folder).exists() ? folder : QDir::homePath();
 }
 
 QCoro::Task<SaveOutcome> saveWithDialog(QString title, QString suggestedName, QStringList extensions,

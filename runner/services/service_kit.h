@@ -67,8 +67,12 @@ QCoro::Task<std::invoke_result_t<Fn>> runInBackground(Fn fn)
     co_return co_await future;
 }
 
-// Title, window modality, extension filter and starting folder shared by the open and save dialogs.
+// Title, window modality, extension filter, starting folder, size and dates shared by the open and
+// save dialogs.
 void configureFileDialog(QFileDialog *dialog, const QString &title, const QStringList &extensions);
+// The pictures folder for images only, else the documents folder; the home folder where that does
+// not exist.
+QString startFolderFor(const QStringList &extensions);
 
 // Reads a whole file; none when it cannot be read.
 std::optional<QByteArray> readWholeFile(const QString &path);

@@ -4,6 +4,8 @@
 #include "controllers/mensaje_de_login.h"
 #include "core/errors.h"
 #include "core/navigation/app_navigator.h"
+#include "core/platform/app_services.h"
+#include "core/platform/platform_channel.h"
 #include "core/network/deep_link_service.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_text_field.h"
@@ -28,6 +30,7 @@
 #include "test_helpers.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,6 +150,7 @@ private Q_SLOTS:
     void businessChoiceListsAndIgnoresTapsWhileLoading();
     void backingOutOfTheChoiceLetsItOpenAgain();
     void browserAnswersReachOnlyALivingLogin();
+    void googleWithoutABrowserOffersTheAddress();
     void forgotPassword();
     void screenshots();
 };
@@ -532,6 +536,26 @@ void TestLoginScreens::browserAnswersReachOnlyALivingLogin()
     QCOMPARE(run.service.requestsTo("GET", "/gestion/api/me").last().bearerToken(), QStringLiteral("tok-g"));
     QTRY_VERIFY(!DeepLinkService::onGoogleToken && !DeepLinkService::onGoogleError
                 && !DeepLinkService::onGoogleTenantSelection);
+}
+
+void TestLoginScreens::googleWithoutABrowserOffersTheAddress()
+{
+    Run run;
+    appservices::registerUrlLauncher(PlatformChannel::instance());
+    run.platform.setUrlOpenResult(false);
+    auto *login = run.open(new LoginScreen);
+    QTRY_VERIFY(login->googleButton()->isEnabled());
+    QTest::mouseClick(login->googleButton(), Qt::LeftButton);
+    QDialog *offered = nullptr;
+    QTRY_VERIFY((offered = run.nav.findChild<QDialog *>(QStringLiteral("direccionNoAbierta"))));
+    QVERIFY(offered->findChild<QLineEdit *>(QStringLiteral("direccionParaCopiar"))
+                    ->text()
+                    .contains(QStringLiteral("/auth/google/redirect")));
+    QVERIFY(run.message().isEmpty());
+    // The address opened by hand still signs in: the listener waits for it.
+    QVERIFY(DeepLinkService::isExpectingResult());
+    offered->reject();
+    DeepLinkService::cancelExpectedResult();
 }
 
 void TestLoginScreens::forgotPassword()

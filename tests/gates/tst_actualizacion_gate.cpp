@@ -357,14 +357,21 @@ void TestActualizacionGate::downloadOpensTheAddress()
              QStringList {QStringLiteral("https://app.quelvara.com.ar/descargas/quelvara.dmg")});
     QVERIFY(!SnackBar::current(&f.window));
 
+    // No browser took it: the address is offered to copy, over the blocking screen, and stays.
     platform.setUrlOpenResult(false);
     QTest::mouseClick(
             f.gate->obligatoria()->findChild<QPushButton *>(QStringLiteral("descargarActualizacion")),
             Qt::LeftButton);
-    QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(&f.window) != nullptr; }));
-    QCOMPARE(SnackBar::current(&f.window)->text(), QStringLiteral("No se pudo abrir el enlace de descarga."));
-    f.clock.advance(SnackBar::kDuration);
-    QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(&f.window) == nullptr; }));
+    QDialog *offered = nullptr;
+    QVERIFY(testkit::waitUntil([&]() {
+        offered = f.window.findChild<QDialog *>(QStringLiteral("direccionNoAbierta"));
+        return offered && offered->isVisible();
+    }));
+    QCOMPARE(offered->findChild<QLineEdit *>(QStringLiteral("direccionParaCopiar"))->text(),
+             QStringLiteral("https://app.quelvara.com.ar/descargas/quelvara.dmg"));
+    QCoreApplication::processEvents(); // where the blocking screen would dismiss it
+    QVERIFY(offered->isVisible());
+    offered->reject();
 }
 
 void TestActualizacionGate::requiredUpdateBlocksTheLogin()

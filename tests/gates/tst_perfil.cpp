@@ -19,7 +19,9 @@
 #include "screens/perfil/perfil_screen.h"
 #include "test_helpers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,6 +104,7 @@ struct Fixture
         nav->push(screen);
         window.resize(1100, 900);
         window.show();
+        QApplication::setActiveWindow(&window);
     }
 
     QString message(const std::function<void()> &action)
@@ -139,6 +142,8 @@ private Q_SLOTS:
     void saves();
     void blankNamesDoNothing();
     void printerSendsTheStoredBusinessName();
+    void baudRateMustBeAWholeNumber_data();
+    void baudRateMustBeAWholeNumber();
     void logoUpload();
     void mercadoPagoLink();
     void mercadoPagoOnlyOpensHttps();
@@ -280,6 +285,9 @@ void TestPerfil::saves()
              message);
     QVERIFY(testkit::waitUntil([&]() { return !button->isBusy(); }));
     QCOMPARE(f.requests("GET", "/me").size() > reads, rereads);
+    // The clicked button keeps the focus; no field took it with its text selected.
+    QCOMPARE(QApplication::focusWidget(), button);
+    QVERIFY(!f.screen->nombreComercioField()->lineEdit()->hasSelectedText());
 
     if (status) {
         const Json sent = f.requests(method, path).last().json();
@@ -327,14 +335,49 @@ void TestPerfil::printerSendsTheStoredBusinessName()
              std::string(R"({"nombre_comercio":"Residencia Sol","impresora_fiscal_marca":"epson",)"
                          R"("impresora_fiscal_puerto":"/dev/ttyUSB0","impresora_fiscal_baud_rate":19200})"));
 
-    // "Sin configurar", an empty port and a baud rate that is not a whole number go as null.
+    // "Sin configurar", an empty port and an empty baud rate go as null.
     f.type(f.screen->nombreComercioField(), QString());
     f.screen->marcaCombo()->setCurrentIndex(0);
     f.type(f.screen->puertoField(), QStringLiteral("   "));
-    f.type(f.screen->baudRateField(), QStringLiteral("96.5"));
+    f.type(f.screen->baudRateField(), QStringLiteral("  "));
     QCOMPARE(save(),
              std::string(R"({"nombre_comercio":"Residencia Sol","impresora_fiscal_marca":null,)"
                          R"("impresora_fiscal_puerto":null,"impresora_fiscal_baud_rate":null})"));
+}
+
+void TestPerfil::baudRateMustBeAWholeNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("decimal") << "96.5";
+    QTest::newRow("letters") << "rápido";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("negative") << "-9600";
+}
+
+void TestPerfil::baudRateMustBeAWholeNumber()
+{
+    QFETCH(QString, text);
+    Fixture f(usuario(true));
+    f.service.on("PUT", api("/tenant")).respond(200, Json::object());
+    auto *guardar = f.screen->findChild<PrimaryButton *>(QStringLiteral("guardarImpresora"));
+    f.type(f.screen->baudRateField(), text);
+    f.click(guardar);
+    QVERIFY(!guardar->isBusy());
+    AppTextField *baud = f.screen->baudRateField();
+    QVERIFY(baud->errorText().has_value());
+    // Shown in full: the field and the page grew for it.
+    QVERIFY(testkit::waitUntil([&]() {
+        return baud->height() == baud->heightForWidth(baud->width())
+                && baud->height() > baud->minimumSizeHint().height();
+    }));
+    QVERIFY(f.requests("PUT", "/tenant").isEmpty());
+    QVERIFY(!SnackBar::current(&f.window));
+
+    // Mended, it goes, and the message under the field with it.
+    f.type(f.screen->baudRateField(), QStringLiteral("19200"));
+    QCOMPARE(f.message([&]() { f.click(guardar); }), QStringLiteral("Configuración guardada"));
+    QCOMPARE(f.requests("PUT", "/tenant").size(), 1);
+    QVERIFY(!f.screen->baudRateField()->errorText());
 }
 
 void TestPerfil::logoUpload()
@@ -418,6 +461,28 @@ void TestPerfil::mercadoPagoLink()
     AppLifecycle::instance().setState(Qt::ApplicationActive);
     QVERIFY(testkit::waitUntil(
             [&]() { return f.screen->estadoMercadoPago() == PerfilScreen::EstadoMercadoPago::conectado; }));
+
+    // No browser could be opened: the address is offered to copy, and no "volvé acá".
+    f.status->respond(200, Json {{"connected", false}});
+    f.screen->botonRefrescar()->refrescar();
+    QVERIFY(testkit::waitUntil([&]() {
+        return f.screen->estadoMercadoPago() == PerfilScreen::EstadoMercadoPago::desconectado;
+    }));
+    f.platform.setUrlOpenResult(false);
+    if (SnackBar *old = SnackBar::current(&f.window))
+        delete old;
+    auto *conectar = f.screen->findChild<PrimaryButton *>(QStringLiteral("conectarMercadoPago"));
+    f.click(conectar);
+    QDialog *offered = nullptr;
+    QVERIFY(testkit::waitUntil([&]() {
+        offered = f.window.findChild<QDialog *>(QStringLiteral("direccionNoAbierta"));
+        return offered && !conectar->isBusy();
+    }));
+    QCOMPARE(offered->findChild<QLineEdit *>(QStringLiteral("direccionParaCopiar"))->text(),
+             QStringLiteral("https://auth.mercadopago.com.ar/authorization?id=7"));
+    QVERIFY(!SnackBar::current(&f.window));
+    offered->reject();
+    f.platform.setUrlOpenResult(true);
 
     // A failed status read shows the not-connected block.
     f.status->respond(500, Json {{"message", "caído"}});

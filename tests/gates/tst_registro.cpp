@@ -9,16 +9,20 @@
 #include "core/widgets/snack_bar.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "fake_service_data.h"
 #include "providers/auth_providers.h"
 #include "screens/auth/register_screen.h"
+#include "screens/auth/widgets/auth_layout.h"
 #include "screens/auth/widgets/condicion_iva_dropdown.h"
 #include "screens/auth/widgets/contrato_checkbox.h"
 #include "screens/home/home_screen.h"
 #include "test_helpers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -110,6 +114,7 @@ private Q_SLOTS:
     void serviceErrors_data();
     void serviceErrors();
     void successLeavesTheHomeAlone();
+    void onTheStandIn();
 };
 
 void TestRegistro::clientChecks()
@@ -240,6 +245,56 @@ void TestRegistro::successLeavesTheHomeAlone()
     QVERIFY(testkit::waitUntil(
             [&]() { return f.nav->depth() == 1 && qobject_cast<HomeScreen *>(f.nav->currentPage()); }));
     QCOMPARE(f.platform.keychainValue(QStringLiteral("auth_token")), QStringLiteral("t-nuevo"));
+}
+
+void TestRegistro::onTheStandIn()
+{
+    Fixture f;
+    QString error;
+    QVERIFY2(loadRouteFiles(f.service, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
+             qPrintable(error));
+    f.window.resize(900, 600);
+
+    // Everything left empty: a message under each field, and "Crear residencia" still reachable.
+    f.elegir(CondicionIva::monotributista);
+    f.aceptarContrato();
+    f.enviar();
+    QVERIFY(testkit::waitUntil([&]() { return f.errores().size() == 8; }));
+    QCOMPARE(f.snack(), QStringLiteral("Revisá los datos ingresados."));
+    QVERIFY(f.errores().contains(QStringLiteral("cuit=Ingresá el CUIT.")));
+    // Every message shows in full (the fields grew, and the page with them)...
+    AppTextField *cuit = f.campo(QStringLiteral("cuit"));
+    QVERIFY(testkit::waitUntil([&]() { return cuit->height() == cuit->heightForWidth(cuit->width()); }));
+    QVERIFY(cuit->height() > cuit->minimumSizeHint().height());
+    // ...and the button below them can be scrolled to.
+    QScrollArea *pane = f.screen->findChild<AuthLayout *>()->formPane();
+    PrimaryButton *crear = f.screen->submitButton();
+    pane->ensureWidgetVisible(crear);
+    const QRect shown(crear->mapTo(pane->viewport(), QPoint()), crear->size());
+    QVERIFY2(pane->viewport()->rect().contains(shown), "Crear residencia quedó fuera de la página");
+    saveShot(&f.window, QStringLiteral("registro-mensajes"));
+
+    // An email that already has an account.
+    const QList<std::pair<QString, QString>> datos {
+            {"nombre_comercio", "Residencia Nueva Esperanza"}, {"titular", "Laura Gómez"},
+            {"direccion", "Av. San Martín 1450, Tandil"},       {"cuit", "27-30111222-4"},
+            {"telefono_contacto", "249 444 5566"},              {"name", "Laura Gómez"},
+            {"email", "demo@quelvara.com.ar"},                  {"password", "esperanza2024"},
+            {"password_confirmation", "esperanza2024"}};
+    for (const auto &[key, text] : datos)
+        f.fill(key, text);
+    f.enviar();
+    QVERIFY(testkit::waitUntil([&]() {
+        return f.errores() == QStringList {QStringLiteral("email=Ya hay una cuenta con ese email.")};
+    }));
+
+    // Another email: the residence is created and its administrator signed in.
+    f.fill(QStringLiteral("email"), QStringLiteral("laura@nuevaesperanza.com.ar"));
+    f.enviar();
+    QVERIFY(testkit::waitUntil(
+            [&]() { return f.nav->depth() == 1 && qobject_cast<HomeScreen *>(f.nav->currentPage()); }));
+    const AuthState s = f.container->read(authControllerProvider);
+    QCOMPARE(s.value()->nombreComercio.value_or(QString()), QStringLiteral("Residencia Nueva Esperanza"));
 }
 
 QTEST_MAIN(TestRegistro)

@@ -411,14 +411,14 @@ void TestDeepLink::signInDesktopOpensTheBrowserAndWaits()
     PlatformChannel &channel = PlatformChannel::instance();
     QStringList opened;
     bool fail = false;
+    bool browserOpens = true;
     channel.setHandler(QStringLiteral("url_launcher.open"),
                        [&](QVariantMap args) -> QCoro::Task<platform::PlatformResult> {
                            opened << args.value(QStringLiteral("url")).toString();
                            if (fail)
                                co_return platform::PlatformResult::error(QStringLiteral("sin_navegador"),
                                                                          QStringLiteral("No hay navegador"));
-                           co_return platform::PlatformResult::ok(
-                                   false); // what the browser did is not looked at
+                           co_return platform::PlatformResult::ok(browserOpens);
                        });
     appservices::registerUrlLauncher(channel);
 
@@ -437,10 +437,21 @@ void TestDeepLink::signInDesktopOpensTheBrowserAndWaits()
     exchange(getRequest("/?token=T0K3N-123"));
     QCOMPARE(calls_, QStringList {QStringLiteral("token:T0K3N-123")});
 
-    // The address could not be handed over: the failure comes back and nothing waits.
-    fail = true;
-    QVERIFY_THROWS_EXCEPTION(PlatformException, testkit::run(service.signInDesktop()));
-    QVERIFY(!DeepLinkService::isExpectingResult());
+    // No browser took the address, or it could not be handed over: the failure names the address
+    // (the screen offers it to copy) and the listener keeps waiting for its answer.
+    for (const bool failing : {false, true}) {
+        browserOpens = false;
+        fail = failing;
+        DeepLinkService::cancelExpectedResult();
+        try {
+            testkit::run(service.signInDesktop());
+            QFAIL("no failure");
+        } catch (const appservices::DireccionNoAbierta &e) {
+            QCOMPARE(e.url(), GoogleAuthService::signInAddress());
+        }
+        QVERIFY(DeepLinkService::isExpectingResult());
+    }
+    DeepLinkService::cancelExpectedResult();
 
     qunsetenv("QUELVARA_SERVICE_URL");
     channel.removeHandler(QStringLiteral("url_launcher.open"));

@@ -5,11 +5,17 @@
 #include "main_window.h"
 #include "services/native_services.h"
 #include "services/pdf_printing.h"
+#include "services/qt_texts.h"
+#include "services/service_kit.h"
 #include "test_helpers.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
+#include <QFileSystemModel>
+#include <QScreen>
+#include <QAbstractProxyModel>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -107,6 +113,7 @@ private Q_SLOTS:
     void saveDialogWritesTheChosenFile_data();
     void saveDialogWritesTheChosenFile();
     void openDialogReadsTheChosenFiles();
+    void openDialogForImagesStartsInPictures();
     void urlLauncherOpensOnlyAllowedAddresses_data();
     void urlLauncherOpensOnlyAllowedAddresses();
     void badArgumentsAnswerErrors_data();
@@ -115,6 +122,7 @@ private Q_SLOTS:
     void pdfPagesReachThePrinter_data();
     void pdfPagesReachThePrinter();
     void previewShowsTheDocument();
+    void qtTextsInArgentineSpanish();
     void mainWindowKeepsItsFrameAndQuitsWhenClosed();
 
 private:
@@ -293,6 +301,64 @@ void TestNativeServices::openDialogReadsTheChosenFiles()
     }
     names.sort();
     QCOMPARE(names, (QStringList {QStringLiteral("a.csv"), QStringLiteral("b.csv")}));
+}
+
+void TestNativeServices::openDialogForImagesStartsInPictures()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QVERIFY(QDir().mkpath(pictures));
+    QCOMPARE(nativeservices::startFolderFor({QStringLiteral("png"), QStringLiteral("JPG")}), pictures);
+    QVERIFY(nativeservices::startFolderFor({QStringLiteral("png"), QStringLiteral("csv")}) != pictures);
+    QVERIFY(QDir(pictures).removeRecursively());
+    // A folder that does not exist: the home folder, never the process's working folder.
+    QCOMPARE(nativeservices::startFolderFor({QStringLiteral("png")}), QDir::homePath());
+    QVERIFY(QDir().mkpath(pictures));
+
+    QVariantMap args;
+    args.insert(QStringLiteral("filters"), QStringList {QStringLiteral("png"), QStringLiteral("jpg")});
+    args.insert(QStringLiteral("title"), QStringLiteral("Elegí el logo"));
+    auto pending = channel_.invoke(QStringLiteral("file_selector.open"), args);
+    QFileDialog *dialog = waitForTopLevel<QFileDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(pictures).canonicalPath());
+    // Sized for its columns, within the screen.
+    const QSize room = dialog->screen()->availableSize() * 0.9;
+    QCOMPARE(dialog->width(), qMin(900, room.width()));
+
+    // Dates in the application's locale (the program sets es-AR at start), not the system's.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    const QString file = dir_.filePath(QStringLiteral("logo.png"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("png") == 3);
+    }
+    dialog->setDirectory(dir_.path());
+    QAbstractProxyModel *proxy = dialog->proxyModel();
+    QVERIFY(proxy);
+    auto *files = qobject_cast<QFileSystemModel *>(proxy->sourceModel());
+    QVERIFY(files);
+    QModelIndex date;
+    QVERIFY(testkit::waitUntil([&]() {
+        date = proxy->mapFromSource(files->index(file, 3));
+        return date.isValid();
+    }));
+    QCOMPARE(date.data().toString(),
+             QLocale(QLocale::Spanish, QLocale::Argentina)
+                     .toString(QFileInfo(file).lastModified(), QLocale::ShortFormat));
+    dialog->reject();
+    QVERIFY(testkit::run(std::move(pending)).toList().isEmpty());
+}
+
+// Last but one: the translators stay installed for the rest of the program.
+void TestNativeServices::qtTextsInArgentineSpanish()
+{
+    QVERIFY2(nativeservices::installQtTexts(*qApp), "Qt's Spanish translations (qtbase_es.qm) not found");
+    QCOMPARE(QLocale().name(), QStringLiteral("es_AR"));
+    // Qt's own Spanish...
+    QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QLatin1String("Look in:"));
+    // ...and over it what that leaves in English or words as in Spain.
+    QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Carpeta"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("&Nombre del archivo:"));
 }
 
 void TestNativeServices::urlLauncherOpensOnlyAllowedAddresses_data()

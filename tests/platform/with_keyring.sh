@@ -1,11 +1,9 @@
 #!/bin/sh
-# Runs a test program against a throw-away keyring: a private session bus, an unlocked
-# gnome-keyring with only its secrets component, and a private HOME that is removed afterwards.
-# The keyring daemon ends with the bus. Exits 77 (test skipped) when the tools are missing.
+# Runs a test program the way scripts/run.sh runs the program without a desktop session (through
+# scripts/with-keyring.sh), with a private HOME removed afterwards. Exits 77 (test skipped) when the
+# tools are missing.
 set -u
-command -v dbus-run-session >/dev/null 2>&1 || exit 77
-command -v gnome-keyring-daemon >/dev/null 2>&1 || exit 77
-
+here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT INT TERM
 export HOME="$tmp/home"
@@ -17,8 +15,4 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 export QUELVARA_TEST_KEYRING=1
-
-dbus-run-session -- sh -c '
-    printf "pass" | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null || exit 77
-    exec "$@"
-' sh "$@"
+"$here/../../scripts/with-keyring.sh" "$@"

@@ -2,8 +2,58 @@
 
 #include "core/logging.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+
+#include <coroutine>
+
+namespace {
+
+constexpr char kResultProperty[] = "appNavigatorResult";
+
+// Resumes a coroutine once `page` has left `nav`'s stack (with the result it set) or has been
+// destroyed (without one). The coroutine resumes from the event loop, never inside the navigation
+// call that removed the page.
+class EsperaCierre
+{
+public:
+    EsperaCierre(AppNavigator *nav, QWidget *page) : nav_(nav), page_(page) { }
+
+    bool await_ready() const noexcept { return !nav_ || !page_ || !nav_->pages().contains(page_.data()); }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        QWidget *page = page_.data();
+        removed_ = QObject::connect(nav_, &AppNavigator::pageRemoved, [this, h, page](QWidget *gone) {
+            if (gone != page)
+                return;
+            result_ = gone->property(kResultProperty);
+            finish(h);
+        });
+        destroyed_ = QObject::connect(page, &QObject::destroyed, [this, h]() { finish(h); });
+    }
+    QVariant await_resume() const { return result_; }
+
+private:
+    void finish(std::coroutine_handle<> h)
+    {
+        QObject::disconnect(removed_);
+        QObject::disconnect(destroyed_);
+        QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [h]() { h.resume(); }, Qt::QueuedConnection);
+    }
+
+    QPointer<AppNavigator> nav_;
+    QPointer<QWidget> page_;
+    QMetaObject::Connection removed_;
+    QMetaObject::Connection destroyed_;
+    QVariant result_;
+};
+
+} // namespace
 
 AppNavigator::AppNavigator(QWidget *parent) : QWidget(parent), stack_(new QStackedWidget(this))
 {
@@ -30,9 +80,38 @@ AppNavigator *AppNavigator::of(const QWidget *widget)
     return nullptr;
 }
 
+bool AppNavigator::muestra(const QWidget *widget)
+{
+    // The page is the widget two levels under the navigator (navigator, its stack, the page).
+    const QWidget *child = nullptr;
+    const QWidget *grandchild = nullptr;
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *nav = qobject_cast<const AppNavigator *>(w))
+            return !grandchild || nav->pages_.contains(const_cast<QWidget *>(grandchild));
+        grandchild = child;
+        child = w;
+    }
+    return widget != nullptr;
+}
+
+void AppNavigator::setResult(QWidget *page, const QVariant &result)
+{
+    if (page)
+        page->setProperty(kResultProperty, result);
+}
+
 void AppNavigator::push(QWidget *page)
 {
     openOnTop(page);
+}
+
+QCoro::Task<QVariant> AppNavigator::pushForResult(QWidget *page)
+{
+    if (!openOnTop(page))
+        co_return QVariant();
+    EsperaCierre espera(this, page);
+    const QVariant result = co_await espera;
+    co_return result;
 }
 
 bool AppNavigator::pop()

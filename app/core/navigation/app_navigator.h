@@ -1,9 +1,15 @@
 #pragma once
 // The page stack of the main window. Pages are QWidgets; the navigator owns them, shows the top-most
 // one and deletes a page (later, with deleteLater) once it leaves the stack.
+//
+// Work that ends after a wait (a request, a dialog) touches its page only while
+// AppNavigator::muestra(page) holds: a page that has left the stack may still exist for a while.
 
 #include <QList>
+#include <QVariant>
 #include <QWidget>
+
+#include <QCoro/QCoroFwd>
 
 #include <functional>
 
@@ -21,8 +27,22 @@ public:
     // The navigator that shows `widget` (itself or one of its parents), or nullptr.
     static AppNavigator *of(const QWidget *widget);
 
+    // True while the page that holds `widget` stands in its navigator's stack (shown or covered by
+    // another page); false for nullptr and once the page has been removed, although it may not be
+    // deleted yet. A widget outside any navigator (a dialog, a lone window) counts while it exists.
+    // Takes a QPointer as well: a deleted widget reads as nullptr.
+    static bool muestra(const QWidget *widget);
+
+    // The result a page hands to the one that opened it with pushForResult; set it before the page
+    // closes.
+    static void setResult(QWidget *page, const QVariant &result);
+
     // Opens `page` on top.
     void push(QWidget *page);
+    // Opens `page` on top and ends once it has left the stack, with the result it set (an invalid
+    // QVariant when it set none or went without being closed). The caller resumes from the event
+    // loop, after the navigation that closed the page has finished.
+    QCoro::Task<QVariant> pushForResult(QWidget *page);
     // Closes the current page and shows the one under it; false (nothing done) on the only page.
     bool pop();
     // Replaces the current page with `page`; there is no way back to the old one.

@@ -1,6 +1,7 @@
 #include "core/platform/app_services.h"
 
 #include "core/errors.h"
+#include "core/logging.h"
 
 #include <QStandardPaths>
 
@@ -77,6 +78,18 @@ QCoro::Task<bool> UrlLauncher::open(QString url)
     args.insert(QStringLiteral("url"), url);
     const QVariant r = co_await channel_.invoke(QStringLiteral("url_launcher.open"), args);
     co_return r.toBool();
+}
+
+QCoro::Task<void> UrlLauncher::openOrThrow(QString url)
+{
+    bool opened = false;
+    try {
+        opened = co_await open(url);
+    } catch (const std::exception &e) {
+        qCWarning(lcPlatform) << "No se pudo abrir la dirección:" << e.what();
+    }
+    if (!opened)
+        throw DireccionNoAbierta(url);
 }
 
 QCoro::Task<QString> PathProvider::documentsDirectory()

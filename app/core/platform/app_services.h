@@ -8,9 +8,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 
 namespace appservices {
+
+// No browser could be opened on an address the user needs; the screen offers it to copy.
+class DireccionNoAbierta : public std::exception
+{
+public:
+    explicit DireccionNoAbierta(QString url) : url_(std::move(url)) { }
+    const char *what() const noexcept override { return "No se pudo abrir el navegador."; }
+    const QString &url() const { return url_; }
+
+private:
+    QString url_;
+};
 
 struct PickedFile
 {
@@ -40,7 +53,10 @@ class UrlLauncher
 {
 public:
     explicit UrlLauncher(PlatformChannel &channel) : channel_(channel) {}
+    // True when a browser (or another application) took the address.
     QCoro::Task<bool> open(QString url);
+    // The same for an address the user needs: when nothing took it, throws DireccionNoAbierta.
+    QCoro::Task<void> openOrThrow(QString url);
 
 private:
     PlatformChannel &channel_;

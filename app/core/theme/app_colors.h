@@ -23,5 +23,7 @@ inline constexpr QRgb muted = 0xFF5E5675;
 // Light page background.
 inline constexpr QRgb page = 0xFFF6F4FA;
 inline constexpr QRgb white = 0xFFFFFFFF;
+// Error texts and borders of forms on the deep background.
+inline constexpr QRgb errorOnDark = 0xFFFFB4AB;
 
 } // namespace AppColors

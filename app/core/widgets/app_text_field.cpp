@@ -21,8 +21,7 @@ constexpr int kLabelPixels = 15;
 constexpr int kFloatingPixels = 12;
 constexpr int kErrorPixels = 12;
 constexpr int kErrorGap = 6;
-// The error colour of dark forms.
-constexpr QRgb kError = 0xFFFFB4AB;
+constexpr QRgb kError = AppColors::errorOnDark;
 
 QColor withAlpha(QRgb rgb, qreal alpha)
 {

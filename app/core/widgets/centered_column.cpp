@@ -1,6 +1,7 @@
 #include "core/widgets/centered_column.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/seguir_contenido.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -46,6 +47,7 @@ CenteredScrollColumn::CenteredScrollColumn(int maxWidth, QMargins margins, Verti
     outer->addStretch(1);
     setWidget(page);
     page->setAutoFillBackground(false); // setWidget() turned it on
+    seguirAltoDelContenido(this);
 }
 
 QLabel *textLabel(const QString &text, QRgb color, int pixelSize, int weight, Qt::Alignment align)

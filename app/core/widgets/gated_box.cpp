@@ -70,6 +70,10 @@ void GatedBox::resizeEvent(QResizeEvent *event)
 
 bool GatedBox::belongsHere(const QDialog *dialog) const
 {
+    // What the blocking view itself opens (the address of a download to copy) stays.
+    const QWidget *opener = dialog->parentWidget();
+    if (blocker_ && opener && (opener == blocker_ || blocker_->isAncestorOf(opener)))
+        return false;
     const QWidget *mine = window();
     for (const QWidget *p = dialog->parentWidget(); p; p = p->window()->parentWidget()) {
         if (p->window() == mine)

@@ -35,22 +35,42 @@ QCache<QString, QImage> &imagenes()
 
 UserAvatar::UserAvatar(const QString &nombre, const std::optional<QString> &imagenUrl, int radio,
                        QWidget *parent)
-    : QWidget(parent), nombre_(nombre), radio_(radio), conImagen_(imagenUrl && !imagenUrl->isEmpty())
+    : QWidget(parent), radio_(radio), conImagen_(false)
 {
     setObjectName(QStringLiteral("userAvatar"));
     setFixedSize(2 * radio, 2 * radio);
-    setToolTip(nombre);
-    if (conImagen_)
-        cargar(*imagenUrl);
+    mostrar(nombre, imagenUrl);
 }
 
 UserAvatar::~UserAvatar()
+{
+    soltarCarga();
+}
+
+void UserAvatar::soltarCarga()
 {
     if (respuesta_) {
         respuesta_->disconnect(this);
         respuesta_->abort();
         respuesta_->deleteLater();
     }
+}
+
+void UserAvatar::mostrar(const QString &nombre, const std::optional<QString> &imagenUrl)
+{
+    const std::optional<QString> url = imagenUrl && !imagenUrl->isEmpty() ? imagenUrl : std::nullopt;
+    if (mostrado_ && nombre == nombre_ && url == url_)
+        return;
+    mostrado_ = true;
+    soltarCarga();
+    nombre_ = nombre;
+    url_ = url;
+    conImagen_ = url.has_value();
+    imagen_ = QImage();
+    setToolTip(nombre);
+    if (url)
+        cargar(*url);
+    update();
 }
 
 QString UserAvatar::iniciales(const QString &nombre)

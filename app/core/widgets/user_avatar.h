@@ -23,6 +23,9 @@ public:
     // "ML" for " maría  del carmen lópez ", "A" for "ana", "?" for a blank name.
     static QString iniciales(const QString &nombre);
 
+    // Shows another person or business; the same name and address change nothing.
+    void mostrar(const QString &nombre, const std::optional<QString> &imagenUrl);
+
     int radio() const { return radio_; }
     // Whether the circle shows (or waits for) an image instead of the initials.
     bool conImagen() const { return conImagen_; }
@@ -35,8 +38,11 @@ protected:
 
 private:
     void cargar(const QString &url);
+    void soltarCarga();
 
     QString nombre_;
+    std::optional<QString> url_;
+    bool mostrado_ = false;
     int radio_;
     bool conImagen_;
     QImage imagen_;

@@ -3,9 +3,12 @@
 #include "core/app_lifecycle.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/https_address.h"
+#include "core/navigation/app_navigator.h"
 #include "core/state/state.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/abrir_direccion.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
@@ -181,7 +184,7 @@ void ActualizacionGate::consultar()
         try {
             info = co_await service->consultar();
         } catch (...) { }
-        if (!self)
+        if (!AppNavigator::muestra(self))
             co_return;
         self->consultando_ = false;
         if (info) {
@@ -209,13 +212,20 @@ void ActualizacionGate::abrirDescarga()
 {
     if (!info_)
         return;
-    QPointer<ActualizacionGate> self(this);
+    // The button that asked (on the blocking screen or in the banner) owns what is shown after.
+    auto *boton = qobject_cast<QWidget *>(sender());
+    QPointer<QWidget> desde(boton ? boton : this);
     const auto service = service_;
     const QString url = info_->urlDescarga;
-    launch(this, [self, service, url]() -> QCoro::Task<> {
+    launch(this, [desde, service, url]() -> QCoro::Task<> {
         const bool abierta = co_await service->abrirDescarga(url);
-        if (!abierta && self)
-            SnackBar::showMessage(self, QStringLiteral("No se pudo abrir el enlace de descarga."));
+        if (abierta || !AppNavigator::muestra(desde))
+            co_return;
+        // A download address the browser did not take is offered to copy; any other is refused.
+        if (isHttpsAddress(url))
+            ofrecerDireccion(desde, url);
+        else
+            SnackBar::showMessage(desde, QStringLiteral("No se pudo abrir el enlace de descarga."));
     });
 }
 

@@ -1,13 +1,12 @@
 #include "screens/auth/forgot_password_screen.h"
 
 #include "controllers/mensaje_de_login.h"
-#include "core/async.h"
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/primary_button.h"
-#include "core/widgets/snack_bar.h"
 #include "providers/auth_providers.h"
 #include "screens/auth/widgets/auth_layout.h"
 
@@ -52,6 +51,8 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
             QStringLiteral("Enviar enlace"), [this]() { _enviar(); }, form);
     enviar_->setObjectName(QStringLiteral("forgotSend"));
     column->addWidget(enviar_);
+    envio_ = new AccionGuardar(this, enviar_);
+    envio_->fallo([](const std::exception_ptr &error) { return mensajeDeLogin(error); });
 
     // The confirmation.
     auto *sent = new QWidget;
@@ -95,10 +96,9 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
     setFocusProxy(email_);
 }
 
-void ForgotPasswordScreen::setBusy(bool busy)
+bool ForgotPasswordScreen::isBusy() const
 {
-    busy_ = busy;
-    enviar_->setBusy(busy);
+    return envio_->ocupada();
 }
 
 void ForgotPasswordScreen::setSent()
@@ -110,21 +110,13 @@ void ForgotPasswordScreen::setSent()
 void ForgotPasswordScreen::_enviar()
 {
     const QString email = email_->text().trimmed();
-    if (email.isEmpty() || busy_ || !container_)
+    if (email.isEmpty() || !container_)
         return;
     auto repository = container_->read(authRepositoryProvider);
-    setBusy(true);
     QPointer<ForgotPasswordScreen> self(this);
-    launch(this, [self, repository, email]() -> QCoro::Task<> {
-        try {
-            co_await repository->forgotPassword(email);
-            if (self && paginaAbierta(self))
-                self->setSent();
-        } catch (const std::exception &error) {
-            if (self && paginaAbierta(self))
-                SnackBar::showMessage(self, mensajeDeLogin(error));
-        }
-        if (self && paginaAbierta(self))
-            self->setBusy(false);
+    envio_->ejecutar([self, repository, email]() -> QCoro::Task<> {
+        co_await repository->forgotPassword(email);
+        if (AppNavigator::muestra(self))
+            self->setSent();
     });
 }

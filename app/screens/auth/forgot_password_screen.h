@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class AccionGuardar;
 class AppTextField;
 class PrimaryButton;
 class QPushButton;
@@ -19,18 +20,17 @@ public:
 
     AppTextField *emailField() const { return email_; }
     PrimaryButton *sendButton() const { return enviar_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
     bool isSent() const { return sent_; }
 
 private:
     void _enviar();
-    void setBusy(bool busy);
     void setSent();
 
     QPointer<state::Container> container_;
     QStackedWidget *views_;
     AppTextField *email_;
     PrimaryButton *enviar_;
-    bool busy_ = false;
+    AccionGuardar *envio_;
     bool sent_ = false;
 };

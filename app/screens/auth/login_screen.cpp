@@ -5,6 +5,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/network/deep_link_service.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/primary_button.h"
@@ -41,9 +42,11 @@ std::shared_ptr<AuthController> controllerIn(state::Container *container)
 
 } // namespace
 
-LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), container_(state::Container::current())
+LoginScreen::LoginScreen(QWidget *parent)
+    : QWidget(parent), container_(state::Container::current()), mensajes_(new AccionGuardar(this, nullptr))
 {
     setObjectName(QStringLiteral("loginScreen"));
+    mensajes_->fallo([](const std::exception_ptr &error) { return mensajeDeLogin(error); });
 
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
@@ -131,7 +134,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), container_(state::C
     // A page already out of the stack (not yet deleted) takes nothing either.
     DeepLinkService::onGoogleToken = [self, container](const QString &token) {
         auto controller = controllerIn(container);
-        if (controller && self && paginaAbierta(self))
+        if (controller && AppNavigator::muestra(self))
             launch(container,
                    [controller, token]() { return controller->completeGoogleLoginDesktop(token); });
     };
@@ -142,7 +145,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), container_(state::C
     DeepLinkService::onGoogleTenantSelection
             = [self, container](const QString &ticket, const QList<TenantOption> &tenants) {
                   auto controller = controllerIn(container);
-                  if (controller && self && paginaAbierta(self))
+                  if (controller && AppNavigator::muestra(self))
                       controller->pendingGoogleTenantSelectionDesktop(ticket, tenants);
               };
 
@@ -168,7 +171,7 @@ void LoginScreen::leave()
 
 void LoginScreen::_mostrar(const QString &text)
 {
-    if (paginaAbierta(this))
+    if (AppNavigator::muestra(this))
         SnackBar::showMessage(this, text);
 }
 
@@ -208,13 +211,8 @@ void LoginScreen::_submitGoogle()
     auto controller = controllerIn(container_);
     if (!controller)
         return;
-    QPointer<LoginScreen> self(this);
-    launch(
-            this, [controller]() { return controller->loginWithGoogleDesktop(); },
-            [self](const std::exception &error) {
-                if (self)
-                    self->_mostrar(mensajeDeLogin(error));
-            });
+    // A browser that could not be opened: the page is offered to copy.
+    mensajes_->ejecutar([controller]() { return controller->loginWithGoogleDesktop(); });
 }
 
 void LoginScreen::onSessionState(const AuthState &s)
@@ -235,7 +233,7 @@ void LoginScreen::onSessionState(const AuthState &s)
     if (!nav || !nav->isCurrent(this))
         return;
     if (s.hasError()) {
-        _mostrar(mensajeDeLogin(s.error()));
+        mensajes_->mostrarFallo(s.error());
     } else if (s.hasValue() && s.value().has_value()) {
         nav->replace(new HomeScreen);
     }

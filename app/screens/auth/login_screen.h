@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class AccionGuardar;
 class AppTextField;
 class LoginGoogleButton;
 class PrimaryButton;
@@ -26,7 +27,7 @@ public:
     explicit LoginScreen(QWidget *parent = nullptr);
     ~LoginScreen() override;
 
-    // Shows `text` as a transient message; nothing once the page has left the navigator.
+    // Shows `text` as a transient message; nothing once the page has closed.
     void _mostrar(const QString &text);
 
     AppTextField *emailField() const { return email_; }
@@ -46,6 +47,7 @@ private:
     void leave();
 
     QPointer<state::Container> container_;
+    AccionGuardar *mensajes_;
     AppTextField *email_;
     AppTextField *password_;
     QToolButton *verPassword_;

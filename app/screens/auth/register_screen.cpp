@@ -6,8 +6,8 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/primary_button.h"
-#include "core/widgets/snack_bar.h"
 #include "providers/auth_providers.h"
 #include "screens/auth/widgets/auth_layout.h"
 #include "screens/auth/widgets/condicion_iva_dropdown.h"
@@ -75,12 +75,18 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     crear_->setObjectName(QStringLiteral("crearResidencia"));
     column->addWidget(crear_);
 
+    // The messages of a refusal: every field its own, the general one as a transient message.
+    mensajes_ = new AccionGuardar(this, nullptr);
+    for (auto it = campos_.cbegin(); it != campos_.cend(); ++it)
+        mensajes_->campo(it.key(), it.value());
+    mensajes_->campo(QStringLiteral("condicion_iva"), condicion_);
+
     connect(condicion_, &CondicionIvaDropdown::changed, this,
             [this](CondicionIva value) { condicionElegida_ = value; });
     connect(contrato_, &ContratoCheckbox::changed, this, [this](bool value) {
         aceptado_ = value;
         mostrarErrorContrato_ = false;
-        mostrarErrores();
+        mostrarErrorContrato();
     });
 
     auto *layout = new QVBoxLayout(this);
@@ -146,17 +152,16 @@ void RegisterScreen::_submit()
     if (!condicionElegida_) {
         errores_ = soloMensaje(ValidationErrors::mensajeRevisar(),
                                Json {{"condicion_iva", Json::array({"Elegí tu condición frente al IVA."})}});
-        mostrarErrores();
-        mostrar(ValidationErrors::mensajeRevisar());
+        mensajes_->mostrarErrores(*errores_);
         return;
     }
     if (!aceptado_) {
         mostrarErrorContrato_ = true;
-        mostrarErrores();
+        mostrarErrorContrato();
         return;
     }
     errores_.reset();
-    mostrarErrores();
+    mensajes_->limpiarCampos();
     auto *container = state::Container::current();
     if (!container)
         return;
@@ -174,28 +179,19 @@ void RegisterScreen::onSessionState(const AuthState &s)
     if (first || s.isLoading())
         return;
     AppNavigator *nav = AppNavigator::of(this);
-    if (!nav || !nav->pages().contains(this))
+    if (!nav || !AppNavigator::muestra(this))
         return;
     if (s.hasError()) {
         errores_ = erroresDe(s.error());
-        mostrarErrores();
-        mostrar(errores_->message());
+        mensajes_->mostrarErrores(*errores_);
     } else if (s.hasValue() && s.value().has_value()) {
         nav->pushAndRemoveUntil(new HomeScreen);
     }
 }
 
-void RegisterScreen::mostrarErrores()
+void RegisterScreen::mostrarErrorContrato()
 {
-    for (auto it = campos_.cbegin(); it != campos_.cend(); ++it)
-        it.value()->setErrorText(errores_ ? errores_->forField(it.key()) : std::nullopt);
-    condicion_->setErrorText(errores_ ? errores_->forField(QStringLiteral("condicion_iva")) : std::nullopt);
     contrato_->setErrorText(mostrarErrorContrato_ ? std::optional<QString>(
                                     QStringLiteral("Tenés que aceptar el contrato para crear tu residencia."))
                                                   : std::nullopt);
-}
-
-void RegisterScreen::mostrar(const QString &text)
-{
-    SnackBar::showMessage(this, text);
 }

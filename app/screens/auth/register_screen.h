@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class AccionGuardar;
 class AppTextField;
 class CondicionIvaDropdown;
 class ContratoCheckbox;
@@ -54,13 +55,13 @@ private:
 
     void _submit();
     void onSessionState(const AuthState &s);
-    void mostrarErrores();
-    void mostrar(const QString &text);
+    void mostrarErrorContrato();
 
     QHash<QString, AppTextField *> campos_;
     CondicionIvaDropdown *condicion_;
     ContratoCheckbox *contrato_;
     PrimaryButton *crear_;
+    AccionGuardar *mensajes_;
 
     std::optional<CondicionIva> condicionElegida_;
     std::optional<ValidationErrors> errores_;

@@ -5,7 +5,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/snack_bar.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/spinner.h"
 #include "providers/auth_providers.h"
 #include "screens/auth/widgets/auth_layout.h"
@@ -91,6 +91,9 @@ SelectBusinessScreen::SelectBusinessScreen(QWidget *parent)
     list_->setSpacing(10);
     column->addLayout(list_);
 
+    mensajes_ = new AccionGuardar(this, nullptr);
+    mensajes_->fallo([](const std::exception_ptr &error) { return mensajeDeLogin(error); });
+
     auto *frame = new AuthLayout(form, true, true, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -145,10 +148,10 @@ void SelectBusinessScreen::onSessionState(const AuthState &s)
 
     const bool first = !sessionHeard_;
     sessionHeard_ = true;
-    if (first || loading_ || !paginaAbierta(this))
+    if (first || loading_ || !AppNavigator::muestra(this))
         return;
     if (s.hasError()) {
-        SnackBar::showMessage(this, mensajeDeLogin(s.error()));
+        mensajes_->mostrarFallo(s.error());
     } else if (s.hasValue() && s.value().has_value()) {
         if (AppNavigator *nav = AppNavigator::of(this))
             nav->pushAndRemoveUntil(new HomeScreen);

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class AccionGuardar;
 class QVBoxLayout;
 
 // One business: its name and a chevron, or a small spinner while the session is loading.
@@ -55,6 +56,7 @@ private:
     void choose(const QString &tenantId);
 
     QPointer<state::Container> container_;
+    AccionGuardar *mensajes_ = nullptr;
     QVBoxLayout *list_;
     QList<BusinessCard *> cards_;
     bool loading_ = false;

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/json/json_reader.h"
+#include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/centered_column.h"
@@ -116,7 +117,7 @@ void ContratoScreen::_aceptar()
         } catch (...) {
             error = std::current_exception();
         }
-        if (!self)
+        if (!AppNavigator::muestra(self))
             co_return; // accepted: the gate took the screen away
         if (error)
             SnackBar::showMessage(self, mensajeDe(error));

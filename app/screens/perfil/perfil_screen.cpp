@@ -6,15 +6,14 @@
 #include "core/https_address.h"
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/pantallas.h"
-#include "core/network/validation_errors.h"
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/primary_button.h"
-#include "core/widgets/snack_bar.h"
 #include "core/widgets/spinner.h"
 #include "core/widgets/user_avatar.h"
 #include "providers/auth_providers.h"
@@ -25,22 +24,18 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <QCoro/QCoroTask>
+
 namespace {
 
 constexpr int kRadioAvatar = 36;
 constexpr QRgb kVerde = 0xFF4CAF50;
-
-QString colorName(QRgb rgb)
-{
-    return QColor::fromRgba(rgb).name();
-}
 
 // The business avatar with its edit badge: a click runs the action.
 class LogoComercio : public QWidget
@@ -64,23 +59,29 @@ private:
     std::function<void()> alTocar_;
 };
 
-QLabel *texto(const QString &text, QRgb color, int px, int weight = QFont::Normal)
+// A panel's column: its pieces top to bottom, 12 apart.
+QVBoxLayout *columnaDe(QWidget *panel)
 {
-    return textLabel(text, color, px, weight);
+    auto *l = new QVBoxLayout(panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(12);
+    return l;
 }
 
-// The values of a printer save other than the business name.
-std::optional<QString> puertoDe(const QString &text)
+AppTextField *campoDeTexto(const QString &label, const char *name, const QString &text,
+                           AppTextField::Options options = {})
 {
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+    auto *field = new AppTextField(label, options);
+    field->setObjectName(QLatin1String(name));
+    field->setText(text);
+    return field;
 }
 
-std::optional<qint64> baudRateDe(const QString &text)
+PrimaryButton *botonGuardar(const char *name, std::function<void()> action)
 {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
+    auto *button = new PrimaryButton(QStringLiteral("Guardar"), std::move(action));
+    button->setObjectName(QLatin1String(name));
+    return button;
 }
 
 } // namespace
@@ -113,25 +114,20 @@ PerfilScreen::PerfilScreen(QWidget *parent)
     }
 
     QPointer<PerfilScreen> self(this);
-    setRefresco([self]() -> QCoro::Task<> {
+    auto consultar = [self]() -> QCoro::Task<> {
         if (self)
             co_await self->_consultarEstadoMercadoPago();
-    });
-    connect(&AppLifecycle::instance(), &AppLifecycle::resumed, this, [this]() {
+    };
+    setRefresco(consultar);
+    connect(&AppLifecycle::instance(), &AppLifecycle::resumed, this, [this, consultar]() {
         if (admin_)
-            launch(this, [self = QPointer<PerfilScreen>(this)]() -> QCoro::Task<> {
-                if (self)
-                    co_await self->_consultarEstadoMercadoPago();
-            });
+            launch(this, consultar);
     });
     if (state::Container::current())
         sesion_ = state::watch(this, authControllerProvider,
                                [this](const AuthState &s) { onSessionState(s); });
     if (admin_)
-        launch(this, [self]() -> QCoro::Task<> {
-            if (self)
-                co_await self->_consultarEstadoMercadoPago();
-        });
+        launch(this, consultar);
 }
 
 PerfilScreen::~PerfilScreen() = default;
@@ -167,7 +163,7 @@ QFrame *PerfilScreen::_tarjeta(const QString &titulo, QWidget *contenido)
     auto *layout = new QVBoxLayout(tarjeta);
     layout->setContentsMargins(20, 18, 20, 20);
     layout->setSpacing(14);
-    layout->addWidget(texto(titulo, AppColors::white, 17, QFont::Bold));
+    layout->addWidget(textLabel(titulo, AppColors::white, 17, QFont::Bold));
     layout->addWidget(contenido);
     return tarjeta;
 }
@@ -175,50 +171,39 @@ QFrame *PerfilScreen::_tarjeta(const QString &titulo, QWidget *contenido)
 QWidget *PerfilScreen::panelPerfil(const std::optional<UserModel> &user)
 {
     auto *panel = new QWidget;
-    auto *l = new QVBoxLayout(panel);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    avatarUsuarioCaja_ = new QWidget;
-    auto *cajaLayout = new QHBoxLayout(avatarUsuarioCaja_);
-    cajaLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *l = columnaDe(panel);
     avatarUsuario_ = new UserAvatar(user ? user->name : QString(), user ? user->avatarUrl : std::nullopt,
                                     kRadioAvatar);
-    cajaLayout->addWidget(avatarUsuario_, 0, Qt::AlignHCenter);
-    avatarUsuarioDe_ = {user ? user->name : QString(), user ? user->avatarUrl : std::nullopt};
-    l->addWidget(avatarUsuarioCaja_);
-
-    nombreUsuario_ = new AppTextField(QStringLiteral("Nombre"));
-    nombreUsuario_->setObjectName(QStringLiteral("nombreUsuario"));
-    nombreUsuario_->setText(user ? user->name : QString());
+    l->addWidget(avatarUsuario_, 0, Qt::AlignHCenter);
+    nombreUsuario_ = campoDeTexto(QStringLiteral("Nombre"), "nombreUsuario", user ? user->name : QString());
     l->addWidget(nombreUsuario_);
-    email_ = texto(user ? user->email : QString(), AppColors::lavender, 13);
+    email_ = textLabel(user ? user->email : QString(), AppColors::lavender, 13);
     email_->setObjectName(QStringLiteral("emailUsuario"));
     l->addWidget(email_);
-    guardarUsuario_ = new PrimaryButton(QStringLiteral("Guardar"), [this]() { _guardarNombreUsuario(); });
-    guardarUsuario_->setObjectName(QStringLiteral("guardarNombreUsuario"));
-    l->addWidget(guardarUsuario_);
+    auto *guardar = botonGuardar("guardarNombreUsuario", [this]() { _guardarNombreUsuario(); });
+    l->addWidget(guardar);
+    guardarUsuario_ = new AccionGuardar(this, guardar);
+    guardarUsuario_->exito(QStringLiteral("Perfil actualizado"))
+            .fallo(QStringLiteral("No se pudo actualizar: "), QStringLiteral("name"))
+            .campo(QStringLiteral("name"), nombreUsuario_);
     return panel;
 }
 
 QWidget *PerfilScreen::panelComercio(const std::optional<UserModel> &user)
 {
     auto *panel = new QWidget;
-    auto *l = new QVBoxLayout(panel);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
+    QVBoxLayout *l = columnaDe(panel);
+    const QString nombre = user ? user->nombreComercio.value_or(QString()) : QString();
 
     logo_ = new LogoComercio([this]() { _cambiarLogo(); });
-    avatarComercio_ = new UserAvatar(user ? user->nombreComercio.value_or(QString()) : QString(),
-                                     user ? user->logoUrl : std::nullopt, kRadioAvatar, logo_);
+    avatarComercio_ = new UserAvatar(nombre, user ? user->logoUrl : std::nullopt, kRadioAvatar, logo_);
     avatarComercio_->setGeometry(0, 0, 2 * kRadioAvatar, 2 * kRadioAvatar);
-    avatarComercioDe_ = {user ? user->nombreComercio.value_or(QString()) : QString(),
-                         user ? user->logoUrl : std::nullopt};
     auto *insignia = new QFrame(logo_);
     insignia->setObjectName(QStringLiteral("insigniaLogo"));
     insignia->setGeometry(2 * kRadioAvatar - 24, 2 * kRadioAvatar - 24, 24, 24);
     insignia->setStyleSheet(
             QStringLiteral("QFrame#insigniaLogo { background-color: %1; border-radius: 12px; }")
-                    .arg(colorName(AppColors::coral)));
+                    .arg(QColor::fromRgba(AppColors::coral).name()));
     lapiz_ = new QLabel(insignia);
     lapiz_->setPixmap(
             iconoPixmap(QStringLiteral("edit"), QColor::fromRgba(AppColors::white), 14, devicePixelRatioF()));
@@ -226,17 +211,19 @@ QWidget *PerfilScreen::panelComercio(const std::optional<UserModel> &user)
     logoSpinner_ = new Spinner(QColor::fromRgba(AppColors::white), 14, 2, insignia);
     logoSpinner_->setGeometry(5, 5, 14, 14);
     logoSpinner_->hide();
-    auto *fila = new QHBoxLayout;
-    fila->addWidget(logo_, 0, Qt::AlignHCenter);
-    l->addLayout(fila);
+    l->addWidget(logo_, 0, Qt::AlignHCenter);
+    guardarLogo_ = new AccionGuardar(this, [this](bool b) { setLogoOcupado(b); }, {});
+    guardarLogo_->exito(QStringLiteral("Logo actualizado"))
+            .fallo(QStringLiteral("No se pudo actualizar el logo: "), QStringLiteral("logo"));
 
-    nombreComercio_ = new AppTextField(QStringLiteral("Nombre del comercio"));
-    nombreComercio_->setObjectName(QStringLiteral("nombreComercio"));
-    nombreComercio_->setText(user ? user->nombreComercio.value_or(QString()) : QString());
+    nombreComercio_ = campoDeTexto(QStringLiteral("Nombre del comercio"), "nombreComercio", nombre);
     l->addWidget(nombreComercio_);
-    guardarComercio_ = new PrimaryButton(QStringLiteral("Guardar"), [this]() { _guardarNombreComercio(); });
-    guardarComercio_->setObjectName(QStringLiteral("guardarNombreComercio"));
-    l->addWidget(guardarComercio_);
+    auto *guardar = botonGuardar("guardarNombreComercio", [this]() { _guardarNombreComercio(); });
+    l->addWidget(guardar);
+    guardarComercio_ = new AccionGuardar(this, guardar);
+    guardarComercio_->exito(QStringLiteral("Comercio actualizado"))
+            .fallo(QStringLiteral("No se pudo actualizar: "), QStringLiteral("nombre_comercio"))
+            .campo(QStringLiteral("nombre_comercio"), nombreComercio_);
     return panel;
 }
 
@@ -250,19 +237,16 @@ QWidget *PerfilScreen::panelMercadoPago()
     cl->addWidget(new Spinner(QColor::fromRgba(AppColors::coral), 28, 3), 0, Qt::AlignCenter);
 
     auto *conectado = new QWidget;
-    auto *col = new QVBoxLayout(conectado);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    QVBoxLayout *col = columnaDe(conectado);
     auto *fila = new QHBoxLayout;
     auto *check = new QLabel;
     check->setPixmap(
             iconoPixmap(QStringLiteral("check_circle"), QColor::fromRgba(kVerde), 24, devicePixelRatioF()));
     fila->addWidget(check, 0, Qt::AlignTop);
-    fila->addWidget(
-            texto(QStringLiteral("Tu cuenta de Mercado Pago está conectada — ya podés cobrar con un Point "
-                                 "desde Nueva Venta."),
-                  AppColors::white, 14),
-            1);
+    fila->addWidget(textLabel(QStringLiteral("Tu cuenta de Mercado Pago está conectada — ya podés cobrar "
+                                             "con un Point desde Nueva Venta."),
+                              AppColors::white, 14),
+                    1);
     col->addLayout(fila);
     desconectar_ = new QPushButton(QStringLiteral("Desconectar"));
     desconectar_->setObjectName(QStringLiteral("desconectarMercadoPago"));
@@ -271,34 +255,36 @@ QWidget *PerfilScreen::panelMercadoPago()
     col->addWidget(desconectar_);
 
     auto *desconectado = new QWidget;
-    auto *dl = new QVBoxLayout(desconectado);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->setSpacing(12);
-    dl->addWidget(
-            texto(QStringLiteral("Conectá tu cuenta de Mercado Pago para poder cobrar las ventas con un "
-                                 "terminal Point."),
-                  AppColors::white, 14));
-    conectar_ = new PrimaryButton(QStringLiteral("Conectar Mercado Pago"),
-                                  [this]() { _conectarMercadoPago(); });
+    QVBoxLayout *dl = columnaDe(desconectado);
+    dl->addWidget(textLabel(QStringLiteral("Conectá tu cuenta de Mercado Pago para poder cobrar las ventas "
+                                           "con un terminal Point."),
+                            AppColors::white, 14));
+    conectar_ = new PrimaryButton(QStringLiteral("Conectar Mercado Pago"), [this]() { _conectarMercadoPago(); });
     conectar_->setObjectName(QStringLiteral("conectarMercadoPago"));
     dl->addWidget(conectar_);
 
     mp_->addWidget(cargando);
     mp_->addWidget(conectado);
     mp_->addWidget(desconectado);
+
+    // One busy flag for both: while either runs, neither button reacts.
+    const auto ocupado = [this](bool b) { setMercadoPagoOcupado(b); };
+    conectarMp_ = new AccionGuardar(this, ocupado, {conectar_, desconectar_});
+    conectarMp_->exito(QStringLiteral("Conectá tu cuenta en el navegador y volvé acá."))
+            .fallo(QStringLiteral("No pudimos iniciar la conexión: "), QStringLiteral("mp"));
+    desconectarMp_ = new AccionGuardar(this, ocupado, {conectar_, desconectar_});
+    desconectarMp_->fallo(QStringLiteral("No se pudo desconectar: "), QStringLiteral("mp"));
     return mp_;
 }
 
 QWidget *PerfilScreen::panelArca()
 {
     auto *panel = new QWidget;
-    auto *l = new QVBoxLayout(panel);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    l->addWidget(texto(
-            QStringLiteral("Hacé facturas A, B o C con CAE desde la venta, con tu propio certificado de "
-                           "ARCA. Se imprimen en hoja o ticket, con el QR obligatorio."),
-            AppColors::white, 14));
+    QVBoxLayout *l = columnaDe(panel);
+    l->addWidget(textLabel(QStringLiteral("Hacé facturas A, B o C con CAE desde la venta, con tu propio "
+                                          "certificado de ARCA. Se imprimen en hoja o ticket, con el QR "
+                                          "obligatorio."),
+                           AppColors::white, 14));
     auto *configurar = new QPushButton(QStringLiteral("Configurar factura electrónica"));
     configurar->setObjectName(QStringLiteral("configurarArca"));
     configurar->setProperty("class", QStringLiteral("outlined"));
@@ -315,16 +301,13 @@ QWidget *PerfilScreen::panelArca()
 QWidget *PerfilScreen::panelImpresora(const std::optional<UserModel> &user)
 {
     auto *panel = new QWidget;
-    auto *l = new QVBoxLayout(panel);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    l->addWidget(
-            texto(QStringLiteral("Elegí tu equipo de la lista de homologados por ARCA. Todavía no imprime "
-                                 "tickets fiscales de verdad — esto solo guarda qué equipo tenés para cuando "
-                                 "se agregue soporte."),
-                  AppColors::lavender, 13));
+    QVBoxLayout *l = columnaDe(panel);
+    l->addWidget(textLabel(QStringLiteral("Elegí tu equipo de la lista de homologados por ARCA. Todavía no "
+                                          "imprime tickets fiscales de verdad — esto solo guarda qué equipo "
+                                          "tenés para cuando se agregue soporte."),
+                           AppColors::lavender, 13));
 
-    l->addWidget(texto(QStringLiteral("Equipo"), AppColors::lavender, 12));
+    l->addWidget(textLabel(QStringLiteral("Equipo"), AppColors::lavender, 12));
     marcaCombo_ = new QComboBox;
     marcaCombo_->setObjectName(QStringLiteral("equipoImpresora"));
     marcaCombo_->setAccessibleName(QStringLiteral("Equipo"));
@@ -337,8 +320,8 @@ QWidget *PerfilScreen::panelImpresora(const std::optional<UserModel> &user)
                     "128); border-radius: 4px; padding: 0px 12px; }"
                     "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: "
                     "%3; selection-color: %1; }")
-                    .arg(colorName(AppColors::deep), colorName(AppColors::white),
-                         colorName(AppColors::lavender)));
+                    .arg(QColor::fromRgba(AppColors::deep).name(), QColor::fromRgba(AppColors::white).name(),
+                         QColor::fromRgba(AppColors::lavender).name()));
     marcaCombo_->addItem(QStringLiteral("Sin configurar"), QVariant());
     for (const auto &m : marcasImpresoraFiscal())
         marcaCombo_->addItem(m.label, m.key);
@@ -352,79 +335,24 @@ QWidget *PerfilScreen::panelImpresora(const std::optional<UserModel> &user)
     });
     l->addWidget(marcaCombo_);
 
-    puerto_ = new AppTextField(QStringLiteral("Puerto (ej: COM3 o /dev/ttyUSB0)"));
-    puerto_->setObjectName(QStringLiteral("puertoImpresora"));
-    puerto_->setText(user ? user->impresoraFiscalPuerto.value_or(QString()) : QString());
+    puerto_ = campoDeTexto(QStringLiteral("Puerto (ej: COM3 o /dev/ttyUSB0)"), "puertoImpresora",
+                           user ? user->impresoraFiscalPuerto.value_or(QString()) : QString());
     l->addWidget(puerto_);
     AppTextField::Options numerico;
     numerico.teclado = Teclado::Numero;
-    baudRate_ = new AppTextField(QStringLiteral("Baud rate"), numerico);
-    baudRate_->setObjectName(QStringLiteral("baudRateImpresora"));
-    baudRate_->setText(
-            QString::number(user && user->impresoraFiscalBaudRate ? *user->impresoraFiscalBaudRate : 9600));
+    const qint64 baudRate = user && user->impresoraFiscalBaudRate ? *user->impresoraFiscalBaudRate : 9600;
+    baudRate_ = campoDeTexto(QStringLiteral("Baud rate"), "baudRateImpresora", QString::number(baudRate),
+                             numerico);
     l->addWidget(baudRate_);
-    guardarImpresora_ = new PrimaryButton(QStringLiteral("Guardar"), [this]() { _guardarImpresoraFiscal(); });
-    guardarImpresora_->setObjectName(QStringLiteral("guardarImpresora"));
-    l->addWidget(guardarImpresora_);
+    auto *guardar = botonGuardar("guardarImpresora", [this]() { _guardarImpresoraFiscal(); });
+    l->addWidget(guardar);
+    guardarImpresora_ = new AccionGuardar(this, guardar);
+    guardarImpresora_->exito(QStringLiteral("Configuración guardada"))
+            .fallo(QStringLiteral("No se pudo guardar: "), QStringLiteral("impresora_fiscal_marca"))
+            .campo(QStringLiteral("impresora_fiscal_puerto"), puerto_)
+            .campo(QStringLiteral("impresora_fiscal_baud_rate"), baudRate_);
     return panel;
 }
-
-QString PerfilScreen::_mensajeError(const std::exception_ptr &error, const QString &campo)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const RequestError &e) {
-        const ValidationErrors errors = ValidationErrors::fromRequestError(e);
-        return errors.forField(campo).value_or(errors.message());
-    } catch (const AppError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) { }
-    return ValidationErrors::mensajeGenerico();
-}
-
-void PerfilScreen::mostrar(const QString &texto)
-{
-    SnackBar::showMessage(this, texto);
-}
-
-namespace {
-
-// One action of the page: sets its busy flag, runs its steps, shows the success message or the
-// failure prefix with the error text, and clears the flag; messages and flags only while the page
-// is still there.
-struct Accion
-{
-    QString exito; // empty: no message
-    QString prefijo;
-    QString campo;
-    std::function<void(bool)> ocupado;
-};
-
-template<typename Pasos>
-void ejecutar(PerfilScreen *page, Accion accion, Pasos pasos)
-{
-    accion.ocupado(true);
-    QPointer<PerfilScreen> self(page);
-    launch(page, [self, accion, pasos]() -> QCoro::Task<> {
-        std::exception_ptr error;
-        try {
-            co_await pasos();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        if (error)
-            SnackBar::showMessage(self, accion.prefijo + PerfilScreen::_mensajeError(error, accion.campo));
-        else if (!accion.exito.isEmpty())
-            SnackBar::showMessage(self, accion.exito);
-        accion.ocupado(false);
-    });
-}
-
-} // namespace
 
 void PerfilScreen::_guardarNombreUsuario()
 {
@@ -433,15 +361,7 @@ void PerfilScreen::_guardarNombreUsuario()
     if (nombre.isEmpty() || !container)
         return;
     const auto auth = container->read(authControllerNotifierProvider);
-    QPointer<PrimaryButton> boton(guardarUsuario_);
-    ejecutar(this,
-             {QStringLiteral("Perfil actualizado"), QStringLiteral("No se pudo actualizar: "),
-              QStringLiteral("name"),
-              [boton](bool b) {
-                  if (boton)
-                      boton->setBusy(b);
-              }},
-             [auth, nombre]() -> QCoro::Task<> { co_await auth->actualizarPerfil(nombre); });
+    guardarUsuario_->ejecutar([auth, nombre]() -> QCoro::Task<> { co_await auth->actualizarPerfil(nombre); });
 }
 
 void PerfilScreen::_guardarNombreComercio()
@@ -452,24 +372,16 @@ void PerfilScreen::_guardarNombreComercio()
         return;
     const auto auth = container->read(authControllerNotifierProvider);
     const auto repo = container->read(tenantRepositoryProvider);
-    QPointer<PrimaryButton> boton(guardarComercio_);
-    ejecutar(this,
-             {QStringLiteral("Comercio actualizado"), QStringLiteral("No se pudo actualizar: "),
-              QStringLiteral("nombre_comercio"),
-              [boton](bool b) {
-                  if (boton)
-                      boton->setBusy(b);
-              }},
-             [auth, repo, nombre]() -> QCoro::Task<> {
-                 co_await repo->actualizarNombre(nombre);
-                 co_await auth->refrescarUsuario();
-             });
+    guardarComercio_->ejecutar([auth, repo, nombre]() -> QCoro::Task<> {
+        co_await repo->actualizarNombre(nombre);
+        co_await auth->refrescarUsuario();
+    });
 }
 
 void PerfilScreen::_cambiarLogo()
 {
     auto *container = state::Container::current();
-    if (logoOcupado_ || !container)
+    if (guardarLogo_->ocupada() || !container)
         return;
     const auto auth = container->read(authControllerNotifierProvider);
     const auto repo = container->read(tenantRepositoryProvider);
@@ -484,21 +396,14 @@ void PerfilScreen::_cambiarLogo()
             qCWarning(lcUi) << "No se pudo abrir el selector de archivos:" << e.what();
         }
         // A cancelled dialog, or a file whose bytes could not be read, changes nothing.
-        if (!self || !file || file->bytes.isEmpty() || self->logoOcupado_)
+        if (!AppNavigator::muestra(self) || !file || file->bytes.isEmpty())
             co_return;
         const QByteArray bytes = file->bytes;
         const QString name = file->name;
-        ejecutar(self,
-                 {QStringLiteral("Logo actualizado"), QStringLiteral("No se pudo actualizar el logo: "),
-                  QStringLiteral("logo"),
-                  [self](bool b) {
-                      if (self)
-                          self->setLogoOcupado(b);
-                  }},
-                 [auth, repo, bytes, name]() -> QCoro::Task<> {
-                     co_await repo->actualizarLogo(bytes, name);
-                     co_await auth->refrescarUsuario();
-                 });
+        self->guardarLogo_->ejecutar([auth, repo, bytes, name]() -> QCoro::Task<> {
+            co_await repo->actualizarLogo(bytes, name);
+            co_await auth->refrescarUsuario();
+        });
     });
 }
 
@@ -507,6 +412,17 @@ void PerfilScreen::_guardarImpresoraFiscal()
     auto *container = state::Container::current();
     if (!container)
         return;
+    // A baud rate that is not a whole number is refused here: nothing is sent.
+    const QString baudText = baudRate_->text().trimmed();
+    std::optional<qint64> baudRate;
+    if (!baudText.isEmpty()) {
+        bool ok = false;
+        baudRate = baudText.toLongLong(&ok, 10);
+        if (!ok || *baudRate <= 0) {
+            baudRate_->setErrorText(QStringLiteral("Escribí el baud rate como un número entero, por ejemplo 9600."));
+            return;
+        }
+    }
     const auto auth = container->read(authControllerNotifierProvider);
     const auto repo = container->read(tenantRepositoryProvider);
     // The business name is the stored one: the name field may hold an edit not saved by its own
@@ -514,67 +430,41 @@ void PerfilScreen::_guardarImpresoraFiscal()
     const std::optional<UserModel> user = usuario();
     const QString nombre = user ? user->nombreComercio.value_or(QString()) : QString();
     const std::optional<QString> marca = marca_;
-    const std::optional<QString> puerto = puertoDe(puerto_->text());
-    const std::optional<qint64> baudRate = baudRateDe(baudRate_->text());
-    QPointer<PrimaryButton> boton(guardarImpresora_);
-    ejecutar(this,
-             {QStringLiteral("Configuración guardada"), QStringLiteral("No se pudo guardar: "),
-              QStringLiteral("impresora_fiscal_marca"),
-              [boton](bool b) {
-                  if (boton)
-                      boton->setBusy(b);
-              }},
-             [auth, repo, nombre, marca, puerto, baudRate]() -> QCoro::Task<> {
-                 co_await repo->actualizarImpresoraFiscal(nombre, marca, puerto, baudRate);
-                 co_await auth->refrescarUsuario();
-             });
+    const QString puertoText = puerto_->text().trimmed();
+    const std::optional<QString> puerto = puertoText.isEmpty() ? std::nullopt : std::optional(puertoText);
+    guardarImpresora_->ejecutar([auth, repo, nombre, marca, puerto, baudRate]() -> QCoro::Task<> {
+        co_await repo->actualizarImpresoraFiscal(nombre, marca, puerto, baudRate);
+        co_await auth->refrescarUsuario();
+    });
 }
 
 void PerfilScreen::_conectarMercadoPago()
 {
     auto *container = state::Container::current();
-    if (mpOcupado_ || !container)
+    if (!container)
         return;
     const auto repo = container->read(mercadoPagoRepositoryProvider);
-    QPointer<PerfilScreen> self(this);
-    ejecutar(this,
-             {QStringLiteral("Conectá tu cuenta en el navegador y volvé acá."),
-              QStringLiteral("No pudimos iniciar la conexión: "), QStringLiteral("mp"),
-              [self](bool b) {
-                  if (self)
-                      self->setMercadoPagoOcupado(b);
-              }},
-             [repo]() -> QCoro::Task<> {
-                 const QString url = co_await repo->obtenerUrlDeConexion();
-                 // An address from the service is handed to the browser only when it is https.
-                 if (!isHttpsAddress(url))
-                     throw FormatError(QStringLiteral("la dirección de autorización no es segura."));
-                 try {
-                     co_await appservices::urlLauncher().open(url);
-                 } catch (const std::exception &e) {
-                     qCWarning(lcUi) << "No se pudo abrir el navegador:" << e.what();
-                 }
-             });
+    conectarMp_->ejecutar([repo]() -> QCoro::Task<> {
+        const QString url = co_await repo->obtenerUrlDeConexion();
+        // An address from the service is handed to the browser only when it is https.
+        if (!isHttpsAddress(url))
+            throw FormatError(QStringLiteral("la dirección de autorización no es segura."));
+        co_await appservices::urlLauncher().openOrThrow(url);
+    });
 }
 
 void PerfilScreen::_desconectarMercadoPago()
 {
     auto *container = state::Container::current();
-    if (mpOcupado_ || !container)
+    if (conectarMp_->ocupada() || !container)
         return;
     const auto repo = container->read(mercadoPagoRepositoryProvider);
     QPointer<PerfilScreen> self(this);
-    ejecutar(this,
-             {QString(), QStringLiteral("No se pudo desconectar: "), QStringLiteral("mp"),
-              [self](bool b) {
-                  if (self)
-                      self->setMercadoPagoOcupado(b);
-              }},
-             [self, repo]() -> QCoro::Task<> {
-                 co_await repo->desconectar();
-                 if (self)
-                     self->setEstadoMercadoPago(EstadoMercadoPago::desconectado);
-             });
+    desconectarMp_->ejecutar([self, repo]() -> QCoro::Task<> {
+        co_await repo->desconectar();
+        if (AppNavigator::muestra(self))
+            self->setEstadoMercadoPago(EstadoMercadoPago::desconectado);
+    });
 }
 
 QCoro::Task<> PerfilScreen::_consultarEstadoMercadoPago()
@@ -591,7 +481,7 @@ QCoro::Task<> PerfilScreen::_consultarEstadoMercadoPago()
     } catch (const std::exception &e) {
         qCDebug(lcUi) << "Estado de Mercado Pago:" << e.what();
     }
-    if (self)
+    if (AppNavigator::muestra(self))
         self->setEstadoMercadoPago(estado);
 }
 
@@ -604,14 +494,12 @@ void PerfilScreen::setEstadoMercadoPago(EstadoMercadoPago estado)
 
 void PerfilScreen::setLogoOcupado(bool ocupado)
 {
-    logoOcupado_ = ocupado;
     lapiz_->setVisible(!ocupado);
     logoSpinner_->setVisible(ocupado);
 }
 
 void PerfilScreen::setMercadoPagoOcupado(bool ocupado)
 {
-    mpOcupado_ = ocupado;
     conectar_->setBusy(ocupado);
     desconectar_->setEnabled(!ocupado);
 }
@@ -620,26 +508,10 @@ void PerfilScreen::onSessionState(const AuthState &s)
 {
     if (!s.hasValue() || !s.value())
         return;
-    const UserModel &user = *s.value();
     // The avatars and the e-mail follow the user; the fields keep what was typed.
+    const UserModel &user = *s.value();
     email_->setText(user.email);
-    const std::pair<QString, std::optional<QString>> persona {user.name, user.avatarUrl};
-    if (avatarUsuario_ && persona != avatarUsuarioDe_) {
-        auto *nuevo = new UserAvatar(user.name, user.avatarUrl, kRadioAvatar);
-        delete avatarUsuarioCaja_->layout()->replaceWidget(avatarUsuario_, nuevo);
-        avatarUsuario_->deleteLater();
-        avatarUsuario_ = nuevo;
-    }
-    avatarUsuarioDe_ = persona;
-    const std::pair<QString, std::optional<QString>> comercio {user.nombreComercio.value_or(QString()),
-                                                               user.logoUrl};
-    if (avatarComercio_ && comercio != avatarComercioDe_) {
-        auto *nuevo = new UserAvatar(comercio.first, comercio.second, kRadioAvatar, logo_);
-        nuevo->setGeometry(0, 0, 2 * kRadioAvatar, 2 * kRadioAvatar);
-        nuevo->lower();
-        nuevo->show();
-        avatarComercio_->deleteLater();
-        avatarComercio_ = nuevo;
-    }
-    avatarComercioDe_ = comercio;
+    avatarUsuario_->mostrar(user.name, user.avatarUrl);
+    if (avatarComercio_)
+        avatarComercio_->mostrar(user.nombreComercio.value_or(QString()), user.logoUrl);
 }

@@ -7,6 +7,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/negocio_brand.h"
 #include "core/widgets/responsive.h"
+#include "core/widgets/seguir_contenido.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,6 +110,7 @@ AuthLayout::AuthLayout(QWidget *content, bool backBar, bool brand, QWidget *pare
     col->addWidget(narrowCompany_);
     col->addStretch(1);
     formPane_->setWidget(scrolled);
+    seguirAltoDelContenido(formPane_);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -204,10 +206,4 @@ void AuthLayout::updateArrangement()
     narrowCompany_->setVisible(!wide_);
     if (back_)
         back_->raise();
-}
-
-bool paginaAbierta(const QWidget *page)
-{
-    const AppNavigator *nav = AppNavigator::of(page);
-    return nav && nav->pages().contains(const_cast<QWidget *>(page));
 }

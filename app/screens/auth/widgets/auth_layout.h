@@ -59,7 +59,3 @@ private:
     CompanyTitle *narrowCompany_;
     QToolButton *back_ = nullptr;
 };
-
-// True while `page` stands in its navigator's stack (shown or covered by another page); false once
-// it has been removed, although it may not be deleted yet.
-bool paginaAbierta(const QWidget *page);

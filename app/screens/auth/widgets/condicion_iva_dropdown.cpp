@@ -58,7 +58,7 @@ CondicionIvaDropdown::CondicionIvaDropdown(QWidget *parent)
     error_->setObjectName(QStringLiteral("condicionIvaError"));
     error_->setFont(small);
     error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color: #FFB4AB;")); // as the text fields' errors
+    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::errorOnDark).name()));
     error_->hide();
 
     auto *layout = new QVBoxLayout(this);

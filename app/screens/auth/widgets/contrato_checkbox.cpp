@@ -1,7 +1,7 @@
 #include "screens/auth/widgets/contrato_checkbox.h"
 
 #include "core/async.h"
-#include "core/platform/app_services.h"
+#include "core/widgets/abrir_direccion.h"
 #include "core/settings.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -10,11 +10,8 @@
 #include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-const QColor kErrorRed = QColor::fromRgba(0xFFFF5252);
-}
 
 ContratoCheckbox::ContratoCheckbox(QWidget *parent)
     : QWidget(parent), box_(new QCheckBox), text_(new QLabel), error_(new QLabel)
@@ -40,7 +37,7 @@ ContratoCheckbox::ContratoCheckbox(QWidget *parent)
     error_->setFont(small);
     error_->setWordWrap(true);
     error_->setTextFormat(Qt::PlainText);
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(kErrorRed.name()));
+    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::errorOnDark).name()));
     error_->hide();
 
     connect(box_, &QCheckBox::stateChanged, this,
@@ -89,11 +86,8 @@ std::optional<QString> ContratoCheckbox::errorText() const
 
 void ContratoCheckbox::abrirContrato()
 {
-    const QString url = direccionContrato();
-    launch(this, [url]() -> QCoro::Task<> {
-        // The result of opening is not looked at.
-        try {
-            co_await appservices::urlLauncher().open(url);
-        } catch (const std::exception &) { }
+    // Where no browser opens, the address is offered to copy.
+    launch(this, [self = QPointer<QWidget>(this), url = direccionContrato()]() -> QCoro::Task<> {
+        co_await abrirDireccion(self, url);
     });
 }

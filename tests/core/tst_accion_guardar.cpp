@@ -1,0 +1,296 @@
+// The save action (busy flag, messages, field messages, closed page, focus) and the navigator's
+// "page still shown" test and awaited pages.
+
+#include "core/navigation/app_navigator.h"
+#include "core/platform/app_services.h"
+#include "core/widgets/accion_guardar.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/primary_button.h"
+#include "core/widgets/snack_bar.h"
+#include "test_helpers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroSignal>
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+
+namespace {
+
+// Holds a save's steps until the test lets them end, with `error` or not.
+class Compuerta : public QObject
+{
+    Q_OBJECT
+public:
+    std::exception_ptr error;
+    int llamadas = 0;
+
+    AccionGuardar::Pasos pasos()
+    {
+        return [this]() -> QCoro::Task<> {
+            ++llamadas;
+            co_await qCoro(this, &Compuerta::abierta);
+            if (error)
+                std::rethrow_exception(error);
+        };
+    }
+    void abrir() { Q_EMIT abierta(); }
+
+Q_SIGNALS:
+    void abierta();
+};
+
+std::exception_ptr respuesta(int status, const char *body)
+{
+    return std::make_exception_ptr(
+            RequestError::withReply(HttpReply {status, Json::parse(body), QByteArray(body)}, QStringLiteral("x")));
+}
+
+// A page in a navigator: a name field, "Guardar" and another field after it in the focus chain.
+struct Fixture
+{
+    QWidget window;
+    AppNavigator *nav = new AppNavigator;
+    QWidget *page = new QWidget;
+    AppTextField *nombre = new AppTextField(QStringLiteral("Nombre"));
+    PrimaryButton *boton = new PrimaryButton(QStringLiteral("Guardar"), []() { });
+    AppTextField *otro = new AppTextField(QStringLiteral("Otro"));
+    AccionGuardar *accion = new AccionGuardar(page, boton);
+    Compuerta compuerta;
+
+    Fixture()
+    {
+        auto *l = new QVBoxLayout(page);
+        l->addWidget(nombre);
+        l->addWidget(boton);
+        l->addWidget(otro);
+        auto *w = new QVBoxLayout(&window);
+        w->addWidget(nav);
+        nav->push(new QWidget);
+        nav->push(page);
+        nombre->setText(QStringLiteral("Residencia Sol"));
+        otro->setText(QStringLiteral("Texto"));
+        accion->exito(QStringLiteral("Guardado"))
+                .fallo(QStringLiteral("No se pudo guardar: "), QStringLiteral("nombre"))
+                .campo(QStringLiteral("nombre"), nombre);
+        window.resize(500, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    QString snack() const
+    {
+        SnackBar *bar = SnackBar::current(&window);
+        return bar ? bar->text() : QString();
+    }
+    // Runs the action to its end with `error`.
+    void guardar(std::exception_ptr error = nullptr)
+    {
+        compuerta.error = error;
+        accion->ejecutar(compuerta.pasos());
+        QVERIFY(boton->isBusy() && accion->ocupada());
+        compuerta.abrir();
+        QVERIFY(testkit::waitUntil([&]() { return !accion->ocupada(); }));
+    }
+};
+
+} // namespace
+
+class TestAccionGuardar : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void outcome_data();
+    void outcome();
+    void oneRunAtATime();
+    void closedPageIsLeftAlone();
+    void focusStays_data();
+    void focusStays();
+    void browserNotOpenedOffersTheAddress();
+    void pageShown();
+    void pushForResult();
+};
+
+void TestAccionGuardar::outcome_data()
+{
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("fieldError"); // empty: none
+
+    QTest::newRow("success") << std::exception_ptr() << "Guardado" << "";
+    QTest::newRow("field messages")
+            << respuesta(422, R"({"message":"Datos inválidos","errors":{"nombre":["Muy corto."],"otro":["x"]}})")
+            << "No se pudo guardar: Muy corto." << "Muy corto.";
+    QTest::newRow("other field only")
+            << respuesta(422, R"({"errors":{"otro":["x"]}})") << "No se pudo guardar: Revisá los datos ingresados."
+            << "";
+    QTest::newRow("general") << respuesta(500, R"({"message":"Servicio caído"})")
+                             << "No se pudo guardar: Servicio caído" << "";
+    QTest::newRow("no reply") << std::make_exception_ptr(
+            RequestError::noReply(RequestError::NoReplyKind::Timeout, QStringLiteral("tiempo")))
+                              << "No se pudo guardar: Ocurrió un error. Intentá de nuevo." << "";
+    QTest::newRow("other failure") << std::make_exception_ptr(FormatError(QStringLiteral("respuesta rara")))
+                                   << "No se pudo guardar: respuesta rara" << "";
+}
+
+void TestAccionGuardar::outcome()
+{
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, message);
+    QFETCH(QString, fieldError);
+
+    Fixture f;
+    // A message left by an earlier run goes at the start of the next.
+    f.nombre->setErrorText(QStringLiteral("viejo"));
+    QSignalSpy ended(f.accion, &AccionGuardar::terminada);
+    f.guardar(error);
+    QCOMPARE(f.snack(), message);
+    QCOMPARE(f.nombre->errorText().value_or(QString()), fieldError);
+    QVERIFY(!f.boton->isBusy() && f.boton->isEnabled());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().first().toBool(), !error);
+    QCOMPARE(f.nombre->text(), QStringLiteral("Residencia Sol")); // what was typed stays
+}
+
+void TestAccionGuardar::oneRunAtATime()
+{
+    Fixture f;
+    f.accion->ejecutar(f.compuerta.pasos());
+    f.accion->ejecutar(f.compuerta.pasos());
+    QCOMPARE(f.compuerta.llamadas, 1);
+    f.compuerta.abrir();
+    QVERIFY(testkit::waitUntil([&]() { return !f.accion->ocupada(); }));
+}
+
+void TestAccionGuardar::closedPageIsLeftAlone()
+{
+    Fixture f;
+    QSignalSpy ended(f.accion, &AccionGuardar::terminada);
+    f.compuerta.error = respuesta(422, R"({"errors":{"nombre":["Muy corto."]}})");
+    QPointer<AccionGuardar> accion(f.accion);
+    f.accion->ejecutar(f.compuerta.pasos());
+    QVERIFY(f.nav->pop()); // the page leaves; it is deleted later
+    f.compuerta.abrir();
+    QVERIFY(testkit::waitUntil([&]() { return !accion; }));
+    QVERIFY(f.snack().isEmpty());
+    QVERIFY(ended.isEmpty());
+
+    // A closed page starts nothing either.
+    Fixture g;
+    g.nav->pop();
+    g.accion->ejecutar(g.compuerta.pasos());
+    QCOMPARE(g.compuerta.llamadas, 0);
+}
+
+void TestAccionGuardar::focusStays_data()
+{
+    QTest::addColumn<bool>("onButton"); // else in the name field (Enter saves from there)
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("button, success") << true << false;
+    QTest::newRow("button, failure") << true << true;
+    QTest::newRow("field, success") << false << false;
+}
+
+void TestAccionGuardar::focusStays()
+{
+    QFETCH(bool, onButton);
+    QFETCH(bool, fails);
+    Fixture f;
+    QWidget *focused = onButton ? static_cast<QWidget *>(f.boton) : f.nombre->lineEdit();
+    focused->setFocus(Qt::TabFocusReason);
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    QCOMPARE(QApplication::focusWidget(), focused);
+    f.nombre->lineEdit()->deselect();
+
+    f.compuerta.error = fails ? respuesta(500, R"({"message":"No"})") : nullptr;
+    f.accion->ejecutar(f.compuerta.pasos());
+    // Busy: the focus went to no other control, and no text got selected.
+    QVERIFY(QApplication::focusWidget() != f.otro->lineEdit());
+    QVERIFY(!f.otro->lineEdit()->hasSelectedText());
+    QVERIFY(!f.nombre->lineEdit()->hasSelectedText());
+    if (!onButton)
+        QCOMPARE(QApplication::focusWidget(), focused);
+    f.compuerta.abrir();
+    QVERIFY(testkit::waitUntil([&]() { return !f.accion->ocupada(); }));
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QVERIFY(!f.otro->lineEdit()->hasSelectedText());
+}
+
+void TestAccionGuardar::browserNotOpenedOffersTheAddress()
+{
+    Fixture f;
+    const QString url = QStringLiteral("https://auth.mercadopago.com.ar/authorization?id=7");
+    f.guardar(std::make_exception_ptr(appservices::DireccionNoAbierta(url)));
+    auto *dialog = f.window.findChild<QDialog *>(QStringLiteral("direccionNoAbierta"));
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("direccionParaCopiar"))->text(), url);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("copiarDireccion")), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), url);
+    QVERIFY(f.snack().isEmpty()); // the dialog tells it
+    dialog->reject();
+}
+
+void TestAccionGuardar::pageShown()
+{
+    Fixture f;
+    QWidget *under = f.nav->pages().first();
+    QVERIFY(AppNavigator::muestra(f.page));
+    QVERIFY(AppNavigator::muestra(f.nombre)); // a widget of the page
+    QVERIFY(AppNavigator::muestra(under));    // covered, still in the stack
+    QVERIFY(AppNavigator::muestra(f.nav));
+    QVERIFY(!AppNavigator::muestra(nullptr));
+    QWidget lone;
+    QVERIFY(AppNavigator::muestra(&lone)); // outside any navigator: while it exists
+
+    QPointer<QWidget> page(f.page);
+    QVERIFY(f.nav->pop());
+    QVERIFY(page); // not deleted yet...
+    QVERIFY(!AppNavigator::muestra(page)); // ...but no longer shown
+    QVERIFY(!AppNavigator::muestra(f.nombre));
+    QVERIFY(testkit::waitUntil([&]() { return !page; }));
+    QVERIFY(!AppNavigator::muestra(page));
+}
+
+void TestAccionGuardar::pushForResult()
+{
+    QWidget window;
+    auto *nav = new AppNavigator(&window);
+    nav->push(new QWidget);
+
+    // The page sets its result, then closes.
+    auto *form = new QWidget;
+    std::optional<QVariant> result;
+    auto awaitIt = [&](QWidget *page) -> QCoro::Task<> { result = co_await nav->pushForResult(page); };
+    auto running = awaitIt(form);
+    QCOMPARE(nav->currentPage(), form);
+    AppNavigator::setResult(form, QStringLiteral("guardado"));
+    QVERIFY(nav->pop());
+    QVERIFY(!result); // resumed from the event loop, not inside pop()
+    QVERIFY(testkit::waitUntil([&]() { return result.has_value(); }));
+    QCOMPARE(*result, QVariant(QStringLiteral("guardado")));
+
+    // Closed by going back without a result, replaced, or deleted from outside: no result.
+    for (int way = 0; way < 3; ++way) {
+        result.reset();
+        auto *page = new QWidget;
+        auto again = awaitIt(page);
+        if (way == 0)
+            nav->pop();
+        else if (way == 1)
+            nav->replace(new QWidget);
+        else
+            delete page;
+        QVERIFY(testkit::waitUntil([&]() { return result.has_value(); }));
+        QVERIFY(!result->isValid());
+    }
+}
+
+QTEST_MAIN(TestAccionGuardar)
+#include "tst_accion_guardar.moc"
