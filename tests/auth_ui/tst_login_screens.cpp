@@ -412,7 +412,9 @@ void TestLoginScreens::emptyFieldsAskForBoth()
     signIn(login, email, password);
     if (!sent) {
         QCOMPARE(run.message(), QStringLiteral("Completá tu email y tu contraseña."));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        QVERIFY(!run.session().isLoading()); // no sign-in started
+        QCOMPARE(testkit::requestsUnderWay(*run.container.read(apiClientProvider), "POST", "/login"), 0);
         QCOMPARE(run.logins(), 0);
         return;
     }
@@ -521,7 +523,7 @@ void TestLoginScreens::backingOutOfTheChoiceLetsItOpenAgain()
     // A second selection while the page is open opens no second page.
     auto controller = run.container.read(authControllerNotifierProvider);
     controller->pendingGoogleTenantSelectionDesktop(QStringLiteral("ticket"), {{"t-9", "Otra"}});
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QCOMPARE(run.nav.depth(), 2);
     QCOMPARE(run.top<SelectBusinessScreen>()->cards().size(), 1);
 
@@ -586,7 +588,9 @@ void TestLoginScreens::forgotPassword()
 
     // Nothing typed: nothing happens.
     QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QVERIFY(!forgot->isBusy());
+    QCOMPARE(testkit::requestsUnderWay(*run.container.read(apiClientProvider), "POST", "/forgot-password"), 0);
     QCOMPARE(route.hits(), 0);
     QVERIFY(run.message().isEmpty());
 

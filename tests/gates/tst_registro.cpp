@@ -143,7 +143,9 @@ void TestRegistro::clientChecks()
     QCOMPARE(f.errores().size(), 1); // the current errors stay
     f.aceptarContrato();
     QVERIFY(!f.screen->contrato()->errorText());
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
+    QVERIFY(!f.container->read(authControllerProvider).isLoading()); // no registration started
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "POST", "/register"), 0);
     QCOMPARE(f.posts(), 0);
 
     // With both, even empty fields are sent; the earlier errors go.
