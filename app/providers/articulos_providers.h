@@ -1,6 +1,7 @@
 #pragma once
 // The catalogue's state: the repository, the list's filter and page, one article and its stock
-// movements. All kept for the run; the list runs a new search at every change of the filter.
+// movements. All kept for the run and dropped when the session changes; the list runs a new search at
+// every change of the filter.
 
 #include "core/state/state.h"
 #include "models/articulo_model.h"
@@ -19,23 +20,23 @@ inline const auto articulosRepositoryProvider
 
 // Replaced by the list screen with copyWith(text) at every change of its search field; every
 // replacement counts as a change (the filter has no equality).
-inline const auto articuloFiltersProvider = state::holder<ArticuloFilters>(ArticuloFilters {});
+inline const auto articuloFiltersProvider = state::holder<ArticuloFilters>(ArticuloFilters {}).sessionScoped();
 
 inline const auto articulosListProvider = state::future<PaginatedResponse<ArticuloModel>>(
         [](state::Ref &ref) -> QCoro::Task<PaginatedResponse<ArticuloModel>> {
             const std::optional<QString> search = ref.watch(articuloFiltersProvider).search;
             const auto repo = ref.read(articulosRepositoryProvider);
             co_return co_await repo->listar(search);
-        });
+        }).sessionScoped();
 
 inline const auto articuloDetailProvider = state::futureFamily<ArticuloModel, QString>(
         [](state::Ref &ref, const QString &id) -> QCoro::Task<ArticuloModel> {
             const auto repo = ref.read(articulosRepositoryProvider);
             co_return co_await repo->ver(id);
-        });
+        }).sessionScoped();
 
 inline const auto articuloMovimientosProvider = state::futureFamily<QList<MovimientoStockModel>, QString>(
         [](state::Ref &ref, const QString &id) -> QCoro::Task<QList<MovimientoStockModel>> {
             const auto repo = ref.read(articulosRepositoryProvider);
             co_return co_await repo->movimientos(id);
-        });
+        }).sessionScoped();
