@@ -51,14 +51,4 @@ inline constexpr QRgb neutral = 0xFF9A93AB;
 // The shade under floating things.
 inline constexpr QRgb shadow = 0x6E000000;
 
-// Status tones: success (money in favour, current promotions), danger (refusals, debts), warning.
-inline constexpr QRgb success = 0xFF1E9E6F;
-inline constexpr QRgb danger = 0xFFE0505F;
-inline constexpr QRgb warning = 0xFFE8A23C;
-
-// Status tones: success (money in favour, current promotions), danger (refusals, debts), warning.
-inline constexpr QRgb success = 0xFF1E9E6F;
-inline constexpr QRgb danger = 0xFFE0505F;
-inline constexpr QRgb warning = 0xFFE8A23C;
-
 } // namespace AppColors

@@ -33,7 +33,7 @@ QString MovimientoCtaCteItem::monto(const CuentaCorrienteMovimientoModel &m)
 
 QRgb MovimientoCtaCteItem::tono(const CuentaCorrienteMovimientoModel &m)
 {
-    return m.monto > 0 ? AppColors::danger : AppColors::success;
+    return m.monto > 0 ? AppColors::error : AppColors::success;
 }
 
 MovimientoCtaCteItem::MovimientoCtaCteItem(const CuentaCorrienteMovimientoModel &movimiento, QWidget *parent)

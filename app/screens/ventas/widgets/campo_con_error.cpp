@@ -39,7 +39,7 @@ CampoConError::CampoConError(const QString &etiqueta, const QString &prefijo, QW
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("campoError"));
     error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::danger).name()));
+    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
     error_->hide();
     columna->addWidget(error_);
 }

@@ -76,7 +76,7 @@ EfectivoPagoDialog::EfectivoPagoDialog(qint64 totalCentavos, QWidget *parent)
     aviso_ = new QLabel(QStringLiteral("El monto no alcanza a cubrir el total."), this);
     aviso_->setObjectName(QStringLiteral("efectivoAviso"));
     aviso_->setWordWrap(true);
-    aviso_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::danger).name()));
+    aviso_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
     columna->addWidget(aviso_);
 
     confirmar_ = dialogos::acciones(this, columna, QStringLiteral("Confirmar"), [this]() { confirmarSiAlcanza(); });
