@@ -1,5 +1,6 @@
 #include "services/articulos_api_service.h"
 
+#include "core/json/json.h"
 #include "core/network/api_client.h"
 #include "core/network/api_endpoints.h"
 
