@@ -1,10 +1,13 @@
 // The local store under the pull's load: 100,000 catalogue rows written in one batch through
 // AppDatabase beside the same rows through a bare prepared statement in one transaction, and the
-// catalogue's LIKE search over them.
+// catalogue's LIKE search over them, bare and through the article repository's offline search.
 //
 //   bench_app_database --benchmark_repetitions=5
 
+#include "core/network/api_client.h"
 #include "core/offline/app_database.h"
+#include "fake_service.h"
+#include "services/articulos_repository.h"
 #include "test_helpers.h"
 
 #include <QCoreApplication>
@@ -166,6 +169,27 @@ void BM_LikeSearch(benchmark::State &state)
     state.counters["rows"] = double(found);
 }
 
+// The same search as the article list makes it without a connection: ArticulosRepository.listar
+// (the service refuses at once), the query and the mapping of every row to an article.
+void BM_LikeSearchThroughRepository(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto database = std::make_shared<AppDatabase>(dir.path());
+    testkit::run(database->batch([](Batch &b) { b.insertAllOrReplace(filas()); }));
+    FakeService servicio;
+    servicio.setMode(FakeService::Mode::Refuse);
+    const ArticulosRepository repo(
+            std::make_shared<ArticulosApiService>(std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")))),
+            database);
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const auto pagina = testkit::run(repo.listar(QStringLiteral("bombilla")));
+        found = pagina.data.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["rows"] = double(found);
+}
+
 // The same search through a bare statement (a word without wildcards needs no ESCAPE), every
 // column read, as a floor for the one above.
 void BM_LikeSearchBareStatement(benchmark::State &state)
@@ -216,6 +240,12 @@ BENCHMARK(BM_BatchBareStatement)
         ->MeasureProcessCPUTime()
         ->Iterations(5);
 BENCHMARK(BM_LikeSearch)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Repetitions(10)
+        ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LikeSearchThroughRepository)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime()

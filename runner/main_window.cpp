@@ -4,11 +4,21 @@
 #include "services/native_services.h"
 
 #include <QLibrary>
+#include <QScreen>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(1280, 800);
+    const QSize available = screen() ? screen()->availableGeometry().size() : kPreferredSize;
+    setMinimumSize(kMinimumSize.boundedTo(available));
+    resize(firstSize(available));
+}
+
+QSize MainWindow::firstSize(const QSize &available)
+{
+    // The window's frame (title bar, borders) is drawn around this size: leave room for it.
+    const QSize room = (available - QSize(16, 48)).expandedTo(kMinimumSize.boundedTo(available));
+    return kPreferredSize.boundedTo(room);
 }
 
 MainWindow::~MainWindow()

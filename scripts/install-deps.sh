@@ -10,6 +10,7 @@ PACKAGES=(
   libqrencode-dev librlottie-dev libsqlite3-dev libhpdf-dev nlohmann-json3-dev libgl-dev
   libbenchmark-dev fonts-paratype fonts-dejavu-core sqlite3
   xvfb xauth x11-utils x11-apps imagemagick poppler-utils zbar-tools dbus-daemon gnome-keyring at-spi2-core
+  xdotool
 )
 
 missing=()

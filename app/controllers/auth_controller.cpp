@@ -9,19 +9,28 @@
 
 AuthController::AuthController(state::Container &container, std::shared_ptr<AuthRepository> repository,
                                std::shared_ptr<GoogleAuthService> google, QObject *parent)
-    : QObject(parent), container_(&container), repository_(std::move(repository)), google_(std::move(google))
+    : QObject(parent), state::Controller(container), repository_(std::move(repository)),
+      google_(std::move(google))
 { }
 
 AuthController::~AuthController() = default;
 
+QString AuthController::identidadDeSesion(const std::optional<UserModel> &user)
+{
+    if (!user)
+        return {};
+    // The unit separator keeps ("a", "bc") apart from ("ab", "c").
+    return user->id + QChar(0x1F) + user->nombreComercio.value_or(QString());
+}
+
 AuthState AuthController::state() const
 {
-    return container_ ? container_->read(authStateHolderProvider) : AuthState();
+    return attached() ? read(authStateHolderProvider) : AuthState();
 }
 
 std::optional<PendingTenantSelection> AuthController::pendingSelection() const
 {
-    return container_ ? container_->read(pendingTenantSelectionProvider) : std::nullopt;
+    return attached() ? read(pendingTenantSelectionProvider) : std::nullopt;
 }
 
 quint64 AuthController::beginSession()
@@ -31,8 +40,11 @@ quint64 AuthController::beginSession()
 
 void AuthController::setState(AuthState value)
 {
-    if (container_)
-        container_->set(authStateHolderProvider, std::move(value));
+    const QString identidad = identidadDeSesion(value.valueOr(std::nullopt));
+    batch([&]() {
+        set(state::sessionIdentity, identidad); // first: the previous session's data goes at once
+        set(authStateHolderProvider, std::move(value));
+    });
 }
 
 void AuthController::setLoading()
@@ -55,8 +67,7 @@ void AuthController::setError(std::exception_ptr error)
 
 void AuthController::setPending(std::optional<PendingTenantSelection> pending)
 {
-    if (container_)
-        container_->set(pendingTenantSelectionProvider, std::move(pending));
+    set(pendingTenantSelectionProvider, std::move(pending));
 }
 
 std::optional<std::chrono::milliseconds> AuthController::_reintentoDeSesion(int retriesDone,

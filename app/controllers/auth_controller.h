@@ -22,6 +22,10 @@
 // failure (an unreadable reply, a keychain failure) is tried once more after 500 ms (the state stays
 // loading meanwhile), then becomes the error.
 //
+// Each change of the state also sets state::sessionIdentity from its user (identidadDeSesion), in
+// the same batch, so the entries holding a business's data are dropped when the user or the business
+// changes, and before anything hears of the new user.
+//
 // A sign-in, a sign-out or a restore starts a new session generation; the result of anything
 // started under an older one (a restore, a sign-in, refrescarUsuario, actualizarPerfil,
 // aceptarContrato) is dropped, so a reply that arrives after a sign-out never puts a user back.
@@ -48,17 +52,21 @@ class GoogleAuthService;
 
 using AuthState = state::AsyncValue<std::optional<UserModel>>;
 
-class AuthController : public QObject
+class AuthController : public QObject, public state::Controller
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kRestoreRetryDelay {500};
 
-    // Sets the session state (authControllerProvider's holder) and the pending selection in
-    // `container`.
+    // Sets the session state (authControllerProvider's holder), the session identity and the
+    // pending selection in `container`.
     AuthController(state::Container &container, std::shared_ptr<AuthRepository> repository,
                    std::shared_ptr<GoogleAuthService> google, QObject *parent = nullptr);
     ~AuthController() override;
+
+    // The key of state::sessionIdentity for this user: who is signed in and to which business;
+    // empty for none. Renaming the user keeps it, renaming the business changes it.
+    static QString identidadDeSesion(const std::optional<UserModel> &user);
 
     AuthState state() const;
     std::optional<PendingTenantSelection> pendingSelection() const;
@@ -117,7 +125,6 @@ private:
     void handleLoginResult(const LoginResult &result, PendingRule rule, const QString &email,
                            const QString &password);
 
-    QPointer<state::Container> container_;
     std::shared_ptr<AuthRepository> repository_;
     std::shared_ptr<GoogleAuthService> google_;
     quint64 generation_ = 0;

@@ -5,13 +5,12 @@
 #include <QByteArray>
 #include <QString>
 
-#include <nlohmann/json.hpp>
+#include "core/json/json_fwd.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
-
-using Json = nlohmann::ordered_json;
 
 class AppError : public std::exception
 {
@@ -25,13 +24,8 @@ private:
     std::string utf8_;
 };
 
-// A reply of the service that is not a success.
-struct HttpReply
-{
-    int status = 0;
-    Json body;           // decoded JSON body; null when empty or not JSON
-    QByteArray rawBody;  // the bytes as they came
-};
+// A reply of the service that is not a success (core/network/http_reply.h).
+struct HttpReply;
 
 // A request that failed: either the service answered with a status outside 200..299 (reply set),
 // or no reply arrived at all (refused, reset, host not found, time-out). Offline paths start only
@@ -41,12 +35,7 @@ class RequestError : public AppError
 public:
     enum class NoReplyKind { None, ConnectionRefused, HostNotFound, Timeout, ConnectionClosed, Other };
 
-    static RequestError withReply(HttpReply reply, QString message)
-    {
-        RequestError e(std::move(message));
-        e.reply_ = std::move(reply);
-        return e;
-    }
+    static RequestError withReply(HttpReply reply, QString message);
     static RequestError noReply(NoReplyKind kind, QString message)
     {
         RequestError e(std::move(message));
@@ -54,14 +43,15 @@ public:
         return e;
     }
 
-    bool hasReply() const { return reply_.has_value(); }
-    const std::optional<HttpReply> &reply() const { return reply_; }
-    int status() const { return reply_ ? reply_->status : 0; }
+    bool hasReply() const { return reply_ != nullptr; }
+    // The reply, or nullptr when none arrived. Reading it needs core/network/http_reply.h.
+    const HttpReply *reply() const { return reply_.get(); }
+    int status() const;
     NoReplyKind noReplyKind() const { return kind_; }
 
 private:
     explicit RequestError(QString message) : AppError(std::move(message)) {}
-    std::optional<HttpReply> reply_;
+    std::shared_ptr<const HttpReply> reply_;
     NoReplyKind kind_ = NoReplyKind::None;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <cmath>
 
 std::optional<QString> textoONull(const QString &texto)
 {
@@ -12,6 +13,11 @@ std::optional<QString> textoONull(const QString &texto)
     if (t.isEmpty())
         return std::nullopt;
     return t;
+}
+
+std::optional<QString> textoONull(const std::optional<QString> &texto)
+{
+    return texto ? textoONull(*texto) : std::nullopt;
 }
 
 std::optional<double> numeroONull(const QString &texto)
@@ -97,4 +103,17 @@ QString direccionWhatsapp(const QString &telefono)
 QString direccionTelefono(const QString &telefono)
 {
     return QStringLiteral("tel:") + QString::fromLatin1(QUrl::toPercentEncoding(telefono, "+"));
+}
+
+qint64 aCentavos(double pesos)
+{
+    return qint64(std::llround(pesos * 100.0));
+}
+
+std::optional<qint64> centavosONull(const QString &texto)
+{
+    const std::optional<double> valor = numeroONull(texto);
+    if (!valor || !std::isfinite(*valor) || std::fabs(*valor) > 9e13) // beyond cents in 64 bits
+        return std::nullopt;
+    return aCentavos(*valor);
 }

@@ -10,6 +10,7 @@
 
 // The text without leading and trailing blanks; none when that is empty.
 std::optional<QString> textoONull(const QString &texto);
+std::optional<QString> textoONull(const std::optional<QString> &texto);
 // A decimal number; "," serves as the decimal separator ("37,5" is 37.5). None when empty or
 // unparseable (a thousands point with a decimal comma, "1.234,5", does not parse).
 std::optional<double> numeroONull(const QString &texto);
@@ -27,3 +28,7 @@ QString telefonoParaWhatsapp(const QString &telefono);
 QString direccionWhatsapp(const QString &telefono);
 // "tel:" and the number as stored, percent-encoded, so that no stored text can change the address.
 QString direccionTelefono(const QString &telefono);
+// Pesos as whole cents, rounded to the nearest cent with halves away from zero.
+qint64 aCentavos(double pesos);
+// A typed amount in cents: numeroONull, finite, then aCentavos. None when it does not read.
+std::optional<qint64> centavosONull(const QString &texto);

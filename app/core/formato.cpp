@@ -71,3 +71,12 @@ QString iniciales(const QString &nombre)
         return piezas.first().left(1).toUpper();
     return (piezas.first().left(1) + piezas.last().left(1)).toUpper();
 }
+
+QString dinero(qint64 centavos)
+{
+    const qint64 absoluto = centavos < 0 ? -centavos : centavos;
+    return QStringLiteral("$%1%2.%3")
+            .arg(centavos < 0 ? QStringLiteral("-") : QString())
+            .arg(absoluto / 100)
+            .arg(absoluto % 100, 2, 10, QLatin1Char('0'));
+}

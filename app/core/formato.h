@@ -19,3 +19,6 @@ QString saludo(const QDateTime &momento);
 // The initials of a person's name: the first letter of the first word and, with two words or more,
 // of the last one, in upper case ("ML" for " maría  del carmen lópez "); "?" for a blank name.
 QString iniciales(const QString &nombre);
+// "$9.50": cents as pesos with exactly two decimals, a point and no thousands separator; a negative
+// amount keeps its minus after the sign ("$-1.50").
+QString dinero(qint64 centavos);

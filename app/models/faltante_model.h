@@ -1,7 +1,7 @@
 #pragma once
 // The missing-stock report of "/articulos/stock-bajo": the articles at or under their minimum stock.
 
-#include "core/errors.h"
+#include "core/json/json_fwd.h"
 
 #include <QList>
 #include <QString>

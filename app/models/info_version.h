@@ -2,7 +2,7 @@
 // The service's answer about the application's builds: the latest one, where to download it and
 // the oldest build that may still be used.
 
-#include "core/errors.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The registration of a new business with its administrator: the body of POST "/register".
 
-#include "core/errors.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -18,14 +18,12 @@ inline const auto arcaRepositoryProvider = state::computed<std::shared_ptr<ArcaR
         [](state::Ref &ref) { return std::make_shared<ArcaRepository>(ref.watch(apiClientProvider)); });
 
 inline const auto arcaEstadoProvider = state::future<ArcaEstado>([](state::Ref &ref) -> QCoro::Task<ArcaEstado> {
-                                           ref.watch(sesionNotificacionesProvider);
                                            const auto repo = ref.watch(arcaRepositoryProvider);
                                            co_return co_await estadoOInactivo(repo);
-                                       }).released();
+                                       }).released().sessionScoped();
 
 inline const auto arcaConfiguracionProvider = state::future<std::optional<ArcaConfiguracionModel>>(
         [](state::Ref &ref) -> QCoro::Task<std::optional<ArcaConfiguracionModel>> {
-            ref.watch(sesionNotificacionesProvider);
             const auto repo = ref.watch(arcaRepositoryProvider);
             co_return co_await repo->configuracion();
-        });
+        }).sessionScoped();

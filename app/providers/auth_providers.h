@@ -40,9 +40,8 @@ inline const auto pendingTenantSelectionProvider
 inline const auto authStateHolderProvider = state::holder<AuthState>(AuthState::loading());
 
 inline const auto authControllerNotifierProvider
-        = state::computed<std::shared_ptr<AuthController>>([](state::Ref &ref) {
-              auto controller = std::make_shared<AuthController>(state::detail::currentNode(ref)->container(),
-                                                                 ref.read(authRepositoryProvider),
+        = state::controller<AuthController>([](state::Ref &ref, state::Container &container) {
+              auto controller = std::make_shared<AuthController>(container, ref.read(authRepositoryProvider),
                                                                  ref.read(googleAuthServiceProvider));
               controller->build();
               return controller;

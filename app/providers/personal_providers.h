@@ -86,39 +86,39 @@ struct Periodo
 inline const auto personalProvider
         = state::futureFamily<QList<PersonalModel>, bool>([](state::Ref &ref, const bool &bajas) {
               return ref.read(personalRepositoryProvider)->personal(bajas);
-          }).released();
+          }).released().sessionScoped();
 
 // The roster of the shown week, Monday to Sunday.
 inline const auto grillaTurnosProvider = state::future<GrillaTurnosModel>([](state::Ref &ref) {
                                              const QDate lunes = ref.watch(semanaTurnosProvider);
                                              return ref.read(personalRepositoryProvider)
                                                      ->grilla(lunes, lunes.addDays(6));
-                                         }).released();
+                                         }).released().sessionScoped();
 
 // The dishes of the shown menus week, Monday to Sunday, every diet.
 inline const auto menusSemanaProvider = state::future<QList<MenuModel>>([](state::Ref &ref) {
                                             const QDate lunes = ref.watch(semanaMenusProvider);
                                             return ref.read(personalRepositoryProvider)
                                                     ->menus(lunes, lunes.addDays(6));
-                                        }).released();
+                                        }).released().sessionScoped();
 
 inline const auto dietasProvider = state::future<QList<DietaModel>>([](state::Ref &ref) {
                                        return ref.read(personalRepositoryProvider)->dietas();
-                                   }).released();
+                                   }).released().sessionScoped();
 
 // The shift on now and the next one.
 inline const auto deTurnoProvider = state::future<DeTurno>([](state::Ref &ref) {
                                         return ref.read(personalRepositoryProvider)->deTurno();
-                                    }).released();
+                                    }).released().sessionScoped();
 
 // The payroll of the shown month.
 inline const auto nominaProvider = state::future<NominaModel>([](state::Ref &ref) {
                                        const QDate mes = ref.watch(periodoNominaProvider);
                                        return ref.read(personalRepositoryProvider)->nomina(periodoTexto(mes));
-                                   }).released();
+                                   }).released().sessionScoped();
 
 // Keyed by the staff member's id.
 inline const auto historialPagosProvider
         = state::futureFamily<QList<PagoModel>, QString>([](state::Ref &ref, const QString &personalId) {
               return ref.read(personalRepositoryProvider)->historialPagos(personalId);
-          }).released();
+          }).released().sessionScoped();

@@ -5,7 +5,8 @@
 //
 // Every asynchronous entry reads the repository once (it does not watch it) and is released when
 // nothing watches it, so each visit of a screen reads afresh; only the three holders are watched.
-// The holders are kept for the whole run, across sign-out. Request errors are retried by the
+// The asynchronous entries hold the business's data and are session-scoped; the holders belong to
+// the person at the machine and are kept for the whole run, across sign-out. Request errors are retried by the
 // container (200 ms doubling to 6.4 s, at most 10 retries); format errors are final at once. A read
 // superseded by a newer one (another search text, another day, an invalidation) is dropped.
 
@@ -65,72 +66,72 @@ inline const auto residentesProvider
               const QString texto = ref.watch(busquedaResidentesProvider);
               const bool egresados = ref.watch(verEgresadosProvider);
               return ref.read(quelvaraRepositoryProvider)->residentes(egresados, texto);
-          }).released();
+          }).released().sessionScoped();
 
 inline const auto residenteProvider
         = state::futureFamily<ResidenteModel, QString>([](state::Ref &ref, const QString &id) {
               return ref.read(quelvaraRepositoryProvider)->residente(id);
-          }).released();
+          }).released().sessionScoped();
 
 inline const auto evolucionesProvider
         = state::futureFamily<QList<AnotacionModel>, QString>([](state::Ref &ref, const QString &id) {
               return ref.read(quelvaraRepositoryProvider)->evoluciones(id);
-          }).released();
+          }).released().sessionScoped();
 
 inline const auto cuidadosProvider
         = state::futureFamily<QList<AnotacionModel>, QString>([](state::Ref &ref, const QString &id) {
               return ref.read(quelvaraRepositoryProvider)->cuidados(id);
-          }).released();
+          }).released().sessionScoped();
 
 inline const auto incidenciasProvider
         = state::futureFamily<QList<IncidenciaModel>, QString>([](state::Ref &ref, const QString &id) {
               return ref.read(quelvaraRepositoryProvider)->incidencias(id);
-          }).released();
+          }).released().sessionScoped();
 
 inline const auto prescripcionesProvider
         = state::futureFamily<QList<PrescripcionModel>, QString>([](state::Ref &ref, const QString &id) {
               return ref.read(quelvaraRepositoryProvider)->prescripciones(id);
-          }).released();
+          }).released().sessionScoped();
 
 inline const auto signosProvider
         = state::futureFamily<QList<SignoVitalModel>, QString>([](state::Ref &ref, const QString &id) {
               return ref.read(quelvaraRepositoryProvider)->signos(id);
-          }).released();
+          }).released().sessionScoped();
 
 inline const auto adjuntosResProvider
         = state::futureFamily<QList<AdjuntoResModel>, QString>([](state::Ref &ref, const QString &id) {
               return ref.read(quelvaraRepositoryProvider)->adjuntos(id);
-          }).released();
+          }).released().sessionScoped();
 
 inline const auto mapaCamasProvider = state::future<MapaCamasModel>([](state::Ref &ref) {
                                           return ref.read(quelvaraRepositoryProvider)->habitaciones();
-                                      }).released();
+                                      }).released().sessionScoped();
 
 inline const auto stockBajoProvider = state::future<QList<StockBajoModel>>([](state::Ref &ref) {
                                           return ref.read(quelvaraRepositoryProvider)->stockBajo();
-                                      }).released();
+                                      }).released().sessionScoped();
 
 inline const auto medicacionDelDiaProvider
         = state::future<MedicacionDiaModel>([](state::Ref &ref) {
               const QDate dia = ref.watch(diaMedicacionProvider);
               return ref.read(quelvaraRepositoryProvider)->medicacionDelDia(dia);
-          }).released();
+          }).released().sessionScoped();
 
 // Keyed by the hours the feed covers.
 inline const auto parteDeTurnoProvider
         = state::futureFamily<QList<AnotacionModel>, int>([](state::Ref &ref, const int &horas) {
               return ref.read(quelvaraRepositoryProvider)->parteDeTurno(horas);
-          }).released();
+          }).released().sessionScoped();
 
 inline const auto incidenciasAbiertasProvider
         = state::future<QList<IncidenciaModel>>([](state::Ref &ref) {
               return ref.read(quelvaraRepositoryProvider)->incidenciasAbiertas();
-          }).released();
+          }).released().sessionScoped();
 
 inline const auto cuidadosDelDiaProvider = state::future<QList<CuidadosDelDiaModel>>([](state::Ref &ref) {
                                                return ref.read(quelvaraRepositoryProvider)->cuidadosDelDia();
-                                           }).released();
+                                           }).released().sessionScoped();
 
 inline const auto resumenResidenciaProvider = state::future<ResumenResidenciaModel>([](state::Ref &ref) {
                                                   return ref.read(quelvaraRepositoryProvider)->resumen();
-                                              }).released();
+                                              }).released().sessionScoped();

@@ -1,6 +1,7 @@
 #include "services/actualizacion_service.h"
 
 #include "core/https_address.h"
+#include "core/json/json_reader.h"
 #include "core/logging.h"
 #include "core/platform/app_services.h"
 

@@ -1,5 +1,7 @@
 #include "services/arca_repository.h"
 
+#include "core/network/http_reply.h"
+
 #include "core/json/json_reader.h"
 #include "core/logging.h"
 #include "core/network/api_endpoints.h"

@@ -2,7 +2,7 @@
 // The session's calls to the service, one request each, over the shared client. Bodies are built
 // field by field; the replies are handed back decoded (the repository reads them).
 
-#include "core/errors.h"
+#include "core/json/json_fwd.h"
 #include "models/tenant_registration.h"
 
 #include <QCoro/QCoroTask>

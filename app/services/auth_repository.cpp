@@ -19,6 +19,9 @@ void AuthRepository::ensureCurrent(quint64 generation) const
 QCoro::Task<> AuthRepository::guardarSesion(QString token, quint64 generation)
 {
     ensureCurrent(generation);
+    // A value no bearer token has is never stored nor sent.
+    if (!ApiClient::isValidToken(token))
+        throw FormatError(QStringLiteral("El token de sesión no es válido"), QStringLiteral("token"));
     co_await storage_.saveToken(token);
     ensureCurrent(generation);
     client_->setToken(token);
@@ -45,6 +48,11 @@ QCoro::Task<std::optional<UserModel>> AuthRepository::tryAutoLogin()
     ensureCurrent(generation);
     if (!token)
         co_return std::nullopt;
+    if (!ApiClient::isValidToken(*token)) {
+        qCWarning(lcAuth) << "restoring the session: the stored token is not a valid token";
+        co_await storage_.deleteToken();
+        co_return std::nullopt;
+    }
     client_->setToken(*token);
 
     Json reply;

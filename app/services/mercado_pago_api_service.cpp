@@ -1,19 +1,20 @@
 #include "services/mercado_pago_api_service.h"
 
+#include "core/network/pedido.h"
+
+using namespace pedido;
+
 QCoro::Task<Json> MercadoPagoApiService::status()
 {
-    const auto client = client_;
-    co_return co_await client->get(QStringLiteral("/tenant/mercadopago/status"));
+    return pedir(client_, Verbo::Get, QStringLiteral("/tenant/mercadopago/status"));
 }
 
 QCoro::Task<Json> MercadoPagoApiService::connect()
 {
-    const auto client = client_;
-    co_return co_await client->post(QStringLiteral("/tenant/mercadopago/connect"));
+    return pedir(client_, Verbo::Post, QStringLiteral("/tenant/mercadopago/connect"));
 }
 
 QCoro::Task<Json> MercadoPagoApiService::disconnect()
 {
-    const auto client = client_;
-    co_return co_await client->post(QStringLiteral("/tenant/mercadopago/disconnect"));
+    return pedir(client_, Verbo::Post, QStringLiteral("/tenant/mercadopago/disconnect"));
 }

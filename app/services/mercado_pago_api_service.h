@@ -2,11 +2,13 @@
 // The HTTP calls below "/tenant/mercadopago/" through the shared client (token, JSON headers and
 // time-outs come from it). Each call gives the client's decoded reply.
 
-#include "core/network/api_client.h"
+#include "core/json/json_fwd.h"
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
+
+class ApiClient;
 
 class MercadoPagoApiService
 {

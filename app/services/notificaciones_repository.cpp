@@ -1,6 +1,8 @@
 #include "services/notificaciones_repository.h"
 
-#include "core/network/api_client.h"
+#include "core/network/pedido.h"
+
+using namespace pedido;
 
 NotificacionesRepository::NotificacionesRepository(std::shared_ptr<ApiClient> client)
     : client_(std::move(client))
@@ -8,14 +10,10 @@ NotificacionesRepository::NotificacionesRepository(std::shared_ptr<ApiClient> cl
 
 QCoro::Task<NotificacionesModel> NotificacionesRepository::listar() const
 {
-    auto client = client_; // the request keeps its client alive
-    const Json respuesta = co_await client->get(QStringLiteral("/notificaciones"));
-    co_return NotificacionesModel::fromJson(respuesta);
+    return objeto<NotificacionesModel>(pedir(client_, Verbo::Get, QStringLiteral("/notificaciones")));
 }
 
 QCoro::Task<FaltantesModel> NotificacionesRepository::faltantes() const
 {
-    auto client = client_;
-    const Json respuesta = co_await client->get(QStringLiteral("/articulos/stock-bajo"));
-    co_return FaltantesModel::fromJson(respuesta);
+    return objeto<FaltantesModel>(pedir(client_, Verbo::Get, QStringLiteral("/articulos/stock-bajo")));
 }

@@ -12,52 +12,33 @@ Json texto(const QString &valor)
     return json::str(valor.trimmed());
 }
 
-// A trimmed text, or null when none or blank.
-Json textoONulo(const std::optional<QString> &valor)
-{
-    const std::optional<QString> t = valor ? textoONull(*valor) : std::nullopt;
-    return t ? Json(json::str(*t)) : Json();
-}
-
-Json fechaONulo(const std::optional<QDate> &valor)
-{
-    const std::optional<QString> t = fechaApi(valor);
-    return t ? Json(json::str(*t)) : Json();
-}
-
-template<typename T>
-Json numeroONulo(const std::optional<T> &valor)
-{
-    return valor ? Json(*valor) : Json();
-}
-
 } // namespace
 
 Json CuerpoResidente::toJson() const
 {
     Json j = Json::object();
     j["nombre"] = texto(nombre);
-    j["dni"] = textoONulo(dni);
-    j["telefono"] = textoONulo(telefono);
-    j["fecha_nacimiento"] = fechaONulo(fechaNacimiento);
-    j["sexo"] = textoONulo(sexo);
-    j["obra_social"] = textoONulo(obraSocial);
-    j["nro_afiliado"] = textoONulo(nroAfiliado);
-    j["fecha_ingreso"] = fechaONulo(fechaIngreso);
-    j["dieta"] = textoONulo(dieta);
-    j["movilidad"] = textoONulo(movilidad);
-    j["observaciones"] = textoONulo(observaciones);
-    j["cama_id"] = textoONulo(camaId);
+    j["dni"] = json::oNulo(textoONull(dni));
+    j["telefono"] = json::oNulo(textoONull(telefono));
+    j["fecha_nacimiento"] = json::oNulo(fechaApi(fechaNacimiento));
+    j["sexo"] = json::oNulo(textoONull(sexo));
+    j["obra_social"] = json::oNulo(textoONull(obraSocial));
+    j["nro_afiliado"] = json::oNulo(textoONull(nroAfiliado));
+    j["fecha_ingreso"] = json::oNulo(fechaApi(fechaIngreso));
+    j["dieta"] = json::oNulo(textoONull(dieta));
+    j["movilidad"] = json::oNulo(textoONull(movilidad));
+    j["observaciones"] = json::oNulo(textoONull(observaciones));
+    j["cama_id"] = json::oNulo(textoONull(camaId));
     if (clinica) {
-        j["medico_cabecera"] = textoONulo(clinica->medicoCabecera);
-        j["alergias"] = textoONulo(clinica->alergias);
+        j["medico_cabecera"] = json::oNulo(textoONull(clinica->medicoCabecera));
+        j["alergias"] = json::oNulo(textoONull(clinica->alergias));
     }
     if (contacto) {
         Json c = Json::object();
         c["nombre"] = texto(contacto->nombre);
-        c["vinculo"] = textoONulo(contacto->vinculo);
-        c["telefono"] = textoONulo(contacto->telefono);
-        c["email"] = textoONulo(contacto->email);
+        c["vinculo"] = json::oNulo(textoONull(contacto->vinculo));
+        c["telefono"] = json::oNulo(textoONull(contacto->telefono));
+        c["email"] = json::oNulo(textoONull(contacto->email));
         j["contacto"] = std::move(c);
     }
     return j;
@@ -67,9 +48,9 @@ Json CuerpoContacto::toJson() const
 {
     Json j = Json::object();
     j["nombre"] = texto(nombre);
-    j["vinculo"] = textoONulo(vinculo);
-    j["telefono"] = textoONulo(telefono);
-    j["email"] = textoONulo(email);
+    j["vinculo"] = json::oNulo(textoONull(vinculo));
+    j["telefono"] = json::oNulo(textoONull(telefono));
+    j["email"] = json::oNulo(textoONull(email));
     j["responsable"] = responsable;
     return j;
 }
@@ -83,15 +64,15 @@ Json CuerpoPrescripcion::toJson() const
         lista.push_back(json::str(h));
 
     Json j = Json::object();
-    j["medicamento_id"] = numeroONulo(medicamentoId);
+    j["medicamento_id"] = json::oNulo(medicamentoId);
     j["medicamento"] = texto(medicamento);
-    j["dosis"] = textoONulo(dosis);
-    j["via"] = textoONulo(via);
+    j["dosis"] = json::oNulo(textoONull(dosis));
+    j["via"] = json::oNulo(textoONull(via));
     j["horarios"] = std::move(lista);
-    j["desde"] = fechaONulo(desde);
-    j["hasta"] = fechaONulo(hasta);
-    j["indicaciones"] = textoONulo(indicaciones);
-    j["stock_unidades"] = numeroONulo(stockUnidades);
+    j["desde"] = json::oNulo(fechaApi(desde));
+    j["hasta"] = json::oNulo(fechaApi(hasta));
+    j["indicaciones"] = json::oNulo(textoONull(indicaciones));
+    j["stock_unidades"] = json::oNulo(stockUnidades);
     j["unidades_por_toma"] = unidadesPorToma.value_or(1.0);
     return j;
 }
@@ -99,14 +80,14 @@ Json CuerpoPrescripcion::toJson() const
 Json CuerpoSignos::toJson() const
 {
     Json j = Json::object();
-    j["presion_sistolica"] = numeroONulo(presionSistolica);
-    j["presion_diastolica"] = numeroONulo(presionDiastolica);
-    j["pulso"] = numeroONulo(pulso);
-    j["temperatura"] = numeroONulo(temperatura);
-    j["saturacion"] = numeroONulo(saturacion);
-    j["glucemia"] = numeroONulo(glucemia);
-    j["peso_kg"] = numeroONulo(pesoKg);
-    j["nota"] = textoONulo(nota);
+    j["presion_sistolica"] = json::oNulo(presionSistolica);
+    j["presion_diastolica"] = json::oNulo(presionDiastolica);
+    j["pulso"] = json::oNulo(pulso);
+    j["temperatura"] = json::oNulo(temperatura);
+    j["saturacion"] = json::oNulo(saturacion);
+    j["glucemia"] = json::oNulo(glucemia);
+    j["peso_kg"] = json::oNulo(pesoKg);
+    j["nota"] = json::oNulo(textoONull(nota));
     return j;
 }
 
@@ -116,7 +97,7 @@ Json CuerpoIncidencia::toJson() const
     j["tipo"] = json::str(tipo);
     j["gravedad"] = json::str(gravedad);
     j["descripcion"] = texto(descripcion);
-    j["acciones"] = textoONulo(acciones);
+    j["acciones"] = json::oNulo(textoONull(acciones));
     j["familia_avisada"] = familiaAvisada;
     return j;
 }

@@ -1,87 +1,11 @@
 #include "services/quelvara_repository.h"
 
 #include "core/json/json_reader.h"
-#include "core/network/api_endpoints.h"
+#include "core/network/pedido.h"
 
 #include <QMimeDatabase>
 
-namespace {
-
-using Query = ApiClient::Query;
-
-enum class Verbo { Get, Post, Put, Delete };
-
-// "/quelvara/<coleccion>/<id>[/<resto>]", the id as one segment.
-QString ruta(const char *coleccion, const QString &id, const char *resto = nullptr)
-{
-    QString r = QStringLiteral("/quelvara/") + QLatin1String(coleccion) + QLatin1Char('/')
-            + ApiEndpoints::segment(id);
-    if (resto)
-        r += QLatin1Char('/') + QLatin1String(resto);
-    return r;
-}
-
-QString ruta(const char *coleccion)
-{
-    return QStringLiteral("/quelvara/") + QLatin1String(coleccion);
-}
-
-// One request; the frame holds the client until the reply is in.
-QCoro::Task<Json> pedir(std::shared_ptr<ApiClient> api, Verbo verbo, QString path, Json cuerpo = Json(),
-                        Query query = {})
-{
-    switch (verbo) {
-    case Verbo::Get:
-        co_return co_await api->get(std::move(path), std::move(query));
-    case Verbo::Post:
-        co_return co_await api->post(std::move(path), std::move(cuerpo), std::move(query));
-    case Verbo::Put:
-        co_return co_await api->put(std::move(path), std::move(cuerpo), std::move(query));
-    case Verbo::Delete:
-        break;
-    }
-    co_return co_await api->del(std::move(path), std::move(cuerpo), std::move(query));
-}
-
-// A reply object read with T::fromJson.
-template<typename T>
-QCoro::Task<T> objeto(QCoro::Task<Json> pedido)
-{
-    const Json respuesta = co_await std::move(pedido);
-    co_return T::fromJson(json::object(respuesta));
-}
-
-// The "data" array of a reply object, each element read with T::fromJson. A bare array, a missing
-// "data" or an element that is not an object is a FormatError.
-template<typename T>
-QCoro::Task<QList<T>> lista(QCoro::Task<Json> pedido)
-{
-    const Json respuesta = co_await std::move(pedido);
-    co_return json::listOf<T>(json::object(respuesta), "data", [](const Json &e) { return T::fromJson(e); });
-}
-
-// Completes on a success status; the reply is not looked at.
-QCoro::Task<> hecho(QCoro::Task<Json> pedido)
-{
-    co_await std::move(pedido);
-}
-
-QCoro::Task<QByteArray> bajar(std::shared_ptr<ApiClient> api, QString path)
-{
-    co_return co_await api->download(std::move(path));
-}
-
-QCoro::Task<> subir(std::shared_ptr<ApiClient> api, QString path, ApiClient::Multipart form)
-{
-    co_await api->postMultipart(std::move(path), std::move(form));
-}
-
-Json textoONulo(const std::optional<QString> &valor)
-{
-    return valor ? Json(json::str(*valor)) : Json();
-}
-
-} // namespace
+using namespace pedido;
 
 QuelvaraRepository::QuelvaraRepository(std::shared_ptr<ApiClient> api) : api_(std::move(api)) { }
 
@@ -95,22 +19,22 @@ QCoro::Task<QList<ResidenteModel>> QuelvaraRepository::residentes(bool egresados
     const QString texto = busqueda ? busqueda->trimmed() : QString();
     if (!texto.isEmpty())
         query.append({QStringLiteral("search"), texto});
-    return lista<ResidenteModel>(pedir(api_, Verbo::Get, ruta("residentes"), Json(), std::move(query)));
+    return lista<ResidenteModel>(pedir(api_, Verbo::Get, QStringLiteral("/quelvara/residentes"), Json(), std::move(query)));
 }
 
 QCoro::Task<ResidenteModel> QuelvaraRepository::residente(QString id) const
 {
-    return objeto<ResidenteModel>(pedir(api_, Verbo::Get, ruta("residentes", id)));
+    return objeto<ResidenteModel>(pedir(api_, Verbo::Get, ruta(u"/quelvara/residentes", id)));
 }
 
 QCoro::Task<ResidenteModel> QuelvaraRepository::crearResidente(CuerpoResidente cuerpo) const
 {
-    return objeto<ResidenteModel>(pedir(api_, Verbo::Post, ruta("residentes"), cuerpo.toJson()));
+    return objeto<ResidenteModel>(pedir(api_, Verbo::Post, QStringLiteral("/quelvara/residentes"), cuerpo.toJson()));
 }
 
 QCoro::Task<ResidenteModel> QuelvaraRepository::actualizarResidente(QString id, CuerpoResidente cuerpo) const
 {
-    return objeto<ResidenteModel>(pedir(api_, Verbo::Put, ruta("residentes", id), cuerpo.toJson()));
+    return objeto<ResidenteModel>(pedir(api_, Verbo::Put, ruta(u"/quelvara/residentes", id), cuerpo.toJson()));
 }
 
 QCoro::Task<> QuelvaraRepository::egreso(QString id, QDate fecha, QString motivo) const
@@ -118,26 +42,26 @@ QCoro::Task<> QuelvaraRepository::egreso(QString id, QDate fecha, QString motivo
     Json cuerpo = Json::object();
     cuerpo["fecha"] = json::str(fechaIso(fecha));
     cuerpo["motivo"] = json::str(motivo);
-    return hecho(pedir(api_, Verbo::Post, ruta("residentes", id, "egreso"), std::move(cuerpo)));
+    return hecho(pedir(api_, Verbo::Post, ruta(u"/quelvara/residentes", id, u"egreso"), std::move(cuerpo)));
 }
 
 QCoro::Task<> QuelvaraRepository::reingreso(QString id) const
 {
-    return hecho(pedir(api_, Verbo::Post, ruta("residentes", id, "reingreso")));
+    return hecho(pedir(api_, Verbo::Post, ruta(u"/quelvara/residentes", id, u"reingreso")));
 }
 
 QCoro::Task<> QuelvaraRepository::asignarCama(QString residenteId, std::optional<QString> camaId) const
 {
     Json cuerpo = Json::object();
-    cuerpo["cama_id"] = textoONulo(camaId);
-    return hecho(pedir(api_, Verbo::Post, ruta("residentes", residenteId, "cama"), std::move(cuerpo)));
+    cuerpo["cama_id"] = json::oNulo(camaId);
+    return hecho(pedir(api_, Verbo::Post, ruta(u"/quelvara/residentes", residenteId, u"cama"), std::move(cuerpo)));
 }
 
 // ---- rooms and beds ----
 
 QCoro::Task<MapaCamasModel> QuelvaraRepository::habitaciones() const
 {
-    return objeto<MapaCamasModel>(pedir(api_, Verbo::Get, ruta("habitaciones")));
+    return objeto<MapaCamasModel>(pedir(api_, Verbo::Get, QStringLiteral("/quelvara/habitaciones")));
 }
 
 QCoro::Task<> QuelvaraRepository::crearHabitacion(qint64 camas, QString nombre,
@@ -148,7 +72,7 @@ QCoro::Task<> QuelvaraRepository::crearHabitacion(qint64 camas, QString nombre,
     if (piso)
         cuerpo["piso"] = json::str(*piso);
     cuerpo["camas"] = camas;
-    return hecho(pedir(api_, Verbo::Post, ruta("habitaciones"), std::move(cuerpo)));
+    return hecho(pedir(api_, Verbo::Post, QStringLiteral("/quelvara/habitaciones"), std::move(cuerpo)));
 }
 
 QCoro::Task<> QuelvaraRepository::editarHabitacion(QString id, QString nombre,
@@ -156,42 +80,42 @@ QCoro::Task<> QuelvaraRepository::editarHabitacion(QString id, QString nombre,
 {
     Json cuerpo = Json::object();
     cuerpo["nombre"] = json::str(nombre);
-    cuerpo["piso"] = textoONulo(piso);
-    return hecho(pedir(api_, Verbo::Put, ruta("habitaciones", id), std::move(cuerpo)));
+    cuerpo["piso"] = json::oNulo(piso);
+    return hecho(pedir(api_, Verbo::Put, ruta(u"/quelvara/habitaciones", id), std::move(cuerpo)));
 }
 
 QCoro::Task<> QuelvaraRepository::borrarHabitacion(QString id) const
 {
-    return hecho(pedir(api_, Verbo::Delete, ruta("habitaciones", id)));
+    return hecho(pedir(api_, Verbo::Delete, ruta(u"/quelvara/habitaciones", id)));
 }
 
 QCoro::Task<> QuelvaraRepository::crearCama(QString habitacionId, QString nombre) const
 {
     Json cuerpo = Json::object();
     cuerpo["nombre"] = json::str(nombre);
-    return hecho(pedir(api_, Verbo::Post, ruta("habitaciones", habitacionId, "camas"), std::move(cuerpo)));
+    return hecho(pedir(api_, Verbo::Post, ruta(u"/quelvara/habitaciones", habitacionId, u"camas"), std::move(cuerpo)));
 }
 
 QCoro::Task<> QuelvaraRepository::borrarCama(QString id) const
 {
-    return hecho(pedir(api_, Verbo::Delete, ruta("camas", id)));
+    return hecho(pedir(api_, Verbo::Delete, ruta(u"/quelvara/camas", id)));
 }
 
 // ---- contacts, diagnoses, catalogues ----
 
 QCoro::Task<> QuelvaraRepository::crearContacto(QString residenteId, CuerpoContacto cuerpo) const
 {
-    return hecho(pedir(api_, Verbo::Post, ruta("residentes", residenteId, "contactos"), cuerpo.toJson()));
+    return hecho(pedir(api_, Verbo::Post, ruta(u"/quelvara/residentes", residenteId, u"contactos"), cuerpo.toJson()));
 }
 
 QCoro::Task<> QuelvaraRepository::editarContacto(QString id, CuerpoContacto cuerpo) const
 {
-    return hecho(pedir(api_, Verbo::Put, ruta("contactos", id), cuerpo.toJson()));
+    return hecho(pedir(api_, Verbo::Put, ruta(u"/quelvara/contactos", id), cuerpo.toJson()));
 }
 
 QCoro::Task<> QuelvaraRepository::borrarContacto(QString id) const
 {
-    return hecho(pedir(api_, Verbo::Delete, ruta("contactos", id)));
+    return hecho(pedir(api_, Verbo::Delete, ruta(u"/quelvara/contactos", id)));
 }
 
 QCoro::Task<> QuelvaraRepository::crearDiagnostico(QString residenteId, Cie10Model diagnostico) const
@@ -200,25 +124,25 @@ QCoro::Task<> QuelvaraRepository::crearDiagnostico(QString residenteId, Cie10Mod
     cuerpo["cie10"] = diagnostico.codigo.isEmpty() ? Json() : Json(json::str(diagnostico.codigo));
     cuerpo["descripcion"] = json::str(diagnostico.descripcion);
     return hecho(
-            pedir(api_, Verbo::Post, ruta("residentes", residenteId, "diagnosticos"), std::move(cuerpo)));
+            pedir(api_, Verbo::Post, ruta(u"/quelvara/residentes", residenteId, u"diagnosticos"), std::move(cuerpo)));
 }
 
 QCoro::Task<> QuelvaraRepository::borrarDiagnostico(QString id) const
 {
-    return hecho(pedir(api_, Verbo::Delete, ruta("diagnosticos", id)));
+    return hecho(pedir(api_, Verbo::Delete, ruta(u"/quelvara/diagnosticos", id)));
 }
 
 QCoro::Task<QList<Cie10Model>> QuelvaraRepository::cie10(QString busqueda) const
 {
     Query query {{QStringLiteral("search"), busqueda}};
-    return lista<Cie10Model>(pedir(api_, Verbo::Get, ruta("cie10"), Json(), std::move(query)));
+    return lista<Cie10Model>(pedir(api_, Verbo::Get, QStringLiteral("/quelvara/cie10"), Json(), std::move(query)));
 }
 
 QCoro::Task<QList<MedicamentoCatalogoModel>> QuelvaraRepository::medicamentos(QString busqueda) const
 {
     Query query {{QStringLiteral("search"), busqueda}};
     return lista<MedicamentoCatalogoModel>(
-            pedir(api_, Verbo::Get, ruta("medicamentos"), Json(), std::move(query)));
+            pedir(api_, Verbo::Get, QStringLiteral("/quelvara/medicamentos"), Json(), std::move(query)));
 }
 
 // ---- prescriptions and doses ----
@@ -226,30 +150,30 @@ QCoro::Task<QList<MedicamentoCatalogoModel>> QuelvaraRepository::medicamentos(QS
 QCoro::Task<QList<PrescripcionModel>> QuelvaraRepository::prescripciones(QString residenteId) const
 {
     return lista<PrescripcionModel>(
-            pedir(api_, Verbo::Get, ruta("residentes", residenteId, "prescripciones")));
+            pedir(api_, Verbo::Get, ruta(u"/quelvara/residentes", residenteId, u"prescripciones")));
 }
 
 QCoro::Task<> QuelvaraRepository::crearPrescripcion(QString residenteId, CuerpoPrescripcion cuerpo) const
 {
     return hecho(
-            pedir(api_, Verbo::Post, ruta("residentes", residenteId, "prescripciones"), cuerpo.toJson()));
+            pedir(api_, Verbo::Post, ruta(u"/quelvara/residentes", residenteId, u"prescripciones"), cuerpo.toJson()));
 }
 
 QCoro::Task<> QuelvaraRepository::editarPrescripcion(QString id, CuerpoPrescripcion cuerpo) const
 {
-    return hecho(pedir(api_, Verbo::Put, ruta("prescripciones", id), cuerpo.toJson()));
+    return hecho(pedir(api_, Verbo::Put, ruta(u"/quelvara/prescripciones", id), cuerpo.toJson()));
 }
 
 QCoro::Task<> QuelvaraRepository::suspender(QString id) const
 {
-    return hecho(pedir(api_, Verbo::Post, ruta("prescripciones", id, "suspender")));
+    return hecho(pedir(api_, Verbo::Post, ruta(u"/quelvara/prescripciones", id, u"suspender")));
 }
 
 QCoro::Task<> QuelvaraRepository::reponer(QString id, double unidades) const
 {
     Json cuerpo = Json::object();
     cuerpo["unidades"] = unidades;
-    return hecho(pedir(api_, Verbo::Post, ruta("prescripciones", id, "reponer"), std::move(cuerpo)));
+    return hecho(pedir(api_, Verbo::Post, ruta(u"/quelvara/prescripciones", id, u"reponer"), std::move(cuerpo)));
 }
 
 QCoro::Task<> QuelvaraRepository::registrarToma(TomaModel toma, QString estado,
@@ -261,7 +185,7 @@ QCoro::Task<> QuelvaraRepository::registrarToma(TomaModel toma, QString estado,
     cuerpo["estado"] = json::str(estado);
     if (nota)
         cuerpo["nota"] = json::str(*nota);
-    return hecho(pedir(api_, Verbo::Post, ruta("prescripciones", toma.prescripcionId, "registrar"),
+    return hecho(pedir(api_, Verbo::Post, ruta(u"/quelvara/prescripciones", toma.prescripcionId, u"registrar"),
                        std::move(cuerpo)));
 }
 
@@ -269,29 +193,29 @@ QCoro::Task<MedicacionDiaModel> QuelvaraRepository::medicacionDelDia(QDate dia) 
 {
     Query query {{QStringLiteral("fecha"), fechaIso(dia)}};
     return objeto<MedicacionDiaModel>(
-            pedir(api_, Verbo::Get, ruta("medicacion/dia"), Json(), std::move(query)));
+            pedir(api_, Verbo::Get, QStringLiteral("/quelvara/medicacion/dia"), Json(), std::move(query)));
 }
 
 QCoro::Task<QList<StockBajoModel>> QuelvaraRepository::stockBajo() const
 {
-    return lista<StockBajoModel>(pedir(api_, Verbo::Get, ruta("medicacion/stock-bajo")));
+    return lista<StockBajoModel>(pedir(api_, Verbo::Get, QStringLiteral("/quelvara/medicacion/stock-bajo")));
 }
 
 // ---- vital signs, evolutions, care ----
 
 QCoro::Task<QList<SignoVitalModel>> QuelvaraRepository::signos(QString residenteId) const
 {
-    return lista<SignoVitalModel>(pedir(api_, Verbo::Get, ruta("residentes", residenteId, "signos")));
+    return lista<SignoVitalModel>(pedir(api_, Verbo::Get, ruta(u"/quelvara/residentes", residenteId, u"signos")));
 }
 
 QCoro::Task<> QuelvaraRepository::crearSigno(QString residenteId, CuerpoSignos cuerpo) const
 {
-    return hecho(pedir(api_, Verbo::Post, ruta("residentes", residenteId, "signos"), cuerpo.toJson()));
+    return hecho(pedir(api_, Verbo::Post, ruta(u"/quelvara/residentes", residenteId, u"signos"), cuerpo.toJson()));
 }
 
 QCoro::Task<QList<AnotacionModel>> QuelvaraRepository::evoluciones(QString residenteId) const
 {
-    return lista<AnotacionModel>(pedir(api_, Verbo::Get, ruta("residentes", residenteId, "evoluciones")));
+    return lista<AnotacionModel>(pedir(api_, Verbo::Get, ruta(u"/quelvara/residentes", residenteId, u"evoluciones")));
 }
 
 QCoro::Task<> QuelvaraRepository::crearEvolucion(QString residenteId, QString texto, QString tipo) const
@@ -299,12 +223,12 @@ QCoro::Task<> QuelvaraRepository::crearEvolucion(QString residenteId, QString te
     Json cuerpo = Json::object();
     cuerpo["tipo"] = json::str(tipo);
     cuerpo["texto"] = json::str(texto);
-    return hecho(pedir(api_, Verbo::Post, ruta("residentes", residenteId, "evoluciones"), std::move(cuerpo)));
+    return hecho(pedir(api_, Verbo::Post, ruta(u"/quelvara/residentes", residenteId, u"evoluciones"), std::move(cuerpo)));
 }
 
 QCoro::Task<QList<AnotacionModel>> QuelvaraRepository::cuidados(QString residenteId) const
 {
-    return lista<AnotacionModel>(pedir(api_, Verbo::Get, ruta("residentes", residenteId, "cuidados")));
+    return lista<AnotacionModel>(pedir(api_, Verbo::Get, ruta(u"/quelvara/residentes", residenteId, u"cuidados")));
 }
 
 QCoro::Task<> QuelvaraRepository::crearCuidado(QString residenteId, std::optional<QString> detalle,
@@ -314,49 +238,49 @@ QCoro::Task<> QuelvaraRepository::crearCuidado(QString residenteId, std::optiona
     cuerpo["tipo"] = json::str(tipo);
     if (detalle)
         cuerpo["detalle"] = json::str(*detalle);
-    return hecho(pedir(api_, Verbo::Post, ruta("residentes", residenteId, "cuidados"), std::move(cuerpo)));
+    return hecho(pedir(api_, Verbo::Post, ruta(u"/quelvara/residentes", residenteId, u"cuidados"), std::move(cuerpo)));
 }
 
 QCoro::Task<QList<CuidadosDelDiaModel>> QuelvaraRepository::cuidadosDelDia() const
 {
-    return lista<CuidadosDelDiaModel>(pedir(api_, Verbo::Get, ruta("cuidados/dia")));
+    return lista<CuidadosDelDiaModel>(pedir(api_, Verbo::Get, QStringLiteral("/quelvara/cuidados/dia")));
 }
 
 QCoro::Task<QList<AnotacionModel>> QuelvaraRepository::parteDeTurno(int horas) const
 {
     Query query {{QStringLiteral("horas"), QString::number(horas)}};
-    return lista<AnotacionModel>(pedir(api_, Verbo::Get, ruta("parte-de-turno"), Json(), std::move(query)));
+    return lista<AnotacionModel>(pedir(api_, Verbo::Get, QStringLiteral("/quelvara/parte-de-turno"), Json(), std::move(query)));
 }
 
 // ---- incidents ----
 
 QCoro::Task<QList<IncidenciaModel>> QuelvaraRepository::incidencias(QString residenteId) const
 {
-    return lista<IncidenciaModel>(pedir(api_, Verbo::Get, ruta("residentes", residenteId, "incidencias")));
+    return lista<IncidenciaModel>(pedir(api_, Verbo::Get, ruta(u"/quelvara/residentes", residenteId, u"incidencias")));
 }
 
 QCoro::Task<IncidenciaModel> QuelvaraRepository::crearIncidencia(QString residenteId,
                                                                  CuerpoIncidencia cuerpo) const
 {
     return objeto<IncidenciaModel>(
-            pedir(api_, Verbo::Post, ruta("residentes", residenteId, "incidencias"), cuerpo.toJson()));
+            pedir(api_, Verbo::Post, ruta(u"/quelvara/residentes", residenteId, u"incidencias"), cuerpo.toJson()));
 }
 
 QCoro::Task<> QuelvaraRepository::editarIncidencia(QString id, Json cambio) const
 {
-    return hecho(pedir(api_, Verbo::Put, ruta("incidencias", id), std::move(cambio)));
+    return hecho(pedir(api_, Verbo::Put, ruta(u"/quelvara/incidencias", id), std::move(cambio)));
 }
 
 QCoro::Task<QList<IncidenciaModel>> QuelvaraRepository::incidenciasAbiertas() const
 {
-    return lista<IncidenciaModel>(pedir(api_, Verbo::Get, ruta("incidencias/abiertas")));
+    return lista<IncidenciaModel>(pedir(api_, Verbo::Get, QStringLiteral("/quelvara/incidencias/abiertas")));
 }
 
 // ---- attached files, summary ----
 
 QCoro::Task<QList<AdjuntoResModel>> QuelvaraRepository::adjuntos(QString residenteId) const
 {
-    return lista<AdjuntoResModel>(pedir(api_, Verbo::Get, ruta("residentes", residenteId, "adjuntos")));
+    return lista<AdjuntoResModel>(pedir(api_, Verbo::Get, ruta(u"/quelvara/residentes", residenteId, u"adjuntos")));
 }
 
 QCoro::Task<> QuelvaraRepository::subirAdjunto(QString residenteId, QByteArray archivo,
@@ -370,22 +294,22 @@ QCoro::Task<> QuelvaraRepository::subirAdjunto(QString residenteId, QByteArray a
         form.fields.append({QStringLiteral("incidencia_id"), *incidenciaId});
     const QString tipo = tipoDeArchivo(nombreArchivo);
     form.files.append({QStringLiteral("archivo"), std::move(nombreArchivo), tipo, std::move(archivo)});
-    return subir(api_, ruta("residentes", residenteId, "adjuntos"), std::move(form));
+    return hecho(subir(api_, ruta(u"/quelvara/residentes", residenteId, u"adjuntos"), std::move(form)));
 }
 
 QCoro::Task<QByteArray> QuelvaraRepository::bajarAdjunto(QString id) const
 {
-    return bajar(api_, ruta("adjuntos", id));
+    return bajar(api_, ruta(u"/quelvara/adjuntos", id));
 }
 
 QCoro::Task<> QuelvaraRepository::borrarAdjunto(QString id) const
 {
-    return hecho(pedir(api_, Verbo::Delete, ruta("adjuntos", id)));
+    return hecho(pedir(api_, Verbo::Delete, ruta(u"/quelvara/adjuntos", id)));
 }
 
 QCoro::Task<ResumenResidenciaModel> QuelvaraRepository::resumen() const
 {
-    return objeto<ResumenResidenciaModel>(pedir(api_, Verbo::Get, ruta("resumen")));
+    return objeto<ResumenResidenciaModel>(pedir(api_, Verbo::Get, QStringLiteral("/quelvara/resumen")));
 }
 
 QString QuelvaraRepository::tipoDeArchivo(const QString &nombreArchivo)

@@ -2,7 +2,7 @@
 // The business's own settings at the service, through the shared client with the session's token.
 // The paths carry no business id: the token names the business.
 
-#include "core/network/api_client.h"
+#include "core/json/json_fwd.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <optional>
+
+class ApiClient;
 
 class TenantApiService
 {

@@ -11,6 +11,7 @@
 #include "fake_service.h"
 #include "fake_service_data.h"
 #include "providers/auth_providers.h"
+#include "providers/notificaciones_providers.h"
 #include "services/auth_api_service.h"
 #include "test_helpers.h"
 
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void lateRestoreAfterSignOut();
     void lateRepliesLeaveANewerSessionAlone_data();
     void lateRepliesLeaveANewerSessionAlone();
+    void aBusinessDataStaysInItsSession();
 };
 
 void TestSession::initTestCase()
@@ -750,6 +752,67 @@ void TestSession::lateRepliesLeaveANewerSessionAlone()
         QVERIFY(!h.storedToken());
         QVERIFY(!h.client().hasToken());
     }
+}
+
+// A shop-side list kept until invalidated, as such entries are declared.
+inline const auto articulosDePruebaProvider
+        = state::future<QString>([](state::Ref &ref) -> QCoro::Task<QString> {
+              const auto client = ref.read(apiClientProvider);
+              const Json reply = co_await client->get(QStringLiteral("/articulos"));
+              co_return QString::fromStdString(reply.at("data").at(0).get<std::string>());
+          }).sessionScoped();
+
+// The same account in two businesses: after a sign-out and a sign-in to the other one, nothing of
+// the first is shown, kept or asked for again.
+void TestSession::aBusinessDataStaysInItsSession()
+{
+    Harness h;
+    QVERIFY(h.start());
+    h.service.on("POST", QStringLiteral("/gestion/api/login")).handle([](const FakeRequest &r) {
+        const std::string negocio = r.json().value("email", "").starts_with("a@") ? "A" : "B";
+        Json user = userJson();
+        user["tenant"] = {{"nombre_comercio", "Comercio " + negocio}};
+        return FakeResponse::json(200, Json {{"token", "tok-" + negocio}, {"user", user}});
+    });
+    // Each reply names the business whose token asked.
+    const auto delNegocio = [](const FakeRequest &r) { return r.bearerToken().value_or(QString()).toStdString(); };
+    h.service.on("GET", QStringLiteral("/gestion/api/notificaciones")).handle([delNegocio](const FakeRequest &r) {
+        const Json aviso = {{"tipo", "stock"}, {"titulo", "Aviso de " + delNegocio(r)}};
+        return FakeResponse::json(200, Json {{"total", 1}, {"data", {aviso}}});
+    });
+    h.service.on("GET", QStringLiteral("/gestion/api/articulos")).handle([delNegocio](const FakeRequest &r) {
+        return FakeResponse::json(200, Json {{"data", {"Yerba de " + delNegocio(r)}}});
+    });
+    QStringList avisos; // every value the bell was told, "-" without notices
+    auto bell = h.container->listen(notificacionesProvider, [&](const state::AsyncValue<NotificacionesModel> &v) {
+        avisos << (v.hasValue() && !v.value().data.isEmpty() ? v.value().data.first().titulo : QStringLiteral("-"));
+    });
+    const auto articulos = [&h]() { return h.container->read(articulosDePruebaProvider); };
+
+    testkit::run(h.controller().login(QStringLiteral("a@x.com"), kPassword));
+    QVERIFY(testkit::waitUntil([&]() { return avisos.last() == QLatin1String("Aviso de tok-A"); }));
+    QCOMPARE(testkit::run(h.container->refresh(articulosDePruebaProvider)), QStringLiteral("Yerba de tok-A"));
+
+    testkit::run(h.controller().logout());
+    const qsizetype requestsAtSignOut = h.service.requests().size();
+    const qsizetype avisosAtSignOut = avisos.size() - 1;
+    QCOMPARE(avisos.last(), QStringLiteral("-")); // signed out: nothing to notify, and no request
+    QVERIFY(!h.container->exists(articulosDePruebaProvider)); // the kept list went with the session
+
+    testkit::run(h.controller().login(QStringLiteral("b@x.com"), kPassword));
+    QVERIFY(!articulos().hasValue()); // read anew: nothing of A to show meanwhile
+    QVERIFY(testkit::waitUntil([&]() { return articulos().hasData(); }));
+    QCOMPARE(articulos().value(), QStringLiteral("Yerba de tok-B"));
+    QVERIFY(testkit::waitUntil([&]() { return avisos.last() == QLatin1String("Aviso de tok-B"); }));
+
+    const QStringList desdeElCierre = avisos.mid(avisosAtSignOut);
+    QVERIFY2(desdeElCierre.filter(QStringLiteral("tok-A")).isEmpty(), qPrintable(avisos.join(QLatin1Char('|'))));
+    for (const FakeRequest &r : h.service.requests().mid(requestsAtSignOut)) {
+        if (r.path.endsWith("/notificaciones") || r.path.endsWith("/articulos"))
+            QCOMPARE(r.bearerToken(), std::optional<QString>(QStringLiteral("tok-B")));
+    }
+    QCOMPARE(h.requests("GET", "/notificaciones").size(), 2);
+    QCOMPARE(h.requests("GET", "/articulos").size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

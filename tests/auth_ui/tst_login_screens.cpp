@@ -3,6 +3,7 @@
 
 #include "controllers/mensaje_de_login.h"
 #include "core/errors.h"
+#include "core/network/http_reply.h"
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
 #include "core/platform/platform_channel.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -147,6 +149,7 @@ private Q_SLOTS:
     void emptyFieldsAskForBoth();
     void goodSignInReachesTheHome();
     void failedSignInShowsItsMessage();
+    void serviceMarkupShowsAsText();
     void businessChoiceListsAndIgnoresTapsWhileLoading();
     void backingOutOfTheChoiceLetsItOpenAgain();
     void browserAnswersReachOnlyALivingLogin();
@@ -409,7 +412,9 @@ void TestLoginScreens::emptyFieldsAskForBoth()
     signIn(login, email, password);
     if (!sent) {
         QCOMPARE(run.message(), QStringLiteral("Completá tu email y tu contraseña."));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        QVERIFY(!run.session().isLoading()); // no sign-in started
+        QCOMPARE(testkit::requestsUnderWay(*run.container.read(apiClientProvider), "POST", "/login"), 0);
         QCOMPARE(run.logins(), 0);
         return;
     }
@@ -463,6 +468,19 @@ void TestLoginScreens::failedSignInShowsItsMessage()
     QCOMPARE(login->showPasswordButton()->toolTip(), QStringLiteral("Ocultar contraseña"));
 }
 
+// A message from the service is text: "<b>x</b>" shows as those eight characters, not in bold.
+void TestLoginScreens::serviceMarkupShowsAsText()
+{
+    Run run;
+    run.service.on("POST", "/gestion/api/login").respond(422, Json {{"errors", {{"email", {"<b>x</b>"}}}}});
+    auto *login = run.open(new LoginScreen);
+    signIn(login, QStringLiteral("ana@x.com"), QStringLiteral("clave"));
+    QTRY_COMPARE(run.message(), QStringLiteral("<b>x</b>"));
+    const QLabel *shown = SnackBar::current(&run.nav)->findChild<QLabel *>();
+    QCOMPARE(shown->textFormat(), Qt::PlainText);
+    QVERIFY(shown->sizeHint().width() >= shown->fontMetrics().horizontalAdvance(QStringLiteral("<b>x</b>")));
+}
+
 void TestLoginScreens::businessChoiceListsAndIgnoresTapsWhileLoading()
 {
     Run run;
@@ -487,8 +505,10 @@ void TestLoginScreens::businessChoiceListsAndIgnoresTapsWhileLoading()
     QCOMPARE(run.nav.depth(), 1);
     QCOMPARE(run.logins(), 2);
     // The home reads its notices once shown: look at the sign-in request itself.
-    QCOMPARE(QString::fromStdString(
-                     run.service.requestsTo("POST", "/gestion/api/login").last().json().value("tenant_id", "")),
+    QCOMPARE(QString::fromStdString(run.service.requestsTo("POST", "/gestion/api/login")
+                                            .last()
+                                            .json()
+                                            .value("tenant_id", "")),
              QStringLiteral("t-2"));
 }
 
@@ -503,7 +523,7 @@ void TestLoginScreens::backingOutOfTheChoiceLetsItOpenAgain()
     // A second selection while the page is open opens no second page.
     auto controller = run.container.read(authControllerNotifierProvider);
     controller->pendingGoogleTenantSelectionDesktop(QStringLiteral("ticket"), {{"t-9", "Otra"}});
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QCOMPARE(run.nav.depth(), 2);
     QCOMPARE(run.top<SelectBusinessScreen>()->cards().size(), 1);
 
@@ -568,7 +588,9 @@ void TestLoginScreens::forgotPassword()
 
     // Nothing typed: nothing happens.
     QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QVERIFY(!forgot->isBusy());
+    QCOMPARE(testkit::requestsUnderWay(*run.container.read(apiClientProvider), "POST", "/forgot-password"), 0);
     QCOMPARE(route.hits(), 0);
     QVERIFY(run.message().isEmpty());
 

@@ -2,6 +2,7 @@
 // "page still shown" test and awaited pages.
 
 #include "core/navigation/app_navigator.h"
+#include "core/network/http_reply.h"
 #include "core/platform/app_services.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/app_text_field.h"

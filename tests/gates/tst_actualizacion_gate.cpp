@@ -14,6 +14,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "providers/actualizacion_providers.h"
+#include "providers/auth_providers.h"
 #include "screens/actualizacion/actualizacion_gate.h"
 #include "screens/auth/login_screen.h"
 #include "test_helpers.h"
@@ -248,11 +249,13 @@ void TestActualizacionGate::checksEverySixHours()
     f.gate->consultar();
     QVERIFY(testkit::waitUntil([&]() { return f.checks() == 5; }));
     QVERIFY(f.gate->consultando());
+    QSignalSpy pedidos(&f.fake, &FakeService::requestReceived);
     AppLifecycle::instance().setState(Qt::ApplicationInactive);
     AppLifecycle::instance().setState(Qt::ApplicationActive);
     QTest::mouseClick(f.gate->obligatoria()->findChild<QPushButton *>(QStringLiteral("volverAVerificar")),
                       Qt::LeftButton);
-    QTest::qWait(50);
+    // The check's client is its own, out of the test's reach: only the service can tell.
+    QVERIFY(!pedidos.wait(50));
     QCOMPARE(f.checks(), 5);
 }
 
@@ -338,7 +341,7 @@ void TestActualizacionGate::blockingLiftsWhenNoLongerRequired()
     // Dialogs show again.
     QDialog dialogo(f.campo);
     dialogo.open();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QVERIFY(dialogo.isVisible());
 }
 
@@ -392,7 +395,8 @@ void TestActualizacionGate::requiredUpdateBlocksTheLogin()
     QCOMPARE(email->text(), QString());
     QTest::mouseClick(login->submitButton(), Qt::LeftButton);
     QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QVERIFY(!f.container->read(authControllerProvider).isLoading()); // no sign-in started
     QVERIFY(f.fake.requestsTo("POST", "/gestion/api/login").isEmpty());
     QCOMPARE(nav->depth(), 1);
 }

@@ -175,7 +175,9 @@ void TestContratoGate::acceptanceLiftsTheOverlay()
         return f.service.requestsTo("POST", "/gestion/api/contrato/aceptar").size();
     };
     f.aceptar();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
+    QVERIFY(!screen->enviando());
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "POST", "/contrato/aceptar"), 0);
     QCOMPARE(posts(), 0);
     QCOMPARE(screen->checkbox()->errorText(), ContratoScreen::mensajeSinAceptar());
     QTest::mouseClick(screen->checkbox()->checkBox(), Qt::LeftButton);
@@ -286,7 +288,7 @@ void TestContratoGate::overlayBlocksTheHomeUntilAccepted()
 
     QTest::mouseClick(acceso, Qt::LeftButton);
     QTest::keyClick(acceso, Qt::Key_Return);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QCOMPARE(nav->depth(), 1);
 
     QTest::mouseClick(f.screen()->checkbox()->checkBox(), Qt::LeftButton);

@@ -165,7 +165,8 @@ void TestPerfil::panelsByRole()
         Fixture f(usuario(false));
         QCOMPARE(f.screen->tarjetas().size(), 1);
         QCOMPARE(titulo(f.screen->tarjetas().first()), QStringLiteral("Mi perfil"));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "GET", "/tenant/mercadopago/status"), 0);
         QVERIFY(f.requests("GET", "/tenant/mercadopago/status").isEmpty());
     }
     Fixture f(usuario(true));
@@ -308,7 +309,9 @@ void TestPerfil::blankNamesDoNothing()
     f.type(f.screen->nombreComercioField(), QString());
     f.click(f.screen->findChild<PrimaryButton *>(QStringLiteral("guardarNombreUsuario")));
     f.click(f.screen->findChild<PrimaryButton *>(QStringLiteral("guardarNombreComercio")));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "PUT", "/me"), 0);
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "PUT", "/tenant"), 0);
     QVERIFY(f.requests("PUT", "/me").isEmpty());
     QVERIFY(f.requests("PUT", "/tenant").isEmpty());
     QVERIFY(!SnackBar::current(&f.window));
@@ -393,7 +396,8 @@ void TestPerfil::logoUpload()
             {testkit::FakeFile {QStringLiteral("vacio.png"), QStringLiteral("/tmp/vacio.png"), {}}});
     f.click(logo);
     QVERIFY(testkit::waitUntil([&]() { return f.platform.openRequests().size() == 2; }));
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "POST", "/tenant/logo"), 0);
     QCOMPARE(upload.hits(), 0);
     QVERIFY(!SnackBar::current(&f.window));
 

@@ -3,6 +3,8 @@
 
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
+#include "core/platform/app_services.h"
+#include "core/platform/platform_channel.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/primary_button.h"
@@ -108,12 +110,17 @@ class TestRegistro : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { AppTheme::light().applyToApplication(); }
+    void initTestCase()
+    {
+        AppTheme::light().applyToApplication();
+        appservices::registerUrlLauncher(PlatformChannel::instance());
+    }
     void clientChecks();
     void bodyCarriesTheFourteenKeys();
     void serviceErrors_data();
     void serviceErrors();
     void successLeavesTheHomeAlone();
+    void contractSentenceTicksAndItsLinkOpens();
     void onTheStandIn();
 };
 
@@ -136,7 +143,9 @@ void TestRegistro::clientChecks()
     QCOMPARE(f.errores().size(), 1); // the current errors stay
     f.aceptarContrato();
     QVERIFY(!f.screen->contrato()->errorText());
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
+    QVERIFY(!f.container->read(authControllerProvider).isLoading()); // no registration started
+    QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "POST", "/register"), 0);
     QCOMPARE(f.posts(), 0);
 
     // With both, even empty fields are sent; the earlier errors go.
@@ -243,6 +252,30 @@ void TestRegistro::successLeavesTheHomeAlone()
     QVERIFY(testkit::waitUntil(
             [&]() { return f.nav->depth() == 1 && qobject_cast<HomeScreen *>(f.nav->currentPage()); }));
     QCOMPARE(f.platform.keychainValue(QStringLiteral("auth_token")), QStringLiteral("t-nuevo"));
+}
+
+// The sentence beside the box is part of the control: a click on its words ticks (and unticks) the
+// box; a click on its link opens the contract and leaves the box as it was.
+void TestRegistro::contractSentenceTicksAndItsLinkOpens()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    ContratoCheckbox *contrato = f.screen->contrato();
+    QLabel *frase = contrato->link();
+    const QPoint palabras(frase->contentsRect().left() + 4, frase->contentsRect().center().y());
+    QTest::mouseClick(frase, Qt::LeftButton, {}, palabras);
+    QVERIFY(contrato->value());
+    QTest::mouseClick(frase, Qt::LeftButton, {}, palabras);
+    QVERIFY(!contrato->value());
+
+    // The link starts after "Leí y acepto el ".
+    const int x = frase->contentsRect().left()
+            + frase->fontMetrics().horizontalAdvance(QStringLiteral("Leí y acepto el "))
+            + frase->fontMetrics().horizontalAdvance(QStringLiteral("con"));
+    QTest::mouseClick(frase, Qt::LeftButton, {}, QPoint(x, palabras.y()));
+    QVERIFY(testkit::waitUntil([&f]() { return !f.platform.openedUrls().isEmpty(); }));
+    QCOMPARE(f.platform.openedUrls(), QStringList {ContratoCheckbox::direccionContrato()});
+    QVERIFY(!contrato->value());
 }
 
 void TestRegistro::onTheStandIn()

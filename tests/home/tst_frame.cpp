@@ -3,6 +3,8 @@
 
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/live_clock.h"
@@ -24,6 +26,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -111,6 +115,11 @@ private Q_SLOTS:
     void guardiaDeSesion_data();
     void guardiaDeSesion();
     void cerrarSesionDesdeLaBarra();
+    void cadaPaginaPintaSuFondo_data();
+    void cadaPaginaPintaSuFondo();
+    void seccionBajaQuedaALaVista();
+    void etiquetasEnterasYSinScrollVacio_data();
+    void etiquetasEnterasYSinScrollVacio();
 };
 
 void TestFrame::sidebarReemplazaEInicioDaHomeNueva()
@@ -342,8 +351,8 @@ void TestFrame::relojEnHoraArgentina()
     FakeClock reloj(instante.toLocalTime());
     FakeClock::Installed instalado(reloj);
     {
-        LiveClock reloj1(QFont(), Qt::white, Qt::AlignRight);
-        LiveClock reloj2(QFont(), Qt::white, Qt::AlignRight);
+        LiveClock reloj1(QFont(), Qt::AlignRight);
+        LiveClock reloj2(QFont(), Qt::AlignRight);
         QCOMPARE(reloj1.textoFecha(), fecha);
         QCOMPARE(reloj1.textoHora(), hora);
         reloj.advance(std::chrono::seconds(1));
@@ -543,6 +552,82 @@ void TestFrame::cerrarSesionDesdeLaBarra()
     QCOMPARE(nav.depth(), 1);
     QCOMPARE(servicio.requestsTo("POST", "/gestion/api/logout").size(), 1);
     QVERIFY(!plataforma.keychainValue("auth_token"));
+}
+
+void TestFrame::cadaPaginaPintaSuFondo_data()
+{
+    QTest::addColumn<QString>("pantalla"); // empty: the home
+    QTest::addColumn<QPoint>("punto"); // a place where the page shows nothing but its ground
+    QTest::newRow("home") << QString() << QPoint(1420, 880);
+    QTest::newRow("section") << QStringLiteral("ClientesListScreen") << QPoint(800, 600);
+    QTest::newRow("notices") << QStringLiteral("NotificacionesScreen") << QPoint(800, 860);
+}
+
+// Under the pages lies the dark root of the window: each page paints the light page colour itself.
+void TestFrame::cadaPaginaPintaSuFondo()
+{
+    QFETCH(QString, pantalla);
+    QFETCH(QPoint, punto);
+    Ventana v(1440, 900, testkit::usuarioDePrueba());
+    QPalette raiz = v.nav.palette();
+    raiz.setColor(QPalette::Window, QColor::fromRgba(AppColors::deep));
+    v.nav.setPalette(raiz);
+    v.nav.setAutoFillBackground(true);
+    if (!pantalla.isEmpty())
+        v.nav.push(crearPantalla(pantalla));
+    QApplication::processEvents();
+    const QImage imagen = v.nav.grab().toImage();
+    QCOMPARE(imagen.pixelColor(punto * v.nav.devicePixelRatioF()), QColor::fromRgba(AppColors::page));
+}
+
+// A section chosen low in the sidebar opens with its highlighted entry in view.
+void TestFrame::seccionBajaQuedaALaVista()
+{
+    Ventana v(1440, 520, testkit::usuarioDePrueba({}, {UserModel::kAdminRole}));
+    const QList<SidebarTile *> tiles = v.sidebar()->tiles();
+    const QString ultima = tiles.last()->text();
+    v.tocar(ultima);
+    QCOMPARE(v.scaffold()->titulo(), ultima);
+    SidebarTile *tile = v.sidebar()->seleccionado();
+    QCOMPARE(tile->text(), ultima);
+    QWidget *vista = v.sidebar()->desplazable()->viewport();
+    QVERIFY(v.sidebar()->desplazable()->verticalScrollBar()->maximum() > 0);
+    QTRY_VERIFY(vista->rect().contains(QRect(tile->mapTo(vista, QPoint(0, 0)), tile->size())));
+}
+
+void TestFrame::etiquetasEnterasYSinScrollVacio_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::newRow("1440") << 1440;
+    QTest::newRow("901") << 901;
+    QTest::newRow("800") << 800;
+    QTest::newRow("640") << 640;
+}
+
+// Every tile shows its whole label, whatever the width; and the home scrolls no further than its
+// content: no band of nothing under the tiles.
+void TestFrame::etiquetasEnterasYSinScrollVacio()
+{
+    QFETCH(int, ancho);
+    AppTheme::light().applyToApplication(); // the program's font
+    Ventana v(ancho, 700, testkit::usuarioDePrueba({}, {UserModel::kAdminRole}));
+    HomeScreen *home = v.home();
+    QApplication::processEvents();
+    for (AccesoSeccion *tile : home->grilla()->accesos()) {
+        QFont fuente = tile->font();
+        fuente.setPixelSize(15);
+        fuente.setBold(true);
+        const int etiqueta = QFontMetrics(fuente).horizontalAdvance(tile->text());
+        const int sitio
+                = tile->apilado() ? tile->width() - 14 : tile->width() - tile->anchoEnFila() + etiqueta;
+        QVERIFY2(etiqueta <= sitio, qPrintable(tile->text()));
+    }
+    QScrollArea *area = home->desplazable();
+    const int finGrilla = home->grilla()->mapTo(area->widget(), QPoint(0, home->grilla()->height())).y();
+    const int vacio = area->widget()->height() - finGrilla;
+    const int margen = home->ancho() ? 28 : 16;
+    QVERIFY2(area->verticalScrollBar()->maximum() == 0 || vacio <= margen,
+             qPrintable(QStringLiteral("%1 px under the tiles").arg(vacio)));
 }
 
 QTEST_MAIN(TestFrame)

@@ -3,11 +3,17 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_endpoints.h"
+#include "core/network/http_reply.h"
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "test_helpers.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 #include <memory>
 
@@ -35,6 +41,73 @@ QCoro::Task<> follow(QCoro::Task<Json> task, std::shared_ptr<Outcome> outcome)
     outcome->done = true;
 }
 
+// The peak memory of this process so far, in bytes.
+qint64 peakMemory()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+// A server that answers every request with a JSON array of `size` bytes, written in pieces as the
+// connection drains, so that the server itself holds little of it. With `announce`, the length is
+// sent in the head; without it, the body ends when the connection closes.
+class EndlessReplyServer : public QObject
+{
+public:
+    EndlessReplyServer(qint64 size, bool announce) : size_(size), announce_(announce)
+    {
+        server_.listen(QHostAddress(QHostAddress::LocalHost));
+        connect(&server_, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket *socket = server_.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    qint64 sent() const { return sent_; }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket]() {
+            if (!socket->readAll().contains("\r\n\r\n") || started_)
+                return;
+            started_ = true;
+            QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
+            if (announce_)
+                head += "Content-Length: " + QByteArray::number(size_) + "\r\n";
+            socket->write(head + "\r\n[");
+            sent_ = 1;
+            more(socket);
+        });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket]() { more(socket); });
+    }
+
+    void more(QTcpSocket *socket)
+    {
+        static const QByteArray piece = QByteArray("0,").repeated(32 * 1024);
+        while (socket->state() == QAbstractSocket::ConnectedState && sent_ < size_
+               && socket->bytesToWrite() < 4 * piece.size()) {
+            const QByteArray next = piece.left(qMin<qint64>(piece.size(), size_ - sent_ - 1));
+            socket->write(next.isEmpty() ? QByteArray("0") : next);
+            sent_ += qMax<qint64>(next.size(), 1);
+            if (sent_ == size_ - 1) {
+                socket->write("]");
+                sent_ = size_;
+                socket->disconnectFromHost();
+            }
+        }
+    }
+
+    QTcpServer server_;
+    qint64 size_;
+    bool announce_;
+    qint64 sent_ = 0;
+    bool started_ = false;
+};
+
 } // namespace
 
 class TestApiClient : public QObject
@@ -43,6 +116,10 @@ class TestApiClient : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+
+    // First, while the peak memory of the process is still that of its start.
+    void oversizedReplyIsRefused_data();
+    void oversizedReplyIsRefused();
 
     void sendsDefaultHeadersAndToken();
     void tokenAppliesToLaterRequests();
@@ -60,6 +137,11 @@ private Q_SLOTS:
     void defaultTimeOuts();
     void uploadsMultipart();
     void downloadsBytes();
+    void downloadsToAFile();
+    void refusesTokensThatAreNotTokens_data();
+    void refusesTokensThatAreNotTokens();
+    void largeRepliesAreDecoded_data();
+    void largeRepliesAreDecoded();
 
 private:
     std::unique_ptr<ApiClient> client(ApiTimeouts timeouts = {1000ms, 1000ms});
@@ -399,6 +481,110 @@ void TestApiClient::downloadsBytes()
         QCOMPARE(e.status(), 404);
         QCOMPARE(e.reply()->body.value("message", ""), std::string("No existe"));
     }
+}
+
+void TestApiClient::downloadsToAFile()
+{
+    const QByteArray pdf = QByteArray("%PDF-1.4\n\xff\xfe").repeated(50000);
+    service_->on("GET", QStringLiteral("/gestion/api/adjuntos/1")).respondBytes(200, pdf, "application/pdf");
+    service_->on("GET", QStringLiteral("/gestion/api/adjuntos/2")).respond(404, Json {{"message", "No existe"}});
+    auto api = client();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("adjunto.pdf"));
+
+    testkit::run(api->downloadTo(QStringLiteral("/adjuntos/1"), path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), pdf);
+    file.close();
+
+    // A failed download leaves what was there.
+    QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(api->downloadTo(QStringLiteral("/adjuntos/2"), path)));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), pdf);
+}
+
+void TestApiClient::refusesTokensThatAreNotTokens_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::newRow("header line") << QStringLiteral("a\r\nX-Injected: 1");
+    QTest::newRow("line feed") << QStringLiteral("a\nX-Injected: 1");
+    QTest::newRow("space") << QStringLiteral("abc def");
+    QTest::newRow("not ASCII") << QStringLiteral("tok-ñ");
+    QTest::newRow("too long") << QString(4097, QLatin1Char('a'));
+}
+
+void TestApiClient::refusesTokensThatAreNotTokens()
+{
+    QFETCH(QString, token);
+    service_->on("GET", QStringLiteral("/gestion/api/me")).respond(200, Json::object());
+    auto api = client();
+    api->setToken(QStringLiteral("-._~+/=9") + QString(4088, QLatin1Char('a'))); // the longest, every mark
+    QVERIFY(api->hasToken());
+
+    QVERIFY_THROWS_EXCEPTION(FormatError, api->setToken(token));
+    QVERIFY(!api->hasToken());
+    testkit::run(api->get(QStringLiteral("/me")));
+    const FakeRequest r = service_->lastRequest();
+    QVERIFY(!r.hasHeader("Authorization"));
+    QVERIFY(!r.hasHeader("X-Injected"));
+}
+
+void TestApiClient::largeRepliesAreDecoded_data()
+{
+    QTest::addColumn<bool>("wellFormed");
+    QTest::newRow("well formed") << true;
+    QTest::newRow("cut short") << false;
+}
+
+void TestApiClient::largeRepliesAreDecoded()
+{
+    QFETCH(bool, wellFormed);
+    // Above a megabyte, with the keys in an order no sorting gives.
+    QByteArray body = "{";
+    for (int i = 100000; i > 0; --i)
+        body += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
+    body += "\"fin\":true}";
+    QVERIFY(body.size() > ApiClient::kParseOffThreadBytes);
+    if (!wellFormed)
+        body.chop(1);
+    service_->on("GET", QStringLiteral("/gestion/api/grande")).respondBytes(200, body, "application/json");
+    auto api = client();
+
+    if (!wellFormed) {
+        QVERIFY_THROWS_EXCEPTION(FormatError, testkit::run(api->get(QStringLiteral("/grande"))));
+        return;
+    }
+    const Json reply = testkit::run(api->get(QStringLiteral("/grande")));
+    QCOMPARE(reply.size(), size_t(100001));
+    QCOMPARE(reply.begin().key(), std::string("k100000"));
+    QCOMPARE(reply.at("k1").get<int>(), 1);
+    QCOMPARE(reply.at("fin").get<bool>(), true);
+}
+
+void TestApiClient::oversizedReplyIsRefused_data()
+{
+    QTest::addColumn<bool>("announce");
+    QTest::newRow("length announced") << true;
+    QTest::newRow("length not announced") << false;
+}
+
+void TestApiClient::oversizedReplyIsRefused()
+{
+    QFETCH(bool, announce);
+    constexpr qint64 size = 33 * 1024 * 1024;
+    EndlessReplyServer server(size, announce);
+    ApiClient api(server.baseUrl(), {5000ms, 5000ms});
+    const qint64 before = peakMemory();
+
+    try {
+        testkit::run(api.get(QStringLiteral("/lista")));
+        QFAIL("a 33 MB reply was taken");
+    } catch (const RequestError &e) {
+        QVERIFY(!e.hasReply());
+    }
+    const qint64 growth = peakMemory() - before;
+    QVERIFY2(growth < 100 * 1024 * 1024, qPrintable(QString::number(growth)));
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

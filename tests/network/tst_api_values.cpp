@@ -2,6 +2,7 @@
 // identifiers, the realtime socket's address and the service settings.
 
 #include "core/network/api_endpoints.h"
+#include "core/network/http_reply.h"
 #include "core/network/paginated_response.h"
 #include "core/network/realtime_config.h"
 #include "core/network/validation_errors.h"
@@ -11,6 +12,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -48,6 +54,8 @@ private Q_SLOTS:
     void validationErrors_data();
     void validationErrors();
     void validationErrorsOfOtherFailures();
+    void integerBounds_data();
+    void integerBounds();
     void paginatedResponse_data();
     void paginatedResponse();
     void endpoints_data();
@@ -104,6 +112,14 @@ void TestApiValues::validationErrors_data()
     QTest::newRow("entries in reply order, non-lists skipped")
             << true << QByteArray(R"({"errors":{"z":["Z"],"a":"A","m":{"x":1},"b":["B"]}})") << kRevisar
             << "z=Z;b=B";
+    QByteArray many = R"({"errors":{)";
+    QStringList manyFields;
+    for (int i = 40; i > 0; --i) {
+        many += (i == 40 ? "\"f" : ",\"f") + QByteArray::number(i) + "\":[\"M" + QByteArray::number(i) + "\"]";
+        manyFields << QStringLiteral("f%1=M%1").arg(i);
+    }
+    QTest::newRow("many entries, in reply order") << true << QByteArray(many + "}}") << kRevisar
+                                                  << manyFields.join(QLatin1Char(';'));
     QTest::newRow("message wins over the default")
             << true << QByteArray(R"({"message":"Sin stock","errors":{}})") << "Sin stock"
             << "";
@@ -127,6 +143,43 @@ void TestApiValues::validationErrors()
     if (!fields.isEmpty()) {
         const QString first = fields.section(QLatin1Char(';'), 0, 0);
         QCOMPARE(errors.forField(first.section(QLatin1Char('='), 0, 0)), first.section(QLatin1Char('='), 1));
+    }
+}
+
+void TestApiValues::integerBounds_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<std::optional<qint64>>("value"); // none: refused
+
+    QTest::newRow("2^63 - 1") << QByteArray("9223372036854775807")
+                              << std::optional<qint64>(std::numeric_limits<qint64>::max());
+    QTest::newRow("-2^63") << QByteArray("-9223372036854775808")
+                           << std::optional<qint64>(std::numeric_limits<qint64>::min());
+    QTest::newRow("2^63") << QByteArray("9223372036854775808") << std::optional<qint64>();
+    QTest::newRow("2^64 - 1") << QByteArray("18446744073709551615") << std::optional<qint64>();
+    QTest::newRow("2^64") << QByteArray("18446744073709551616") << std::optional<qint64>();
+    QTest::newRow("-2^63 - 1") << QByteArray("-9223372036854775809") << std::optional<qint64>();
+}
+
+void TestApiValues::integerBounds()
+{
+    QFETCH(QByteArray, number);
+    QFETCH(std::optional<qint64>, value);
+
+    const Json obj = json::parse("{\"baud_rate\":" + number + "}");
+    if (value) {
+        QCOMPARE(json::integer(obj, "baud_rate"), *value);
+        QCOMPARE(json::optInteger(obj, "baud_rate"), value);
+        return;
+    }
+    for (const auto &read : {+[](const Json &o) { json::integer(o, "baud_rate"); },
+                             +[](const Json &o) { json::optInteger(o, "baud_rate"); }}) {
+        try {
+            read(obj);
+            QFAIL("an integer out of range was read");
+        } catch (const FormatError &e) {
+            QCOMPARE(e.key(), QStringLiteral("baud_rate"));
+        }
     }
 }
 

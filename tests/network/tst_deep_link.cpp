@@ -1,5 +1,6 @@
 // The browser sign-in listener over a real loopback socket: the page, the precedence of the results,
-// the refusals (no sign-in waiting, a second result, unreadable requests) and the sign-in start.
+// the refusals (no sign-in waiting, a second result, unreadable requests, what a page's script sends,
+// bad tokens), the end of the wait and the sign-in start.
 
 #include "core/network/deep_link_service.h"
 #include "core/platform/app_services.h"
@@ -128,6 +129,9 @@ private Q_SLOTS:
     void resultsPassOnlyToAWaitingSignIn();
     void unreadableRequests_data();
     void unreadableRequests();
+    void refusedRequestsLeaveTheWait_data();
+    void refusedRequestsLeaveTheWait();
+    void waitEndsAfterFiveMinutes();
     void slowRequestsTimeOut_data();
     void slowRequestsTimeOut();
     void signInDesktopOpensTheBrowserAndWaits();
@@ -198,10 +202,11 @@ void TestDeepLink::precedence_data()
     const QString token = QStringLiteral("token:T0K3N-123");
 
     QTest::newRow("token") << getRequest("/?token=T0K3N-123") << kListo << token;
-    QTest::newRow("any path, any method")
-            << getRequest("/cualquier/ruta?token=T0K3N-123", "POST") << kListo << token;
-    QTest::newRow("encoded token") << getRequest("/?token=T0K3N-123%2Fa%20b") << kListo
-                                   << QStringLiteral("token:T0K3N-123/a b");
+    QTest::newRow("any path") << getRequest("/cualquier/ruta?token=T0K3N-123") << kListo << token;
+    QTest::newRow("encoded token") << getRequest("/?token=T0K3N-123%2Fa%2Bb.c_d~%3D") << kListo
+                                   << QStringLiteral("token:T0K3N-123/a+b.c_d~=");
+    QTest::newRow("longest token") << getRequest("/?token=" + QByteArray(4096, 'a')) << kListo
+                                   << QString(QStringLiteral("token:") + QString(4096, QLatin1Char('a')));
     QTest::newRow("business choice") << getRequest("/?requires_tenant_selection=1&ticket=TICKET-9&tenants="
                                                    + two)
                                      << kListo << bothTenants;
@@ -377,6 +382,76 @@ void TestDeepLink::unreadableRequests()
     QVERIFY(DeepLinkService::isExpectingResult());
 }
 
+void TestDeepLink::refusedRequestsLeaveTheWait_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+
+    const auto withHeader = [](const QByteArray &header) {
+        return QByteArray("GET /?token=T0K3N-123 HTTP/1.1\r\nHost: 127.0.0.1:8888\r\n" + header + "\r\n\r\n");
+    };
+    // What a page's script can send while a sign-in waits.
+    QTest::newRow("Origin") << withHeader("Origin: https://otra.example") << 403;
+    QTest::newRow("Origin null") << withHeader("origin: null") << 403;
+    QTest::newRow("fetch, cors") << withHeader("Sec-Fetch-Mode: cors") << 403;
+    QTest::newRow("fetch, no-cors") << withHeader("sec-fetch-mode: no-cors") << 403;
+    QTest::newRow("POST") << getRequest("/?token=T0K3N-123", "POST") << 405;
+    QTest::newRow("OPTIONS") << getRequest("/?token=T0K3N-123", "OPTIONS") << 405;
+    // Tokens no bearer token can be.
+    QTest::newRow("header line in the token") << getRequest("/?token=a%0D%0AX-Injected:%201") << 403;
+    QTest::newRow("empty token") << getRequest("/?token=") << 403;
+    QTest::newRow("token with a space") << getRequest("/?token=a+b") << 403;
+    QTest::newRow("token not ASCII") << getRequest("/?token=%C3%B1") << 403;
+    QTest::newRow("token too long") << getRequest("/?token=" + QByteArray(4097, 'a')) << 403;
+}
+
+void TestDeepLink::refusedRequestsLeaveTheWait()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+
+    DeepLinkService::expectResult();
+    const Answer refused = exchange(request);
+    QCOMPARE(refused.status, status);
+    QVERIFY(refused.body.contains(QStringLiteral("<h2>No se pudo ingresar</h2>")));
+    QVERIFY(refused.body.contains(kInesperado));
+    QVERIFY(calls_.isEmpty());
+    QVERIFY(DeepLinkService::isExpectingResult());
+
+    // The service's redirect, a navigation of the browser, still completes the sign-in.
+    const Answer real = exchange("GET /?token=T0K3N-123 HTTP/1.1\r\nHost: 127.0.0.1:8888\r\n"
+                                 "Sec-Fetch-Mode: navigate\r\nSec-Fetch-Site: cross-site\r\n\r\n");
+    QCOMPARE(real.status, 200);
+    QVERIFY(real.body.contains(kListo));
+    QCOMPARE(calls_, QStringList {QStringLiteral("token:T0K3N-123")});
+}
+
+void TestDeepLink::waitEndsAfterFiveMinutes()
+{
+    const QString vencio = QStringLiteral("error:El ingreso con Google venció. Probá de nuevo.");
+    FakeClock clock;
+    FakeClock::Installed installed(clock);
+
+    DeepLinkService::expectResult();
+    clock.advance(DeepLinkService::kResultWait - 1ms);
+    QVERIFY(DeepLinkService::isExpectingResult());
+    QVERIFY(calls_.isEmpty());
+    clock.advance(1ms);
+    QVERIFY(!DeepLinkService::isExpectingResult());
+    QCOMPARE(calls_, QStringList {vencio});
+
+    // A token that comes later is answered and not taken.
+    calls_.clear();
+    QVERIFY(exchange(getRequest("/?token=T0K3N-123")).body.contains(kListo));
+    QVERIFY(calls_.isEmpty());
+
+    // A result in time ends the count: nothing expires afterwards.
+    DeepLinkService::expectResult();
+    exchange(getRequest("/?token=T0K3N-123"));
+    clock.advance(DeepLinkService::kResultWait);
+    QCOMPARE(calls_, QStringList {QStringLiteral("token:T0K3N-123")});
+}
+
 void TestDeepLink::slowRequestsTimeOut_data()
 {
     QTest::addColumn<QByteArray>("sent");
@@ -394,7 +469,8 @@ void TestDeepLink::slowRequestsTimeOut()
     Browser browser;
     QVERIFY(browser.connected);
     browser.send(sent);
-    QVERIFY(testkit::waitUntil([&]() { return clock.pendingCount() > 0; }));
+    // The sign-in's own wait is one; the connection's deadline the other.
+    QVERIFY(testkit::waitUntil([&]() { return clock.pendingCount() > 1; }));
 
     clock.advance(DeepLinkService::kRequestTimeout - 1ms);
     QCOMPARE(browser.socket.state(), QAbstractSocket::ConnectedState);

@@ -228,8 +228,9 @@ void TestFakeService::connectNeverCompletes()
 {
     service_->setMode(FakeService::Mode::ConnectTimeout);
     QTcpSocket socket;
+    QSignalSpy connected(&socket, &QTcpSocket::connected);
     socket.connectToHost(QHostAddress::LocalHost, service_->port());
-    QTest::qWait(500);
+    QVERIFY(!connected.wait(500)); // the kernel's own pace: no clock of ours to move
     QCOMPARE(socket.state(), QAbstractSocket::ConnectingState);
     QVERIFY(service_->requests().isEmpty());
 

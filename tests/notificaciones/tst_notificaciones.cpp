@@ -114,6 +114,7 @@ private Q_SLOTS:
     void totalSinAvisosMuestraTodoEnOrden();
     void arbolAccesibleTrasCadaRecarga();
     void controlesDeIconoConNombre();
+    void textoDelServicioSeMuestraTalCual();
 };
 
 void TestNotificaciones::modeloDefectosYEstrictez_data()
@@ -318,6 +319,11 @@ void TestNotificaciones::campanaRecargaCada180sYAlVolver()
     const auto pedidos = [&]() {
         return e.pedidos();
     };
+    // No read started: a reload shows loading from its start until its reply, which the service has
+    // logged by then.
+    const auto sinRecarga = [&](qsizetype hechos) {
+        return !e.contenedor.read(notificacionesProvider).isLoading() && pedidos() == hechos;
+    };
 
     QWidget ventana;
     auto *boton = new NotificacionesBoton(&ventana);
@@ -326,26 +332,26 @@ void TestNotificaciones::campanaRecargaCada180sYAlVolver()
     QCOMPARE(pedidos(), 1);
 
     reloj.advance(std::chrono::seconds(179));
-    QTest::qWait(50);
-    QCOMPARE(pedidos(), 1);
+    QVERIFY(sinRecarga(1));
     reloj.advance(std::chrono::seconds(1));
-    QVERIFY(testkit::waitUntil([&]() { return pedidos() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return sinRecarga(2); }));
 
     // Back to the foreground (the signal Qt sends when the application state changes).
     const qsizetype antes = pedidos();
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-    QTest::qWait(50);
-    QCOMPARE(pedidos(), antes);
+    QCoreApplication::processEvents();
+    QVERIFY(sinRecarga(antes));
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     QVERIFY(testkit::waitUntil([&]() { return pedidos() == antes + 1; }));
+    QVERIFY(testkit::waitUntil([&]() { return sinRecarga(antes + 1); }));
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive); // no change: nothing
-    QTest::qWait(50);
-    QCOMPARE(pedidos(), antes + 1);
+    QCoreApplication::processEvents();
+    QVERIFY(sinRecarga(antes + 1));
 
-    // A bell that is gone stops its timer.
+    // A bell that is gone stops its timer: nothing is left on the clock.
     delete boton;
+    QCOMPARE(reloj.nextDelay(), -1);
     reloj.advance(std::chrono::seconds(180));
-    QTest::qWait(50);
     QCOMPARE(pedidos(), antes + 1);
 }
 
@@ -381,18 +387,19 @@ void TestNotificaciones::recargaSegunLaSesion()
     else
         u.permissions = {"ver_reportes"};
     e.servicio.on("GET", kRuta).respond(200, Json {{"total", 4}, {"data", Json::array()}});
-    e.contenedor.set(authStateHolderProvider, AuthState::data(u));
+    testkit::cambiarSesion(e.contenedor, AuthState::data(u));
     if (recarga) {
         QVERIFY(testkit::waitUntil([&]() { return boton.insignia() == "4"; }));
         QCOMPARE(e.pedidos(), 2);
     } else {
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        QVERIFY(!e.contenedor.read(notificacionesProvider).isLoading()); // no read started
         QCOMPARE(e.pedidos(), 1);
         QCOMPARE(boton.insignia(), "2");
     }
 
     const qsizetype antes = e.pedidos();
-    e.contenedor.set(authStateHolderProvider, AuthState::data(std::nullopt));
+    testkit::cambiarSesion(e.contenedor, AuthState::data(std::nullopt));
     QVERIFY(testkit::waitUntil([&]() { return boton.insignia().isEmpty(); }));
     QCOMPARE(e.pedidos(), antes);
 }
@@ -547,6 +554,25 @@ void TestNotificaciones::controlesDeIconoConNombre()
     }
     for (const char *nombre : {"Volver", "Actualizar", "Notificaciones", "Cerrar sesión"})
         QVERIFY2(nombres.contains(QString::fromUtf8(nombre)), nombre);
+}
+
+// A notice's texts come from the service: "<b>x</b>" reaches the card as those eight characters
+// (the card paints plain text only).
+void TestNotificaciones::textoDelServicioSeMuestraTalCual()
+{
+    NotificacionModel n = notificacion("stock", "aviso");
+    n.titulo = QStringLiteral("<b>x</b>");
+    n.detalle = QStringLiteral("<i>y</i>");
+    state::Container contenedor({state::override(notificacionesProvider, modelo(1, {n}))});
+    AppNavigator nav;
+    auto *screen = new NotificacionesScreen;
+    nav.push(screen);
+    nav.resize(1000, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return screen->avisos()->rowCount() == 1; }));
+    const DatosTarjeta &tarjeta = screen->avisos()->tarjeta(0);
+    QCOMPARE(tarjeta.titulo, QStringLiteral("<b>x</b>"));
+    QCOMPARE(screen->avisos()->data(screen->avisos()->index(0, 0)).toString(), QStringLiteral("<b>x</b>"));
 }
 
 QTEST_MAIN(TestNotificaciones)

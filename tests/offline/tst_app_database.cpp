@@ -1,3 +1,4 @@
+#include "core/json/json.h"
 #include "core/offline/app_database.h"
 #include "core/offline/operation_queue.h"
 #include "test_helpers.h"
@@ -187,6 +188,8 @@ private Q_SLOTS:
 
     void newFileHasTheSchema();
     void versionOneGetsTheSixNewTablesAndKeepsRows();
+    void filesAreOwnerOnly_data();
+    void filesAreOwnerOnly();
     void currentOrNewerVersionCreatesNothing_data();
     void currentOrNewerVersionCreatesNothing();
     void failedSchemaCheckFailsEveryStatementAndIsRepeated();
@@ -260,6 +263,42 @@ void TestAppDatabase::newFileHasTheSchema()
         QCOMPARE(raw.value(QByteArray("SELECT sql FROM sqlite_master WHERE name = '") + t.name + "';"),
                  QString::fromUtf8(t.create));
         QCOMPARE(columnsOf(raw, t.name), QString::fromUtf8(t.columns));
+    }
+}
+
+void TestAppDatabase::filesAreOwnerOnly_data()
+{
+    QTest::addColumn<bool>("oldFiles");
+    QTest::newRow("first open") << false;
+    QTest::newRow("files of an older version, readable by all") << true;
+}
+
+void TestAppDatabase::filesAreOwnerOnly()
+{
+    QFETCH(bool, oldFiles);
+    constexpr auto readableByAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+            | QFileDevice::ReadOther;
+    if (oldFiles) {
+        RawDb(file()).exec("CREATE TABLE vieja (x);");
+        for (const char *suffix : {"", "-journal", "-wal"}) {
+            QFile f(file() + QLatin1String(suffix));
+            QVERIFY(f.open(QIODevice::Append));
+            f.close();
+            QVERIFY(f.setPermissions(readableByAll));
+        }
+    }
+    auto db = open();
+    testkit::run(db->localArticulos().insert(articulo(QStringLiteral("a1"), QStringLiteral("Yerba"))));
+
+    // The file, its WAL and shared memory while open, and whatever older files were there.
+    const QStringList names = QDir(dir_->path()).entryList(QDir::Files);
+    QVERIFY2(names.size() >= 3, qPrintable(names.join(QLatin1Char(' '))));
+    constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString &name : std::as_const(names)) {
+        const QFileDevice::Permissions p = QFile::permissions(QDir(dir_->path()).filePath(name));
+        QVERIFY2(!(p & others), qPrintable(name));
+        QVERIFY2(p & QFileDevice::ReadOwner && p & QFileDevice::WriteOwner, qPrintable(name));
     }
 }
 

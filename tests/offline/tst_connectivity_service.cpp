@@ -1,4 +1,5 @@
 #include "core/offline/connectivity_service.h"
+#include "providers/connectivity_providers.h"
 #include "test_helpers.h"
 
 #include <QSignalSpy>
@@ -14,6 +15,7 @@ private Q_SLOTS:
     void tieneConexion();
     void changesAreMappedUnfiltered();
     void platformFailureIsPassedOn();
+    void oneServiceForTheRun();
 };
 
 void TestConnectivityService::tieneConexion_data()
@@ -68,6 +70,28 @@ void TestConnectivityService::platformFailureIsPassedOn()
     PlatformChannel channel;
     ConnectivityService service(channel);
     QVERIFY_THROWS_EXCEPTION(MissingPluginException, testkit::run(service.tieneConexion()));
+}
+
+// The entry answers through the run's platform channel, and stays the same service for the run,
+// watched or not.
+void TestConnectivityService::oneServiceForTheRun()
+{
+    auto *registrar = PlatformChannel::instance().registrarFor(QStringLiteral("connectivity"));
+    registrar->addMethod(QStringLiteral("connectivity.check"), [](QVariantMap) -> QCoro::Task<PlatformResult> {
+        co_return PlatformResult::ok(QStringList {QStringLiteral("ethernet")});
+    });
+    state::Container container;
+    const auto service = container.read(connectivityServiceProvider);
+    QVERIFY(testkit::run(service->tieneConexion()));
+    QCoreApplication::processEvents(); // a released entry would go now
+    QCOMPARE(container.read(connectivityServiceProvider), service);
+
+    QSignalSpy spy(service.get(), &ConnectivityService::cambios);
+    QVariantMap payload;
+    payload.insert(QStringLiteral("kinds"), QStringList {QStringLiteral("none")});
+    registrar->sendEvent(QStringLiteral("connectivity.changed"), payload);
+    QTRY_COMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
 }
 
 QTEST_GUILESS_MAIN(TestConnectivityService)

@@ -4,6 +4,7 @@
 // holders, what the roster, menus and payroll entries ask for, and their release.
 
 #include "fake_clock.h"
+#include "core/network/http_reply.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
 #include "providers/personal_providers.h"

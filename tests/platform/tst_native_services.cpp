@@ -124,6 +124,8 @@ private Q_SLOTS:
     void previewShowsTheDocument();
     void qtTextsInArgentineSpanish();
     void mainWindowKeepsItsFrameAndQuitsWhenClosed();
+    void windowFitsTheScreen_data();
+    void windowFitsTheScreen();
 
 private:
     QVariant invoke(const QString &method, const QVariantMap &args);
@@ -542,6 +544,32 @@ void TestNativeServices::mainWindowKeepsItsFrameAndQuitsWhenClosed()
         QCOMPARE(QApplication::exec(), 0);
     }
     PlatformChannel::instance().clear();
+}
+
+void TestNativeServices::windowFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("first");
+    QTest::newRow("large screen") << QSize(2560, 1400) << QSize(1280, 800);
+    QTest::newRow("1440 x 900 at 1.5") << QSize(960, 570) << QSize(944, 560);
+    QTest::newRow("laptop 1366 x 768") << QSize(1366, 728) << QSize(1280, 680);
+    QTest::newRow("tiny screen") << QSize(600, 400) << QSize(600, 400);
+}
+
+// The first size fits the available screen, never below the minimum unless the screen is smaller;
+// the window cannot be made smaller than the minimum at which the pages work.
+void TestNativeServices::windowFitsTheScreen()
+{
+    QFETCH(QSize, available);
+    QFETCH(QSize, first);
+    QCOMPARE(MainWindow::firstSize(available), first);
+
+    MainWindow window;
+    const QSize screen = window.screen()->availableGeometry().size();
+    QVERIFY(window.width() <= screen.width() && window.height() <= screen.height());
+    QCOMPARE(window.minimumSize(), MainWindow::kMinimumSize.boundedTo(screen));
+    window.resize(360, 300);
+    QVERIFY(window.width() >= window.minimumWidth() && window.height() >= window.minimumHeight());
 }
 
 QTEST_MAIN(TestNativeServices)

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void reintentos();
     void diaDeLaRonda();
     void diaCruzaCambioDeHora();
+    void otraSesionConservaLosFiltros();
 
 private:
     std::unique_ptr<state::Container> container();
@@ -200,43 +201,47 @@ void TestQuelvaraProviders::reintentos_data()
     QTest::newRow("error de formato: no") << true;
 }
 
+// On the fake clock alone: the record's reads answer at once, as the repository would (a refused
+// request, or a reply the reader refuses), so only the container's waits are left to move.
 void TestQuelvaraProviders::reintentos()
 {
     QFETCH(bool, formato);
     int veces = 0;
-    service_->on("GET", QStringLiteral("/gestion/api/quelvara/residentes/{id}"))
-            .handle([&](const FakeRequest &) {
-                ++veces;
-                if (formato)
-                    return FakeResponse::json(200, Json {{"id", "r1"}}); // no "nombre"
-                if (veces <= 2)
-                    return FakeResponse::json(503, Json {{"message", "No disponible"}});
-                return FakeResponse::json(200, residente(QStringLiteral("r1"), QStringLiteral("Ana")));
-            });
-    auto c = container();
+    const auto leer = [&](state::Ref &, const QString &id) -> QCoro::Task<ResidenteModel> {
+        ++veces;
+        if (formato)
+            co_return ResidenteModel::fromJson(Json {{"id", id.toStdString()}}); // no "nombre"
+        if (veces <= 2)
+            throw RequestError::withReply(HttpReply {503, Json {{"message", "No disponible"}}, QByteArray()},
+                                          QStringLiteral("No disponible"));
+        co_return ResidenteModel::fromJson(residente(id, QStringLiteral("Ana")));
+    };
+    state::Container c({state::override(residenteProvider, leer)});
     QObject pantalla;
     AsyncValue<ResidenteModel> ultimo;
-    auto w = state::watch(&pantalla, *c, residenteProvider(QStringLiteral("r1")),
+    auto w = state::watch(&pantalla, c, residenteProvider(QStringLiteral("r1")),
                           [&](const AsyncValue<ResidenteModel> &v) { ultimo = v; });
 
     if (formato) {
-        QVERIFY(testkit::waitUntil([&]() { return ultimo.hasError(); }));
+        QVERIFY(ultimo.hasError());
         QVERIFY(ultimo.errorIs<FormatError>());
+        QCOMPARE(clock_.nextDelay(), -1);
         clock_.advance(10s);
-        QCoreApplication::processEvents();
         QCOMPARE(veces, 1);
         return;
     }
     // Each failure waits on the clock, twice as long as the one before; the entry stays loading.
     for (const auto espera : {200ms, 400ms}) {
         const int antes = veces;
-        QVERIFY(testkit::waitUntil([&]() { return clock_.nextDelay() == espera.count(); }));
+        QCOMPARE(clock_.nextDelay(), espera.count());
         QVERIFY(ultimo.isLoading());
         QVERIFY(!ultimo.hasError());
-        clock_.advance(espera);
-        QVERIFY(testkit::waitUntil([&]() { return veces == antes + 1; }));
+        clock_.advance(espera - 1ms);
+        QCOMPARE(veces, antes);
+        clock_.advance(1ms);
+        QCOMPARE(veces, antes + 1);
     }
-    QVERIFY(testkit::waitUntil([&]() { return ultimo.hasData(); }));
+    QVERIFY(ultimo.hasData());
     QCOMPARE(ultimo.value().nombre, QStringLiteral("Ana"));
     QCOMPARE(veces, 3);
 }
@@ -287,6 +292,29 @@ void TestQuelvaraProviders::diaCruzaCambioDeHora()
         // The local midnight of the day (or its first moment, when midnight is skipped) is that day.
         QCOMPARE(Dia::update(*c, QDateTime(siguiente, QTime(0, 0))), siguiente);
     }
+}
+
+// The filters belong to the person at the machine and live across sessions; the lists read with
+// them belong to the business and start afresh.
+void TestQuelvaraProviders::otraSesionConservaLosFiltros()
+{
+    auto c = container();
+    c->set(state::sessionIdentity, QStringLiteral("7|Residencia A"));
+    c->set(busquedaResidentesProvider, QStringLiteral("ana"));
+    c->set(verEgresadosProvider, true);
+    const QDate dia = Dia::mover(*c, -3);
+    Lista lista(*c);
+    QVERIFY(lista.muestra("egresados:ana"));
+
+    lista.vistos.clear();
+    c->set(state::sessionIdentity, QStringLiteral("7|Residencia B"));
+    QCOMPARE(lista.vistos, QStringList {QStringLiteral("cargando")});
+    QVERIFY(!c->read(residentesProvider).hasValue());
+    QVERIFY(lista.muestra("egresados:ana"));
+    QCOMPARE(pedidos("/residentes").size(), 2);
+    QCOMPARE(c->read(busquedaResidentesProvider), QStringLiteral("ana"));
+    QVERIFY(c->read(verEgresadosProvider));
+    QCOMPARE(c->read(diaMedicacionProvider), dia);
 }
 
 QTEST_GUILESS_MAIN(TestQuelvaraProviders)

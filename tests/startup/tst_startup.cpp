@@ -5,15 +5,22 @@
 #include "core/network/deep_link_service.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_sidebar.h"
+#include "core/widgets/boton_icono.h"
 #include "core/widgets/negocio_brand.h"
+#include "core/widgets/primary_button.h"
 #include "core/widgets/responsive.h"
+#include "core/widgets/snack_bar.h"
 #include "main.h"
 #include "screens/actualizacion/actualizacion_gate.h"
 #include "screens/app/main_app.h"
 #include "screens/auth/splash_screen.h"
 #include "screens/contrato/contrato_gate.h"
+#include "screens/home/widgets/acceso_seccion.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHostAddress>
 #include <QLabel>
@@ -21,7 +28,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QSpontaneKeyEvent>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +67,14 @@ private Q_SLOTS:
     void esEscritorio();
     void themePalettes();
     void themeStylesTheControls();
+    void textRolesFollowThePage_data();
+    void textRolesFollowThePage();
+    void outsideTextIsShownAsItIs();
+    void messageKeepsClearOfButtons();
+    void wheelGoesToThePageUnlessTheControlHasFocus_data();
+    void wheelGoesToThePageUnlessTheControlHasFocus();
+    void focusableControlsShowAFocusRing_data();
+    void focusableControlsShowAFocusRing();
 };
 
 void TestStartup::init()
@@ -309,6 +328,207 @@ void TestStartup::themeStylesTheControls()
     QCOMPARE(darkLabel->palette().color(QPalette::WindowText), rgb(AppColors::white));
     QCOMPARE(secondary->palette().color(QPalette::WindowText), rgb(AppColors::lavender));
     QCOMPARE(pixel(darkPane, darkField->geometry().center()), rgb(AppColors::deep));
+}
+
+void TestStartup::textRolesFollowThePage_data()
+{
+    QTest::addColumn<TextRole>("role");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QRgb>("color");
+    QTest::newRow("title on light") << TextRole::Title << false << AppColors::darkPurple;
+    QTest::newRow("caption on light") << TextRole::Caption << false << AppColors::muted;
+    QTest::newRow("error on light") << TextRole::Error << false << AppColors::errorText;
+    QTest::newRow("title on dark") << TextRole::Title << true << AppColors::white;
+    QTest::newRow("caption on dark") << TextRole::Caption << true << AppColors::lavender;
+    QTest::newRow("error on dark") << TextRole::Error << true << AppColors::errorOnDark;
+}
+
+// A screen names a role; the page it is on (light or dark) gives the colour.
+void TestStartup::textRolesFollowThePage()
+{
+    QFETCH(TextRole, role);
+    QFETCH(bool, dark);
+    QFETCH(QRgb, color);
+    AppTheme::light().applyToApplication();
+    QWidget page;
+    if (dark)
+        AppTheme::dark().applyTo(&page);
+    auto *layout = new QVBoxLayout(&page);
+    QLabel *label = AppTheme::label(QStringLiteral("Residentes"), role);
+    layout->addWidget(label);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(label->palette().color(QPalette::WindowText), rgb(color));
+    QCOMPARE(AppTheme::isDark(label), dark);
+    QCOMPARE(AppTheme::tone(Tone::Error, label), rgb(dark ? AppColors::errorOnDark : AppColors::error));
+}
+
+// Text from the service or from users never turns into markup: not in the theme's labels, not in
+// a message, not in a label a screen forgot to set.
+void TestStartup::outsideTextIsShownAsItIs()
+{
+    AppTheme::light().applyToApplication();
+    const QString outside = QStringLiteral("<b>x</b>");
+    QWidget window;
+    window.resize(600, 400);
+    auto *layout = new QVBoxLayout(&window);
+    auto *bare = new QLabel(outside);
+    QLabel *themed = AppTheme::label(outside, TextRole::Body);
+    layout->addWidget(bare);
+    layout->addWidget(themed);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SnackBar *bar = SnackBar::showMessage(&window, outside);
+    auto *barLabel = bar->findChild<QLabel *>();
+    for (QLabel *l : {bare, themed, barLabel}) {
+        QCOMPARE(l->textFormat(), Qt::PlainText);
+        QCOMPARE(l->text(), outside);
+        // All eight characters take their room: nothing was read as a tag.
+        QVERIFY(l->sizeHint().width() >= l->fontMetrics().horizontalAdvance(outside));
+    }
+}
+
+// A message floats over the bottom of the window but not over a button, and lets clicks through;
+// on a dark page it is light.
+void TestStartup::messageKeepsClearOfButtons()
+{
+    AppTheme::light().applyToApplication();
+    QWidget window;
+    window.resize(600, 400);
+    auto *page = new QWidget(&window);
+    page->setGeometry(window.rect());
+    AppTheme::dark().applyTo(page);
+    auto *button = new QPushButton(QStringLiteral("Guardar"), page);
+    button->setGeometry(100, 330, 400, 48);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SnackBar *bar = SnackBar::showMessage(button, QStringLiteral("Configuración guardada"));
+    QVERIFY(!bar->geometry().intersects(button->geometry()));
+    QVERIFY(bar->geometry().bottom() < button->geometry().top());
+    QVERIFY(bar->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(bar->property("onDark").toBool(), true);
+    QCOMPARE(bar->findChild<QLabel *>()->palette().color(QPalette::WindowText), rgb(AppColors::darkPurple));
+}
+
+void TestStartup::wheelGoesToThePageUnlessTheControlHasFocus_data()
+{
+    QTest::addColumn<bool>("spin");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("combo, not focused") << false << false;
+    QTest::newRow("combo, focused") << false << true;
+    QTest::newRow("spin, not focused") << true << false;
+    QTest::newRow("spin, focused") << true << true;
+}
+
+// Scrolling a page with the pointer over a combo or spin box scrolls the page; the control takes the
+// wheel only once it has the focus, and a wheel never gives it the focus.
+void TestStartup::wheelGoesToThePageUnlessTheControlHasFocus()
+{
+    QFETCH(bool, spin);
+    QFETCH(bool, focused);
+    AppTheme::light().applyToApplication();
+    QScrollArea area;
+    area.resize(300, 200);
+    auto *content = new QWidget;
+    content->setFixedSize(280, 1000);
+    QWidget *control = nullptr;
+    if (spin) {
+        auto *box = new QSpinBox(content);
+        box->setRange(0, 100);
+        box->setValue(50);
+        control = box;
+    } else {
+        auto *box = new QComboBox(content);
+        box->addItems({QStringLiteral("Sin configurar"), QStringLiteral("Epson"), QStringLiteral("Hasar")});
+        box->setCurrentIndex(1);
+        control = box;
+    }
+    control->setGeometry(10, 60, 200, 48);
+    auto *other = new QLineEdit(content);
+    other->setGeometry(10, 10, 200, 40);
+    area.setWidget(content);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    (focused ? control : other)->setFocus();
+    QCOMPARE(control->focusPolicy(), Qt::StrongFocus);
+
+    const auto value = [control]() {
+        if (auto *box = qobject_cast<QSpinBox *>(control))
+            return box->value();
+        return static_cast<QComboBox *>(control)->currentIndex();
+    };
+    const int before = value();
+    const QPoint at = control->rect().center();
+    QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    // As the window system delivers it: a spontaneous event, which the application hands on to the
+    // parents when the control leaves it.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(control, &wheel);
+
+    QCOMPARE(value() != before, focused);
+    QCOMPARE(area.verticalScrollBar()->value() > 0, !focused);
+    QCOMPARE(control->hasFocus(), focused);
+}
+
+void TestStartup::focusableControlsShowAFocusRing_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("primary button") << 0;
+    QTest::newRow("outlined button") << 1;
+    QTest::newRow("icon button") << 2;
+    QTest::newRow("sidebar entry") << 3;
+    QTest::newRow("home tile") << 4;
+    QTest::newRow("check box") << 5;
+}
+
+// Keyboard focus can be seen: the focused control looks different from the same control without it.
+void TestStartup::focusableControlsShowAFocusRing()
+{
+    QFETCH(int, kind);
+    AppTheme::light().applyToApplication();
+    QWidget window;
+    window.resize(300, 200);
+    auto *layout = new QVBoxLayout(&window);
+    auto *first = new QLineEdit;
+    layout->addWidget(first);
+    QWidget *control = nullptr;
+    switch (kind) {
+    case 0:
+        control = new PrimaryButton(QStringLiteral("Ingresar"), []() {});
+        break;
+    case 1: {
+        auto *b = new QPushButton(QStringLiteral("Desconectar"));
+        b->setProperty("class", QStringLiteral("outlined"));
+        control = b;
+        break;
+    }
+    case 2:
+        control = new BotonIcono(QStringLiteral("refresh"), rgb(AppColors::purple),
+                                 QStringLiteral("Actualizar"));
+        break;
+    case 3:
+        control = new SidebarTile(QStringLiteral("people"), QStringLiteral("Clientes"),
+                                  rgb(AppColors::purple), false);
+        break;
+    case 4:
+        control = new AccesoSeccion(QStringLiteral("people"), QStringLiteral("Clientes"),
+                                    rgb(AppColors::purple), {});
+        break;
+    default:
+        control = new QCheckBox;
+        break;
+    }
+    layout->addWidget(control);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+    QVERIFY(!control->hasFocus());
+    const QImage without = control->grab().toImage();
+    // Reached with the keyboard, as a user does.
+    QTest::keyClick(first, Qt::Key_Tab);
+    QVERIFY(control->hasFocus());
+    QVERIFY(control->grab().toImage() != without);
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/network/http_reply.h"
 #include "core/state/state.h"
 #include "fake_clock.h"
 #include "test_helpers.h"
@@ -23,33 +24,7 @@ QString shown(const AsyncValue<T> &v)
                   []() { return QStringLiteral("loading"); });
 }
 
-// Runs a task and keeps its outcome, so a test can move the fake clock while it waits.
-template<typename T>
-struct Outcome
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-template<typename T>
-QCoro::Task<> collect(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
-{
-    try {
-        out->value.emplace(co_await std::move(task));
-    } catch (...) {
-        out->error = std::current_exception();
-    }
-    out->done = true;
-}
-
-template<typename T>
-std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
-{
-    auto out = std::make_shared<Outcome<T>>();
-    collect(std::move(task), out);
-    return out;
-}
+using testkit::start;
 
 struct Clave
 {
@@ -105,6 +80,47 @@ inline const auto residentesProvider
               co_return QStringList {uno};
           }).released();
 
+// A read whose value names the session it was made for.
+QCoro::Task<QString> leerSesion(Ref &ref, int *reads, std::chrono::milliseconds espera)
+{
+    const QString sesion = ref.read(state::sessionIdentity);
+    ++*reads;
+    co_await appClock().sleep(espera);
+    co_return sesion;
+}
+
+// A cart-like controller: its items live in a session-scoped holder.
+inline const auto carritoProvider = state::holder<QStringList>(QStringList()).sessionScoped();
+
+class CarritoController : public state::Controller
+{
+public:
+    using state::Controller::Controller;
+    void agregar(const QString &item)
+    {
+        update(carritoProvider, [&](QStringList items) { return items << item; });
+    }
+    void quitar(const QString &item)
+    {
+        update(carritoProvider, [&](QStringList items) {
+            items.removeOne(item);
+            return items;
+        });
+    }
+    void vaciarYAgregar(const QStringList &items)
+    {
+        batch([&]() {
+            set(carritoProvider, QStringList());
+            for (const QString &i : items)
+                agregar(i);
+        });
+    }
+    qsizetype cantidad() const { return read(carritoProvider).size(); }
+};
+
+inline const auto carritoControllerProvider = state::controller<CarritoController>(
+        [](state::Ref &, state::Container &c) { return std::make_shared<CarritoController>(c); });
+
 } // namespace
 
 class TestState : public QObject
@@ -128,6 +144,8 @@ private Q_SLOTS:
     void listenerFailureStaysInside();
     void containerEndsWhileReading();
     void providerDeclarations();
+    void sessionScopedEntriesAreDropped();
+    void controllerReadsAndSetsEntries();
 
 private:
     FakeClock clock_;
@@ -662,6 +680,92 @@ void TestState::providerDeclarations()
     QVERIFY(!c.exists(residentesProvider));
     QVERIFY(!c.exists(residenteProvider(QStringLiteral("1")))); // released with what watched it
     QVERIFY(c.exists(repositoryProvider)); // kept
+}
+
+// A change of session drops what each session-scoped entry holds, watched or not, kept or released,
+// and leaves the rest alone.
+void TestState::sessionScopedEntriesAreDropped()
+{
+    FakeClock::Installed installed(clock_);
+    int reads = 0;
+    const auto guardada = state::future<QString>([&](Ref &ref) { return leerSesion(ref, &reads, 10ms); })
+                                  .sessionScoped(); // kept
+    const auto mirada = state::future<QString>([&](Ref &ref) { return leerSesion(ref, &reads, 10ms); })
+                                .sessionScoped();
+    const auto lenta = state::future<QString>([&](Ref &ref) { return leerSesion(ref, &reads, 500ms); })
+                               .sessionScoped();
+    const auto ficha = state::futureFamily<QString, QString>([&](Ref &ref, const QString &) {
+                           return leerSesion(ref, &reads, 10ms);
+                       }).sessionScoped();
+    const auto total = state::computed<int>([](Ref &ref) { return int(ref.watch(carritoProvider).size()); });
+    const auto busqueda = state::holder<QString>(QString()); // the person's, not the business's
+
+    state::Container c({state::override(state::sessionIdentity, QStringLiteral("A"))});
+    QObject screen;
+    QStringList vistos;
+    auto w = state::watch(&screen, c, mirada, [&](const AsyncValue<QString> &v) { vistos << shown(v); });
+    auto w2 = state::watch(&screen, c, lenta, [](const auto &) {});
+    QCOMPARE(c.read(guardada).isLoading(), true);
+    c.read(ficha(QStringLiteral("r1")));
+    clock_.advance(10ms);
+    QCOMPARE(shown(c.read(guardada)), QStringLiteral("data:A"));
+    QCOMPARE(shown(c.read(ficha(QStringLiteral("r1")))), QStringLiteral("data:A"));
+    QCOMPARE(vistos.last(), QStringLiteral("data:A"));
+    c.set(carritoProvider, {QStringLiteral("yerba")});
+    c.set(busqueda, QStringLiteral("ana"));
+    QCOMPARE(c.read(total), 1);
+    auto refrescada = start(c.refresh(lenta)); // waits for session A's read
+
+    // The same identity again drops nothing.
+    c.set(state::sessionIdentity, QStringLiteral("A"));
+    QVERIFY(c.exists(guardada));
+    QCOMPARE(c.read(carritoProvider).size(), 1);
+
+    const int readsBefore = reads;
+    vistos.clear();
+    c.set(state::sessionIdentity, QStringLiteral("B"));
+    QVERIFY(!c.exists(guardada)); // nothing watched them: gone, not read again
+    QVERIFY(!c.exists(ficha(QStringLiteral("r1"))));
+    QCOMPARE(reads, readsBefore + 2); // the watched ones read again, for B
+    QCOMPARE(vistos, QStringList {QStringLiteral("loading")});
+    QVERIFY(!c.read(mirada).hasValue()); // nothing of A is kept to show meanwhile
+    QCOMPARE(c.read(carritoProvider), QStringList());
+    QCOMPARE(c.read(total), 0); // what depends on it follows
+    QCOMPARE(c.read(busqueda), QStringLiteral("ana"));
+    QCoreApplication::processEvents();
+    QVERIFY(refrescada->done); // whoever awaited A's read hears that it went
+    QVERIFY_THROWS_EXCEPTION(state::Disposed, std::rethrow_exception(refrescada->error));
+
+    clock_.advance(500ms);
+    QCOMPARE(vistos.last(), QStringLiteral("data:B"));
+    QCOMPARE(shown(c.read(lenta)), QStringLiteral("data:B")); // A's late reply was dropped
+    QVERIFY(c.read(guardada).isLoading()); // made and read anew when used again
+    clock_.advance(10ms);
+    QCOMPARE(shown(c.read(guardada)), QStringLiteral("data:B"));
+}
+
+void TestState::controllerReadsAndSetsEntries()
+{
+    auto c = std::make_unique<state::Container>();
+    const auto carrito = c->read(carritoControllerProvider);
+    QCOMPARE(c->read(carritoControllerProvider), carrito); // one for the container
+    QList<QStringList> heard;
+    auto sub = c->listen(carritoProvider, [&](const QStringList &items) { heard << items; });
+
+    carrito->agregar(QStringLiteral("yerba"));
+    carrito->agregar(QStringLiteral("azúcar"));
+    carrito->quitar(QStringLiteral("yerba"));
+    QCOMPARE(c->read(carritoProvider), QStringList {QStringLiteral("azúcar")});
+    QCOMPARE(carrito->cantidad(), 1);
+    heard.clear();
+    carrito->vaciarYAgregar({QStringLiteral("té"), QStringLiteral("mate")});
+    QCOMPARE(heard, (QList<QStringList> {{QStringLiteral("té"), QStringLiteral("mate")}})); // once
+
+    sub.reset();
+    c.reset();
+    QVERIFY(!carrito->attached());
+    carrito->agregar(QStringLiteral("pan")); // nothing to change any more
+    QVERIFY_THROWS_EXCEPTION(state::Disposed, carrito->cantidad());
 }
 
 QTEST_GUILESS_MAIN(TestState)

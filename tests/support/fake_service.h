@@ -22,15 +22,13 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <nlohmann/json.hpp>
+#include "core/json/json.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-using Json = nlohmann::ordered_json;
 
 class QTcpServer;
 class QTcpSocket;

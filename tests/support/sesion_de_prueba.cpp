@@ -4,9 +4,19 @@ namespace testkit {
 
 void sesionDePrueba(state::Container &contenedor, std::optional<UserModel> usuario)
 {
+    contenedor.overrideWith(state::override(state::sessionIdentity, AuthController::identidadDeSesion(usuario)));
     contenedor.overrideWith(state::override(authStateHolderProvider, AuthState::data(std::move(usuario))));
     contenedor.overrideWith(state::override(
             authControllerProvider, [](state::Ref &ref) { return ref.watch(authStateHolderProvider); }));
+}
+
+void cambiarSesion(state::Container &contenedor, AuthState estado)
+{
+    const QString identidad = AuthController::identidadDeSesion(estado.valueOr(std::nullopt));
+    contenedor.batch([&]() {
+        contenedor.set(state::sessionIdentity, identidad);
+        contenedor.set(authStateHolderProvider, std::move(estado));
+    });
 }
 
 UserModel usuarioDePrueba(QStringList permisos, QStringList roles)

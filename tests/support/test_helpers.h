@@ -3,6 +3,12 @@
 
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <source_location>
+#include <stdexcept>
 
 #include <exception>
 #include <functional>
@@ -14,46 +20,105 @@
 
 namespace testkit {
 
-// Runs a coroutine to its end inside a test (a local event loop spins meanwhile) and gives its
-// result; an exception thrown by the coroutine is rethrown here.
+// How long run() lets a coroutine take before it fails the test.
+inline constexpr std::chrono::milliseconds kRunTimeout {20000};
+
+// A coroutine's outcome, filled in when it ends.
 template <typename T>
-T run(QCoro::Task<T> &&task)
+struct Outcome
 {
-    std::optional<T> result;
+    std::optional<T> value;
     std::exception_ptr error;
     bool done = false;
-    QEventLoop loop;
-    auto body = [&]() -> QCoro::Task<> {
-        try {
-            result.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = body();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
+    QEventLoop *loop = nullptr; // quit when it ends
+};
+
+namespace detail {
+
+// Owns the outcome in its frame: a coroutine still stuck when run() gives up may end later.
+template <typename T>
+QCoro::Task<> follow(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
+{
+    try {
+        outcome->value.emplace(co_await std::move(task));
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+    if (outcome->loop)
+        outcome->loop->quit();
 }
 
-inline void run(QCoro::Task<> &&task)
+// Records the failure at the caller's line and throws RunTimedOut.
+[[noreturn]] void timedOut(std::chrono::milliseconds limit, const std::source_location &where);
+
+} // namespace detail
+
+// Starts a coroutine and keeps its outcome, so that a test can move a fake clock while it waits.
+template <typename T>
+std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
+{
+    auto outcome = std::make_shared<Outcome<T>>();
+    detail::follow(std::move(task), outcome);
+    return outcome;
+}
+
+// Thrown by run() after it recorded a time-out as the test's failure.
+class RunTimedOut : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs a coroutine to its end inside a test (a local event loop spins meanwhile) and gives its
+// result; an exception thrown by the coroutine is rethrown here. A coroutine that has not ended
+// after `limit` fails the test at the caller's line, and RunTimedOut then ends the test program
+// (QtTest stops at an exception), instead of hanging until ctest kills it minutes later.
+template <typename T>
+T run(QCoro::Task<T> &&task, std::chrono::milliseconds limit = kRunTimeout,
+      std::source_location where = std::source_location::current())
+{
+    auto outcome = start(std::move(task));
+    QEventLoop loop;
+    if (!outcome->done) {
+        outcome->loop = &loop;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(limit);
+        loop.exec();
+        outcome->loop = nullptr;
+    }
+    if (!outcome->done)
+        detail::timedOut(limit, where);
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return std::move(*outcome->value);
+}
+
+inline void run(QCoro::Task<> &&task, std::chrono::milliseconds limit = kRunTimeout,
+                std::source_location where = std::source_location::current())
 {
     auto wrapped = [](QCoro::Task<> t) -> QCoro::Task<bool> {
         co_await std::move(t);
         co_return true;
     };
-    run<bool>(wrapped(std::move(task)));
+    run<bool>(wrapped(std::move(task)), limit, where);
 }
 
 // Types text into a widget one character at a time. QTest::keyClicks aborts on non-ASCII
 // characters in Qt 6.4, so those go as raw key events with their text.
 void typeText(QWidget *widget, const QString &text);
 
+// How many `method` requests (any when empty) that `client` (an ApiClient, or any object owning
+// network managers) has under way to a path ending in `path` (any when empty): sent and not
+// answered yet. A request exists from
+// the moment the code sends it until its reply arrives, by which time the fake service has logged
+// it; so, after the events an action posted have run, none under way and an unchanged request log
+// mean that the action sent nothing.
+int requestsUnderWay(const QObject &client, const QByteArray &method = {}, const QString &path = {});
+
 // Spins the event loop until `done` returns true or `timeoutMs` passes; returns `done()`.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = int(kRunTimeout.count()));
 
 } // namespace testkit

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace json {
 
 void mismatch(const char *key, const QString &expected, const Json *value)
@@ -106,6 +108,11 @@ qint64 integer(const Json &obj, const char *key)
     const Json *v = find(obj, key);
     if (!v || !v->is_number_integer())
         mismatch(key, QStringLiteral("un entero"), v);
+    // Above 2^63 - 1 the reader keeps it unsigned; as a qint64 it would wrap to a negative.
+    if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max())) {
+        const QString k = QString::fromUtf8(key);
+        throw FormatError(QStringLiteral("«%1»: el entero %2 está fuera de rango").arg(k, textForm(*v)), k);
+    }
     return v->get<qint64>();
 }
 

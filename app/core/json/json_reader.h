@@ -1,8 +1,10 @@
 #pragma once
-// Strict readers of decoded JSON (nlohmann::ordered_json). Each mismatch throws a FormatError that
+// Strict readers of decoded JSON (Json, core/json/json.h). Each mismatch throws a FormatError that
 // names the key. Models read replies only through these.
 
 #include "core/errors.h"
+
+#include "core/json/json.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -11,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 
 namespace json {
 
@@ -73,6 +76,18 @@ std::optional<QDateTime> tryMoment(const Json &obj, const char *key);
 
 // UTC ISO 8601 with "Z" and no fraction, the form the service's event times take.
 QString isoUtc(const QDateTime &moment);
+
+// The value, or null when none (a text as UTF-8).
+template <typename T>
+Json oNulo(const std::optional<T> &value)
+{
+    if (!value)
+        return Json();
+    if constexpr (std::is_same_v<T, QString>)
+        return Json(str(*value));
+    else
+        return Json(*value);
+}
 
 // Reads a list of objects with a reader; any failing element fails the whole list.
 template <typename T, typename Reader>

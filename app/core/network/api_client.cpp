@@ -2,16 +2,22 @@
 
 #include "core/clock.h"
 #include "core/json/json_reader.h"
+#include "core/network/http_reply.h"
 #include "core/logging.h"
 #include "core/settings.h"
 
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
+#include <QSaveFile>
+#include <QThreadPool>
 #include <QUrl>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
 namespace {
@@ -104,6 +110,98 @@ private:
     std::unique_ptr<TimerHandle> deadline_;
     bool timedOut_ = false;
 };
+
+// Takes a reply's body as it arrives: a success body goes to the sink when there is one; otherwise
+// the body stays in the reply, and one announced or grown past `limit` (0: none) aborts it.
+class BodyGuard : public QObject
+{
+public:
+    BodyGuard(QNetworkReply *reply, qint64 limit, QIODevice *sink)
+        : QObject(reply), reply_(reply), limit_(limit), sink_(sink)
+    {
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this]() { checkAnnounced(); });
+        connect(reply, &QNetworkReply::readyRead, this, [this]() { take(); });
+    }
+
+    bool tooLarge() const { return tooLarge_; }
+    bool sinkFailed() const { return sinkFailed_; }
+
+    // Whatever is left in the reply once it finished.
+    void finish() { take(); }
+
+private:
+    bool streams() const
+    {
+        if (!sink_)
+            return false;
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+    }
+
+    void checkAnnounced()
+    {
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (limit_ > 0 && !streams() && length.isValid() && length.toLongLong() > limit_)
+            refuse();
+    }
+
+    void take()
+    {
+        if (tooLarge_ || sinkFailed_ || !reply_->isOpen())
+            return;
+        if (streams()) {
+            const QByteArray chunk = reply_->readAll();
+            if (!chunk.isEmpty() && sink_->write(chunk) != chunk.size()) {
+                sinkFailed_ = true;
+                reply_->abort();
+            }
+        } else if (limit_ > 0 && reply_->bytesAvailable() > limit_) {
+            refuse();
+        }
+    }
+
+    void refuse()
+    {
+        tooLarge_ = true;
+        reply_->abort();
+    }
+
+    QNetworkReply *reply_;
+    qint64 limit_;
+    QIODevice *sink_;
+    bool tooLarge_ = false;
+    bool sinkFailed_ = false;
+};
+
+// Decodes a reply body; a large one on a worker thread, so that the window stays responsive.
+QCoro::Task<Json> decodeReply(QByteArray bytes)
+{
+    if (bytes.size() <= ApiClient::kParseOffThreadBytes)
+        co_return json::parse(bytes);
+
+    struct Decoded
+    {
+        Json value;
+        std::optional<FormatError> error;
+    };
+    auto promise = std::make_shared<QPromise<std::shared_ptr<Decoded>>>();
+    QFuture<std::shared_ptr<Decoded>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes]() {
+        auto decoded = std::make_shared<Decoded>();
+        try {
+            decoded->value = json::parse(bytes);
+        } catch (const FormatError &e) {
+            decoded->error = e;
+        }
+        promise->addResult(std::move(decoded));
+        promise->finish();
+    });
+    const std::shared_ptr<Decoded> decoded = co_await future;
+    if (decoded->error)
+        throw *decoded->error;
+    co_return std::move(decoded->value);
+}
 
 // Errors that come with a reply of the service: none, or the content and server errors that Qt
 // derives from an HTTP status. Everything else (network, proxy and protocol errors, an abort)
@@ -221,6 +319,7 @@ struct ApiClient::Outgoing
     Query query;
     std::optional<QByteArray> body; // JSON
     std::optional<Multipart> multipart;
+    qint64 limit = 0; // the most the reply may carry; 0: no bound
     std::optional<QByteArray> form; // url-encoded fields
     std::optional<QByteArray> authorization; // replaces the client's
 };
@@ -237,17 +336,55 @@ ApiClient::ApiClient(const QString &baseUrl, Timeouts timeouts, QObject *parent)
 
 ApiClient::~ApiClient() = default;
 
+bool ApiClient::isValidToken(QStringView token)
+{
+    if (token.isEmpty() || token.size() > kMaxTokenLength)
+        return false;
+    for (const QChar c : token) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-'
+                || u == '.' || u == '_' || u == '~' || u == '+' || u == '/' || u == '=';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 void ApiClient::setToken(std::optional<QString> token)
 {
-    if (token && !token->isEmpty())
-        authorization_ = "Bearer " + token->toUtf8();
-    else
-        authorization_.clear();
+    authorization_.clear();
+    if (!token || token->isEmpty())
+        return;
+    if (!isValidToken(*token)) {
+        qCWarning(lcNetwork) << "Token de sesión rechazado: no es un token válido";
+        throw FormatError(QStringLiteral("El token de sesión no es válido"), QStringLiteral("token"));
+    }
+    authorization_ = "Bearer " + token->toLatin1();
 }
 
 QCoro::Task<Json> ApiClient::get(QString path, Query query)
 {
     return sendJson("GET", std::move(path), Json(), std::move(query));
+}
+
+QCoro::Task<Json> ApiClient::post(QString path)
+{
+    return sendJson("POST", std::move(path), Json(), {});
+}
+
+QCoro::Task<Json> ApiClient::put(QString path)
+{
+    return sendJson("PUT", std::move(path), Json(), {});
+}
+
+QCoro::Task<Json> ApiClient::patch(QString path)
+{
+    return sendJson("PATCH", std::move(path), Json(), {});
+}
+
+QCoro::Task<Json> ApiClient::del(QString path)
+{
+    return sendJson("DELETE", std::move(path), Json(), {});
 }
 
 QCoro::Task<Json> ApiClient::post(QString path, Json body, Query query)
@@ -272,19 +409,24 @@ QCoro::Task<Json> ApiClient::del(QString path, Json body, Query query)
 
 QCoro::Task<Json> ApiClient::postMultipart(QString path, Multipart form, Query query)
 {
-    Outgoing outgoing {"POST", std::move(path), std::move(query), std::nullopt, std::move(form)};
-    const QByteArray bytes = co_await send(std::move(outgoing));
-    co_return json::parse(bytes);
+    Outgoing outgoing {"POST", std::move(path), std::move(query), std::nullopt, std::move(form),
+                       kMaxJsonReplyBytes};
+    QByteArray bytes = co_await send(std::move(outgoing));
+    co_return co_await decodeReply(std::move(bytes));
 }
 
 QCoro::Task<Json> ApiClient::postForm(QString path, Query fields, std::optional<QString> bearerToken)
 {
-    Outgoing outgoing {"POST", std::move(path), {}, std::nullopt, std::nullopt};
+    Outgoing outgoing {"POST", std::move(path), {}, std::nullopt, std::nullopt, kMaxJsonReplyBytes};
     outgoing.form = encodeQuery(fields);
-    if (bearerToken)
-        outgoing.authorization = "Bearer " + bearerToken->toUtf8();
-    const QByteArray bytes = co_await send(std::move(outgoing));
-    co_return json::parse(bytes);
+    if (bearerToken) {
+        // The same rule as the session token: nothing but a token's characters reaches the header.
+        if (!isValidToken(*bearerToken))
+            throw FormatError(QStringLiteral("El token de autorización no es válido"), QStringLiteral("token"));
+        outgoing.authorization = "Bearer " + bearerToken->toLatin1();
+    }
+    QByteArray bytes = co_await send(std::move(outgoing));
+    co_return co_await decodeReply(std::move(bytes));
 }
 
 QCoro::Task<QByteArray> ApiClient::download(QString path, Query query)
@@ -292,16 +434,28 @@ QCoro::Task<QByteArray> ApiClient::download(QString path, Query query)
     return send(Outgoing {"GET", std::move(path), std::move(query), std::nullopt, std::nullopt});
 }
 
-QCoro::Task<Json> ApiClient::sendJson(QByteArray verb, QString path, Json body, Query query)
+QCoro::Task<> ApiClient::downloadTo(QString path, QString destination, Query query)
 {
-    Outgoing outgoing {std::move(verb), std::move(path), std::move(query), std::nullopt, std::nullopt};
-    if (!body.is_null())
-        outgoing.body = json::dump(body);
-    const QByteArray bytes = co_await send(std::move(outgoing));
-    co_return json::parse(bytes);
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(QStringLiteral("No se pudo escribir %1: %2").arg(destination, file.errorString()));
+    Outgoing outgoing {"GET", std::move(path), std::move(query), std::nullopt, std::nullopt};
+    co_await send(std::move(outgoing), &file);
+    if (!file.commit())
+        throw AppError(QStringLiteral("No se pudo escribir %1: %2").arg(destination, file.errorString()));
 }
 
-QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing)
+QCoro::Task<Json> ApiClient::sendJson(QByteArray verb, QString path, Json body, Query query)
+{
+    Outgoing outgoing {std::move(verb), std::move(path), std::move(query), std::nullopt, std::nullopt,
+                       kMaxJsonReplyBytes};
+    if (!body.is_null())
+        outgoing.body = json::dump(body);
+    QByteArray bytes = co_await send(std::move(outgoing));
+    co_return co_await decodeReply(std::move(bytes));
+}
+
+QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing, QIODevice *sink)
 {
     QNetworkRequest request(buildUrl(base_, outgoing.path, outgoing.query));
     request.setRawHeader("Accept", "application/json");
@@ -331,6 +485,7 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing)
     const bool uploads = outgoing.multipart || (outgoing.body && !outgoing.body->isEmpty())
             || (outgoing.form && !outgoing.form->isEmpty());
     auto *watch = new TransferWatch(reply, timeouts_, uploads);
+    auto *guard = new BodyGuard(reply, outgoing.limit, sink);
     const QString what = QString::fromLatin1(outgoing.verb) + QLatin1Char(' ') + outgoing.path;
     QElapsedTimer elapsed;
     elapsed.start();
@@ -341,11 +496,22 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing)
 
     const bool timedOut = watch->timedOut();
     delete watch; // its timer goes with it
+    guard->finish();
+    const bool tooLarge = guard->tooLarge();
+    const bool sinkFailed = guard->sinkFailed();
+    delete guard;
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
     reply->deleteLater();
 
+    if (tooLarge) {
+        qCWarning(lcNetwork).noquote() << what << "respuesta de más de" << outgoing.limit << "bytes: descartada";
+        throw RequestError::noReply(RequestError::NoReplyKind::Other,
+                                    QStringLiteral("La respuesta del servicio a %1 es demasiado grande").arg(what));
+    }
+    if (sinkFailed)
+        throw AppError(QStringLiteral("No se pudo guardar la descarga de %1").arg(what));
     if (timedOut || !status.isValid() || !isAnswered(error)) {
         const auto kind = timedOut ? RequestError::NoReplyKind::Timeout : noReplyKind(error);
         qCDebug(lcNetwork).noquote() << what << "sin respuesta:" << describe(kind) << elapsed.elapsed()

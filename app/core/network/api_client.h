@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringView>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <optional>
 
+class QIODevice;
 class QNetworkAccessManager;
 
 // The connect and receive time-outs of a client.
@@ -69,17 +71,33 @@ public:
     const QString &baseUrl() const { return baseUrl_; }
     Timeouts timeouts() const { return timeouts_; }
 
+    // The most a JSON reply may carry; a longer one is a RequestError without reply.
+    static constexpr qint64 kMaxJsonReplyBytes = 32 * 1024 * 1024;
+    // Replies above this size are decoded on a worker thread.
+    static constexpr qint64 kParseOffThreadBytes = 1024 * 1024;
+    // The most a token may carry.
+    static constexpr qsizetype kMaxTokenLength = 4096;
+
+    // Whether `token` can be a bearer token: 1 to 4096 of letters, digits and "-._~+/=".
+    static bool isValidToken(QStringView token);
+
     // With a token, every later request carries "Authorization: Bearer <token>"; with none, no
-    // request carries it.
+    // request carries it. A value that is not a valid token is refused with a FormatError and
+    // leaves the client without a token.
     void setToken(std::optional<QString> token);
     bool hasToken() const { return !authorization_.isEmpty(); }
 
-    // A null `body` sends no body; any other value is sent as JSON exactly as written.
+    // Without a body, or with a null one, no body is sent; any other value is sent as JSON exactly
+    // as written.
     QCoro::Task<Json> get(QString path, Query query = {});
-    QCoro::Task<Json> post(QString path, Json body = Json(), Query query = {});
-    QCoro::Task<Json> put(QString path, Json body = Json(), Query query = {});
-    QCoro::Task<Json> patch(QString path, Json body = Json(), Query query = {});
-    QCoro::Task<Json> del(QString path, Json body = Json(), Query query = {});
+    QCoro::Task<Json> post(QString path);
+    QCoro::Task<Json> post(QString path, Json body, Query query = {});
+    QCoro::Task<Json> put(QString path);
+    QCoro::Task<Json> put(QString path, Json body, Query query = {});
+    QCoro::Task<Json> patch(QString path);
+    QCoro::Task<Json> patch(QString path, Json body, Query query = {});
+    QCoro::Task<Json> del(QString path);
+    QCoro::Task<Json> del(QString path, Json body, Query query = {});
     // A multipart/form-data POST: the text fields, then the files with their names and media types.
     QCoro::Task<Json> postMultipart(QString path, Multipart form, Query query = {});
     // An application/x-www-form-urlencoded POST of `fields`, in order. With `bearerToken`, this
@@ -87,10 +105,13 @@ public:
     QCoro::Task<Json> postForm(QString path, Query fields, std::optional<QString> bearerToken = std::nullopt);
     // A GET whose body is handed back as bytes, whatever their type.
     QCoro::Task<QByteArray> download(QString path, Query query = {});
+    // A GET whose body is written to the file `destination` as it arrives (the file is replaced only
+    // when the whole body came; a failed download leaves it as it was). Any size.
+    QCoro::Task<> downloadTo(QString path, QString destination, Query query = {});
 
 private:
     struct Outgoing;
-    QCoro::Task<QByteArray> send(Outgoing outgoing);
+    QCoro::Task<QByteArray> send(Outgoing outgoing, QIODevice *sink = nullptr);
     QCoro::Task<Json> sendJson(QByteArray verb, QString path, Json body, Query query);
 
     QString baseUrl_;

@@ -16,6 +16,14 @@ QString encodeSegment(const QString &value, const QByteArray &keep)
 
 } // namespace
 
+QString pedido::ruta(QStringView base, const QString &id, QStringView resto)
+{
+    QString r = base + QLatin1Char('/') + ApiEndpoints::segment(id);
+    if (!resto.isEmpty())
+        r += QLatin1Char('/') + resto;
+    return r;
+}
+
 QString ApiEndpoints::segment(const QString &value)
 {
     return encodeSegment(value, QByteArray());
@@ -23,157 +31,157 @@ QString ApiEndpoints::segment(const QString &value)
 
 QString ApiEndpoints::articulo(const QString &id)
 {
-    return QStringLiteral("/articulos/") + segment(id);
+    return pedido::ruta(u"/articulos", id);
 }
 
 QString ApiEndpoints::articuloBuscarCodigo(const QString &code)
 {
-    return QStringLiteral("/articulos/buscar-codigo/") + segment(code);
+    return pedido::ruta(u"/articulos/buscar-codigo", code);
 }
 
 QString ApiEndpoints::articuloAjustarStock(const QString &id)
 {
-    return QStringLiteral("/articulos/") + segment(id) + QStringLiteral("/ajustar-stock");
+    return pedido::ruta(u"/articulos", id, u"ajustar-stock");
 }
 
 QString ApiEndpoints::articuloMovimientos(const QString &id)
 {
-    return QStringLiteral("/articulos/") + segment(id) + QStringLiteral("/movimientos");
+    return pedido::ruta(u"/articulos", id, u"movimientos");
 }
 
 QString ApiEndpoints::compra(const QString &id)
 {
-    return QStringLiteral("/compras/") + segment(id);
+    return pedido::ruta(u"/compras", id);
 }
 
 QString ApiEndpoints::compraAnular(const QString &id)
 {
-    return QStringLiteral("/compras/") + segment(id) + QStringLiteral("/anular");
+    return pedido::ruta(u"/compras", id, u"anular");
 }
 
 QString ApiEndpoints::proveedor(const QString &id)
 {
-    return QStringLiteral("/proveedores/") + segment(id);
+    return pedido::ruta(u"/proveedores", id);
 }
 
 QString ApiEndpoints::proveedorPagos(const QString &id)
 {
-    return QStringLiteral("/proveedores/") + segment(id) + QStringLiteral("/pagos");
+    return pedido::ruta(u"/proveedores", id, u"pagos");
 }
 
 QString ApiEndpoints::proveedorCuentaCorriente(const QString &id)
 {
-    return QStringLiteral("/proveedores/") + segment(id) + QStringLiteral("/cuenta-corriente");
+    return pedido::ruta(u"/proveedores", id, u"cuenta-corriente");
 }
 
 QString ApiEndpoints::proveedorCompras(const QString &id)
 {
-    return QStringLiteral("/proveedores/") + segment(id) + QStringLiteral("/compras");
+    return pedido::ruta(u"/proveedores", id, u"compras");
 }
 
 QString ApiEndpoints::remito(const QString &id)
 {
-    return QStringLiteral("/remitos/") + segment(id);
+    return pedido::ruta(u"/remitos", id);
 }
 
 QString ApiEndpoints::remitoAnular(const QString &id)
 {
-    return QStringLiteral("/remitos/") + segment(id) + QStringLiteral("/anular");
+    return pedido::ruta(u"/remitos", id, u"anular");
 }
 
 QString ApiEndpoints::remitoConvertirVenta(const QString &id)
 {
-    return QStringLiteral("/remitos/") + segment(id) + QStringLiteral("/convertir-venta");
+    return pedido::ruta(u"/remitos", id, u"convertir-venta");
 }
 
 QString ApiEndpoints::cliente(const QString &id)
 {
-    return QStringLiteral("/clientes/") + segment(id);
+    return pedido::ruta(u"/clientes", id);
 }
 
 QString ApiEndpoints::clientePagos(const QString &id)
 {
-    return QStringLiteral("/clientes/") + segment(id) + QStringLiteral("/pagos");
+    return pedido::ruta(u"/clientes", id, u"pagos");
 }
 
 QString ApiEndpoints::clienteCuentaCorriente(const QString &id)
 {
-    return QStringLiteral("/clientes/") + segment(id) + QStringLiteral("/cuenta-corriente");
+    return pedido::ruta(u"/clientes", id, u"cuenta-corriente");
 }
 
 QString ApiEndpoints::clienteEstadisticas(const QString &id)
 {
-    return QStringLiteral("/clientes/") + segment(id) + QStringLiteral("/estadisticas");
+    return pedido::ruta(u"/clientes", id, u"estadisticas");
 }
 
 QString ApiEndpoints::clienteVentas(const QString &id)
 {
-    return QStringLiteral("/clientes/") + segment(id) + QStringLiteral("/ventas");
+    return pedido::ruta(u"/clientes", id, u"ventas");
 }
 
 QString ApiEndpoints::presupuesto(const QString &id)
 {
-    return QStringLiteral("/presupuestos/") + segment(id);
+    return pedido::ruta(u"/presupuestos", id);
 }
 
 QString ApiEndpoints::presupuestoAnular(const QString &id)
 {
-    return QStringLiteral("/presupuestos/") + segment(id) + QStringLiteral("/anular");
+    return pedido::ruta(u"/presupuestos", id, u"anular");
 }
 
 QString ApiEndpoints::presupuestoConvertirVenta(const QString &id)
 {
-    return QStringLiteral("/presupuestos/") + segment(id) + QStringLiteral("/convertir-venta");
+    return pedido::ruta(u"/presupuestos", id, u"convertir-venta");
 }
 
 QString ApiEndpoints::presupuestoEnlace(const QString &id)
 {
-    return QStringLiteral("/presupuestos/") + segment(id) + QStringLiteral("/enlace");
+    return pedido::ruta(u"/presupuestos", id, u"enlace");
 }
 
 QString ApiEndpoints::presupuestoDuplicar(const QString &id)
 {
-    return QStringLiteral("/presupuestos/") + segment(id) + QStringLiteral("/duplicar");
+    return pedido::ruta(u"/presupuestos", id, u"duplicar");
 }
 
 QString ApiEndpoints::empleado(const QString &id)
 {
-    return QStringLiteral("/empleados/") + segment(id);
+    return pedido::ruta(u"/empleados", id);
 }
 
 QString ApiEndpoints::venta(const QString &id)
 {
-    return QStringLiteral("/ventas/") + segment(id);
+    return pedido::ruta(u"/ventas", id);
 }
 
 QString ApiEndpoints::ventaAnular(const QString &id)
 {
-    return QStringLiteral("/ventas/") + segment(id) + QStringLiteral("/anular");
+    return pedido::ruta(u"/ventas", id, u"anular");
 }
 
 QString ApiEndpoints::ventaNotasCredito(const QString &id)
 {
-    return QStringLiteral("/ventas/") + segment(id) + QStringLiteral("/notas-credito");
+    return pedido::ruta(u"/ventas", id, u"notas-credito");
 }
 
 QString ApiEndpoints::dispositivoReactivar(const QString &id)
 {
-    return QStringLiteral("/dispositivos/") + segment(id) + QStringLiteral("/reactivar");
+    return pedido::ruta(u"/dispositivos", id, u"reactivar");
 }
 
 QString ApiEndpoints::dispositivoDesactivar(const QString &id)
 {
-    return QStringLiteral("/dispositivos/") + segment(id) + QStringLiteral("/desactivar");
+    return pedido::ruta(u"/dispositivos", id, u"desactivar");
 }
 
 QString ApiEndpoints::dispositivoCerrarCaja(const QString &id)
 {
-    return QStringLiteral("/dispositivos/") + segment(id) + QStringLiteral("/cerrar-caja");
+    return pedido::ruta(u"/dispositivos", id, u"cerrar-caja");
 }
 
 QString ApiEndpoints::mercadoPagoPaymentIntentStatus(const QString &id)
 {
-    return QStringLiteral("/tenant/mercadopago/payment-intent/") + segment(id);
+    return pedido::ruta(u"/tenant/mercadopago/payment-intent", id);
 }
 
 QString ApiEndpoints::mercadoPagoModoIntegrado(const QString &id)

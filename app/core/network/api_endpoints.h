@@ -4,6 +4,12 @@
 // resource is asked for.
 
 #include <QString>
+#include <QStringView>
+
+namespace pedido {
+// "<base>/<id>[/<resto>]", the id as one segment: ruta(u"/ventas", id, u"anular").
+QString ruta(QStringView base, const QString &id, QStringView resto = {});
+} // namespace pedido
 
 class ApiEndpoints
 {

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/json/json_reader.h"
 #include "core/logging.h"
+#include "core/network/api_client.h"
 
 #include <QHostAddress>
 #include <QPointer>
@@ -31,11 +32,21 @@ struct CallbackQuery
     bool signedIn() const { return token.has_value() || requiresTenantSelection == QLatin1String("1"); }
 };
 
+// A request head as far as the listener looks at it.
+struct CallbackRequest
+{
+    QByteArray method;
+    CallbackQuery query;
+    bool hasOrigin = false;
+    std::optional<QByteArray> fetchMode; // "Sec-Fetch-Mode", lower case
+};
+
 struct ListenerState
 {
     QTcpServer *server = nullptr; // lives for the whole run
     bool attempted = false;
     bool expecting = false;
+    std::unique_ptr<TimerHandle> waitEnd; // ends the wait of `expecting`
 };
 
 ListenerState &listener()
@@ -94,13 +105,16 @@ bool isMethodToken(const QByteArray &method)
     return true;
 }
 
-// Reads the request line of a complete header block; none when it is not an HTTP request line.
-std::optional<CallbackQuery> parseRequest(const QByteArray &head)
+// Reads the request line and the headers the listener looks at from a complete header block; none
+// when it is not an HTTP request.
+std::optional<CallbackRequest> parseRequest(const QByteArray &head)
 {
-    const qsizetype eol = head.indexOf('\n');
-    QByteArray line = eol < 0 ? head : head.left(eol);
-    if (line.endsWith('\r'))
-        line.chop(1);
+    QList<QByteArray> lines = head.split('\n');
+    for (QByteArray &l : lines) {
+        if (l.endsWith('\r'))
+            l.chop(1);
+    }
+    const QByteArray line = lines.value(0);
     const QList<QByteArray> parts = line.split(' ');
     if (parts.size() != 3)
         return std::nullopt;
@@ -113,7 +127,32 @@ std::optional<CallbackQuery> parseRequest(const QByteArray &head)
         if (uchar(c) <= 0x20 || uchar(c) >= 0x7f)
             return std::nullopt;
     }
-    return parseQuery(target);
+    CallbackRequest request {method, parseQuery(target)};
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines.at(i).indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = lines.at(i).left(colon).trimmed().toLower();
+        if (name == "origin")
+            request.hasOrigin = true;
+        else if (name == "sec-fetch-mode")
+            request.fetchMode = lines.at(i).mid(colon + 1).trimmed().toLower();
+    }
+    return request;
+}
+
+// Why a readable request is not taken as the sign-in's result; empty when it is.
+const char *refusal(const CallbackRequest &request)
+{
+    if (request.method != "GET")
+        return "un método que no es GET";
+    if (request.hasOrigin)
+        return "un pedido con Origin";
+    if (request.fetchMode && *request.fetchMode != "navigate")
+        return "un pedido que no es una navegación";
+    if (request.query.token && !ApiClient::isValidToken(*request.query.token))
+        return "un token no válido";
+    return "";
 }
 
 // Where the header block ends (just past its blank line), or -1 while it has not ended.
@@ -154,6 +193,7 @@ bool takeExpectedResult()
         return false;
     }
     listener().expecting = false;
+    listener().waitEnd.reset();
     return true;
 }
 
@@ -199,7 +239,10 @@ void deliver(const CallbackQuery &q)
 QByteArray httpResponse(int status, const QString &html)
 {
     const QByteArray body = html.toUtf8();
-    const QByteArray reason = status == 200 ? QByteArrayLiteral("OK") : QByteArrayLiteral("Bad Request");
+    const QByteArray reason = status == 200 ? QByteArrayLiteral("OK")
+            : status == 403                 ? QByteArrayLiteral("Forbidden")
+            : status == 405                 ? QByteArrayLiteral("Method Not Allowed\r\nAllow: GET")
+                                            : QByteArrayLiteral("Bad Request");
     return QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(status) + ' ' + reason
             + QByteArrayLiteral("\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: ")
             + QByteArray::number(body.size()) + QByteArrayLiteral("\r\nConnection: close\r\n\r\n") + body;
@@ -230,15 +273,22 @@ private:
         buffer_.append(chunk);
         const qsizetype end = headerEnd(buffer_);
         if (end >= 0 && end <= DeepLinkService::kMaxRequestBytes) {
-            const std::optional<CallbackQuery> query = parseRequest(buffer_.left(end));
+            const std::optional<CallbackRequest> request = parseRequest(buffer_.left(end));
             buffer_.clear();
-            if (!query) {
+            if (!request) {
                 qCInfo(lcNetwork)
                         << "Pedido ilegible en el receptor de ingreso: se responde con la página de error";
                 answer(400, DeepLinkService::buildHtml(std::nullopt, false), std::nullopt);
                 return;
             }
-            answer(200, DeepLinkService::buildHtml(query->error, query->signedIn()), query);
+            if (const char *why = refusal(*request); *why) {
+                qCInfo(lcNetwork) << "Receptor de ingreso: rechazado" << why;
+                answer(request->method == "GET" ? 403 : 405, DeepLinkService::buildHtml(std::nullopt, false),
+                       std::nullopt);
+                return;
+            }
+            const CallbackQuery &query = request->query;
+            answer(200, DeepLinkService::buildHtml(query.error, query.signedIn()), query);
         } else if (buffer_.size() > DeepLinkService::kMaxRequestBytes) {
             buffer_.clear();
             qCInfo(lcNetwork) << "Pedido demasiado grande en el receptor de ingreso: se responde con la "
@@ -329,11 +379,17 @@ quint16 DeepLinkService::serverPort()
 void DeepLinkService::expectResult()
 {
     listener().expecting = true;
+    listener().waitEnd = appClock().schedule(kResultWait, []() {
+        qCInfo(lcAuth) << "El ingreso con Google no volvió a tiempo: se deja de esperar";
+        cancelExpectedResult();
+        call(onGoogleError, "el vencimiento", errorMessage(QStringLiteral("invalid_state")));
+    });
 }
 
 void DeepLinkService::cancelExpectedResult()
 {
     listener().expecting = false;
+    listener().waitEnd.reset();
 }
 
 bool DeepLinkService::isExpectingResult()

@@ -5,8 +5,14 @@
 //
 // A result is passed on only while a browser sign-in started by this application waits for one
 // (expectResult(), called by GoogleAuthService::signInDesktop), and only once: a result that arrives
-// at any other time is answered in the browser and dropped. Requests are bounded in size and time;
-// whatever cannot be read gets the failure page. Query values never reach the page or the log.
+// at any other time is answered in the browser and dropped. The wait ends after five minutes, and
+// the login is told the sign-in expired. Requests are bounded in size and time; whatever cannot be
+// read gets the failure page. Query values never reach the page or the log.
+//
+// The service's redirect is a top-level navigation of the browser. A request that a page's script
+// makes instead (it carries an "Origin" header, or a "Sec-Fetch-Mode" other than "navigate"), a
+// method other than GET, and a token with characters no bearer token has are refused with the
+// failure page, and the wait goes on.
 
 #include "models/tenant_option.h"
 
@@ -25,6 +31,8 @@ public:
     static constexpr qsizetype kMaxRequestBytes = 16 * 1024;
     // How long a connection may take to deliver its request.
     static constexpr std::chrono::milliseconds kRequestTimeout {5000};
+    // How long a browser sign-in waits for its result.
+    static constexpr std::chrono::minutes kResultWait {5};
 
     using TokenCallback = std::function<void(const QString &token)>;
     using TenantSelectionCallback
@@ -43,7 +51,8 @@ public:
     // The bound port, or 0.
     static quint16 serverPort();
 
-    // A browser sign-in started by this application now waits for its one result.
+    // A browser sign-in started by this application now waits for its one result, for kResultWait
+    // on appClock(); then onGoogleError gets the message of an expired sign-in.
     static void expectResult();
     // The waiting sign-in is given up: later results are dropped.
     static void cancelExpectedResult();

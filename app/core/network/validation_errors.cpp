@@ -1,6 +1,7 @@
 #include "core/network/validation_errors.h"
 
 #include "core/json/json_reader.h"
+#include "core/network/http_reply.h"
 
 ValidationErrors ValidationErrors::fromRequestError(const RequestError &error)
 {

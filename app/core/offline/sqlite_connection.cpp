@@ -3,6 +3,7 @@
 #include "core/logging.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 
 namespace db {
@@ -64,6 +65,31 @@ void useSystemTemporaryDirectory()
     done = true;
 }
 
+// The store holds customers' data: its file is created readable and writable by its owner only, and
+// an existing file, journal or WAL is narrowed to that. SQLite gives the journal, WAL and shared-memory
+// files it creates later the database file's mode.
+namespace {
+
+void restrictToOwner(const QString &path)
+{
+    if (path.isEmpty() || path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file:")))
+        return;
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (!file.exists()) {
+        if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly, ownerOnly))
+            return; // SQLite reports why the file cannot be opened
+        file.close();
+    }
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        QFile existing(path + QLatin1String(suffix));
+        if (existing.exists() && !existing.setPermissions(ownerOnly))
+            qCWarning(lcDatabase) << "could not narrow the permissions of" << existing.fileName();
+    }
+}
+
+} // namespace
+
 Connection::Connection(std::shared_ptr<std::atomic<int>> failCountdown)
     : failCountdown_(std::move(failCountdown))
 { }
@@ -76,6 +102,7 @@ Connection::~Connection()
 void Connection::open(const QString &path)
 {
     close();
+    restrictToOwner(path);
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -98,6 +98,11 @@ NodeBase *currentNode(const Ref &ref)
     return ref.node_;
 }
 
+Container &containerOf(Ref &ref)
+{
+    return ref.live().container();
+}
+
 // ---- Batch ----
 
 Batch::Batch(Container &container) : container_(container), alive_(container.alive_)
@@ -184,6 +189,8 @@ void NodeBase::removeDependent(NodeBase *dependent)
 
 void NodeBase::changed(bool newComputation)
 {
+    if (keysSession_ && version_ > 1) // its first value is no change of session
+        container_.dropSessionData();
     for (const Edge &edge : dependents_) {
         if ((edge.kinds & WatchesValue) || (newComputation && (edge.kinds & WatchesFuture)))
             container_.scheduleRebuild(edge.node, Rebuild::Dependency);
@@ -335,6 +342,7 @@ Container::~Container()
         ref->retire();
     plain_.clear();
     families_.clear();
+    sessionNodes_.clear();
     nodes_.clear();
 }
 
@@ -355,11 +363,14 @@ void Container::overrideWith(const Override &replacement)
     overrides_[replacement.id()] = replacement.def();
 }
 
-void Container::adopt(std::unique_ptr<detail::NodeBase> node, std::function<void()> forget)
+void Container::adopt(std::unique_ptr<detail::NodeBase> node, bool sessionScoped, std::function<void()> forget)
 {
     detail::NodeBase *raw = node.get();
     raw->forget_ = std::move(forget);
+    raw->sessionScoped_ = sessionScoped;
     nodes_.emplace(raw, std::move(node));
+    if (sessionScoped)
+        sessionNodes_.push_back(raw);
     detail::Batch batch(*this);
     try {
         raw->runRebuild(detail::Rebuild::First);
@@ -408,10 +419,31 @@ void Container::flush()
 
 static detail::Rebuild stronger(detail::Rebuild a, detail::Rebuild b)
 {
-    // A changed input shows loading; an invalidation alone keeps showing the last value.
+    // A new session keeps nothing; a changed input shows loading; an invalidation alone keeps
+    // showing the last value.
+    if (a == detail::Rebuild::Session || b == detail::Rebuild::Session)
+        return detail::Rebuild::Session;
     return (a == detail::Rebuild::Dependency || b == detail::Rebuild::Dependency)
             ? detail::Rebuild::Dependency
             : detail::Rebuild::Invalidate;
+}
+
+void Container::dropSessionData()
+{
+    detail::Batch batch(*this);
+    // Disposing one may leave another unwatched (a member only it watched): go round until none.
+    for (bool disposedOne = true; disposedOne;) {
+        disposedOne = false;
+        const auto nodes = sessionNodes_;
+        for (detail::NodeBase *node : nodes) {
+            if (node->watcherCount() == 0 && nodes_.contains(node)) {
+                dispose(node);
+                disposedOne = true;
+            }
+        }
+    }
+    for (detail::NodeBase *node : sessionNodes_)
+        scheduleRebuild(node, detail::Rebuild::Session);
 }
 
 void Container::scheduleRebuild(detail::NodeBase *node, detail::Rebuild reason)
@@ -468,6 +500,8 @@ void Container::runDisposeChecks()
 void Container::dispose(detail::NodeBase *node)
 {
     node->forget_();
+    if (node->sessionScoped_)
+        std::erase(sessionNodes_, node);
     std::erase(rebuildQueue_, node);
     std::erase(notifyQueue_, node);
     std::erase(disposeQueue_, node);

@@ -10,8 +10,17 @@
 #include <deque>
 #include <initializer_list>
 #include <unordered_map>
+#include <vector>
 
 namespace state {
+
+// Whose data the session's entries hold: a key that the session's controller sets whenever the
+// signed-in user or business changes, empty when nobody is signed in. When it changes, every entry
+// declared .sessionScoped() is dropped: one that nothing watches goes at once (made and read anew
+// when used again); a watched one starts afresh (an asynchronous entry reads again showing loading,
+// with nothing of the previous session kept; a holder goes back to its initial value; a computed
+// entry recomputes). A read still running for the previous session is dropped.
+inline const Holder<QString> sessionIdentity = holder<QString>(QString());
 
 class Container : public QObject
 {
@@ -53,6 +62,15 @@ public:
     template<typename E, typename F>
     [[nodiscard]] Subscription listen(const E &entry, F &&callback, bool fireImmediately = false);
 
+    // Runs fn(); the changes it makes settle together when it ends (dependents rebuild and listeners
+    // hear once, after the last change).
+    template<typename F>
+    void batch(F &&fn)
+    {
+        detail::Batch batch(*this);
+        std::forward<F>(fn)();
+    }
+
     // Whether the entry's node exists now (made and not disposed).
     template<typename E>
     bool exists(const E &entry) const
@@ -85,24 +103,28 @@ private:
         return def;
     }
 
+    // Whether a node is session-scoped follows the entry's declaration, whatever overrides it.
     template<typename T>
     detail::HolderNode<T> &nodeFor(const Holder<T> &entry)
     {
-        return obtain<detail::HolderNode<T>>(entry.def().get(), [&]() {
-            return std::make_unique<detail::HolderNode<T>>(*this, effective(entry.def()));
+        return obtain<detail::HolderNode<T>>(entry.def().get(), entry.def()->sessionScoped, [&]() {
+            auto node = std::make_unique<detail::HolderNode<T>>(*this, effective(entry.def()));
+            if constexpr (std::is_same_v<T, QString>)
+                node->keysSession_ = entry.def() == sessionIdentity.def();
+            return node;
         });
     }
     template<typename T>
     detail::ComputedNode<T> &nodeFor(const Computed<T> &entry)
     {
-        return obtain<detail::ComputedNode<T>>(entry.def().get(), [&]() {
+        return obtain<detail::ComputedNode<T>>(entry.def().get(), entry.def()->sessionScoped, [&]() {
             return std::make_unique<detail::ComputedNode<T>>(*this, effective(entry.def()));
         });
     }
     template<typename T>
     detail::FutureNode<T> &nodeFor(const Future<T> &entry)
     {
-        return obtain<detail::FutureNode<T>>(entry.def().get(), [&]() {
+        return obtain<detail::FutureNode<T>>(entry.def().get(), entry.def()->sessionScoped, [&]() {
             auto def = effective(entry.def());
             const bool released = def->released;
             return std::make_unique<detail::FutureNode<T>>(*this, released, std::move(def));
@@ -130,19 +152,21 @@ private:
     }
 
     template<typename N, typename Make>
-    N &obtain(const void *id, Make &&make)
+    N &obtain(const void *id, bool sessionScoped, Make &&make)
     {
         if (const auto it = plain_.find(id); it != plain_.end())
             return static_cast<N &>(*it->second);
         auto node = make();
         N &ref = *node;
         plain_.emplace(id, &ref);
-        adopt(std::move(node), [this, id]() { plain_.erase(id); });
+        adopt(std::move(node), sessionScoped, [this, id]() { plain_.erase(id); });
         return ref;
     }
 
     // Takes ownership of a new node already in its index, and builds it for the first time.
-    void adopt(std::unique_ptr<detail::NodeBase> node, std::function<void()> forget);
+    void adopt(std::unique_ptr<detail::NodeBase> node, bool sessionScoped, std::function<void()> forget);
+    // The session identity changed: drops every session-scoped node.
+    void dropSessionData();
     template<typename V>
     Subscription subscribe(detail::ValueNode<V> &node, std::function<void(const V &)> fn,
                            bool fireImmediately);
@@ -161,6 +185,7 @@ private:
     std::unordered_map<const void *, detail::NodeBase *> plain_;
     std::unordered_map<const void *, std::unique_ptr<FamilyIndexBase>> families_;
     std::unordered_map<detail::NodeBase *, std::unique_ptr<detail::NodeBase>> nodes_;
+    std::vector<detail::NodeBase *> sessionNodes_;
 
     int batchDepth_ = 0;
     bool flushing_ = false;
@@ -187,7 +212,8 @@ detail::FutureNode<T> &Container::nodeFor(const FamilyMember<T, Key> &entry)
     auto node = std::make_unique<detail::FutureNode<T>>(*this, released, std::move(source));
     auto &ref = *node;
     index.members.emplace(entry.key(), &ref);
-    adopt(std::move(node), [&index, key = entry.key()]() { index.members.erase(key); });
+    adopt(std::move(node), entry.def()->sessionScoped,
+          [&index, key = entry.key()]() { index.members.erase(key); });
     return ref;
 }
 

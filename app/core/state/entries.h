@@ -21,6 +21,7 @@ struct FutureDef final : FutureSource<T>
 {
     std::function<QCoro::Task<T>(Ref &)> fn;
     bool released = false;
+    bool sessionScoped = false;
     QCoro::Task<T> run(Ref &ref) const override { return fn(ref); }
 };
 
@@ -29,6 +30,7 @@ struct FamilyDef
 {
     std::function<QCoro::Task<T>(Ref &, const Key &)> fn;
     bool released = false;
+    bool sessionScoped = false;
 };
 
 // One member of a family: the family's computation bound to its key. The key lives here, so a
@@ -68,6 +70,13 @@ public:
     using Def = detail::HolderDef<T>;
     explicit Holder(std::shared_ptr<Def> def) : def_(std::move(def)) { }
     const std::shared_ptr<Def> &def() const { return def_; }
+    // Holds the business's data: back to its initial value when the signed-in user or business
+    // changes (see state::sessionIdentity).
+    Holder sessionScoped() &&
+    {
+        def_->sessionScoped = true;
+        return std::move(*this);
+    }
 
 private:
     std::shared_ptr<Def> def_;
@@ -86,6 +95,13 @@ public:
     Computed released() &&
     {
         def_->released = true;
+        return std::move(*this);
+    }
+    // Holds the business's data: dropped when the signed-in user or business changes (see
+    // state::sessionIdentity).
+    Computed sessionScoped() &&
+    {
+        def_->sessionScoped = true;
         return std::move(*this);
     }
 
@@ -107,6 +123,13 @@ public:
     Future released() &&
     {
         def_->released = true;
+        return std::move(*this);
+    }
+    // Holds the business's data: dropped when the signed-in user or business changes (see
+    // state::sessionIdentity).
+    Future sessionScoped() &&
+    {
+        def_->sessionScoped = true;
         return std::move(*this);
     }
 
@@ -145,6 +168,13 @@ public:
     FutureFamily released() &&
     {
         def_->released = true;
+        return std::move(*this);
+    }
+    // Holds the business's data: dropped when the signed-in user or business changes (see
+    // state::sessionIdentity).
+    FutureFamily sessionScoped() &&
+    {
+        def_->sessionScoped = true;
         return std::move(*this);
     }
 

@@ -44,9 +44,13 @@ namespace detail {
 class NodeBase;
 // The node whose current computation `ref` belongs to, or null once it is superseded or gone.
 NodeBase *currentNode(const Ref &ref);
+// The container of the node whose computation `ref` belongs to; throws Disposed once it is superseded.
+Container &containerOf(Ref &ref);
 void logRetry(int retry, std::chrono::milliseconds delay, const std::exception_ptr &error);
 
-enum class Rebuild { First, Invalidate, Dependency, Retry };
+// Why a node rebuilds. Session: the signed-in user or business changed, and a session-scoped entry
+// starts afresh without keeping anything of what it held.
+enum class Rebuild { First, Invalidate, Dependency, Retry, Session };
 
 // How a dependent uses a dependency: its value (rebuild on every change), or the result of its
 // current computation (rebuild only when a new computation starts).
@@ -139,6 +143,8 @@ private:
 
     Container &container_;
     const bool released_;
+    bool sessionScoped_ = false; // dropped when the session identity changes
+    bool keysSession_ = false; // this node is the session identity
     std::vector<Edge> dependencies_; // what the current computation watches
     std::vector<Edge> dependents_; // who watches this node
     std::shared_ptr<Ref> ref_; // the current computation's Ref
@@ -183,6 +189,7 @@ private:
     friend class detail::NodeBase;
     friend class Container;
     friend detail::NodeBase *detail::currentNode(const Ref &ref);
+    friend Container &detail::containerOf(Ref &ref);
     explicit Ref(detail::NodeBase *node) : node_(node) { }
     detail::NodeBase &live() const;
     void retire();
@@ -327,6 +334,7 @@ template<typename T>
 struct HolderDef
 {
     std::function<T()> initial;
+    bool sessionScoped = false;
 };
 
 template<typename T>
@@ -359,6 +367,7 @@ struct ComputedDef
 {
     std::function<T(Ref &)> fn;
     bool released = false;
+    bool sessionScoped = false;
 };
 
 // A synchronous derived value. A failing rebuild is logged and keeps the previous value; a failing
@@ -439,7 +448,12 @@ protected:
     void rebuild(Rebuild reason) override
     {
         retryTimer_.reset();
-        if (reason != Rebuild::Retry) {
+        if (reason == Rebuild::Session) {
+            // Nothing of the previous session is kept, and whoever awaited its read hears Disposed.
+            releaseResources();
+            retries_ = 0;
+            this->setValue(AsyncValue<T>(), true);
+        } else if (reason != Rebuild::Retry) {
             retries_ = 0;
             this->setValue(this->value_ ? this->value_->asLoading(reason == Rebuild::Invalidate)
                                         : AsyncValue<T>(),

@@ -26,13 +26,59 @@
 //     container.invalidate(residenteProvider(id_));   // after a change: reads again, keeps showing meanwhile
 //     const auto r = co_await container.refresh(residenteProvider(id_));
 //
+// A feature's changes go through a controller: a class with methods that reads and sets entries,
+// reached through its own entry (core/state/controller.h). It keeps nothing in its members: what it
+// holds lives in entries that screens watch. A cart, say:
+//
+//     inline const auto carritoProvider = state::holder<QList<ItemCarrito>>({}).sessionScoped();
+//
+//     class CarritoController : public state::Controller
+//     {
+//     public:
+//         using state::Controller::Controller;
+//         void agregar(const ItemCarrito &item)
+//         {
+//             update(carritoProvider, [&](QList<ItemCarrito> items) { return items << item; });
+//         }
+//         void quitar(int fila)
+//         {
+//             update(carritoProvider, [&](QList<ItemCarrito> items) {
+//                 items.removeAt(fila);
+//                 return items;
+//             });
+//         }
+//         qint64 totalCentavos() const   // read() gives a copy, safe across a co_await
+//         {
+//             qint64 total = 0;
+//             for (const ItemCarrito &i : read(carritoProvider))
+//                 total += i.subtotalCentavos;
+//             return total;
+//         }
+//     };
+//
+//     inline const auto carritoControllerProvider = state::controller<CarritoController>(
+//             [](state::Ref &, state::Container &c) { return std::make_shared<CarritoController>(c); });
+//
+//     container.read(carritoControllerProvider)->agregar(item);
+//
+// A controller that awaits keeps itself alive with a shared_ptr copy (or a QPointer when it is a
+// QObject) and checks attached() before trusting what it reads after a co_await. Several changes
+// that belong together go in batch([&] { ... }): listeners hear once, after the last.
+//
+// A business's data never outlives its session: an entry that holds it is declared .sessionScoped()
+// and is dropped when the signed-in user or business changes (state::sessionIdentity, which the
+// session's controller sets; core/state/container.h says how). What belongs to the person at the
+// machine rather than to the business (a search text, a chosen day) is not session-scoped.
+//
 // Kinds of entry:
 //  - state::holder<T>(initial or factory): a kept value set with container.set()/update().
 //  - state::future<T>(fn): an AsyncValue<T> read by `QCoro::Task<T> fn(state::Ref &)`.
 //  - state::futureFamily<T, Key>(fn): one future entry per key, `fn(state::Ref &, const Key &)`.
 //  - state::computed<T>(fn): a synchronous value `T fn(state::Ref &)` derived from other entries.
+//  - state::controller<C>(make): the one controller C of the container (see above).
 //  - .released(): disposed when the last watcher goes (on the next turn of the event loop), made and
 //    read again when watched anew; otherwise an entry is kept for the container's life.
+//  - .sessionScoped(): dropped when the session identity changes (see above).
 //
 // Rules:
 //  - Asynchronous reads: the entry is loading (keeping its previous value or error) until the
@@ -51,4 +97,5 @@
 //                                    state::override(busquedaResidentesProvider, QStringLiteral("ana"))});
 
 #include "core/state/container.h"
+#include "core/state/controller.h"
 #include "core/state/watch.h"

@@ -5,8 +5,9 @@
 #include "core/navigation/paginas.h"
 #include "core/state/state.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_sidebar.h"
-#include "core/widgets/columna_centrada.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/responsive.h"
 
@@ -36,21 +37,21 @@ AppScaffold::AppScaffold(const QString &titulo, QWidget *cuerpo, Opciones opcion
       filaTitulo_(new QFrame), filaTituloLayout_(new QHBoxLayout(filaTitulo_)), titulo_(new QLabel(titulo))
 {
     setObjectName(QStringLiteral("appScaffold"));
+    AppTheme::paintPage(this);
 
     // The title row: back, title, the page's actions, and a trailing gap.
     filaTitulo_->setObjectName(QStringLiteral("filaTitulo"));
     filaTitulo_->setFixedHeight(kAltoFilaTitulo);
-    filaTitulo_->setStyleSheet(QStringLiteral("#filaTitulo { background: %1; border: none; }")
-                                       .arg(QColor::fromRgba(AppColors::purple).name()));
+    filaTitulo_->setAttribute(Qt::WA_StyledBackground);
     filaTituloLayout_->setContentsMargins(4, 0, 8, 0);
     filaTituloLayout_->setSpacing(4);
-    auto *atras = new BotonIcono(QStringLiteral("arrow_back"), Qt::white, QStringLiteral("Volver"));
+    auto *atras = new BotonIcono(QStringLiteral("arrow_back"), QColor::fromRgba(AppColors::white),
+                                 QStringLiteral("Volver"));
     atras->setObjectName(QStringLiteral("botonVolver"));
     connect(atras, &QToolButton::clicked, this, &AppScaffold::volver);
     filaTituloLayout_->addWidget(atras);
     titulo_->setObjectName(QStringLiteral("tituloPagina"));
-    titulo_->setStyleSheet(
-            QStringLiteral("color: white; background: transparent; font-size: 16px; font-weight: bold;"));
+    titulo_->setTextFormat(Qt::PlainText);
     filaTituloLayout_->addWidget(titulo_, 1);
     for (QWidget *accion : opciones_.acciones)
         filaTituloLayout_->addWidget(accion);
@@ -95,7 +96,7 @@ AppScaffold::~AppScaffold() = default;
 void AppScaffold::setRefresco(std::function<QCoro::Task<>()> accion)
 {
     delete refrescar_;
-    refrescar_ = new BotonRefrescar(this, std::move(accion), Qt::white);
+    refrescar_ = new BotonRefrescar(this, std::move(accion), QColor::fromRgba(AppColors::white));
     filaTituloLayout_->addWidget(refrescar_);
 }
 

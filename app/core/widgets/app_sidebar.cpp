@@ -3,12 +3,16 @@
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/paginas.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/desplazable.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
 #include "providers/auth_providers.h"
 
 #include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -84,6 +88,8 @@ void SidebarTile::paintEvent(QPaintEvent *)
     const QRect zona(18 + kIcono + 12, 0, width() - (18 + kIcono + 12) - 8, height());
     p.drawText(zona, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(fuente).elidedText(text(), Qt::ElideRight, zona.width()));
+    if (hasFocus())
+        AppTheme::drawFocusRing(p, this, QRectF(rect()), 10);
 }
 
 AppSidebar::AppSidebar(std::optional<AppSection> actual, QWidget *parent)
@@ -98,12 +104,12 @@ AppSidebar::AppSidebar(std::optional<AppSection> actual, QWidget *parent)
     lista_->setContentsMargins(10, 12, 10, 12);
     lista_->setSpacing(2);
 
-    QScrollArea *desplazable = nuevoDesplazable(contenido);
+    desplazable_ = nuevoDesplazable(contenido);
 
     auto *marco = new QVBoxLayout(this);
     marco->setContentsMargins(0, 0, 1, 0); // the right border
     marco->setSpacing(0);
-    marco->addWidget(desplazable);
+    marco->addWidget(desplazable_);
 
     if (state::Container *contenedor = state::Container::current()) {
         sesion_ = state::watch(this, *contenedor, authControllerProvider,
@@ -130,7 +136,7 @@ SidebarTile *AppSidebar::tile(const QString &etiqueta) const
 void AppSidebar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    p.fillRect(rect(), QColor::fromRgba(AppColors::white));
     p.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(AppColors::border));
 }
 
@@ -163,6 +169,44 @@ void AppSidebar::construir(const std::optional<UserModel> &usuario)
         lista_->addWidget(tile);
     }
     lista_->addStretch(1);
+    mostrarSeleccionado();
+}
+
+SidebarTile *AppSidebar::seleccionado() const
+{
+    for (SidebarTile *t : tiles()) {
+        if (t->seleccionado())
+            return t;
+    }
+    return nullptr;
+}
+
+void AppSidebar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    mostrarSeleccionado();
+}
+
+void AppSidebar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    mostrarSeleccionado();
+}
+
+// The list is laid out on a later turn of the event loop; the highlighted entry is brought into
+// view once it has its place.
+void AppSidebar::mostrarSeleccionado()
+{
+    if (!isVisible())
+        return;
+    QTimer::singleShot(0, this, [self = QPointer<AppSidebar>(this)]() {
+        if (!self)
+            return;
+        if (SidebarTile *tile = self->seleccionado()) {
+            self->desplazable_->widget()->layout()->activate();
+            self->desplazable_->ensureWidgetVisible(tile, 0, 12);
+        }
+    });
 }
 
 void AppSidebar::abrir(QWidget *pagina)

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -55,15 +56,22 @@ public:
     QList<SidebarTile *> tiles() const;
     // The tile with this label, or nullptr.
     SidebarTile *tile(const QString &etiqueta) const;
+    // The highlighted tile, kept in view of the list.
+    SidebarTile *seleccionado() const;
+    QScrollArea *desplazable() const { return desplazable_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void construir(const std::optional<UserModel> &usuario);
     void abrir(QWidget *pagina);
+    void mostrarSeleccionado();
 
     std::optional<AppSection> actual_;
     QVBoxLayout *lista_;
+    QScrollArea *desplazable_ = nullptr;
     state::Watch sesion_;
 };

@@ -21,6 +21,7 @@ constexpr int kLabelPixels = 15;
 constexpr int kFloatingPixels = 12;
 constexpr int kErrorPixels = 12;
 constexpr int kErrorGap = 6;
+// The error colour of dark forms.
 constexpr QRgb kError = AppColors::errorOnDark;
 
 QColor withAlpha(QRgb rgb, qreal alpha)
@@ -42,14 +43,11 @@ AppTextField::AppTextField(const QString &label, Options options, QWidget *paren
     edit_->setFrame(false);
     edit_->setAccessibleName(label_);
     edit_->setProperty("autofillHints", options_.autofillHints);
-    edit_->setStyleSheet(
-            QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px;"
-                           " margin: 0px; min-height: 0px; color: #FFFFFF;"
-                           " selection-background-color: %1; selection-color: %2;"
-                           " lineedit-password-character: 8226; font: %3px \"%4\"; }")
-                    .arg(QColor::fromRgba(AppColors::coral).name(), QColor::fromRgba(AppColors::deep).name())
-                    .arg(kLabelPixels)
-                    .arg(AppTheme::fontFamily()));
+    // The editor draws no box of its own: white text, coral selection, "•" for hidden characters
+    // (the theme's rules for an AppTextField's editor).
+    QFont editorFont(AppTheme::fontFamily());
+    editorFont.setPixelSize(kLabelPixels);
+    edit_->setFont(editorFont);
     edit_->installEventFilter(this);
     edit_->setEchoMode(options_.obscure ? QLineEdit::Password : QLineEdit::Normal);
     updateInputHints();

@@ -14,10 +14,8 @@ BotonIcono::BotonIcono(const QString &icono, const QColor &color, const QString 
     setAccessibleName(ayuda);
     setIconSize(QSize(lado, lado));
     setFixedSize(lado + 18, lado + 18);
-    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %1px; background: transparent; }"
-                                 "QToolButton:hover { background: rgba(127, 127, 127, 0.18); }"
-                                 "QToolButton:pressed { background: rgba(127, 127, 127, 0.30); }")
-                          .arg((lado + 18) / 2));
+    // Flat and round, with a hover shade and a focus ring: the theme's "icon" button.
+    setProperty("class", QStringLiteral("icon"));
     pintar();
 }
 

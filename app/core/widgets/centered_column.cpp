@@ -1,66 +1,57 @@
 #include "core/widgets/centered_column.h"
 
-#include "core/theme/app_theme.h"
-#include "core/widgets/seguir_contenido.h"
+#include "core/widgets/desplazable.h"
 
-#include <QColor>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
-CenteredScrollColumn::CenteredScrollColumn(int maxWidth, QMargins margins, Vertical vertical, QWidget *parent)
-    : QScrollArea(parent)
+ColumnaCentrada::ColumnaCentrada(int anchoMaximo, Opciones opciones, QWidget *parent)
+    : QWidget(parent), contenido_(new QWidget), column_(new QVBoxLayout(contenido_))
 {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    viewport()->setAutoFillBackground(false);
-
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("centeredPage"));
-    page->setAutoFillBackground(false);
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(margins);
-    outer->setSpacing(0);
-
-    auto *content = new QWidget;
-    content->setMaximumWidth(maxWidth);
-    content->setAutoFillBackground(false);
-    column_ = new QVBoxLayout(content);
+    contenido_->setObjectName(QStringLiteral("columnaCentrada"));
+    contenido_->setMaximumWidth(anchoMaximo);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
 
-    // The column takes the width up to its maximum (its stretch outweighs the side spacers'); the
-    // spacers share the rest. A box layout, unlike an aligned item, gives the wrapped labels the
-    // height they need at that width.
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addStretch(1);
-    row->addWidget(content, 1000);
-    row->addStretch(1);
+    QWidget *pagina = this;
+    if (opciones.desplazable)
+        pagina = new QWidget;
+    exterior_ = new QVBoxLayout(pagina);
+    exterior_->setContentsMargins(opciones.margenes);
+    exterior_->setSpacing(0);
 
-    if (vertical == Vertical::Center)
-        outer->addStretch(1);
-    outer->addLayout(row);
-    outer->addStretch(1);
-    setWidget(page);
-    page->setAutoFillBackground(false); // setWidget() turned it on
-    seguirAltoDelContenido(this);
+    // The column takes the width first, up to its maximum; the blanks on both sides share what is
+    // left over. A box layout, unlike an aligned item, gives the wrapped labels the height they
+    // need at that width.
+    auto *fila = new QHBoxLayout;
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+    fila->addStretch(0);
+    fila->addWidget(contenido_, 1);
+    fila->addStretch(0);
+
+    if (opciones.vertical == Vertical::Centro)
+        exterior_->addStretch(1);
+    exterior_->addLayout(fila, opciones.vertical == Vertical::Llenar ? 1 : 0);
+    if (opciones.vertical != Vertical::Llenar)
+        exterior_->addStretch(1);
+
+    if (opciones.desplazable) {
+        desplazable_ = nuevoDesplazable(pagina, this);
+        auto *marco = new QVBoxLayout(this);
+        marco->setContentsMargins(0, 0, 0, 0);
+        marco->addWidget(desplazable_);
+    }
 }
 
-QLabel *textLabel(const QString &text, QRgb color, int pixelSize, int weight, Qt::Alignment align)
+ColumnaCentrada::ColumnaCentrada(QWidget *hijo, int anchoMaximo, Opciones opciones, QWidget *parent)
+    : ColumnaCentrada(anchoMaximo, opciones, parent)
 {
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setAlignment(align | Qt::AlignVCenter);
-    label->setTextFormat(Qt::PlainText);
-    QFont font(AppTheme::fontFamily());
-    font.setPixelSize(pixelSize);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    label->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(color).name()));
-    return label;
+    column_->addWidget(hijo, 1);
+}
+
+void ColumnaCentrada::setMargenes(const QMargins &margenes)
+{
+    exterior_->setContentsMargins(margenes);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A vertical scroll area over one content widget that takes the area's width: no frame, no
-// horizontal bar, a thin rounded scroll bar and the parent's background.
+// horizontal bar, a thin rounded scroll bar and the parent's background. The content gets the
+// height it needs whenever its layout changes.
 
 #include <QScrollArea>
 

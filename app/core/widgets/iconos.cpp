@@ -1,6 +1,7 @@
 #include "core/widgets/iconos.h"
 
 #include "core/logging.h"
+#include "core/theme/app_colors.h"
 
 #include <QPainter>
 #include <QPixmapCache>
@@ -34,5 +35,22 @@ QPixmap iconoPixmap(const QString &nombre, const QColor &color, int lado, qreal 
     }
     pixmap.setDevicePixelRatio(escala);
     QPixmapCache::insert(clave, pixmap);
+    return pixmap;
+}
+
+QPixmap iconoEnCirculo(const QString &nombre, const QColor &fondo, int lado, int ladoIcono, qreal escala)
+{
+    const int fisico = qMax(1, int(std::ceil(lado * escala)));
+    QPixmap pixmap(fisico, fisico);
+    pixmap.fill(Qt::transparent);
+    pixmap.setDevicePixelRatio(escala);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fondo);
+    p.drawEllipse(QRectF(0, 0, lado, lado));
+    const qreal borde = (lado - ladoIcono) / 2.0;
+    p.drawPixmap(QPointF(borde, borde),
+                 iconoPixmap(nombre, QColor::fromRgba(AppColors::white), ladoIcono, escala));
     return pixmap;
 }

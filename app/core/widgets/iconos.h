@@ -9,3 +9,7 @@
 // The icon `nombre` in `color` (its alpha included), `lado` logical pixels square, for a screen of
 // pixel ratio `escala`. An unknown name gives a transparent pixmap.
 QPixmap iconoPixmap(const QString &nombre, const QColor &color, int lado, qreal escala = 1.0);
+
+// The icon `nombre` in white on a disc of `fondo`, `lado` square, the icon `ladoIcono` at its centre.
+QPixmap iconoEnCirculo(const QString &nombre, const QColor &fondo, int lado, int ladoIcono,
+                       qreal escala = 1.0);

@@ -16,17 +16,14 @@ QString dosDigitos(int n)
 
 } // namespace
 
-LiveClock::LiveClock(const QFont &fuente, const QColor &color, Qt::Alignment alineacion, QWidget *parent)
+LiveClock::LiveClock(const QFont &fuente, Qt::Alignment alineacion, QWidget *parent)
     : QWidget(parent), fecha_(new QLabel), hora_(new QLabel),
       timer_(new Ticker(
               std::chrono::seconds(1), [this]() { actualizar(); }, this))
 {
     setObjectName(QStringLiteral("liveClock"));
-    const QString estilo
-            = QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb));
     for (QLabel *l : {fecha_, hora_}) {
         l->setFont(fuente);
-        l->setStyleSheet(estilo);
         l->setAlignment(alineacion | Qt::AlignVCenter);
     }
     fecha_->setObjectName(QStringLiteral("liveClockFecha"));

@@ -1,9 +1,9 @@
 #pragma once
 // The top bar's clock in Argentina time (UTC-3 all year, whatever the computer's own zone): the
 // date on the first line ("Martes, 31/12/2024") and the time on the second ("23:30:05"), redrawn
-// every second by its own timer on the application clock.
+// every second by its own timer on the application clock. Its colour is the text colour of the
+// surface it stands on.
 
-#include <QColor>
 #include <QDateTime>
 #include <QFont>
 #include <QWidget>
@@ -15,7 +15,7 @@ class LiveClock : public QWidget
 {
     Q_OBJECT
 public:
-    LiveClock(const QFont &fuente, const QColor &color, Qt::Alignment alineacion, QWidget *parent = nullptr);
+    LiveClock(const QFont &fuente, Qt::Alignment alineacion, QWidget *parent = nullptr);
 
     // The instant as Argentina's wall clock reads it: moved to the fixed offset UTC-3, so date()
     // and time() are the Argentine calendar fields.

@@ -1,42 +1,21 @@
 #include "core/widgets/primary_button.h"
 
 #include "core/theme/app_colors.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/spinner.h"
 
 #include <QStyle>
 
 namespace {
 
-constexpr int kHeight = 48;
 constexpr int kSpinnerSide = 20;
-
-QString sheet()
-{
-    const QColor purple = QColor::fromRgba(AppColors::purple);
-    auto rgba = [](const QColor &c, qreal alpha) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-    };
-    return QStringLiteral("QPushButton { background-color: %1; color: #FFFFFF; border: none;"
-                          " border-radius: 10px; padding: 0px 16px; min-height: %6px; max-height: %6px;"
-                          " font: 600 15px \"%5\"; }"
-                          "QPushButton:hover { background-color: %2; }"
-                          "QPushButton:pressed { background-color: %3; }"
-                          "QPushButton:disabled { background-color: %4; color: rgba(255, 255, 255, 0.55); }"
-                          "QPushButton[busy=\"true\"] { background-color: %7; }")
-            .arg(purple.name(), purple.lighter(112).name(), purple.darker(115).name(), rgba(purple, 0.38),
-                 AppTheme::fontFamily())
-            .arg(kHeight)
-            .arg(rgba(purple, 0.6));
-}
 
 } // namespace
 
 PrimaryButton::PrimaryButton(const QString &label, Action action, QWidget *parent)
     : QPushButton(parent), label_(label), action_(std::move(action)),
-      spinner_(new Spinner(Qt::white, kSpinnerSide, 2, this))
+      spinner_(new Spinner(QColor::fromRgba(AppColors::white), kSpinnerSide, 2, this))
 {
-    setStyleSheet(sheet());
+    // The look (48 high, purple, the fading fill while busy, the focus ring) is the theme's.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     spinner_->hide();

@@ -144,7 +144,7 @@ void QrEmparejamientoDialog::redibujar()
 {
     vaciarLayout(contenido_);
     if (errorInicio_) {
-        auto *error = textoCentrado(*errorInicio_, AppColors::danger);
+        auto *error = textoCentrado(*errorInicio_, AppColors::error);
         error->setAlignment(Qt::AlignLeft);
         error->setObjectName(QStringLiteral("errorInicio"));
         contenido_->addWidget(error);

@@ -2,16 +2,7 @@
 
 #include <QWidget>
 
-bool esEscritorio(const QWidget *widget)
+int anchoDeVentana(const QWidget *widget)
 {
-    if (!widget)
-        return false;
-    return widget->window()->width() >= kAnchoEscritorio;
-}
-
-bool esAncho(const QWidget *widget)
-{
-    if (!widget)
-        return false;
-    return widget->window()->width() > kAnchoSecciones;
+    return widget ? widget->window()->width() : 0;
 }

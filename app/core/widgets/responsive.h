@@ -1,17 +1,23 @@
 #pragma once
-// Width tests for choosing a layout.
+// The one width at which a window turns wide, and the two tests that place 900 itself: the sign-in
+// frame and the splash count a window of exactly 900 as wide, the section frame, the home and its
+// top bar as narrow. So at exactly 900 the sign-in screens are wide and the section screens narrow.
 
 class QWidget;
 
-// The sign-in frame and the splash call a window wide from this width on (900 itself is wide).
-inline constexpr int kAnchoEscritorio = 900;
+inline constexpr int kAnchoVentanaAmplia = 900;
 
-// True when the window that shows `widget` is at least 900 logical pixels wide.
-bool esEscritorio(const QWidget *widget);
+// The width of the window that shows `widget`; 0 without a widget.
+int anchoDeVentana(const QWidget *widget);
 
-// The section frame, the home and its top bar call a window wide only above this width (900 itself
-// is narrow).
-inline constexpr int kAnchoSecciones = 900;
+// Sign-in frame and splash: the window is at least 900 logical pixels wide.
+inline bool esEscritorio(const QWidget *widget)
+{
+    return anchoDeVentana(widget) >= kAnchoVentanaAmplia;
+}
 
-// True when the window that shows `widget` is more than 900 logical pixels wide.
-bool esAncho(const QWidget *widget);
+// Section frame, home and top bar: the window is more than 900 logical pixels wide.
+inline bool esAncho(const QWidget *widget)
+{
+    return anchoDeVentana(widget) > kAnchoVentanaAmplia;
+}

@@ -1,6 +1,7 @@
 #pragma once
-// The transient message: a plain text in a dark floating bar at the bottom of the window, without
-// action, that goes away by itself after four seconds. A new message replaces the one shown.
+// The transient message: a plain text (never markup) in a floating bar at the bottom of the window
+// (dark on light pages, light on dark ones) that does not cover a button and lets clicks through,
+// without action, that goes away by itself after four seconds. A new message replaces the one shown.
 
 #include <QFrame>
 

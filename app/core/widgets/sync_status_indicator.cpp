@@ -1,5 +1,7 @@
 #include "core/widgets/sync_status_indicator.h"
 
+#include "core/theme/app_colors.h"
+
 #include <QPainter>
 
 namespace {
@@ -24,6 +26,6 @@ void SyncStatusIndicator::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x9A, 0x93, 0xAB));
+    p.setBrush(QColor::fromRgba(AppColors::neutral));
     p.drawEllipse(QRectF(4, 4, kPunto, kPunto));
 }

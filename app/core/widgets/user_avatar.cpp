@@ -135,6 +135,6 @@ void UserAvatar::paintEvent(QPaintEvent *)
     fuente.setBold(true);
     fuente.setPixelSize(qMax(1, qRound(0.8 * radio_)));
     p.setFont(fuente);
-    p.setPen(Qt::white);
+    p.setPen(QColor::fromRgba(AppColors::white));
     p.drawText(circulo, Qt::AlignCenter, iniciales(nombre_));
 }

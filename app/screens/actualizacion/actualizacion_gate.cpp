@@ -78,12 +78,11 @@ private:
     QString full_;
 };
 
-QPushButton *textButton(const QString &text, QRgb color)
+QPushButton *textButton(const QString &text)
 {
     auto *b = new QPushButton(text);
     b->setProperty("class", QStringLiteral("text"));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(QColor::fromRgba(color).name()));
     return b;
 }
 
@@ -103,10 +102,7 @@ ActualizacionGate::ActualizacionGate(int buildNumber, QWidget *child, QWidget *p
 
     // The banner: a strip under the child.
     aviso_->setObjectName(QStringLiteral("avisoActualizacion"));
-    aviso_->setAutoFillBackground(true);
-    QPalette p = aviso_->palette();
-    p.setColor(QPalette::Window, QColor::fromRgba(AppColors::deep));
-    aviso_->setPalette(p);
+    AppTheme::dark().applyTo(aviso_);
     avisoTitulo_->setObjectName(QStringLiteral("avisoTitulo"));
     avisoTitulo_->setTextFormat(Qt::PlainText);
     avisoTitulo_->setWordWrap(true);
@@ -114,16 +110,14 @@ ActualizacionGate::ActualizacionGate(int buildNumber, QWidget *child, QWidget *p
     titulo.setPixelSize(15);
     titulo.setWeight(QFont::DemiBold);
     avisoTitulo_->setFont(titulo);
-    avisoTitulo_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::white).name()));
     avisoNotas_->setObjectName(QStringLiteral("avisoNotas"));
     QFont notas(AppTheme::fontFamily());
     notas.setPixelSize(13);
     avisoNotas_->setFont(notas);
-    avisoNotas_->setStyleSheet(
-            QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::lavender).name()));
-    auto *masTarde = textButton(QStringLiteral("Más tarde"), AppColors::lavender);
+    avisoNotas_->setProperty("secondary", true);
+    auto *masTarde = textButton(QStringLiteral("Más tarde"));
     masTarde->setObjectName(QStringLiteral("avisoMasTarde"));
-    auto *actualizar = textButton(QStringLiteral("Actualizar"), AppColors::white);
+    auto *actualizar = textButton(QStringLiteral("Actualizar"));
     actualizar->setObjectName(QStringLiteral("avisoActualizar"));
     connect(masTarde, &QPushButton::clicked, this, &ActualizacionGate::masTarde);
     connect(actualizar, &QPushButton::clicked, this, &ActualizacionGate::abrirDescarga);
@@ -248,7 +242,10 @@ void ActualizacionGate::mostrar()
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("actualizacionObligatoria"));
     AppTheme::dark().applyTo(view);
-    auto *pagina = new CenteredScrollColumn(420, QMargins(24, 24, 24, 24));
+    auto *pagina = new ColumnaCentrada(420,
+                                       {.margenes = QMargins(24, 24, 24, 24),
+                                        .desplazable = true,
+                                        .vertical = ColumnaCentrada::Vertical::Centro});
     auto *outer = new QVBoxLayout(view);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pagina);
@@ -260,15 +257,15 @@ void ActualizacionGate::mostrar()
                                  devicePixelRatioF()));
     col->addWidget(icono);
     col->addSpacing(20);
-    col->addWidget(textLabel(QStringLiteral("Hay que actualizar la app"), AppColors::white, 24, QFont::Bold,
-                             Qt::AlignHCenter));
+    col->addWidget(
+            AppTheme::label(QStringLiteral("Hay que actualizar la app"), TextRole::Title, Qt::AlignHCenter));
     col->addSpacing(12);
-    col->addWidget(textLabel(QStringLiteral("Para seguir usándola instalá la versión ") + info_->version
-                                     + QStringLiteral(". Tus datos siguen guardados."),
-                             AppColors::lavender, 15, QFont::Normal, Qt::AlignHCenter));
+    col->addWidget(AppTheme::label(QStringLiteral("Para seguir usándola instalá la versión ") + info_->version
+                                           + QStringLiteral(". Tus datos siguen guardados."),
+                                   TextRole::Caption, Qt::AlignHCenter));
     if (info_->notas) {
         col->addSpacing(12);
-        col->addWidget(textLabel(*info_->notas, AppColors::lavender, 13, QFont::Normal, Qt::AlignHCenter));
+        col->addWidget(AppTheme::label(*info_->notas, TextRole::Caption, Qt::AlignHCenter));
     }
     col->addSpacing(28);
     auto *descargar = new QPushButton(QStringLiteral("Descargar actualización"));

@@ -3,6 +3,7 @@
 #include "controllers/mensaje_de_login.h"
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/iconos.h"
@@ -73,7 +74,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
     text->setObjectName(QStringLiteral("forgotSentText"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("font-size: 16px;"));
+    AppTheme::setRole(text, TextRole::Body);
     sentColumn->addWidget(text);
     sentColumn->addSpacing(20);
     auto *volver = new QPushButton(QStringLiteral("Volver a ingresar"), sent);

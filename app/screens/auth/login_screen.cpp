@@ -70,10 +70,8 @@ LoginScreen::LoginScreen(QWidget *parent)
     verPassword_->setAutoRaise(true);
     verPassword_->setCursor(Qt::PointingHandCursor);
     verPassword_->setIconSize(QSize(22, 22));
-    verPassword_->setStyleSheet(
-            QStringLiteral("QToolButton { border: none; background: transparent;"
-                           " border-radius: 15px; padding: 4px; }"
-                           "QToolButton:hover { background: rgba(228, 220, 242, 0.12); }"));
+    verPassword_->setProperty("class", QStringLiteral("icon"));
+    verPassword_->setFixedSize(40, 40);
     connect(verPassword_, &QToolButton::clicked, this, &LoginScreen::flipPasswordShown);
 
     AppTextFieldOptions passwordOptions;

@@ -116,12 +116,8 @@ AppTextField *RegisterScreen::_campo(QVBoxLayout *column, const QString &label, 
 
 QLabel *RegisterScreen::_seccion(QVBoxLayout *column, const QString &text)
 {
-    auto *heading = new QLabel(text);
-    QFont font(AppTheme::fontFamily());
-    font.setPixelSize(13);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::lavender).name()));
+    QLabel *heading = AppTheme::label(text, TextRole::Caption);
+    AppTheme::setRole(heading, TextRole::Caption, true);
     column->addWidget(heading);
     column->addSpacing(16);
     return heading;

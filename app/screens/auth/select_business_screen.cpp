@@ -24,17 +24,13 @@ BusinessCard::BusinessCard(const TenantOption &option, QWidget *parent) : QFrame
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(option.nombreComercio);
-    setStyleSheet(
-            QStringLiteral("QFrame#businessCard { background: rgba(228, 220, 242, 0.06);"
-                           " border: 1px solid rgba(228, 220, 242, 0.25); border-radius: 12px; }"
-                           "QFrame#businessCard:hover, QFrame#businessCard:focus {"
-                           " background: rgba(228, 220, 242, 0.12); border-color: rgba(228, 220, 242, 0.5); }"
-                           "QLabel { background: transparent; border: none; }"));
+    // A card of the dark page, lighter under the pointer and with the focus.
+    setProperty("card", true);
 
     auto *name = new QLabel(option.nombreComercio, this);
     name->setObjectName(QStringLiteral("businessName"));
     name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 16px; font-weight: 600;"));
+    name->setTextFormat(Qt::PlainText);
 
     auto *chevron = new QLabel(this);
     chevron->setPixmap(iconoPixmap(QStringLiteral("chevron_right"), QColor::fromRgba(AppColors::lavender), 22,

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/json/json_reader.h"
 #include "core/navigation/app_navigator.h"
+#include "core/network/http_reply.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/centered_column.h"
@@ -44,7 +45,10 @@ ContratoScreen::ContratoScreen(const QString &version, QWidget *parent)
     setObjectName(QStringLiteral("contratoScreen"));
     AppTheme::dark().applyTo(this);
 
-    auto *pagina = new CenteredScrollColumn(420, QMargins(24, 24, 24, 24));
+    auto *pagina = new ColumnaCentrada(420,
+                                       {.margenes = QMargins(24, 24, 24, 24),
+                                        .desplazable = true,
+                                        .vertical = ColumnaCentrada::Vertical::Centro});
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pagina);
@@ -56,13 +60,12 @@ ContratoScreen::ContratoScreen(const QString &version, QWidget *parent)
                                  QColor::fromRgba(AppColors::lavender), 72, devicePixelRatioF()));
     col->addWidget(icono);
     col->addSpacing(20);
-    col->addWidget(textLabel(QStringLiteral("Contrato de uso"), AppColors::white, 24, QFont::Bold,
-                             Qt::AlignHCenter));
+    col->addWidget(AppTheme::label(QStringLiteral("Contrato de uso"), TextRole::Title, Qt::AlignHCenter));
     col->addSpacing(12);
-    col->addWidget(
-            textLabel(QStringLiteral("Para seguir usando la app necesitamos que leas y aceptes el contrato. "
-                                     "Tus datos siguen como estaban."),
-                      AppColors::lavender, 15, QFont::Normal, Qt::AlignHCenter));
+    col->addWidget(AppTheme::label(
+            QStringLiteral("Para seguir usando la app necesitamos que leas y aceptes el contrato. "
+                           "Tus datos siguen como estaban."),
+            TextRole::Caption, Qt::AlignHCenter));
     col->addSpacing(24);
     col->addWidget(checkbox_);
     col->addSpacing(20);

@@ -4,9 +4,9 @@
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/guardia_sesion.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_sidebar.h"
-#include "core/widgets/columna_centrada.h"
-#include "core/widgets/desplazable.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/responsive.h"
 #include "providers/auth_providers.h"
@@ -35,10 +35,11 @@ QCoro::Task<> refrescarCaja()
 
 HomeScreen::HomeScreen(QWidget *parent)
     : QWidget(parent), contenedor_(state::Container::current()), barra_(new HomeTopBar(std::nullopt, {})),
-      sidebar_(new AppSidebar(std::nullopt)), desplazable_(nullptr), contenido_(nullptr),
+      sidebar_(new AppSidebar(std::nullopt)), pagina_(nullptr), desplazable_(nullptr),
       resumen_(new ResumenDelDia(false)), grilla_(new GrillaAccesos), refrescar_(nullptr)
 {
     setObjectName(QStringLiteral("homeScreen"));
+    AppTheme::paintPage(this);
 
     auto *columna = new QWidget;
     columna->setObjectName(QStringLiteral("homeColumna"));
@@ -55,28 +56,23 @@ HomeScreen::HomeScreen(QWidget *parent)
     columnaLayout->addLayout(cabecera);
     columnaLayout->addSpacing(24);
 
-    auto *accesos = new QLabel(QStringLiteral("Accesos"));
+    auto *accesos = AppTheme::label(QStringLiteral("Accesos"), TextRole::Subtitle);
     accesos->setObjectName(QStringLiteral("tituloAccesos"));
-    accesos->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;")
-                                   .arg(QColor::fromRgba(AppColors::darkPurple).name()));
     columnaLayout->addWidget(accesos);
     columnaLayout->addSpacing(12);
     columnaLayout->addWidget(grilla_);
 
-    auto *area = new QWidget;
-    area->setObjectName(QStringLiteral("homeContenido"));
-    contenido_ = new QVBoxLayout(area);
-    contenido_->addWidget(new ColumnaCentrada(columna, kAnchoColumna));
-    contenido_->addStretch(1);
-
-    desplazable_ = nuevoDesplazable(area);
+    pagina_ = new ColumnaCentrada(columna, kAnchoColumna,
+                                  {.desplazable = true, .vertical = ColumnaCentrada::Vertical::Arriba});
+    pagina_->setObjectName(QStringLiteral("homeContenido"));
+    desplazable_ = pagina_->desplazable();
     desplazable_->setObjectName(QStringLiteral("homeDesplazable"));
 
     auto *fila = new QHBoxLayout;
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(0);
     fila->addWidget(sidebar_);
-    fila->addWidget(desplazable_, 1);
+    fila->addWidget(pagina_, 1);
 
     auto *pagina = new QVBoxLayout(this);
     pagina->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +118,7 @@ void HomeScreen::aplicarAncho()
     ancho_ = esAncho(this);
     sidebar_->setVisible(ancho_);
     const int margen = ancho_ ? 28 : 16;
-    contenido_->setContentsMargins(margen, margen, margen, margen);
+    pagina_->setMargenes(QMargins(margen, margen, margen, margen));
     resumen_->setAncho(ancho_);
     grilla_->setAncho(ancho_);
 }

@@ -15,10 +15,10 @@
 
 class AppSidebar;
 class BotonRefrescar;
+class ColumnaCentrada;
 class GrillaAccesos;
 class HomeTopBar;
 class QScrollArea;
-class QVBoxLayout;
 class ResumenDelDia;
 
 class HomeScreen : public QWidget
@@ -38,6 +38,7 @@ public:
     GrillaAccesos *grilla() const { return grilla_; }
     BotonRefrescar *botonRefrescar() const { return refrescar_; }
     bool ancho() const { return ancho_; }
+    QScrollArea *desplazable() const { return desplazable_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -51,8 +52,8 @@ private:
     QPointer<state::Container> contenedor_;
     HomeTopBar *barra_;
     AppSidebar *sidebar_;
+    ColumnaCentrada *pagina_;
     QScrollArea *desplazable_;
-    QVBoxLayout *contenido_;
     ResumenDelDia *resumen_;
     GrillaAccesos *grilla_;
     BotonRefrescar *refrescar_;

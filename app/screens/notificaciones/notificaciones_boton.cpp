@@ -2,6 +2,8 @@
 
 #include "core/clock.h"
 #include "core/navigation/app_navigator.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/iconos.h"
 #include "providers/notificaciones_providers.h"
 #include "screens/pantallas.h"
@@ -54,7 +56,7 @@ QString NotificacionesBoton::textoInsignia(qint64 total)
 
 QColor NotificacionesBoton::colorInsignia(bool alerta)
 {
-    return alerta ? QColor(0xE0, 0x50, 0x5F) : QColor(0xF0, 0x8A, 0x24);
+    return alerta ? AppTheme::tone(Tone::Error) : QColor::fromRgba(AppColors::attention);
 }
 
 QSize NotificacionesBoton::sizeHint() const
@@ -85,12 +87,17 @@ void NotificacionesBoton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     if (underMouse() || isDown()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, isDown() ? 60 : 30));
+        QColor sombra = QColor::fromRgba(AppColors::white);
+        sombra.setAlphaF(isDown() ? 0.24 : 0.12);
+        p.setBrush(sombra);
         p.drawEllipse(rect());
     }
+    if (hasFocus())
+        AppTheme::drawFocusRing(p, this, QRectF(rect()), kLado / 2.0);
     const QPoint esquina((kLado - kIcono) / 2, (kLado - kIcono) / 2);
     p.drawPixmap(esquina,
-                 iconoPixmap(QStringLiteral("notifications"), Qt::white, kIcono, devicePixelRatioF()));
+                 iconoPixmap(QStringLiteral("notifications"), QColor::fromRgba(AppColors::white), kIcono,
+                             devicePixelRatioF()));
 
     const QString texto = insignia();
     if (texto.isEmpty())
@@ -105,6 +112,6 @@ void NotificacionesBoton::paintEvent(QPaintEvent *)
     p.setBrush(colorInsignia());
     p.drawRoundedRect(insigniaRect, alto / 2.0, alto / 2.0);
     p.setFont(fuente);
-    p.setPen(Qt::white);
+    p.setPen(QColor::fromRgba(AppColors::white));
     p.drawText(insigniaRect, Qt::AlignCenter, texto);
 }

@@ -2,7 +2,8 @@
 
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
-#include "core/widgets/columna_centrada.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
@@ -13,10 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor kRojo(0xE0, 0x50, 0x5F);
-const QColor kAmbar(0xE8, 0xA2, 0x3C);
-const QColor kVerde(0x1E, 0x9E, 0x6F);
 
 QString iconoDe(const NotificacionModel &n)
 {
@@ -42,7 +39,7 @@ NotificacionesScreen::NotificacionesScreen(QWidget *parent)
     tarjetas->setModel(avisos_);
     tarjetas->setAjustada(true);
     lista_ = new VistaLista(tarjetas);
-    lista_->setVacio(bloqueVacio(QStringLiteral("check_circle"), kVerde, QStringLiteral("Todo en orden"),
+    lista_->setVacio(bloqueVacio(QStringLiteral("check_circle"), AppTheme::tone(Tone::Success), QStringLiteral("Todo en orden"),
                                  QStringLiteral("No hay productos en el stock mínimo ni cobros pendientes.")));
     connect(lista_, &VistaLista::activada, this,
             [this](int fila) { abrir(pantallaPara(avisos_->fila(fila).tipo)); });
@@ -88,7 +85,7 @@ DatosTarjeta NotificacionesScreen::tarjetaDe(const NotificacionModel &n)
     return DatosTarjeta {.titulo = n.titulo,
                     .subtitulo = n.detalle,
                     .icono = iconoDe(n),
-                    .tinte = n.esAlerta() ? kRojo : kAmbar,
+                    .tinte = AppTheme::tone(n.esAlerta() ? Tone::Error : Tone::Warning),
                     .chevron = true};
 }
 

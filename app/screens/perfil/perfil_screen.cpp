@@ -3,6 +3,7 @@
 #include "core/app_lifecycle.h"
 #include "core/async.h"
 #include "core/fiscal_printer/fiscal_printer_registry.h"
+#include "core/form_values.h"
 #include "core/https_address.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
@@ -36,7 +37,12 @@
 namespace {
 
 constexpr int kRadioAvatar = 36;
-constexpr QRgb kVerde = 0xFF4CAF50;
+
+// A text of the page in a role of the theme.
+QLabel *texto(const QString &text, TextRole rol)
+{
+    return AppTheme::label(text, rol);
+}
 
 // The business avatar with its edit badge: a click runs the action.
 class LogoComercio : public QWidget
@@ -97,8 +103,9 @@ PerfilScreen::PerfilScreen(QWidget *parent)
 
     QWidget *body = cuerpo();
     AppTheme::dark().applyTo(body);
-    auto *pagina
-            = new CenteredScrollColumn(480, QMargins(16, 32, 16, 32), CenteredScrollColumn::Vertical::Top);
+    auto *pagina = new ColumnaCentrada(480, {.margenes = QMargins(16, 32, 16, 32),
+                                             .desplazable = true,
+                                             .vertical = ColumnaCentrada::Vertical::Arriba});
     auto *outer = new QVBoxLayout(body);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pagina);
@@ -158,13 +165,12 @@ QFrame *PerfilScreen::_tarjeta(const QString &titulo, QWidget *contenido)
     tarjeta->setObjectName(QStringLiteral("tarjetaPerfil"));
     tarjeta->setProperty("titulo", titulo);
     tarjeta->setAttribute(Qt::WA_StyledBackground, true);
-    tarjeta->setStyleSheet(
-            QStringLiteral("QFrame#tarjetaPerfil { background-color: rgba(228, 220, 242, 15); "
-                           "border: 1px solid rgba(228, 220, 242, 40); border-radius: 16px; }"));
+    tarjeta->setProperty("card", true);
+    tarjeta->setProperty("static", true);
     auto *layout = new QVBoxLayout(tarjeta);
     layout->setContentsMargins(20, 18, 20, 20);
     layout->setSpacing(14);
-    layout->addWidget(textLabel(titulo, AppColors::white, 17, QFont::Bold));
+    layout->addWidget(texto(titulo, TextRole::Subtitle));
     layout->addWidget(contenido);
     return tarjeta;
 }
@@ -178,7 +184,7 @@ QWidget *PerfilScreen::panelPerfil(const std::optional<UserModel> &user)
     l->addWidget(avatarUsuario_, 0, Qt::AlignHCenter);
     nombreUsuario_ = campoDeTexto(QStringLiteral("Nombre"), "nombreUsuario", user ? user->name : QString());
     l->addWidget(nombreUsuario_);
-    email_ = textLabel(user ? user->email : QString(), AppColors::lavender, 13);
+    email_ = texto(user ? user->email : QString(), TextRole::Caption);
     email_->setObjectName(QStringLiteral("emailUsuario"));
     l->addWidget(email_);
     auto *guardar = botonGuardar("guardarNombreUsuario", [this]() { _guardarNombreUsuario(); });
@@ -202,9 +208,7 @@ QWidget *PerfilScreen::panelComercio(const std::optional<UserModel> &user)
     auto *insignia = new QFrame(logo_);
     insignia->setObjectName(QStringLiteral("insigniaLogo"));
     insignia->setGeometry(2 * kRadioAvatar - 24, 2 * kRadioAvatar - 24, 24, 24);
-    insignia->setStyleSheet(
-            QStringLiteral("QFrame#insigniaLogo { background-color: %1; border-radius: 12px; }")
-                    .arg(QColor::fromRgba(AppColors::coral).name()));
+    insignia->setAttribute(Qt::WA_StyledBackground);
     lapiz_ = new QLabel(insignia);
     lapiz_->setPixmap(
             iconoPixmap(QStringLiteral("edit"), QColor::fromRgba(AppColors::white), 14, devicePixelRatioF()));
@@ -242,11 +246,11 @@ QWidget *PerfilScreen::panelMercadoPago()
     auto *fila = new QHBoxLayout;
     auto *check = new QLabel;
     check->setPixmap(
-            iconoPixmap(QStringLiteral("check_circle"), QColor::fromRgba(kVerde), 24, devicePixelRatioF()));
+            iconoPixmap(QStringLiteral("check_circle"), AppTheme::tone(Tone::Success, AppTheme::Brightness::Dark), 24, devicePixelRatioF()));
     fila->addWidget(check, 0, Qt::AlignTop);
-    fila->addWidget(textLabel(QStringLiteral("Tu cuenta de Mercado Pago está conectada — ya podés cobrar "
+    fila->addWidget(texto(QStringLiteral("Tu cuenta de Mercado Pago está conectada — ya podés cobrar "
                                              "con un Point desde Nueva Venta."),
-                              AppColors::white, 14),
+                              TextRole::Body),
                     1);
     col->addLayout(fila);
     desconectar_ = new QPushButton(QStringLiteral("Desconectar"));
@@ -257,9 +261,9 @@ QWidget *PerfilScreen::panelMercadoPago()
 
     auto *desconectado = new QWidget;
     QVBoxLayout *dl = columnaDe(desconectado);
-    dl->addWidget(textLabel(QStringLiteral("Conectá tu cuenta de Mercado Pago para poder cobrar las ventas "
+    dl->addWidget(texto(QStringLiteral("Conectá tu cuenta de Mercado Pago para poder cobrar las ventas "
                                            "con un terminal Point."),
-                            AppColors::white, 14));
+                            TextRole::Body));
     conectar_ = new PrimaryButton(QStringLiteral("Conectar Mercado Pago"), [this]() { _conectarMercadoPago(); });
     conectar_->setObjectName(QStringLiteral("conectarMercadoPago"));
     dl->addWidget(conectar_);
@@ -282,10 +286,10 @@ QWidget *PerfilScreen::panelArca()
 {
     auto *panel = new QWidget;
     QVBoxLayout *l = columnaDe(panel);
-    l->addWidget(textLabel(QStringLiteral("Hacé facturas A, B o C con CAE desde la venta, con tu propio "
+    l->addWidget(texto(QStringLiteral("Hacé facturas A, B o C con CAE desde la venta, con tu propio "
                                           "certificado de ARCA. Se imprimen en hoja o ticket, con el QR "
                                           "obligatorio."),
-                           AppColors::white, 14));
+                           TextRole::Body));
     auto *configurar = new QPushButton(QStringLiteral("Configurar factura electrónica"));
     configurar->setObjectName(QStringLiteral("configurarArca"));
     configurar->setProperty("class", QStringLiteral("outlined"));
@@ -303,26 +307,18 @@ QWidget *PerfilScreen::panelImpresora(const std::optional<UserModel> &user)
 {
     auto *panel = new QWidget;
     QVBoxLayout *l = columnaDe(panel);
-    l->addWidget(textLabel(QStringLiteral("Elegí tu equipo de la lista de homologados por ARCA. Todavía no "
+    l->addWidget(texto(QStringLiteral("Elegí tu equipo de la lista de homologados por ARCA. Todavía no "
                                           "imprime tickets fiscales de verdad — esto solo guarda qué equipo "
                                           "tenés para cuando se agregue soporte."),
-                           AppColors::lavender, 13));
+                           TextRole::Caption));
 
-    l->addWidget(textLabel(QStringLiteral("Equipo"), AppColors::lavender, 12));
+    l->addWidget(texto(QStringLiteral("Equipo"), TextRole::Caption));
     marcaCombo_ = new QComboBox;
     marcaCombo_->setObjectName(QStringLiteral("equipoImpresora"));
     marcaCombo_->setAccessibleName(QStringLiteral("Equipo"));
     marcaCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     marcaCombo_->setMinimumContentsLength(12);
     marcaCombo_->setMinimumHeight(48);
-    marcaCombo_->setStyleSheet(
-            QStringLiteral(
-                    "QComboBox { color: %2; background: transparent; border: 1px solid rgba(228, 220, 242, "
-                    "128); border-radius: 4px; padding: 0px 12px; }"
-                    "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: "
-                    "%3; selection-color: %1; }")
-                    .arg(QColor::fromRgba(AppColors::deep).name(), QColor::fromRgba(AppColors::white).name(),
-                         QColor::fromRgba(AppColors::lavender).name()));
     marcaCombo_->addItem(QStringLiteral("Sin configurar"), QVariant());
     for (const auto &m : marcasImpresoraFiscal())
         marcaCombo_->addItem(m.label, m.key);
@@ -431,8 +427,7 @@ void PerfilScreen::_guardarImpresoraFiscal()
     const std::optional<UserModel> user = usuario();
     const QString nombre = user ? user->nombreComercio.value_or(QString()) : QString();
     const std::optional<QString> marca = marca_;
-    const QString puertoText = puerto_->text().trimmed();
-    const std::optional<QString> puerto = puertoText.isEmpty() ? std::nullopt : std::optional(puertoText);
+    const std::optional<QString> puerto = textoONull(puerto_->text());
     guardarImpresora_->ejecutar([auth, repo, nombre, marca, puerto, baudRate]() -> QCoro::Task<> {
         co_await repo->actualizarImpresoraFiscal(nombre, marca, puerto, baudRate);
         co_await auth->refrescarUsuario();

@@ -71,14 +71,6 @@ AuthLayout::AuthLayout(QWidget *content, bool backBar, bool brand, QWidget *pare
     formPane_->setFrameShape(QFrame::NoFrame);
     formPane_->setWidgetResizable(true);
     formPane_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    formPane_->setStyleSheet(QStringLiteral(
-            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-            "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0px; }"
-            "QScrollBar::handle:vertical { background: rgba(228, 220, 242, 0.3); border-radius: 3px;"
-            " min-height: 32px; }"
-            "QScrollBar::handle:vertical:hover { background: rgba(228, 220, 242, 0.5); }"
-            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     formPane_->viewport()->setAutoFillBackground(false);
 
     auto *scrolled = new QWidget;
@@ -127,9 +119,7 @@ AuthLayout::AuthLayout(QWidget *content, bool backBar, bool brand, QWidget *pare
         back_->setIconSize(QSize(24, 24));
         back_->setIcon(backArrow(QColor::fromRgba(AppColors::white), devicePixelRatioF()));
         back_->setCursor(Qt::PointingHandCursor);
-        back_->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none;"
-                                            " border-radius: 20px; }"
-                                            "QToolButton:hover { background: rgba(228, 220, 242, 0.12); }"));
+        back_->setProperty("class", QStringLiteral("icon"));
         back_->setGeometry(8, 8, 40, 40);
         connect(back_, &QToolButton::clicked, this, [this]() {
             AppNavigator *nav = AppNavigator::of(this);
@@ -157,9 +147,6 @@ QWidget *AuthLayout::makeBrandPanel()
     tagline->setObjectName(QStringLiteral("authTagline"));
     tagline->setAlignment(Qt::AlignCenter);
     tagline->setWordWrap(true);
-    tagline->setStyleSheet(
-            QStringLiteral("color: %1; font: 17px \"%2\";")
-                    .arg(QColor::fromRgba(AppColors::lavender).name(), AppTheme::fontFamily()));
     layout->addWidget(tagline);
     layout->addStretch(1);
     layout->addWidget(new CompanyTitle(22, 12, true, panel));
@@ -168,18 +155,12 @@ QWidget *AuthLayout::makeBrandPanel()
 
 QLabel *AuthLayout::title(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #FFFFFF; font: 24px \"%1\";").arg(AppTheme::fontFamily()));
-    return label;
+    return AppTheme::label(text, TextRole::Title, Qt::AlignLeft, parent);
 }
 
 QLabel *AuthLayout::secondaryText(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setProperty("secondary", true);
-    return label;
+    return AppTheme::label(text, TextRole::Caption, Qt::AlignLeft, parent);
 }
 
 void AuthLayout::resizeEvent(QResizeEvent *event)

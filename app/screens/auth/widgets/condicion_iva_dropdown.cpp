@@ -31,15 +31,7 @@ CondicionIvaDropdown::CondicionIvaDropdown(QWidget *parent)
     : QWidget(parent), combo_(new QComboBox), error_(new QLabel)
 {
     setObjectName(QStringLiteral("condicionIvaDropdown"));
-    const QString deep = QColor::fromRgba(AppColors::deep).name();
-    const QString white = QColor::fromRgba(AppColors::white).name();
-    const QString lavender = QColor::fromRgba(AppColors::lavender).name();
-
-    auto *label = new QLabel(QStringLiteral("Condición frente al IVA"));
-    QFont small(AppTheme::fontFamily());
-    small.setPixelSize(12);
-    label->setFont(small);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(lavender));
+    QLabel *label = AppTheme::label(QStringLiteral("Condición frente al IVA"), TextRole::Caption);
 
     combo_->setObjectName(QStringLiteral("condicionIva"));
     combo_->setAccessibleName(label->text());
@@ -48,17 +40,10 @@ CondicionIvaDropdown::CondicionIvaDropdown(QWidget *parent)
     combo_->setCurrentIndex(-1);
     combo_->setPlaceholderText(QString());
     combo_->setMinimumHeight(48);
-    combo_->setStyleSheet(QStringLiteral("QComboBox { color: %2; background: transparent; border: 1px solid "
-                                         "rgba(228, 220, 242, 128); border-radius: 4px; padding: 0px 12px; }"
-                                         "QComboBox:focus { border: 2px solid %4; }"
-                                         "QComboBox QAbstractItemView { background: %1; color: %2; "
-                                         "selection-background-color: %3; selection-color: %1; }")
-                                  .arg(deep, white, lavender, QColor::fromRgba(AppColors::coral).name()));
 
     error_->setObjectName(QStringLiteral("condicionIvaError"));
-    error_->setFont(small);
     error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::errorOnDark).name()));
+    AppTheme::setRole(error_, TextRole::Error);
     error_->hide();
 
     auto *layout = new QVBoxLayout(this);

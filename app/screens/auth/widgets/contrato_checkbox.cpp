@@ -10,34 +10,64 @@
 #include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace {
+
+// The sentence beside the box: a click on its link opens the contract, a click anywhere else ticks
+// or unticks the box, as a check box's own text does.
+class FraseContrato : public QLabel
+{
+public:
+    FraseContrato(QCheckBox *box, std::function<void()> abrir) : box_(box), abrir_(std::move(abrir))
+    {
+        connect(this, &QLabel::linkActivated, this, [this]() {
+            enlace_ = true;
+            abrir_();
+        });
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        enlace_ = false;
+        QLabel::mouseReleaseEvent(event);
+        if (!enlace_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && box_->isEnabled())
+            box_->click();
+    }
+
+private:
+    QCheckBox *box_;
+    std::function<void()> abrir_;
+    bool enlace_ = false;
+};
+
+} // namespace
+
 ContratoCheckbox::ContratoCheckbox(QWidget *parent)
-    : QWidget(parent), box_(new QCheckBox), text_(new QLabel), error_(new QLabel)
+    : QWidget(parent), box_(new QCheckBox), text_(nullptr), error_(new QLabel)
 {
     setObjectName(QStringLiteral("contratoCheckbox"));
     box_->setObjectName(QStringLiteral("contratoAceptado"));
     box_->setCursor(Qt::PointingHandCursor);
-    const QString white = QColor::fromRgba(AppColors::white).name();
-    const QString lavender = QColor::fromRgba(AppColors::lavender).name();
+    box_->setAccessibleName(QStringLiteral("Leí y acepto el contrato de uso."));
+    text_ = new FraseContrato(box_, [this]() { abrirContrato(); });
     text_->setObjectName(QStringLiteral("contratoEnlace"));
     text_->setTextFormat(Qt::RichText);
     text_->setWordWrap(true);
+    text_->setCursor(Qt::PointingHandCursor);
     text_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    text_->setStyleSheet(QStringLiteral("color: %1;").arg(white));
     text_->setText(QStringLiteral("Leí y acepto el <a href=\"contrato\" style=\"color: %1; text-decoration: "
                                   "underline;\">contrato de uso</a>.")
-                           .arg(lavender));
-    connect(text_, &QLabel::linkActivated, this, [this]() { abrirContrato(); });
+                           .arg(QColor::fromRgba(AppColors::lavender).name()));
+    AppTheme::setRole(text_, TextRole::Body);
 
-    QFont small(AppTheme::fontFamily());
-    small.setPixelSize(12);
     error_->setObjectName(QStringLiteral("contratoError"));
-    error_->setFont(small);
     error_->setWordWrap(true);
-    error_->setTextFormat(Qt::PlainText);
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::errorOnDark).name()));
+    AppTheme::setRole(error_, TextRole::Error);
     error_->hide();
 
     connect(box_, &QCheckBox::stateChanged, this,
@@ -45,14 +75,24 @@ ContratoCheckbox::ContratoCheckbox(QWidget *parent)
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(10);
     row->addWidget(box_, 0, Qt::AlignTop);
-    row->addWidget(text_, 1);
+    row->addWidget(text_, 1, Qt::AlignTop);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addLayout(row);
     layout->addWidget(error_);
+}
+
+// The box and the sentence's first line share one middle line, whatever sizes the theme gives them.
+void ContratoCheckbox::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const int caja = box_->sizeHint().height();
+    const int linea = text_->fontMetrics().height();
+    box_->setContentsMargins(0, qMax(0, (linea - caja) / 2), 0, 0);
+    text_->setContentsMargins(0, qMax(0, (caja - linea) / 2), 0, 0);
 }
 
 QString ContratoCheckbox::direccionContrato()

@@ -1,6 +1,7 @@
 #pragma once
 // The contract acceptance box: "Leí y acepto el contrato de uso." with a link that opens the
-// contract page in the browser, and an optional error text under it. Used by the registration and
+// contract page in the browser, and an optional error text under it. A click on the sentence ticks
+// the box, a click on its link opens the contract. Used by the registration and
 // the contract screen; the form keeps the value and sets it back with setValue().
 
 #include <QWidget>
@@ -31,6 +32,9 @@ public:
 Q_SIGNALS:
     // The box was ticked or unticked by the user (an undetermined state counts as false).
     void changed(bool value);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void abrirContrato();

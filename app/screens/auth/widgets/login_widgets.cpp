@@ -82,15 +82,7 @@ LoginGoogleButton::LoginGoogleButton(Action action, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setIcon(googleGlyph(QColor::fromRgba(AppColors::white), kGlyphSide, devicePixelRatioF()));
     setIconSize(QSize(kGlyphSide, kGlyphSide));
-    setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; color: #FFFFFF; border: 1px solid %1;"
-                           " border-radius: 10px; min-height: 46px; max-height: 46px; padding: 0px 16px;"
-                           " font: 600 15px \"%2\"; }"
-                           "QPushButton:hover { background: rgba(228, 220, 242, 0.08); }"
-                           "QPushButton:pressed { background: rgba(228, 220, 242, 0.16); }"
-                           "QPushButton:disabled { color: rgba(255, 255, 255, 0.38);"
-                           " border-color: rgba(228, 220, 242, 0.2); }")
-                    .arg(QStringLiteral("rgba(228, 220, 242, 0.5)"), AppTheme::fontFamily()));
+    // Outlined in half lavender, white text: the dark theme's look for this button.
     connect(this, &QPushButton::clicked, this, [this]() {
         if (action_)
             action_();

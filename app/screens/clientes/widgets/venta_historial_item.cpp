@@ -49,7 +49,7 @@ VentaHistorialItem::VentaHistorialItem(const VentaModel &venta, std::function<vo
     const bool anulada = venta.estaAnulada();
     icono->setProperty("icono", anulada ? QStringLiteral("block") : QStringLiteral("long_receipt"));
     icono->setPixmap(iconoPixmap(anulada ? QStringLiteral("block") : QStringLiteral("long_receipt"),
-                                 QColor::fromRgba(anulada ? AppColors::danger : AppColors::success), 24,
+                                 QColor::fromRgba(anulada ? AppColors::error : AppColors::success), 24,
                                  devicePixelRatioF()));
     fila->addWidget(icono);
     auto *textos = new QVBoxLayout;

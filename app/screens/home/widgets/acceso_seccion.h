@@ -8,7 +8,9 @@
 #include <functional>
 
 // One tile: the section's icon in its colour on a soft square of the same colour, and the label in
-// bold on one line. The whole card takes the click.
+// bold on one line beside it. A tile too narrow for its label beside the icon stacks them (the icon
+// above, the label under it), so that the label is read whole. The whole card takes the click; with
+// the keyboard focus it shows the focus ring.
 class AccesoSeccion : public QAbstractButton
 {
     Q_OBJECT
@@ -19,6 +21,13 @@ public:
     const QString &icono() const { return icono_; }
     const QColor &color() const { return color_; }
 
+    // The width the tile needs to show its label whole beside the icon.
+    int anchoEnFila() const;
+    bool apilado() const { return apilado_; }
+    void setApilado(bool apilado);
+    // The height of a tile laid out in a row or stacked.
+    static int alto(bool apilado);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -26,13 +35,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QFont fuenteEtiqueta() const;
+
     QString icono_;
     QColor color_;
+    bool apilado_ = false;
 };
 
 // The tiles left to right, wrapping into rows 12 apart. Wide windows get 4 columns; narrow ones 3
 // when the grid is more than 520 wide, else 2. Every tile is (width - 12 x (columns - 1)) / columns
-// wide.
+// wide. When one label does not fit its tile beside the icon, every tile is stacked.
 class GrillaAccesos : public QWidget
 {
     Q_OBJECT
@@ -48,6 +60,8 @@ public:
     // The number of columns for a grid of this width.
     int columnas(int anchoDisponible) const;
     int columnas() const { return columnas(width()); }
+    // Whether the tiles are stacked in a grid of this width.
+    bool apilados(int anchoDisponible) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int ancho) const override;

@@ -3,6 +3,7 @@
 #include "core/navigation/guardia_sesion.h"
 #include "core/state/state.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/company_title.h"
 #include "core/widgets/live_clock.h"
@@ -36,15 +37,17 @@ DatosBarra datosDe(const std::optional<UserModel> &u)
     return {u->name, u->displayRole(), u->avatarUrl, u->nombreComercio, u->logoUrl};
 }
 
-// Gives a label its size, weight, colour and object name.
-QLabel *estilar(QLabel *l, int pixeles, bool negrita, const QColor &color, const QString &nombre)
+// Gives a label its size, weight and object name; the bar's theme gives the colour (white, or
+// lavender for a secondary line). The text is shown as it is, never as markup.
+QLabel *estilar(QLabel *l, int pixeles, bool negrita, bool secundario, const QString &nombre)
 {
     l->setObjectName(nombre);
+    l->setTextFormat(Qt::PlainText);
+    l->setProperty("secondary", secundario);
     QFont f = l->font();
     f.setPixelSize(pixeles);
     f.setBold(negrita);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
     return l;
 }
 
@@ -75,11 +78,7 @@ private:
     QString completo_;
 };
 
-const QColor kBlanco(Qt::white);
-QColor lavanda()
-{
-    return QColor::fromRgba(AppColors::lavender);
-}
+const QColor kBlanco = QColor::fromRgba(AppColors::white);
 
 // The maker's brand mark at 75 % opacity: from size 40 the logo is 0.3 x s with the words at
 // 0.15 x s; below it the logo alone, s square.
@@ -103,8 +102,8 @@ QWidget *nombreComercio(const QString &nombre, const std::optional<QString> &log
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(10);
     fila->addWidget(new UserAvatar(nombre, logo, 16));
-    fila->addWidget(
-            estilar(new TextoCortado(nombre), 15, true, kBlanco, QStringLiteral("nombreComercioTexto")), 1);
+    fila->addWidget(estilar(new TextoCortado(nombre), 15, true, false, QStringLiteral("nombreComercioTexto")),
+                    1);
     return caja;
 }
 
@@ -116,12 +115,12 @@ QWidget *nombreYRol(const DatosBarra &d, bool cortar)
     auto *columna = new QVBoxLayout(caja);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(0);
-    const auto linea = [cortar](const QString &t, int px, bool negrita, const QColor &c, const QString &n) {
-        return estilar(cortar ? new TextoCortado(t) : new QLabel(t), px, negrita, c, n);
+    const auto linea = [cortar](const QString &t, int px, bool negrita, bool secundario, const QString &n) {
+        return estilar(cortar ? new TextoCortado(t) : new QLabel(t), px, negrita, secundario, n);
     };
-    columna->addWidget(linea(d.nombre, 14, true, kBlanco, QStringLiteral("usuarioNombre")));
+    columna->addWidget(linea(d.nombre, 14, true, false, QStringLiteral("usuarioNombre")));
     if (!d.rol.isEmpty())
-        columna->addWidget(linea(d.rol, 12, false, lavanda(), QStringLiteral("usuarioRol")));
+        columna->addWidget(linea(d.rol, 12, false, true, QStringLiteral("usuarioRol")));
     return caja;
 }
 
@@ -139,8 +138,9 @@ HomeTopBar::HomeTopBar(const std::optional<UserModel> &usuario, std::function<vo
     : QFrame(parent), usuario_(usuario), cerrarSesion_(std::move(cerrarSesion))
 {
     setObjectName(QStringLiteral("homeTopBar"));
-    setStyleSheet(QStringLiteral("#homeTopBar { background: %1; border: none; }")
-                          .arg(QColor::fromRgba(AppColors::darkPurple).name()));
+    // The dark bar of a light page: its ground, texts and focus ring are the theme's.
+    setAttribute(Qt::WA_StyledBackground);
+    AppTheme::markDark(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -214,13 +214,13 @@ QWidget *HomeTopBar::escritorioLayout()
         fila->addWidget(nombreComercio(*d.comercio, d.logoUrl));
         fila->addStretch(1);
     }
-    fila->addWidget(new LiveClock(fuenteReloj(13), kBlanco, Qt::AlignRight));
+    fila->addWidget(new LiveClock(fuenteReloj(13), Qt::AlignRight));
     fila->addWidget(new SyncStatusIndicator);
     fila->addWidget(new NotificacionesBoton);
     auto *separador = new QFrame;
     separador->setObjectName(QStringLiteral("separadorBarra"));
     separador->setFixedSize(1, 32);
-    separador->setStyleSheet(QStringLiteral("background: rgba(228, 220, 242, 0.3); border: none;"));
+    separador->setAttribute(Qt::WA_StyledBackground);
     fila->addWidget(separador);
     fila->addWidget(new UserAvatar(d.nombre, d.avatarUrl, 20));
     fila->addWidget(nombreYRol(d, false));
@@ -258,7 +258,7 @@ QWidget *HomeTopBar::movilLayout()
     tercera->setSpacing(8);
     tercera->addStretch(1);
     tercera->addWidget(new SyncStatusIndicator);
-    tercera->addWidget(new LiveClock(fuenteReloj(12), kBlanco, Qt::AlignRight));
+    tercera->addWidget(new LiveClock(fuenteReloj(12), Qt::AlignRight));
     columna->addLayout(tercera);
     return caja;
 }

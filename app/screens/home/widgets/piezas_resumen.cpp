@@ -1,5 +1,7 @@
 #include "screens/home/widgets/piezas_resumen.h"
 
+#include "core/theme/app_colors.h"
+
 #include "core/widgets/iconos.h"
 
 #include <QMouseEvent>
@@ -10,8 +12,8 @@
 
 namespace {
 
-const QColor kCoral(0xE8, 0x89, 0x6B);
-const QColor kContornoNeutro(0xE2, 0xDC, 0xEC);
+const QColor kCoral = QColor::fromRgba(AppColors::coral);
+const QColor kContornoNeutro = QColor::fromRgba(AppColors::border);
 
 // Alert pill.
 constexpr int kAlertaIcono = 16;
@@ -53,7 +55,7 @@ void dibujarIcono(QPainter &p, const QWidget *w, const QString &nombre, const QC
 // The button's text in white, vertically centred in `zona`, cut with an ellipsis when it does not fit.
 void dibujarTexto(QPainter &p, const QAbstractButton *b, const QRect &zona)
 {
-    p.setPen(Qt::white);
+    p.setPen(QColor::fromRgba(AppColors::white));
     p.drawText(zona, Qt::AlignVCenter | Qt::AlignLeft,
                b->fontMetrics().elidedText(b->text(), Qt::ElideRight, zona.width()));
 }
@@ -97,7 +99,7 @@ void Alerta::paintEvent(QPaintEvent *)
     p.setBrush(fondo());
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 
-    dibujarIcono(p, this, icono_, Qt::white, kAlertaIcono,
+    dibujarIcono(p, this, icono_, QColor::fromRgba(AppColors::white), kAlertaIcono,
                  QPointF(kAlertaMargenH, (height() - kAlertaIcono) / 2.0));
     const int x = kAlertaMargenH + kAlertaIcono + kAlertaEspacio;
     const QRect zonaTexto(x, 0, qMax(0, width() - x - kAlertaMargenH), height());
@@ -140,7 +142,8 @@ void BotonNuevaVenta::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()), kBotonRadio, kBotonRadio);
 
     const qreal medio = height() / 2.0;
-    dibujarIcono(p, this, icono_, Qt::white, kBotonIcono, QPointF(kBotonMargenH, medio - kBotonIcono / 2.0));
+    dibujarIcono(p, this, icono_, QColor::fromRgba(AppColors::white), kBotonIcono,
+                 QPointF(kBotonMargenH, medio - kBotonIcono / 2.0));
     const int xFlecha = width() - kBotonMargenH - kBotonFlecha;
     dibujarIcono(p, this, QStringLiteral("arrow_forward"), QColor::fromRgbF(1, 1, 1, 0.85f), kBotonFlecha,
                  QPointF(xFlecha, medio - kBotonFlecha / 2.0));
@@ -176,7 +179,7 @@ void Tarjeta::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(contorno(), 1));
-    p.setBrush(Qt::white);
+    p.setBrush(QColor::fromRgba(AppColors::white));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTarjetaRadio, kTarjetaRadio);
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/formato.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "providers/auth_providers.h"
 
 #include <QLabel>
@@ -14,11 +14,9 @@ ResumenDelDia::ResumenDelDia(bool ancho, QWidget *parent)
 {
     setObjectName(QStringLiteral("resumenDelDia"));
     saludo_->setObjectName(QStringLiteral("resumenSaludo"));
-    saludo_->setStyleSheet(QStringLiteral("color: %1; font-size: 26px; font-weight: bold;")
-                                   .arg(QColor::fromRgba(AppColors::darkPurple).name()));
+    AppTheme::setRole(saludo_, TextRole::Title);
     fecha_->setObjectName(QStringLiteral("resumenFecha"));
-    fecha_->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 15px;").arg(QColor::fromRgba(AppColors::muted).name()));
+    AppTheme::setRole(fecha_, TextRole::Caption);
     auto *columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(2);

@@ -1,0 +1,58 @@
+#include "screens/clientes/widgets/movimiento_cta_cte_item.h"
+
+#include "core/formato.h"
+#include "core/theme/app_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QString MovimientoCtaCteItem::titulo(const CuentaCorrienteMovimientoModel &m)
+{
+    if (m.tipo == QLatin1String("venta"))
+        return QStringLiteral("Venta a cuenta corriente");
+    if (m.tipo == QLatin1String("pago"))
+        return QStringLiteral("Pago");
+    return QStringLiteral("Ajuste");
+}
+
+QString MovimientoCtaCteItem::subtitulo(const CuentaCorrienteMovimientoModel &m)
+{
+    QStringList partes {m.fechaDeCreacion.toString(QStringLiteral("dd/MM/yyyy"))};
+    if (m.usuario)
+        partes.append(*m.usuario);
+    if (m.nota)
+        partes.append(*m.nota);
+    return partes.join(QStringLiteral(" · "));
+}
+
+QString MovimientoCtaCteItem::monto(const CuentaCorrienteMovimientoModel &m)
+{
+    return (m.monto > 0 ? QStringLiteral("+") : QString()) + dinero(m.monto);
+}
+
+QRgb MovimientoCtaCteItem::tono(const CuentaCorrienteMovimientoModel &m)
+{
+    return m.monto > 0 ? AppColors::error : AppColors::success;
+}
+
+MovimientoCtaCteItem::MovimientoCtaCteItem(const CuentaCorrienteMovimientoModel &movimiento, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(16, 8, 16, 8);
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(2);
+    auto *t = new QLabel(titulo(movimiento), this);
+    t->setObjectName(QStringLiteral("movimientoTitulo"));
+    textos->addWidget(t);
+    auto *s = new QLabel(subtitulo(movimiento), this);
+    s->setObjectName(QStringLiteral("movimientoSubtitulo"));
+    s->setProperty("secondary", true);
+    textos->addWidget(s);
+    fila->addLayout(textos, 1);
+    auto *importe = new QLabel(monto(movimiento), this);
+    importe->setObjectName(QStringLiteral("movimientoMonto"));
+    importe->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QColor::fromRgba(tono(movimiento)).name()));
+    fila->addWidget(importe);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// One current-account movement as a list row: its kind ("Venta a cuenta corriente", "Pago",
+// "Ajuste"), the date, who made it and the note, and the signed amount (red when it raises what is
+// owed, green otherwise). No tap action.
+
+#include "models/movimiento_cuenta_model.h"
+
+#include <QWidget>
+
+class QLabel;
+
+class MovimientoCtaCteItem : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MovimientoCtaCteItem(const CuentaCorrienteMovimientoModel &movimiento, QWidget *parent = nullptr);
+
+    static QString titulo(const CuentaCorrienteMovimientoModel &m);
+    static QString subtitulo(const CuentaCorrienteMovimientoModel &m);
+    static QString monto(const CuentaCorrienteMovimientoModel &m);
+    // The amount's tone: danger above zero, success otherwise.
+    static QRgb tono(const CuentaCorrienteMovimientoModel &m);
+};

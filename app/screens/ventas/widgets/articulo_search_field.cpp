@@ -1,0 +1,269 @@
+#include "screens/ventas/widgets/articulo_search_field.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/formato.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/spinner.h"
+#include "providers/articulos_providers.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr auto kPausa = 350ms;
+}
+
+// ---- FilaArticulo
+
+FilaArticulo::FilaArticulo(const ArticuloModel &articulo, QWidget *parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("filaArticulo"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setText(articulo.descripcion);
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(16, 6, 12, 6);
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(2);
+    auto *titulo = new QLabel(articulo.descripcion, this);
+    titulo->setObjectName(QStringLiteral("filaArticuloTitulo"));
+    QFont f = titulo->font();
+    f.setWeight(QFont::DemiBold);
+    titulo->setFont(f);
+    textos->addWidget(titulo);
+    subtitulo_ = new QLabel(ArticuloSearchField::subtitulo(articulo), this);
+    subtitulo_->setObjectName(QStringLiteral("filaArticuloSubtitulo"));
+    if (articulo.enPromocion)
+        subtitulo_->setStyleSheet(
+                QStringLiteral("color: %1; font-weight: bold;").arg(QColor::fromRgba(AppColors::success).name()));
+    else
+        subtitulo_->setProperty("secondary", true);
+    textos->addWidget(subtitulo_);
+    fila->addLayout(textos, 1);
+    auto *mas = new QLabel(this);
+    mas->setPixmap(iconoPixmap(QStringLiteral("add_circle_outline"), QColor::fromRgba(AppColors::purple), 22,
+                               devicePixelRatioF()));
+    fila->addWidget(mas);
+    for (QLabel *l : findChildren<QLabel *>())
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize FilaArticulo::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+void FilaArticulo::paintEvent(QPaintEvent *)
+{
+    if (!underMouse())
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(AppColors::page));
+}
+
+// ---- ArticuloSearchField
+
+QString ArticuloSearchField::subtitulo(const ArticuloModel &a)
+{
+    QString precio = dinero(a.precioVenta);
+    if (a.enPromocion)
+        precio += QStringLiteral(" → ") + dinero(a.precioVigente);
+    if (a.stockActual)
+        precio += QStringLiteral(" · stock: ") + QString::number(*a.stockActual);
+    return precio;
+}
+
+ArticuloSearchField::ArticuloSearchField(std::function<void(const ArticuloModel &)> onSeleccionado,
+                                         bool expandirResultados, QWidget *focusNode, state::Container *container,
+                                         QWidget *parent)
+    : QWidget(parent), onSeleccionado_(std::move(onSeleccionado)), expandir_(expandirResultados),
+      focusNode_(focusNode), container_(container ? container : state::Container::current()), pausa_(kPausa)
+{
+    setObjectName(QStringLiteral("articuloSearchField"));
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(4);
+
+    auto *marco = new QFrame(this);
+    marco->setObjectName(QStringLiteral("articuloSearchMarco"));
+    marco->setStyleSheet(QStringLiteral("#articuloSearchMarco { border: 1px solid %1; border-radius: 4px; "
+                                        "background: white; }")
+                                 .arg(QColor::fromRgba(AppColors::muted).name()));
+    auto *fila = new QHBoxLayout(marco);
+    fila->setContentsMargins(8, 4, 8, 4);
+    campo_ = new QLineEdit(marco);
+    campo_->setObjectName(QStringLiteral("articuloSearchCampo"));
+    campo_->setFrame(false);
+    campo_->setPlaceholderText(QStringLiteral("Buscar artículo por descripción o código..."));
+    campo_->addAction(QIcon(iconoPixmap(QStringLiteral("search"), QColor::fromRgba(AppColors::muted), 22,
+                                        devicePixelRatioF())),
+                      QLineEdit::LeadingPosition);
+    QFont f = campo_->font();
+    f.setPixelSize(18);
+    campo_->setFont(f);
+    campo_->installEventFilter(this);
+    connect(campo_, &QLineEdit::textChanged, this, &ArticuloSearchField::_onChanged);
+    fila->addWidget(campo_, 1);
+    spinner_ = new Spinner(QColor::fromRgba(AppColors::purple), 16, 2, marco);
+    spinner_->hide();
+    fila->addWidget(spinner_);
+    columna->addWidget(marco);
+
+    caja_ = new QFrame(this);
+    caja_->setObjectName(QStringLiteral("articuloSearchResultados"));
+    caja_->setStyleSheet(QStringLiteral("#articuloSearchResultados { border: 1px solid %1; border-radius: 4px; "
+                                        "background: white; }")
+                                 .arg(QColor::fromRgba(AppColors::border).name()));
+    auto *cajaLayout = new QVBoxLayout(caja_);
+    cajaLayout->setContentsMargins(1, 1, 1, 1);
+    desplazable_ = new QScrollArea(caja_);
+    desplazable_->setFrameShape(QFrame::NoFrame);
+    desplazable_->setWidgetResizable(true);
+    desplazable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lista_ = new QWidget(desplazable_);
+    filas_ = new QVBoxLayout(lista_);
+    filas_->setContentsMargins(0, 0, 0, 0);
+    filas_->setSpacing(0);
+    desplazable_->setWidget(lista_);
+    cajaLayout->addWidget(desplazable_);
+    caja_->setMaximumHeight(kAltoMaximoResultados);
+    caja_->hide();
+    columna->addWidget(caja_, expandir_ ? 1 : 0);
+    if (!expandir_)
+        columna->addStretch(0);
+    setFocusProxy(campo_);
+}
+
+ArticuloSearchField::~ArticuloSearchField() = default;
+
+void ArticuloSearchField::_onChanged(const QString &texto)
+{
+    QPointer<ArticuloSearchField> self(this);
+    pausa_.cambio(
+            this, texto,
+            [this]() {
+                resultados_.clear();
+                mostrarResultados();
+            },
+            [self](QString t) -> QCoro::Task<> {
+                if (self)
+                    co_await self->_buscar(std::move(t));
+            });
+}
+
+QCoro::Task<> ArticuloSearchField::_buscar(QString texto)
+{
+    QPointer<ArticuloSearchField> self(this);
+    cargando_ = true;
+    spinner_->show();
+    std::exception_ptr fallo;
+    try {
+        if (!container_)
+            throw std::logic_error("el buscador de artículos no tiene contenedor de estado");
+        const auto repo = container_->read(articulosRepositoryProvider);
+        const PaginatedResponse<ArticuloModel> pagina = co_await repo->listar(texto);
+        if (!self)
+            co_return;
+        self->resultados_ = pagina.data;
+        self->mostrarResultados();
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (self) {
+        self->cargando_ = false;
+        self->spinner_->hide();
+    }
+    if (fallo)
+        std::rethrow_exception(fallo);
+}
+
+QCoro::Task<> ArticuloSearchField::_agregarPrimero(QString texto)
+{
+    if (texto.trimmed().isEmpty())
+        co_return;
+    pausa_.cancelar();
+    QPointer<ArticuloSearchField> self(this);
+    co_await _buscar(texto);
+    if (self && !self->resultados_.isEmpty())
+        self->_seleccionar(self->resultados_.first());
+}
+
+void ArticuloSearchField::_seleccionar(const ArticuloModel &articulo)
+{
+    const ArticuloModel elegido = articulo; // the list is cleared below
+    QPointer<ArticuloSearchField> self(this);
+    if (onSeleccionado_)
+        onSeleccionado_(elegido);
+    if (!self)
+        return;
+    campo_->blockSignals(true);
+    campo_->clear();
+    campo_->blockSignals(false);
+    pausa_.cancelar();
+    resultados_.clear();
+    mostrarResultados();
+    if (focusNode_) {
+        focusNode_->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget *foco = QApplication::focusWidget()) {
+        foco->clearFocus();
+    }
+}
+
+void ArticuloSearchField::mostrarResultados()
+{
+    while (QLayoutItem *item = filas_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (resultados_.isEmpty()) {
+        caja_->hide();
+        return;
+    }
+    for (qsizetype i = 0; i < resultados_.size(); ++i) {
+        if (i > 0) {
+            auto *divisor = new QFrame(lista_);
+            divisor->setFrameShape(QFrame::HLine);
+            divisor->setProperty("divider", true);
+            filas_->addWidget(divisor);
+        }
+        auto *fila = new FilaArticulo(resultados_[i], lista_);
+        const ArticuloModel articulo = resultados_[i];
+        connect(fila, &QAbstractButton::clicked, this, [this, articulo]() { _seleccionar(articulo); });
+        filas_->addWidget(fila);
+    }
+    filas_->addStretch(1);
+    // The box shrinks to its rows, up to the cap.
+    filas_->activate();
+    const int alto = lista_->sizeHint().height() + 2 * desplazable_->frameWidth() + 2;
+    caja_->setFixedHeight(qMin(alto, kAltoMaximoResultados));
+    if (expandir_)
+        caja_->setMaximumHeight(kAltoMaximoResultados);
+    caja_->show();
+}
+
+bool ArticuloSearchField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == campo_ && event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            QPointer<ArticuloSearchField> self(this);
+            const QString texto = campo_->text();
+            launch(this, [self, texto]() -> QCoro::Task<> {
+                if (self)
+                    co_await self->_agregarPrimero(texto);
+            });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,438 @@
+#include "screens/ventas/widgets/cliente_selector_field.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/spinner.h"
+#include "providers/clientes_providers.h"
+#include "screens/ventas/widgets/campo_con_error.h"
+#include "screens/ventas/widgets/dialogos.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kPausa = 350ms;
+
+QIcon icono(const QString &nombre, const QWidget *w)
+{
+    return QIcon(iconoPixmap(nombre, QColor::fromRgba(AppColors::muted), 22, w->devicePixelRatioF()));
+}
+
+state::Container &contenedor(const QPointer<state::Container> &c)
+{
+    if (!c)
+        throw std::logic_error("el selector de clientes no tiene contenedor de estado");
+    return *c;
+}
+
+// One hit of the search: the name and, when there is one, the document number.
+class FilaCliente : public QAbstractButton
+{
+public:
+    FilaCliente(const ClienteModel &c, QWidget *parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("filaCliente"));
+        setText(c.nombre);
+        setCursor(Qt::PointingHandCursor);
+        auto *columna = new QVBoxLayout(this);
+        columna->setContentsMargins(16, 6, 16, 6);
+        columna->setSpacing(2);
+        auto *titulo = new QLabel(c.nombre, this);
+        titulo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        columna->addWidget(titulo);
+        if (c.dniCuit) {
+            auto *sub = new QLabel(*c.dniCuit, this);
+            sub->setProperty("secondary", true);
+            sub->setAttribute(Qt::WA_TransparentForMouseEvents);
+            columna->addWidget(sub);
+        }
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (underMouse()) {
+            QPainter p(this);
+            p.fillRect(rect(), QColor::fromRgba(AppColors::page));
+        }
+    }
+};
+
+} // namespace
+
+// ---- ClienteSelectorField
+
+ClienteSelectorField::ClienteSelectorField(std::optional<ClienteModel> cliente, AlCambiarCliente onChanged,
+                                           state::Container *container, QWidget *parent)
+    : QWidget(parent), onChanged_(std::move(onChanged)),
+      container_(container ? container : state::Container::current())
+{
+    setObjectName(QStringLiteral("clienteSelectorField"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Cliente"));
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(12, 8, 8, 8);
+    columna->setSpacing(0);
+    auto *etiqueta = new QLabel(QStringLiteral("Cliente"), this);
+    etiqueta->setProperty("secondary", true);
+    columna->addWidget(etiqueta);
+    auto *fila = new QHBoxLayout;
+    nombre_ = new QLabel(this);
+    nombre_->setObjectName(QStringLiteral("clienteSelectorNombre"));
+    QFont f = nombre_->font();
+    f.setPixelSize(16);
+    nombre_->setFont(f);
+    fila->addWidget(nombre_, 1);
+    lupa_ = new QLabel(this);
+    lupa_->setPixmap(icono(QStringLiteral("search"), this).pixmap(22, 22));
+    fila->addWidget(lupa_);
+    quitar_ = new QToolButton(this);
+    quitar_->setObjectName(QStringLiteral("clienteSelectorQuitar"));
+    quitar_->setIcon(icono(QStringLiteral("close"), this));
+    quitar_->setToolTip(QStringLiteral("Quitar cliente"));
+    quitar_->setAutoRaise(true);
+    connect(quitar_, &QToolButton::clicked, this, [this]() {
+        if (onChanged_)
+            onChanged_(std::nullopt);
+    });
+    fila->addWidget(quitar_);
+    columna->addLayout(fila);
+    setCliente(std::move(cliente));
+}
+
+void ClienteSelectorField::setCliente(std::optional<ClienteModel> cliente)
+{
+    cliente_ = std::move(cliente);
+    nombre_->setText(cliente_ ? cliente_->nombre : QStringLiteral("Consumidor final"));
+    lupa_->setVisible(!cliente_);
+    quitar_->setVisible(cliente_.has_value());
+}
+
+void ClienteSelectorField::_elegir()
+{
+    QPointer<ClienteSelectorField> self(this);
+    AlCambiarCliente alCambiar = onChanged_;
+    QPointer<state::Container> container = container_;
+    launch(this, [self, alCambiar, container]() -> QCoro::Task<> {
+        if (self)
+            co_await ClienteBuscadorDialog::abrir(self, alCambiar, container);
+    });
+}
+
+void ClienteSelectorField::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()))
+        _elegir();
+}
+
+void ClienteSelectorField::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        _elegir();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ClienteSelectorField::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgba(hasFocus() ? AppColors::purple : AppColors::muted), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}
+
+// ---- ClienteBuscadorDialog
+
+ClienteBuscadorDialog::ClienteBuscadorDialog(AlCambiarCliente onChanged, state::Container *container,
+                                             QWidget *parent)
+    : QDialog(parent), onChanged_(std::move(onChanged)),
+      container_(container ? container : state::Container::current()), pausa_(kPausa)
+{
+    setObjectName(QStringLiteral("clienteBuscadorDialog"));
+    setWindowTitle(QStringLiteral("Elegir cliente"));
+    setFixedWidth(400);
+    auto *columna = new QVBoxLayout(this);
+    columna->addWidget(dialogos::titulo(QStringLiteral("Elegir cliente"), this));
+
+    auto *marco = new QFrame(this);
+    marco->setObjectName(QStringLiteral("clienteBuscadorMarco"));
+    marco->setStyleSheet(QStringLiteral("#clienteBuscadorMarco { border: 1px solid %1; border-radius: 4px; "
+                                        "background: white; }")
+                                 .arg(QColor::fromRgba(AppColors::muted).name()));
+    auto *fila = new QHBoxLayout(marco);
+    fila->setContentsMargins(8, 2, 8, 2);
+    campo_ = new QLineEdit(marco);
+    campo_->setObjectName(QStringLiteral("clienteBuscadorCampo"));
+    campo_->setFrame(false);
+    campo_->setPlaceholderText(QStringLiteral("Buscar por nombre o DNI/CUIT..."));
+    campo_->addAction(icono(QStringLiteral("search"), this), QLineEdit::LeadingPosition);
+    connect(campo_, &QLineEdit::textChanged, this, &ClienteBuscadorDialog::_onChanged);
+    fila->addWidget(campo_, 1);
+    spinner_ = new Spinner(QColor::fromRgba(AppColors::purple), 16, 2, marco);
+    spinner_->hide();
+    fila->addWidget(spinner_);
+    columna->addWidget(marco);
+
+    area_ = new QStackedWidget(this);
+    area_->setFixedHeight(280);
+    vacio_ = new QLabel(QStringLiteral("Buscá para ver resultados"), area_);
+    vacio_->setObjectName(QStringLiteral("clienteBuscadorVacio"));
+    vacio_->setAlignment(Qt::AlignCenter);
+    vacio_->setProperty("secondary", true);
+    area_->addWidget(vacio_);
+    auto *desplazable = new QScrollArea(area_);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    desplazable->setWidgetResizable(true);
+    lista_ = new QWidget(desplazable);
+    filas_ = new QVBoxLayout(lista_);
+    filas_->setContentsMargins(0, 0, 0, 0);
+    filas_->setSpacing(0);
+    desplazable->setWidget(lista_);
+    area_->addWidget(desplazable);
+    columna->addWidget(area_);
+
+    auto *acciones = new QHBoxLayout;
+    auto boton = [&](const QString &texto, const char *clase) {
+        auto *b = new QPushButton(texto, this);
+        b->setProperty("class", clase);
+        b->setAutoDefault(false);
+        acciones->addWidget(b);
+        return b;
+    };
+    nuevo_ = boton(QStringLiteral("+ Nuevo cliente"), "text");
+    acciones->addStretch(1);
+    consumidorFinal_ = boton(QStringLiteral("Consumidor final"), "text");
+    auto *cancelar = boton(QStringLiteral("Cancelar"), "text");
+    connect(nuevo_, &QPushButton::clicked, this, &ClienteBuscadorDialog::crearNuevo);
+    connect(consumidorFinal_, &QPushButton::clicked, this, [this]() { elegir(std::nullopt); });
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    columna->addLayout(acciones);
+
+    setFocusProxy(campo_);
+    connect(this, &QDialog::finished, this, [this]() {
+        cerrado_ = true;
+        pausa_.cancelar();
+    });
+    mostrar();
+}
+
+ClienteBuscadorDialog::~ClienteBuscadorDialog() = default;
+
+void ClienteBuscadorDialog::_onChanged(const QString &texto)
+{
+    QPointer<ClienteBuscadorDialog> self(this);
+    pausa_.cambio(
+            this, texto,
+            [this]() {
+                resultados_.clear();
+                mostrar();
+            },
+            [self](QString t) -> QCoro::Task<> {
+                if (self && !self->cerrado_)
+                    co_await self->_buscar(std::move(t));
+            });
+}
+
+QCoro::Task<> ClienteBuscadorDialog::_buscar(QString texto)
+{
+    QPointer<ClienteBuscadorDialog> self(this);
+    cargando_ = true;
+    spinner_->show();
+    std::exception_ptr fallo;
+    try {
+        const auto repo = contenedor(container_).read(clientesRepositoryProvider);
+        const PaginatedResponse<ClienteModel> pagina = co_await repo->listar(texto);
+        if (self && !self->cerrado_) {
+            self->resultados_ = pagina.data;
+            self->mostrar();
+        }
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (self && !self->cerrado_) {
+        self->cargando_ = false;
+        self->spinner_->hide();
+    }
+    if (fallo)
+        std::rethrow_exception(fallo); // logged; the dialog shows nothing
+}
+
+void ClienteBuscadorDialog::mostrar()
+{
+    while (QLayoutItem *item = filas_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (resultados_.isEmpty()) {
+        area_->setCurrentWidget(vacio_);
+        return;
+    }
+    for (qsizetype i = 0; i < resultados_.size(); ++i) {
+        if (i > 0) {
+            auto *divisor = new QFrame(lista_);
+            divisor->setFrameShape(QFrame::HLine);
+            divisor->setProperty("divider", true);
+            filas_->addWidget(divisor);
+        }
+        auto *fila = new FilaCliente(resultados_[i], lista_);
+        const ClienteModel cliente = resultados_[i];
+        connect(fila, &QAbstractButton::clicked, this, [this, cliente]() { elegir(cliente); });
+        filas_->addWidget(fila);
+    }
+    filas_->addStretch(1);
+    area_->setCurrentIndex(1);
+}
+
+void ClienteBuscadorDialog::elegir(const std::optional<ClienteModel> &cliente)
+{
+    const AlCambiarCliente alCambiar = onChanged_;
+    accept();
+    if (alCambiar)
+        alCambiar(cliente);
+}
+
+void ClienteBuscadorDialog::crearNuevo()
+{
+    QPointer<ClienteBuscadorDialog> self(this);
+    QPointer<state::Container> container = container_;
+    launch(this, [self, container]() -> QCoro::Task<> {
+        const std::optional<ClienteModel> nuevo = co_await NuevoClienteDialog::pedir(self, container);
+        if (!self || self->cerrado_ || !nuevo)
+            co_return;
+        self->elegir(*nuevo);
+    });
+}
+
+QCoro::Task<> ClienteBuscadorDialog::abrir(QWidget *parent, AlCambiarCliente onChanged, state::Container *container)
+{
+    QPointer<ClienteBuscadorDialog> dialogo
+            = new ClienteBuscadorDialog(std::move(onChanged), container, dialogos::ventana(parent));
+    dialogo->setWindowModality(Qt::WindowModal);
+    dialogo->show();
+    dialogo->campo_->setFocus();
+    co_await EsperaDialogo(dialogo);
+    if (dialogo)
+        dialogo->deleteLater();
+}
+
+// ---- NuevoClienteDialog
+
+NuevoClienteDialog::NuevoClienteDialog(state::Container *container, QWidget *parent)
+    : QDialog(parent), container_(container ? container : state::Container::current())
+{
+    setObjectName(QStringLiteral("nuevoClienteDialog"));
+    setWindowTitle(QStringLiteral("Nuevo cliente"));
+    auto *columna = new QVBoxLayout(this);
+    columna->addWidget(dialogos::titulo(QStringLiteral("Nuevo cliente"), this));
+    nombre_ = new CampoConError(QStringLiteral("Nombre"), QString(), this);
+    columna->addWidget(nombre_);
+    telefono_ = new CampoConError(QStringLiteral("Teléfono (opcional)"), QString(), this);
+    telefono_->editor()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    columna->addWidget(telefono_);
+
+    auto *acciones = new QHBoxLayout;
+    acciones->addStretch(1);
+    cancelar_ = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancelar_->setProperty("class", "text");
+    cancelar_->setAutoDefault(false);
+    connect(cancelar_, &QPushButton::clicked, this, &QDialog::reject);
+    acciones->addWidget(cancelar_);
+    guardar_ = new QPushButton(QStringLiteral("Guardar"), this);
+    guardar_->setObjectName(QStringLiteral("dialogoConfirmar"));
+    guardar_->setProperty("class", "primary");
+    guardar_->setAutoDefault(false);
+    guardar_->setMinimumWidth(96);
+    auto *enBoton = new QHBoxLayout(guardar_);
+    enBoton->setContentsMargins(0, 0, 0, 0);
+    spinner_ = new Spinner(QColor::fromRgba(AppColors::white), 16, 2, guardar_);
+    spinner_->hide();
+    enBoton->addWidget(spinner_, 0, Qt::AlignCenter);
+    connect(guardar_, &QPushButton::clicked, this, &NuevoClienteDialog::_guardar);
+    acciones->addWidget(guardar_);
+    columna->addLayout(acciones);
+
+    setFocusProxy(nombre_->editor());
+    connect(this, &QDialog::finished, this, [this]() { cerrado_ = true; });
+}
+
+Json NuevoClienteDialog::cuerpo(const QString &nombre, const QString &telefono)
+{
+    Json c = Json::object();
+    c["nombre"] = nombre.trimmed().toStdString();
+    c["condicion_iva"] = "consumidor_final";
+    if (!telefono.trimmed().isEmpty())
+        c["telefono"] = telefono.trimmed().toStdString();
+    return c;
+}
+
+void NuevoClienteDialog::setGuardando(bool guardando)
+{
+    guardando_ = guardando;
+    cancelar_->setEnabled(!guardando);
+    guardar_->setEnabled(!guardando);
+    guardar_->setText(guardando ? QString() : QStringLiteral("Guardar"));
+    spinner_->setVisible(guardando);
+}
+
+void NuevoClienteDialog::_guardar()
+{
+    if (guardando_)
+        return;
+    if (nombre_->text().trimmed().isEmpty()) {
+        nombre_->setError(QStringLiteral("Escribí el nombre del cliente."));
+        return;
+    }
+    nombre_->setError(std::nullopt);
+    setGuardando(true);
+    const Json body = cuerpo(nombre_->text(), telefono_->text());
+    QPointer<NuevoClienteDialog> self(this);
+    QPointer<state::Container> container = container_;
+    launch(this, [self, container, body]() -> QCoro::Task<> {
+        std::optional<ClienteModel> creado;
+        QString error;
+        try {
+            const auto repo = contenedor(container).read(clientesRepositoryProvider);
+            creado = co_await repo->crear(body);
+        } catch (const AppError &e) {
+            error = e.message();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!self || self->cerrado_)
+            co_return;
+        self->setGuardando(false);
+        if (!creado) {
+            SnackBar::showMessage(self, QStringLiteral("No pudimos crear el cliente: ") + error);
+            co_return;
+        }
+        self->resultado_ = creado;
+        self->accept();
+    });
+}
+
+QCoro::Task<std::optional<ClienteModel>> NuevoClienteDialog::pedir(QWidget *parent, state::Container *container)
+{
+    auto *dialogo = new NuevoClienteDialog(container, parent);
+    co_return co_await dialogos::esperar<NuevoClienteDialog, ClienteModel>(dialogo);
+}

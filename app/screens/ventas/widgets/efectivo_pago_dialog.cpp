@@ -1,0 +1,136 @@
+#include "screens/ventas/widgets/efectivo_pago_dialog.h"
+
+#include "core/form_values.h"
+#include "core/formato.h"
+#include "core/theme/app_colors.h"
+#include "screens/ventas/widgets/campo_con_error.h"
+#include "screens/ventas/widgets/dialogos.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *etiqueta(const QString &texto, int tamano, QFont::Weight peso, QWidget *parent)
+{
+    auto *l = new QLabel(texto, parent);
+    QFont f = l->font();
+    if (tamano > 0)
+        f.setPixelSize(tamano);
+    f.setWeight(peso);
+    l->setFont(f);
+    return l;
+}
+
+} // namespace
+
+EfectivoPagoDialog::EfectivoPagoDialog(qint64 totalCentavos, QWidget *parent)
+    : QDialog(parent), total_(totalCentavos)
+{
+    setObjectName(QStringLiteral("efectivoPagoDialog"));
+    setWindowTitle(QStringLiteral("Pago en efectivo"));
+    setFixedWidth(320);
+    auto *columna = new QVBoxLayout(this);
+    columna->addWidget(dialogos::titulo(QStringLiteral("Pago en efectivo"), this));
+
+    auto *filaTotal = new QHBoxLayout;
+    filaTotal->addWidget(etiqueta(QStringLiteral("Total"), 0, QFont::DemiBold, this));
+    filaTotal->addStretch(1);
+    auto *total = etiqueta(dinero(total_), 0, QFont::DemiBold, this);
+    total->setObjectName(QStringLiteral("efectivoTotal"));
+    filaTotal->addWidget(total);
+    columna->addLayout(filaTotal);
+
+    monto_ = new CampoConError(QStringLiteral("¿Con cuánto paga?"), QStringLiteral("$ "), this);
+    monto_->editor()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    monto_->editor()->installEventFilter(this);
+    connect(monto_->editor(), &QLineEdit::textEdited, this, [this](const QString &texto) {
+        // Keep the longest beginning that is digits, one separator and two decimals.
+        static const QRegularExpression valido(QStringLiteral(R"(^\d*[.,]?\d{0,2})"));
+        const QString permitido = valido.match(texto).captured(0);
+        if (permitido != texto) {
+            const int cursor = qMin(monto_->editor()->cursorPosition(), int(permitido.size()));
+            monto_->editor()->setText(permitido);
+            monto_->editor()->setCursorPosition(cursor);
+        }
+    });
+    connect(monto_->editor(), &QLineEdit::textChanged, this, &EfectivoPagoDialog::alCambiar);
+    columna->addWidget(monto_);
+
+    filaVuelto_ = new QWidget(this);
+    auto *filaVuelto = new QHBoxLayout(filaVuelto_);
+    filaVuelto->setContentsMargins(0, 0, 0, 0);
+    filaVuelto->addWidget(etiqueta(QStringLiteral("Vuelto"), 18, QFont::DemiBold, filaVuelto_));
+    filaVuelto->addStretch(1);
+    vuelto_ = etiqueta(QString(), 22, QFont::Bold, filaVuelto_);
+    vuelto_->setObjectName(QStringLiteral("efectivoVuelto"));
+    vuelto_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::success).name()));
+    filaVuelto->addWidget(vuelto_);
+    columna->addWidget(filaVuelto_);
+
+    aviso_ = new QLabel(QStringLiteral("El monto no alcanza a cubrir el total."), this);
+    aviso_->setObjectName(QStringLiteral("efectivoAviso"));
+    aviso_->setWordWrap(true);
+    aviso_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
+    columna->addWidget(aviso_);
+
+    confirmar_ = dialogos::acciones(this, columna, QStringLiteral("Confirmar"), [this]() { confirmarSiAlcanza(); });
+    setFocusProxy(monto_->editor());
+    alCambiar(QString());
+    // The field asks for the focus again once the dialog is drawn.
+    QTimer::singleShot(0, monto_->editor(), [e = monto_->editor()]() { e->setFocus(); });
+}
+
+std::optional<qint64> EfectivoPagoDialog::vueltoCentavos() const
+{
+    if (!entregado_)
+        return std::nullopt;
+    return *entregado_ - total_;
+}
+
+bool EfectivoPagoDialog::puedeConfirmar() const
+{
+    const auto v = vueltoCentavos();
+    return v && *v >= 0;
+}
+
+void EfectivoPagoDialog::alCambiar(const QString &)
+{
+    // The field's text now, not the signal's: the filter may have trimmed it meanwhile.
+    entregado_ = centavosONull(monto_->editor()->text());
+    const auto v = vueltoCentavos();
+    const bool falta = v && *v < 0;
+    filaVuelto_->setVisible(!falta);
+    aviso_->setVisible(falta);
+    vuelto_->setText(dinero(v && *v > 0 ? *v : 0));
+    confirmar_->setEnabled(puedeConfirmar());
+}
+
+void EfectivoPagoDialog::confirmarSiAlcanza()
+{
+    if (puedeConfirmar())
+        accept();
+}
+
+bool EfectivoPagoDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == monto_->editor() && event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            confirmarSiAlcanza();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QCoro::Task<std::optional<bool>> EfectivoPagoDialog::pedir(QWidget *parent, qint64 totalCentavos)
+{
+    auto *dialogo = new EfectivoPagoDialog(totalCentavos, dialogos::ventana(parent));
+    co_return co_await dialogos::esperar<EfectivoPagoDialog, bool>(dialogo);
+}

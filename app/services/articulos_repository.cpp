@@ -1,0 +1,151 @@
+#include "services/articulos_repository.h"
+
+#include "core/clock.h"
+#include "core/json/json_reader.h"
+#include "core/offline/app_database.h"
+
+ArticulosRepository::ArticulosRepository(std::shared_ptr<ArticulosApiService> api, std::shared_ptr<AppDatabase> db)
+    : api_(std::move(api)), db_(std::move(db))
+{ }
+
+QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::listar(std::optional<QString> search) const
+{
+    auto api = api_;
+    bool sinRespuesta = false;
+    try {
+        const Json respuesta = co_await api->listar(search);
+        co_return PaginatedResponse<ArticuloModel>::fromJson(respuesta,
+                                                             [](const Json &e) { return ArticuloModel::fromJson(e); });
+    } catch (const RequestError &e) {
+        if (e.hasReply())
+            throw;
+        sinRespuesta = true;
+    }
+    Q_ASSERT(sinRespuesta);
+    co_return co_await _listarOffline(std::move(search));
+}
+
+QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::_listarOffline(std::optional<QString> search) const
+{
+    auto base = db_;
+    db::Where where;
+    const QString texto = search.value_or(QString()).trimmed();
+    if (!texto.isEmpty())
+        where = LocalArticulos::descripcion.contains(texto) || LocalArticulos::codigoBarras.contains(texto)
+                || LocalArticulos::codigoInterno.contains(texto);
+    const QList<LocalArticulo> filas = co_await base->localArticulos().select(where);
+    const QDateTime ahora = appClock().now();
+    PaginatedResponse<ArticuloModel> pagina;
+    pagina.data.reserve(filas.size());
+    for (const LocalArticulo &fila : filas)
+        pagina.data.append(_articuloModelFromLocal(fila, ahora));
+    pagina.currentPage = 1;
+    pagina.lastPage = 1;
+    pagina.total = pagina.data.size();
+    co_return pagina;
+}
+
+ArticuloModel ArticulosRepository::_articuloModelFromLocal(const LocalArticulo &fila, const QDateTime &ahora)
+{
+    ArticuloModel a;
+    a.id = fila.id;
+    a.descripcion = fila.descripcion;
+    a.codigoBarras = fila.codigoBarras;
+    a.marca = fila.marca;
+    a.rubro = fila.rubro;
+    a.imagenUrl = fila.imagenUrl;
+    a.precioCosto = fila.precioCosto;
+    a.precioVenta = fila.precioVenta;
+    a.precioPromocional = fila.precioPromocional;
+    a.promocionDesde = fila.promocionDesde;
+    a.promocionHasta = fila.promocionHasta;
+    a.stockActual = fila.stockActual;
+    a.alicuotaIva = 21;
+    a.enPromocion = fila.precioPromocional.has_value() && (!fila.promocionDesde || !(ahora < *fila.promocionDesde))
+            && (!fila.promocionHasta || !(ahora > *fila.promocionHasta));
+    a.precioVigente = a.enPromocion ? *fila.precioPromocional : fila.precioVenta;
+    return a;
+}
+
+QCoro::Task<std::optional<ProductoLookupResult>> ArticulosRepository::buscarPorCodigo(QString codigo) const
+{
+    auto api = api_;
+    try {
+        const Json respuesta = co_await api->buscarPorCodigo(std::move(codigo));
+        co_return ProductoLookupResult::fromJson(respuesta);
+    } catch (const RequestError &e) {
+        if (e.status() != 404)
+            throw;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<ArticuloModel> ArticulosRepository::ver(QString id) const
+{
+    auto api = api_;
+    co_return ArticuloModel::fromJson(co_await api->ver(std::move(id)));
+}
+
+QCoro::Task<ArticuloModel> ArticulosRepository::crear(Json cuerpo) const
+{
+    auto api = api_;
+    co_return ArticuloModel::fromJson(co_await api->crear(std::move(cuerpo)));
+}
+
+QCoro::Task<ArticuloModel> ArticulosRepository::actualizar(QString id, Json cuerpo) const
+{
+    auto api = api_;
+    co_return ArticuloModel::fromJson(co_await api->actualizar(std::move(id), std::move(cuerpo)));
+}
+
+QCoro::Task<QList<MovimientoStockModel>> ArticulosRepository::movimientos(QString id) const
+{
+    auto api = api_;
+    const Json respuesta = co_await api->movimientos(std::move(id));
+    co_return json::listOf<MovimientoStockModel>(json::object(respuesta), "data", [](const Json &e) {
+        return MovimientoStockModel::fromJson(e);
+    });
+}
+
+QCoro::Task<> ArticulosRepository::ajustarStock(QString id, qint64 cantidad, QString nota) const
+{
+    auto api = api_;
+    co_await api->ajustarStock(std::move(id), cantidad, std::move(nota));
+}
+
+QCoro::Task<ImportacionArticulos> ArticulosRepository::importar(QByteArray bytes, QString nombreArchivo) const
+{
+    auto api = api_;
+    const Json respuesta = co_await api->importar(std::move(bytes), std::move(nombreArchivo));
+    const Json &o = json::object(respuesta);
+    ImportacionArticulos r;
+    r.actualizados = json::integer(o, "actualizados");
+    for (const Json &codigo : json::list(o, "no_encontrados")) {
+        if (!codigo.is_string())
+            json::mismatch("no_encontrados", QStringLiteral("una lista de textos"), &codigo);
+        r.noEncontrados.append(json::qstr(codigo.get<std::string>()));
+    }
+    co_return r;
+}
+
+QCoro::Task<QByteArray> ArticulosRepository::exportar() const
+{
+    auto api = api_;
+    co_return co_await api->exportar();
+}
+
+QCoro::Task<qint64> ArticulosRepository::actualizarPreciosMasivo(QString campo, std::optional<QString> marca,
+                                                                 std::optional<QString> rubro, QString tipo,
+                                                                 qint64 valor) const
+{
+    auto api = api_;
+    auto textoONulo = [](const std::optional<QString> &t) { return t ? Json(t->toStdString()) : Json(nullptr); };
+    Json cuerpo = Json::object();
+    cuerpo["marca"] = textoONulo(marca);
+    cuerpo["rubro"] = textoONulo(rubro);
+    cuerpo["campo"] = campo.toStdString();
+    cuerpo["tipo"] = tipo.toStdString();
+    cuerpo["valor"] = valor;
+    const Json respuesta = co_await api->actualizarPreciosMasivo(std::move(cuerpo));
+    co_return json::integer(json::object(respuesta), "actualizados");
+}

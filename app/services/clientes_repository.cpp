@@ -1,0 +1,111 @@
+#include "services/clientes_repository.h"
+
+#include "core/clock.h"
+#include "core/json/json_reader.h"
+#include "core/offline/app_database.h"
+#include "core/offline/operation_queue.h"
+
+#include <QUuid>
+
+ClientesRepository::ClientesRepository(std::shared_ptr<ClientesApiService> api, std::shared_ptr<AppDatabase> db,
+                                       SecureStorageService storage)
+    : api_(std::move(api)), db_(std::move(db)), storage_(storage)
+{ }
+
+QCoro::Task<PaginatedResponse<ClienteModel>> ClientesRepository::listar(std::optional<QString> search) const
+{
+    auto api = api_;
+    const Json respuesta = co_await api->listar(std::move(search));
+    co_return PaginatedResponse<ClienteModel>::fromJson(respuesta,
+                                                        [](const Json &e) { return ClienteModel::fromJson(e); });
+}
+
+QCoro::Task<ClienteModel> ClientesRepository::ver(QString id) const
+{
+    auto api = api_;
+    co_return ClienteModel::fromJson(co_await api->ver(std::move(id)));
+}
+
+QCoro::Task<ClienteModel> ClientesRepository::crear(Json cuerpo) const
+{
+    auto api = api_;
+    bool sinRespuesta = false;
+    try {
+        const Json respuesta = co_await api->crear(cuerpo);
+        co_return ClienteModel::fromJson(respuesta);
+    } catch (const RequestError &e) {
+        if (e.hasReply())
+            throw;
+        sinRespuesta = true;
+    }
+    Q_ASSERT(sinRespuesta);
+    co_return co_await _crearOffline(std::move(cuerpo));
+}
+
+QCoro::Task<ClienteModel> ClientesRepository::_crearOffline(Json cuerpo) const
+{
+    auto base = db_;
+    const Json &o = json::object(cuerpo, QStringLiteral("cuerpo"));
+    ClienteModel cliente(QUuid::createUuid().toString(QUuid::WithoutBraces), json::text(o, "nombre"));
+    cliente.dniCuit = json::optText(o, "dni_cuit");
+    cliente.direccion = json::optText(o, "direccion");
+    cliente.telefono = json::optText(o, "telefono");
+    cliente.email = json::optText(o, "email");
+    cliente.zona = json::optText(o, "zona");
+    cliente.condicionIva = json::optText(o, "condicion_iva").value_or(QStringLiteral("consumidor_final"));
+    cliente.porcentajeDescuento = json::optInteger(o, "porcentaje_descuento").value_or(0);
+    cliente.limiteCuentaCorriente = json::optInteger(o, "limite_cuenta_corriente");
+    cliente.activo = true;
+
+    auto fila = LocalClientesCompanion::insert(cliente.id, cliente.nombre);
+    fila.dniCuit = cliente.dniCuit;
+    fila.direccion = cliente.direccion;
+    fila.telefono = cliente.telefono;
+    fila.email = cliente.email;
+    fila.zona = cliente.zona;
+    fila.condicionIva = cliente.condicionIva;
+    fila.porcentajeDescuento = cliente.porcentajeDescuento;
+    fila.limiteCuentaCorriente = cliente.limiteCuentaCorriente;
+    fila.pendienteSync = true;
+
+    const QDateTime momento = appClock().now();
+    const QString id = cliente.id;
+    auto escritura = base->transaction([fila, id, cuerpo, momento](Tx &tx) {
+        tx.insert(fila);
+        encolarOperacion(tx, QStringLiteral("crear_cliente"), id, cuerpo, momento);
+    });
+    co_await std::move(escritura);
+    co_return cliente;
+}
+
+QCoro::Task<ClienteModel> ClientesRepository::actualizar(QString id, Json cuerpo) const
+{
+    auto api = api_;
+    co_return ClienteModel::fromJson(co_await api->actualizar(std::move(id), std::move(cuerpo)));
+}
+
+QCoro::Task<ClienteCuentaCorrienteModel> ClientesRepository::cuentaCorriente(QString id) const
+{
+    auto api = api_;
+    co_return ClienteCuentaCorrienteModel::fromJson(co_await api->cuentaCorriente(std::move(id)));
+}
+
+QCoro::Task<ClienteEstadisticasModel> ClientesRepository::estadisticas(QString id) const
+{
+    auto api = api_;
+    co_return ClienteEstadisticasModel::fromJson(co_await api->estadisticas(std::move(id)));
+}
+
+QCoro::Task<std::optional<qint64>> ClientesRepository::registrarPago(QString id, QString formaPago, qint64 monto,
+                                                                     std::optional<QString> nota) const
+{
+    auto api = api_;
+    const SecureStorageService storage = storage_;
+    const QString deviceId = co_await storage.getOrCreateDeviceId();
+    const Json respuesta = co_await api->registrarPago(std::move(id), deviceId, std::move(formaPago), monto,
+                                                       std::move(nota));
+    const Json *saldo = respuesta.is_object() ? json::find(respuesta, "saldo") : nullptr;
+    if (saldo && saldo->is_number_integer())
+        co_return saldo->get<qint64>();
+    co_return std::nullopt;
+}

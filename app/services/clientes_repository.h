@@ -1,0 +1,47 @@
+#pragma once
+// The customers' data layer. Reads and updates are online only; creating a customer without any
+// reply from the service writes the customer locally and queues its creation, both in one
+// transaction, for the sync to replay.
+
+#include "core/network/paginated_response.h"
+#include "models/cliente_model.h"
+#include "services/clientes_api_service.h"
+#include "services/secure_storage_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppDatabase;
+
+class ClientesRepository
+{
+public:
+    ClientesRepository(std::shared_ptr<ClientesApiService> api, std::shared_ptr<AppDatabase> db,
+                       SecureStorageService storage = SecureStorageService());
+
+    QCoro::Task<PaginatedResponse<ClienteModel>> listar(std::optional<QString> search) const;
+    QCoro::Task<ClienteModel> ver(QString id) const;
+    // The created customer; without any reply, the one created locally (see _crearOffline). A reply
+    // with an error is thrown and nothing is stored.
+    QCoro::Task<ClienteModel> crear(Json cuerpo) const;
+    QCoro::Task<ClienteModel> actualizar(QString id, Json cuerpo) const;
+    QCoro::Task<ClienteCuentaCorrienteModel> cuentaCorriente(QString id) const;
+    QCoro::Task<ClienteEstadisticasModel> estadisticas(QString id) const;
+    // Sends the payment with this device's id. Any 2xx is a success: the account's new balance when
+    // the reply carries an integer "saldo", else none (the caller reloads the account anyway).
+    QCoro::Task<std::optional<qint64>> registrarPago(QString id, QString formaPago, qint64 monto,
+                                                     std::optional<QString> nota) const;
+
+    // A fresh UUID as the id, the row in local_clientes (pending; VAT condition and discount
+    // defaulted when the body lacks them) and the queued "crear_cliente" (the body as sent, plus
+    // "id" and "ocurrida_en"), written together or not at all.
+    QCoro::Task<ClienteModel> _crearOffline(Json cuerpo) const;
+
+private:
+    std::shared_ptr<ClientesApiService> api_;
+    std::shared_ptr<AppDatabase> db_;
+    SecureStorageService storage_;
+};

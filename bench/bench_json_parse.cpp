@@ -1,0 +1,98 @@
+// Decoding a reply object of 100,000 keys beside an array of 100,000 elements of the same size in
+// bytes, in the same run. Key look-ups in the decoded object must not grow with it, so the object
+// should cost a small multiple of the array; the program prints the ratio and fails above 20.
+
+#include "core/json/json_reader.h"
+
+#include <QByteArray>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kElements = 100000;
+
+// {"k0":0,"k1":1,...} and ["k0",0,"k1",1,...] differ only in their brackets and separators.
+QByteArray elements(char open, char separator, char close)
+{
+    QByteArray t(1, open);
+    for (int i = 0; i < kElements; ++i)
+        t += (i ? ",\"k" : "\"k") + QByteArray::number(i) + '"' + separator + QByteArray::number(i);
+    return t + close;
+}
+
+const QByteArray &objectText()
+{
+    static const QByteArray text = elements('{', ':', '}');
+    return text;
+}
+
+const QByteArray &arrayText()
+{
+    static const QByteArray text = elements('[', ',', ']');
+    return text;
+}
+
+void parseObject(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(json::parse(objectText()));
+}
+
+void parseArray(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(json::parse(arrayText()));
+}
+
+BENCHMARK(parseObject)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(parseArray)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                median_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The object's median over the array's; 0 when either is missing.
+    double ratio() const
+    {
+        const auto object = median_.find("parseObject");
+        const auto array = median_.find("parseArray");
+        if (object == median_.end() || array == median_.end() || array->second <= 0)
+            return 0;
+        return object->second / array->second;
+    }
+
+private:
+    std::map<std::string, double> median_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (objectText().size() != arrayText().size())
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double ratio = reporter.ratio();
+    if (ratio <= 0)
+        return 0; // filtered out
+    std::printf("\n%d-key object / %d-element array (%lld bytes each): %.2f (at most 20)\n", kElements,
+                kElements, static_cast<long long>(objectText().size()), ratio);
+    return ratio <= 20 ? 0 : 1;
+}

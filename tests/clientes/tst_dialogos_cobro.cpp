@@ -1,0 +1,683 @@
+// The customer picker with its two dialogs, and the money dialogs: account payment, cash payment and
+// the three cash register dialogs, their input tables and their refusals (kept text, reason shown).
+
+#include "core/formato.h"
+#include "core/network/api_client.h"
+#include "fake_clock.h"
+#include "fake_platform.h"
+#include "fake_service.h"
+#include "fake_service_data.h"
+#include "providers/articulos_providers.h"
+#include "providers/clientes_providers.h"
+#include "screens/caja/widgets/caja_dialogs.h"
+#include "screens/clientes/widgets/movimiento_cta_cte_item.h"
+#include "screens/clientes/widgets/pago_cta_cte_dialog.h"
+#include "screens/ventas/widgets/articulo_search_field.h"
+#include "screens/ventas/widgets/campo_con_error.h"
+#include "screens/ventas/widgets/cliente_selector_field.h"
+#include "screens/ventas/widgets/efectivo_pago_dialog.h"
+#include "screens/ventas/widgets/forma_pago_selector.h"
+#include "core/widgets/snack_bar.h"
+#include "test_helpers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QPushButton *confirmar(QWidget *d)
+{
+    return d->findChild<QPushButton *>(QStringLiteral("dialogoConfirmar"));
+}
+
+void escribir(QLineEdit *campo, const QString &texto)
+{
+    campo->selectAll();
+    QTest::keyClick(campo, Qt::Key_Delete);
+    testkit::typeText(campo, texto);
+}
+
+template<typename D>
+D *abierto()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<D *>(w); d && d->isVisible())
+            return d;
+    }
+    return nullptr;
+}
+
+Json cliente(const char *id, const char *nombre)
+{
+    return Json {{"id", id}, {"nombre", nombre}, {"condicion_iva", "consumidor_final"}, {"dni_cuit", "20-1"}};
+}
+
+struct Entorno
+{
+    testkit::FakePlatform plataforma;
+    FakeClock reloj;
+    FakeClock::Installed instalado {reloj};
+    FakeService servicio;
+    QTemporaryDir dir;
+    state::Container contenedor {
+            state::override(apiClientProvider,
+                            [this](state::Ref &) {
+                                return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+                            }),
+            state::override(appDatabaseProvider,
+                            [this](state::Ref &) { return std::make_shared<AppDatabase>(dir.path()); })};
+    QWidget ventana;
+    QList<std::optional<ClienteModel>> cambios;
+
+    Entorno()
+    {
+        ventana.resize(800, 600);
+        ventana.show();
+        servicio.on("GET", "/gestion/api/clientes")
+                .respond(200, Json {{"data", {cliente("c1", "Marta"), cliente("c2", "Mario")}},
+                                    {"current_page", 1},
+                                    {"last_page", 1},
+                                    {"total", 2}});
+    }
+    ClienteSelectorField *campo(std::optional<ClienteModel> c = {})
+    {
+        auto *f = new ClienteSelectorField(
+                std::move(c), [this](const std::optional<ClienteModel> &n) { cambios.append(n); }, &contenedor,
+                &ventana);
+        f->show();
+        return f;
+    }
+    ClienteBuscadorDialog *buscador()
+    {
+        campo()->_elegir();
+        return abierto<ClienteBuscadorDialog>();
+    }
+    int busquedas() const { return int(servicio.requestsTo("GET", "/gestion/api/clientes").size()); }
+};
+
+} // namespace
+
+class TestDialogosCobro : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void selectorMuestraYQuita();
+    void buscadorPausaYEleccion();
+    void buscadorCerradoAntesDeLaPausa();
+    void nuevoCliente_data();
+    void nuevoCliente();
+    void nuevoClienteFallaOCancela();
+    void pagoCtaCte_data();
+    void pagoCtaCte();
+    void efectivo_data();
+    void efectivo();
+    void efectivoFiltro_data();
+    void efectivoFiltro();
+    void abrirCaja_data();
+    void abrirCaja();
+    void movimientoCaja_data();
+    void movimientoCaja();
+    void cerrarCaja_data();
+    void cerrarCaja();
+    void formaPago_data();
+    void formaPago();
+    void movimientoCtaCte_data();
+    void movimientoCtaCte();
+    void screenshots();
+};
+
+void TestDialogosCobro::selectorMuestraYQuita()
+{
+    Entorno e;
+    auto *sin = e.campo();
+    QCOMPARE(sin->nombre()->text(), QStringLiteral("Consumidor final"));
+    QVERIFY(sin->quitar()->isHidden());
+    auto *con = e.campo(ClienteModel(QStringLiteral("c1"), QStringLiteral("Marta")));
+    QCOMPARE(con->nombre()->text(), QStringLiteral("Marta"));
+    QCOMPARE(con->quitar()->toolTip(), QStringLiteral("Quitar cliente"));
+    QTest::mouseClick(con->quitar(), Qt::LeftButton);
+    QCOMPARE(e.cambios, (QList<std::optional<ClienteModel>> {std::nullopt}));
+    QVERIFY(!abierto<ClienteBuscadorDialog>());
+}
+
+void TestDialogosCobro::buscadorPausaYEleccion()
+{
+    Entorno e;
+    auto *d = e.buscador();
+    QVERIFY(d);
+    QCOMPARE(d->width(), 400);
+    QVERIFY(d->vacio()->isVisible());
+    QCOMPARE(d->vacio()->text(), QStringLiteral("Buscá para ver resultados"));
+    QTest::keyClicks(d->campo(), QStringLiteral("mar"));
+    e.reloj.advance(349ms);
+    QCOMPARE(e.busquedas(), 0);
+    e.reloj.advance(1ms);
+    QVERIFY(testkit::waitUntil([&] { return d->resultados().size() == 2 && !d->cargando(); }));
+    QCOMPARE(e.servicio.lastRequest().queryValue(QStringLiteral("search")), QStringLiteral("mar"));
+    QTest::keyClick(d->campo(), Qt::Key_Return); // no effect of its own
+    QVERIFY(d->isVisible());
+
+    // Nothing found: the hint again.
+    e.servicio.on("GET", "/gestion/api/clientes")
+            .respond(200, Json {{"data", Json::array()}, {"current_page", 1}, {"last_page", 1}, {"total", 0}});
+    QTest::keyClicks(d->campo(), QStringLiteral("z"));
+    e.reloj.advance(350ms);
+    QVERIFY(testkit::waitUntil([&] { return d->resultados().isEmpty() && !d->cargando(); }));
+    QVERIFY(d->vacio()->isVisible());
+
+    // "Consumidor final" chooses none and closes.
+    QTest::mouseClick(d->consumidorFinal(), Qt::LeftButton);
+    QCOMPARE(e.cambios, (QList<std::optional<ClienteModel>> {std::nullopt}));
+    QVERIFY(testkit::waitUntil([&] { return !abierto<ClienteBuscadorDialog>(); }));
+}
+
+void TestDialogosCobro::buscadorCerradoAntesDeLaPausa()
+{
+    Entorno e;
+    auto *d = e.buscador();
+    QTest::keyClicks(d->campo(), QStringLiteral("mar"));
+    d->reject();
+    e.reloj.advance(1s);
+    QCoreApplication::processEvents();
+    QCOMPARE(e.busquedas(), 0);
+    QVERIFY(e.cambios.isEmpty());
+}
+
+void TestDialogosCobro::nuevoCliente_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("telefono");
+    QTest::addColumn<QByteArray>("cuerpo"); // empty: nothing sent
+    QTest::newRow("nombre y teléfono") << "  Núñez " << " 341 555 " << QByteArray(R"({"nombre":"Núñez","condicion_iva":"consumidor_final","telefono":"341 555"})");
+    QTest::newRow("teléfono en blanco") << "Ana" << "   " << QByteArray(R"({"nombre":"Ana","condicion_iva":"consumidor_final"})");
+    QTest::newRow("nombre en blanco") << "   " << "341" << QByteArray();
+}
+
+void TestDialogosCobro::nuevoCliente()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, telefono);
+    QFETCH(QByteArray, cuerpo);
+    Entorno e;
+    e.servicio.on("POST", "/gestion/api/clientes").respond(201, cliente("c9", "Creado"));
+    auto *buscador = e.buscador();
+    QTest::mouseClick(buscador->nuevo(), Qt::LeftButton);
+    auto *d = abierto<NuevoClienteDialog>();
+    QVERIFY(d);
+    testkit::typeText(d->campoNombre()->editor(), nombre);
+    testkit::typeText(d->campoTelefono()->editor(), telefono);
+    QTest::keyClick(d->campoNombre()->editor(), Qt::Key_Return); // Enter does not save
+    QCOMPARE(e.servicio.requestsTo("POST", "/gestion/api/clientes").size(), 0);
+    QTest::mouseClick(d->guardar(), Qt::LeftButton);
+    if (cuerpo.isEmpty()) {
+        QCoreApplication::processEvents();
+        QVERIFY(d->isVisible());
+        QVERIFY(d->campoNombre()->error().has_value());
+        QCOMPARE(d->campoNombre()->text(), nombre);
+        QCOMPARE(e.servicio.requestsTo("POST", "/gestion/api/clientes").size(), 0);
+        return;
+    }
+    QVERIFY(testkit::waitUntil([&] { return !e.cambios.isEmpty(); }));
+    QCOMPARE(e.servicio.lastRequest().body, cuerpo);
+    QCOMPARE(e.cambios.size(), 1);
+    QCOMPARE(e.cambios[0]->id, QStringLiteral("c9"));
+    QVERIFY(testkit::waitUntil([&] { return !abierto<ClienteBuscadorDialog>() && !abierto<NuevoClienteDialog>(); }));
+}
+
+void TestDialogosCobro::nuevoClienteFallaOCancela()
+{
+    Entorno e;
+    auto *buscador = e.buscador();
+    QTest::keyClicks(buscador->campo(), QStringLiteral("mar"));
+    e.reloj.advance(350ms);
+    QVERIFY(testkit::waitUntil([&] { return buscador->resultados().size() == 2 && !buscador->cargando(); }));
+
+    // Refused: a message, the dialog stays with what was typed.
+    e.servicio.on("POST", "/gestion/api/clientes").respond(422, Json {{"message", "El nombre ya existe"}});
+    QTest::mouseClick(buscador->nuevo(), Qt::LeftButton);
+    auto *d = abierto<NuevoClienteDialog>();
+    testkit::typeText(d->campoNombre()->editor(), QStringLiteral("Marta"));
+    QTest::mouseClick(d->guardar(), Qt::LeftButton);
+    QVERIFY(d->guardando());
+    QVERIFY(!d->guardar()->isEnabled());
+    QVERIFY(testkit::waitUntil([&] { return !d->guardando(); }));
+    QVERIFY(d->isVisible());
+    QVERIFY(d->guardar()->isEnabled());
+    QVERIFY(SnackBar::current(d));
+    QVERIFY(SnackBar::current(d)->text().startsWith(QStringLiteral("No pudimos crear el cliente: ")));
+    QCOMPARE(d->campoNombre()->text(), QStringLiteral("Marta"));
+
+    // Cancelled: back to the search with its text and hits.
+    d->reject();
+    QVERIFY(testkit::waitUntil([&] { return !abierto<NuevoClienteDialog>(); }));
+    QVERIFY(buscador->isVisible());
+    QCOMPARE(buscador->campo()->text(), QStringLiteral("mar"));
+    QCOMPARE(buscador->resultados().size(), 2);
+    QVERIFY(e.cambios.isEmpty());
+}
+
+void TestDialogosCobro::pagoCtaCte_data()
+{
+    QTest::addColumn<qint64>("saldo");
+    QTest::addColumn<QString>("monto");
+    QTest::addColumn<QString>("nota");
+    QTest::addColumn<qint64>("centavos"); // -1: refused
+    QTest::addColumn<QString>("error");
+    const QString invalido = QStringLiteral("Ingresá un monto válido.");
+    const QString supera = QStringLiteral("El monto no puede superar el saldo adeudado.");
+    QTest::newRow("12,5") << 5000LL << "12,5" << "  " << 1250LL << QString();
+    QTest::newRow("igual al saldo") << 5000LL << "50" << "efectivo" << 5000LL << QString();
+    QTest::newRow("1.234,50") << 500000LL << "1.234,50" << "" << -1LL << invalido;
+    QTest::newRow("0") << 5000LL << "0" << "" << -1LL << invalido;
+    QTest::newRow("-5") << 5000LL << "-5" << "" << -1LL << invalido;
+    QTest::newRow("texto") << 5000LL << "abc" << "" << -1LL << invalido;
+    QTest::newRow("supera") << 5000LL << "50,01" << "" << -1LL << supera;
+    QTest::newRow("saldo cero, un centavo") << 0LL << "0,01" << "" << -1LL << supera;
+    QTest::newRow("0,004 es 0 centavos") << 0LL << "0,004" << "" << 0LL << QString();
+}
+
+void TestDialogosCobro::pagoCtaCte()
+{
+    QFETCH(qint64, saldo);
+    QFETCH(QString, monto);
+    QFETCH(QString, nota);
+    QFETCH(qint64, centavos);
+    QFETCH(QString, error);
+    PagoCtaCteDialog d(saldo);
+    d.show();
+    QCOMPARE(d.selector()->seleccionado(), QStringLiteral("efectivo"));
+    QVERIFY(d.selector()->muestraChips());
+    QCOMPARE(d.selector()->botones().size(), 4);
+    d.selector()->botones()[2]->click(); // "Transferencia"
+    testkit::typeText(d.campoMonto()->editor(), monto);
+    testkit::typeText(d.campoNota()->editor(), nota);
+    QTest::mouseClick(confirmar(&d), Qt::LeftButton);
+    if (centavos < 0) {
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.campoMonto()->error(), std::optional<QString>(error));
+        QCOMPARE(d.campoMonto()->text(), monto);
+        return;
+    }
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.resultado()->monto, centavos);
+    QCOMPARE(d.resultado()->formaPago, QStringLiteral("transferencia"));
+    QCOMPARE(d.resultado()->nota, nota.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(nota.trimmed()));
+}
+
+void TestDialogosCobro::efectivo_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("vuelto"); // empty: the warning shows
+    QTest::addColumn<bool>("confirma");
+    QTest::newRow("nada") << "" << "$0.00" << false;
+    QTest::newRow("20") << "20" << "$10.00" << true;
+    QTest::newRow("9,99") << "9,99" << "" << false;
+    QTest::newRow("10") << "10" << "$0.00" << true;
+    QTest::newRow("10.5") << "10.5" << "$0.50" << true;
+}
+
+void TestDialogosCobro::efectivo()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, vuelto);
+    QFETCH(bool, confirma);
+    EfectivoPagoDialog d(1000);
+    d.show();
+    QCOMPARE(d.width(), 320);
+    testkit::typeText(d.campoMonto()->editor(), texto);
+    QCOMPARE(d.confirmar()->isEnabled(), confirma);
+    if (vuelto.isEmpty()) {
+        QVERIFY(d.aviso()->isVisible());
+        QCOMPARE(d.aviso()->text(), QStringLiteral("El monto no alcanza a cubrir el total."));
+        QVERIFY(!d.vuelto()->isVisible());
+    } else {
+        QVERIFY(!d.aviso()->isVisible());
+        QCOMPARE(d.vuelto()->text(), vuelto);
+    }
+    QTest::keyClick(d.campoMonto()->editor(), Qt::Key_Return);
+    QCOMPARE(d.isVisible(), !confirma);
+    if (confirma)
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+}
+
+void TestDialogosCobro::efectivoFiltro_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("queda");
+    QTest::addColumn<qint64>("centavos"); // -1: none
+    QTest::newRow("5,5") << "5,5" << "5,5" << 550LL;
+    QTest::newRow(",5") << ",5" << ",5" << 50LL;
+    QTest::newRow("5,") << "5," << "5," << 500LL;
+    QTest::newRow("tercer decimal") << "1,234" << "1,23" << 123LL;
+    QTest::newRow("segundo separador") << "1,2.3" << "1,23" << 123LL;
+    QTest::newRow("letra") << "12a3" << "123" << 12300LL;
+    QTest::newRow("punto solo") << "." << "." << -1LL;
+}
+
+void TestDialogosCobro::efectivoFiltro()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(QString, queda);
+    QFETCH(qint64, centavos);
+    EfectivoPagoDialog d(100);
+    d.show();
+    testkit::typeText(d.campoMonto()->editor(), tecleado);
+    QCOMPARE(d.campoMonto()->text(), queda);
+    QCOMPARE(d.entregadoCentavos().value_or(-1), centavos);
+}
+
+void TestDialogosCobro::abrirCaja_data()
+{
+    QTest::addColumn<QString>("guardado"); // null: nothing stored
+    QTest::addColumn<QString>("nombre"); // typed over what was loaded; null keeps it
+    QTest::addColumn<QString>("monto");
+    QTest::addColumn<qint64>("centavos"); // -1: refused
+    QTest::newRow("2,5 con nombre") << QString() << "Mostrador 1" << "2,5" << 250LL;
+    QTest::newRow("0 con nombre guardado") << "Caja A" << QString() << "0" << 0LL;
+    QTest::newRow("12.34, nombre en blanco") << "Caja A" << "  " << "12.34" << 1234LL;
+    QTest::newRow("-5") << QString() << "" << "-5" << -1LL;
+    QTest::newRow("vacío") << QString() << "" << "" << -1LL;
+    QTest::newRow("1.234,56") << QString() << "" << "1.234,56" << -1LL;
+}
+
+void TestDialogosCobro::abrirCaja()
+{
+    QFETCH(QString, guardado);
+    QFETCH(QString, nombre);
+    QFETCH(QString, monto);
+    QFETCH(qint64, centavos);
+    testkit::FakePlatform plataforma;
+    if (!guardado.isNull())
+        plataforma.setKeychainValue(QStringLiteral("device_nombre"), guardado);
+    AbrirCajaDialog d;
+    d.show();
+    QVERIFY(testkit::waitUntil([&] { return d.nombreCargado(); }));
+    QCOMPARE(d.campoNombre()->text(), guardado);
+    if (!nombre.isNull())
+        escribir(d.campoNombre()->editor(), nombre);
+    testkit::typeText(d.campoMonto()->editor(), monto);
+    QTest::mouseClick(confirmar(&d), Qt::LeftButton);
+    if (centavos < 0) {
+        QCoreApplication::processEvents();
+        QVERIFY(d.isVisible());
+        QVERIFY(d.campoMonto()->error().has_value());
+        QCOMPARE(d.campoMonto()->text(), monto);
+        QCOMPARE(plataforma.keychainValue(QStringLiteral("device_nombre")),
+                 guardado.isNull() ? std::nullopt : std::optional<QString>(guardado));
+        return;
+    }
+    QVERIFY(testkit::waitUntil([&] { return !d.isVisible(); }));
+    const QString esperado = (nombre.isNull() ? guardado : nombre).trimmed();
+    QCOMPARE(d.resultado()->montoInicial, centavos);
+    QCOMPARE(d.resultado()->nombreDispositivo,
+             esperado.isEmpty() ? std::nullopt : std::optional<QString>(esperado));
+    QCOMPARE(plataforma.keychainValue(QStringLiteral("device_nombre")), std::optional<QString>(esperado));
+}
+
+void TestDialogosCobro::movimientoCaja_data()
+{
+    QTest::addColumn<bool>("retiro");
+    QTest::addColumn<QString>("monto");
+    QTest::addColumn<QString>("motivo");
+    QTest::addColumn<qint64>("centavos"); // -1: refused
+    QTest::newRow("retiro de 2") << true << "2" << " cambio " << 200LL;
+    QTest::newRow("ingreso 1e2") << false << "1e2" << "fondo" << 10000LL;
+    QTest::newRow("0") << false << "0" << "fondo" << -1LL;
+    QTest::newRow("motivo en blanco") << true << "2" << "   " << -1LL;
+}
+
+void TestDialogosCobro::movimientoCaja()
+{
+    QFETCH(bool, retiro);
+    QFETCH(QString, monto);
+    QFETCH(QString, motivo);
+    QFETCH(qint64, centavos);
+    MovimientoDialog d;
+    d.show();
+    QVERIFY(d.ingreso()->isChecked());
+    if (retiro)
+        QTest::mouseClick(d.retiro(), Qt::LeftButton);
+    QVERIFY(d.ingreso()->isChecked() != retiro);
+    testkit::typeText(d.campoMonto()->editor(), monto);
+    testkit::typeText(d.campoMotivo()->editor(), motivo);
+    QTest::keyClick(d.campoMotivo()->editor(), Qt::Key_Return);
+    QVERIFY(d.isVisible());
+    QTest::mouseClick(confirmar(&d), Qt::LeftButton);
+    if (centavos < 0) {
+        QVERIFY(d.isVisible());
+        QVERIFY(d.campoMonto()->error() || d.campoMotivo()->error());
+        return;
+    }
+    QCOMPARE(d.resultado()->monto, centavos);
+    QCOMPARE(d.resultado()->nota, motivo.trimmed());
+    QCOMPARE(d.resultado()->tipo, retiro ? QStringLiteral("retiro") : QStringLiteral("ingreso"));
+}
+
+void TestDialogosCobro::cerrarCaja_data()
+{
+    QTest::addColumn<bool>("conResumen");
+    QTest::addColumn<qint64>("cuentaCorriente");
+    QTest::addColumn<QString>("esperado");
+    QTest::addColumn<QString>("lineaCtaCte"); // empty: none
+    QTest::newRow("sin cuenta corriente") << true << 0LL << "Efectivo esperado: $9.50" << QString();
+    QTest::newRow("con cuenta corriente")
+            << true << 150LL << "Efectivo esperado: $9.50" << "A cuenta corriente: $1.50 (no está en el cajón)";
+    QTest::newRow("sin conexión") << false << 0LL << "Sin conexión: el total esperado se calcula al sincronizar."
+                                  << QString();
+}
+
+void TestDialogosCobro::cerrarCaja()
+{
+    QFETCH(bool, conResumen);
+    QFETCH(qint64, cuentaCorriente);
+    QFETCH(QString, esperado);
+    QFETCH(QString, lineaCtaCte);
+    CerrarCajaDialog d(conResumen ? std::optional<ResumenCierre>(ResumenCierre {950, cuentaCorriente}) : std::nullopt);
+    d.show();
+    QCOMPARE(d.esperado()->text(), esperado);
+    QCOMPARE(d.cuentaCorriente() ? d.cuentaCorriente()->text() : QString(), lineaCtaCte);
+    testkit::typeText(d.campoMonto()->editor(), QStringLiteral("-1"));
+    QTest::mouseClick(confirmar(&d), Qt::LeftButton);
+    QVERIFY(d.isVisible());
+    QVERIFY(d.campoMonto()->error().has_value());
+    escribir(d.campoMonto()->editor(), QStringLiteral("0"));
+    QTest::mouseClick(confirmar(&d), Qt::LeftButton);
+    QCOMPARE(d.resultado(), std::optional<qint64>(0));
+}
+
+void TestDialogosCobro::formaPago_data()
+{
+    QTest::addColumn<int>("opciones");
+    QTest::addColumn<bool>("chips");
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<bool>("muestraChips");
+    QTest::newRow("3 opciones, angosta") << 3 << true << 500 << false;
+    QTest::newRow("4 sin chips a 700") << 4 << false << 700 << false;
+    QTest::newRow("4 sin chips a 699") << 4 << false << 699 << true;
+    QTest::newRow("5 con chips a 1200") << 5 << true << 1200 << true;
+}
+
+void TestDialogosCobro::formaPago()
+{
+    QFETCH(int, opciones);
+    QFETCH(bool, chips);
+    QFETCH(int, ancho);
+    QFETCH(bool, muestraChips);
+    const QStringList todas {QStringLiteral("efectivo"), QStringLiteral("tarjeta"), QStringLiteral("cuenta_corriente"),
+                             QStringLiteral("mercado_pago"), QStringLiteral("transferencia")};
+    QWidget ventana;
+    ventana.resize(ancho, 200);
+    QStringList elegidos;
+    auto *s = new FormaPagoSelector(QStringLiteral("otro"), [&](const QString &v) { elegidos.append(v); },
+                                    todas.mid(0, opciones), chips, &ventana);
+    s->resize(ancho, 100);
+    ventana.show();
+    QCOMPARE(s->muestraChips(), muestraChips);
+    for (QAbstractButton *b : s->botones())
+        QVERIFY(!b->isChecked()); // a value outside the options marks nothing
+    s->botones()[1]->click();
+    s->botones()[1]->click();
+    QCOMPARE(elegidos, (QStringList {QStringLiteral("tarjeta"), QStringLiteral("tarjeta")}));
+    QCOMPARE(etiquetaFormaPago(QStringLiteral("cuenta_corriente")), QStringLiteral("Cuenta corriente"));
+    QCOMPARE(etiquetaFormaPago(QStringLiteral("cheque")), QStringLiteral("cheque"));
+}
+
+void TestDialogosCobro::movimientoCtaCte_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<qint64>("monto");
+    QTest::addColumn<bool>("conUsuarioYNota");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("importe");
+    QTest::addColumn<bool>("rojo");
+    QTest::newRow("venta") << "venta" << 150LL << true << "Venta a cuenta corriente" << "+$1.50" << true;
+    QTest::newRow("pago") << "pago" << -150LL << false << "Pago" << "$-1.50" << false;
+    QTest::newRow("otro es ajuste") << "correccion" << 0LL << false << "Ajuste" << "$0.00" << false;
+}
+
+void TestDialogosCobro::movimientoCtaCte()
+{
+    QFETCH(QString, tipo);
+    QFETCH(qint64, monto);
+    QFETCH(bool, conUsuarioYNota);
+    QFETCH(QString, titulo);
+    QFETCH(QString, importe);
+    QFETCH(bool, rojo);
+    CuentaCorrienteMovimientoModel m;
+    m.tipo = tipo;
+    m.monto = monto;
+    m.fechaDeCreacion = QDateTime(QDate(2025, 3, 5), QTime(9, 7));
+    if (conUsuarioYNota) {
+        m.usuario = QStringLiteral("Ana");
+        m.nota = QStringLiteral("fiado");
+    }
+    QCOMPARE(MovimientoCtaCteItem::titulo(m), titulo);
+    QCOMPARE(MovimientoCtaCteItem::monto(m), importe);
+    QCOMPARE(MovimientoCtaCteItem::tono(m), rojo ? QRgb(0xFFE0505F) : QRgb(0xFF1E9E6F));
+    QCOMPARE(MovimientoCtaCteItem::subtitulo(m),
+             conUsuarioYNota ? QStringLiteral("05/03/2025 · Ana · fiado") : QStringLiteral("05/03/2025"));
+}
+
+// Pictures for a look by eye, with the stand-in's demo data, written only when QUELVARA_SHOTS names a
+// folder. Under an X server each window is captured from the server (what the user sees); without
+// one, the window grabs itself.
+void TestDialogosCobro::screenshots()
+{
+    const QString carpeta = qEnvironmentVariable("QUELVARA_SHOTS");
+    if (carpeta.isEmpty())
+        QSKIP("QUELVARA_SHOTS is not set");
+    QDir().mkpath(carpeta);
+    testkit::FakePlatform plataforma;
+    plataforma.setKeychainValue(QStringLiteral("device_nombre"), QStringLiteral("Mostrador 1"));
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
+    FakeService servicio;
+    QString error;
+    QVERIFY2(loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
+             qPrintable(error));
+    QTemporaryDir dir;
+    state::Container contenedor {
+            state::override(apiClientProvider,
+                            [&](state::Ref &) {
+                                auto api = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+                                api->setToken(QStringLiteral("demo-token-quelvara"));
+                                return api;
+                            }),
+            state::override(appDatabaseProvider,
+                            [&](state::Ref &) { return std::make_shared<AppDatabase>(dir.path()); })};
+    const auto guardar = [&](QWidget *ventana, const QString &nombre) {
+        QCoreApplication::processEvents();
+        QTest::qWaitForWindowExposed(ventana);
+        const QString archivo = QStringLiteral("%1/%2.png").arg(carpeta, nombre);
+        if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QTest::qWait(200); // let the server draw
+            QCOMPARE(QProcess::execute(QStringLiteral("import"),
+                                       {QStringLiteral("-window"), QString::number(ventana->winId()), archivo}),
+                     0);
+        } else {
+            QVERIFY(ventana->grab().save(archivo));
+        }
+    };
+
+    QWidget ventana;
+    ventana.setWindowTitle(QStringLiteral("Buscar artículo"));
+    ventana.resize(520, 380);
+    auto *columna = new QVBoxLayout(&ventana);
+    auto *busqueda = new ArticuloSearchField([](const ArticuloModel &) {}, false, nullptr, &contenedor, &ventana);
+    columna->addWidget(busqueda);
+    auto *cliente = new ClienteSelectorField(std::nullopt, [](const std::optional<ClienteModel> &) {}, &contenedor,
+                                             &ventana);
+    columna->addWidget(cliente);
+    columna->addStretch(1);
+    ventana.show();
+    testkit::typeText(busqueda->campo(), QStringLiteral("promo"));
+    reloj.advance(350ms);
+    QVERIFY(testkit::waitUntil([&] { return !busqueda->resultados().isEmpty() && !busqueda->cargando(); }));
+    guardar(&ventana, QStringLiteral("articulo_search_field"));
+    busqueda->campo()->clear();
+
+    cliente->_elegir();
+    auto *buscador = abierto<ClienteBuscadorDialog>();
+    testkit::typeText(buscador->campo(), QStringLiteral("marta"));
+    reloj.advance(350ms);
+    QVERIFY(testkit::waitUntil([&] { return !buscador->resultados().isEmpty() && !buscador->cargando(); }));
+    guardar(buscador, QStringLiteral("cliente_buscador"));
+    QTest::mouseClick(buscador->nuevo(), Qt::LeftButton);
+    auto *nuevo = abierto<NuevoClienteDialog>();
+    QTest::mouseClick(nuevo->guardar(), Qt::LeftButton);
+    testkit::typeText(nuevo->campoTelefono()->editor(), QStringLiteral("341 555 0101"));
+    guardar(nuevo, QStringLiteral("cliente_nuevo_con_error"));
+    nuevo->reject();
+    buscador->reject();
+
+    PagoCtaCteDialog pago(4580000, &ventana);
+    pago.show();
+    testkit::typeText(pago.campoMonto()->editor(), QStringLiteral("50000"));
+    QTest::mouseClick(confirmar(&pago), Qt::LeftButton);
+    guardar(&pago, QStringLiteral("pago_cta_cte_con_error"));
+    pago.reject();
+
+    EfectivoPagoDialog efectivo(1234550, &ventana);
+    efectivo.show();
+    testkit::typeText(efectivo.campoMonto()->editor(), QStringLiteral("15000"));
+    guardar(&efectivo, QStringLiteral("efectivo_vuelto"));
+    efectivo.campoMonto()->editor()->clear();
+    testkit::typeText(efectivo.campoMonto()->editor(), QStringLiteral("100,5"));
+    guardar(&efectivo, QStringLiteral("efectivo_no_alcanza"));
+    efectivo.reject();
+
+    AbrirCajaDialog abrir(&ventana);
+    abrir.show();
+    QVERIFY(testkit::waitUntil([&] { return abrir.nombreCargado(); }));
+    testkit::typeText(abrir.campoMonto()->editor(), QStringLiteral("1.234,56"));
+    QTest::mouseClick(confirmar(&abrir), Qt::LeftButton);
+    guardar(&abrir, QStringLiteral("caja_abrir_con_error"));
+    abrir.reject();
+    MovimientoDialog movimiento(&ventana);
+    movimiento.show();
+    QTest::mouseClick(movimiento.retiro(), Qt::LeftButton);
+    testkit::typeText(movimiento.campoMonto()->editor(), QStringLiteral("1500"));
+    guardar(&movimiento, QStringLiteral("caja_movimiento"));
+    movimiento.reject();
+    CerrarCajaDialog cerrar(ResumenCierre {845000, 150000}, &ventana);
+    cerrar.show();
+    guardar(&cerrar, QStringLiteral("caja_cerrar"));
+    cerrar.reject();
+    CerrarCajaDialog cerrarSinConexion(std::nullopt, &ventana);
+    cerrarSinConexion.show();
+    guardar(&cerrarSinConexion, QStringLiteral("caja_cerrar_sin_conexion"));
+    cerrarSinConexion.reject();
+}
+
+QTEST_MAIN(TestDialogosCobro)
+#include "tst_dialogos_cobro.moc"
