@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/form_values.h"
 #include "core/navigation/app_navigator.h"
+#include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/primary_button.h"
@@ -34,7 +35,7 @@ QLabel *lineaRoja(const QString &nombre)
     l->setObjectName(nombre);
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: #E0505F;"));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
     l->hide();
     return l;
 }

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QColor kRojo(0xE0, 0x50, 0x5F);
+const QColor kRojo = QColor::fromRgba(AppColors::error);
 const QString kClinica = QStringLiteral("ver_historia_clinica");
 const QString kEdicion = QStringLiteral("modificar_clientes");
 
@@ -245,8 +245,10 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
     if (r.veClinica && r.alergias && !r.alergias->isEmpty()) {
         auto *banner = new QFrame;
         banner->setObjectName(QStringLiteral("bannerAlergias"));
-        banner->setStyleSheet(QStringLiteral("QFrame#bannerAlergias { background: rgba(224, 80, 95, 20); "
-                                             "border: 1px solid rgba(224, 80, 95, 102); border-radius: 12px; }"));
+        const QString rgb = QStringLiteral("%1, %2, %3").arg(kRojo.red()).arg(kRojo.green()).arg(kRojo.blue());
+        banner->setStyleSheet(QStringLiteral("QFrame#bannerAlergias { background: rgba(%1, 20); "
+                                             "border: 1px solid rgba(%1, 102); border-radius: 12px; }")
+                                      .arg(rgb));
         auto *f = new QHBoxLayout(banner);
         auto *i = new QLabel;
         i->setPixmap(iconoPixmap(QStringLiteral("report"), kRojo, 22, devicePixelRatioF()));
@@ -255,7 +257,8 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
         t->setObjectName(QStringLiteral("textoAlergias"));
         t->setWordWrap(true);
         t->setTextFormat(Qt::PlainText);
-        t->setStyleSheet(QStringLiteral("color: #E0505F; font-weight: 600; border: none; background: transparent;"));
+        t->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; border: none; background: transparent;")
+                                 .arg(kRojo.name()));
         f->addWidget(t, 1);
         col->addWidget(banner);
     }
@@ -310,7 +313,7 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
         connect(cama, &QPushButton::clicked, this, &ResidenteScreen::cambiarCama);
         auto *egreso = boton(QStringLiteral("Registrar egreso"), QStringLiteral("logout"), "botonEgreso",
                              QStringLiteral("outlined"), kRojo);
-        egreso->setStyleSheet(QStringLiteral("color: #E0505F;"));
+        egreso->setStyleSheet(QStringLiteral("color: %1;").arg(kRojo.name()));
         connect(egreso, &QPushButton::clicked, this, &ResidenteScreen::egresar);
         acciones->addWidget(cama);
         acciones->addWidget(egreso);
@@ -431,7 +434,8 @@ QWidget *ResidenteScreen::diagnosticos(const ResidenteModel &r)
         auto *chip = new QFrame;
         chip->setObjectName(QStringLiteral("diagnostico"));
         chip->setProperty("diagnosticoId", d.id);
-        chip->setStyleSheet(QStringLiteral("QFrame#diagnostico { border: 1px solid #E2DCEC; border-radius: 14px; }"));
+        chip->setStyleSheet(QStringLiteral("QFrame#diagnostico { border: 1px solid %1; border-radius: 14px; }")
+                                    .arg(QColor::fromRgba(AppColors::border).name()));
         auto *fila = new QHBoxLayout(chip);
         fila->setContentsMargins(10, 4, 6, 4);
         if (d.cie10 && !d.cie10->isEmpty()) {
