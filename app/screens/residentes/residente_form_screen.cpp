@@ -1,6 +1,7 @@
 #include "screens/residentes/residente_form_screen.h"
 
 #include "core/async.h"
+#include "core/json/json.h"
 #include "core/clock.h"
 #include "core/form_values.h"
 #include "core/navigation/app_navigator.h"
@@ -93,7 +94,8 @@ ResidenteFormScreen::ResidenteFormScreen(std::optional<ResidenteModel> residente
     sexo_ = r.sexo;
     camaId_ = r.camaId;
 
-    auto *pagina = new CenteredScrollColumn(760, QMargins(16, 16, 16, 32), CenteredScrollColumn::Vertical::Top);
+    auto *pagina = new ColumnaCentrada(760, {.margenes = QMargins(16, 16, 16, 32), .desplazable = true,
+                                             .vertical = ColumnaCentrada::Vertical::Arriba});
     auto *outer = new QVBoxLayout(cuerpo());
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pagina);
