@@ -1,25 +1,9 @@
 #include "models/venta_model.h"
 
 #include "core/json/json_reader.h"
+#include "models/articulo_model.h" // leerAlicuotaIva
 
 namespace {
-
-// The line's VAT rate in percent: a number as it is; a text with a decimal point or comma ("10.5",
-// "10,5"); "exento" is 0; none, null or any other text gives 21.
-double alicuota(const Json &articulo)
-{
-    const Json *valor = json::find(articulo, "alicuota_iva");
-    if (!valor || valor->is_null())
-        return 21;
-    if (valor->is_number())
-        return valor->get<double>();
-    QString texto = json::textForm(*valor).trimmed().toLower();
-    if (texto == QLatin1String("exento"))
-        return 0;
-    bool ok = false;
-    const double leido = texto.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? leido : 21;
-}
 
 std::optional<QString> nombreDe(const Json &o, const char *clave, const char *campo)
 {
@@ -40,7 +24,7 @@ VentaItemModel VentaItemModel::fromJson(const Json &json)
     i.cantidad = json::integer(o, "cantidad");
     i.precioUnitario = json::integer(o, "precio_unitario");
     i.subtotal = json::integer(o, "subtotal");
-    i.alicuotaIva = alicuota(articulo);
+    i.alicuotaIva = leerAlicuotaIva(articulo, "alicuota_iva");
     return i;
 }
 

@@ -55,7 +55,7 @@ private Q_SLOTS:
                  qPrintable(lineas.join(QLatin1Char('\n')) + QString::fromUtf8(proceso.readAllStandardError())));
         const QString primero = pusher.socketIds().value(0);
         QVERIFY(hay(QStringLiteral("suscripto ") + primero));
-        pusher.trigger(kCanal, QStringLiteral("codigo.escaneado"), nlohmann::ordered_json {{"codigo", "uno"}});
+        pusher.trigger(kCanal, QStringLiteral("codigo.escaneado"), Json {{"codigo", "uno"}});
         QVERIFY(hay(QStringLiteral("evento uno")));
         // A second of silence: the client pings and the server answers; the connection stays.
         QVERIFY(testkit::waitUntil([&]() { return pusher.received().filter(QStringLiteral("pusher:ping")).size() >= 2; }, 20000));
@@ -66,7 +66,7 @@ private Q_SLOTS:
         const QString segundo = pusher.socketIds().value(1);
         QVERIFY(!segundo.isEmpty() && segundo != primero);
         QVERIFY(hay(QStringLiteral("suscripto ") + segundo));
-        pusher.trigger(kCanal, QStringLiteral("codigo.escaneado"), nlohmann::ordered_json {{"codigo", "dos"}});
+        pusher.trigger(kCanal, QStringLiteral("codigo.escaneado"), Json {{"codigo", "dos"}});
         QVERIFY(hay(QStringLiteral("evento dos")));
 
         const auto auth = service.requestsTo("POST", (kBase + QStringLiteral("/broadcasting/auth")).toUtf8());

@@ -2,6 +2,7 @@
 // released reads, retries, and the medication round's day across 29 February and across a
 // daylight-saving change (run also with TZ set to zones that change their clocks).
 
+#include "core/network/http_reply.h"
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "providers/quelvara_providers.h"

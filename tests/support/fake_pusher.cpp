@@ -8,7 +8,6 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-using Json = nlohmann::ordered_json;
 
 struct FakePusher::Client
 {

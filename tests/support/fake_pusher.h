@@ -20,7 +20,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <nlohmann/json.hpp>
+#include "core/json/json.h"
 
 #include <memory>
 #include <vector>
@@ -55,7 +55,7 @@ public:
     void setAnswerPings(bool answer) { answerPings_ = answer; }
 
     // Sends the event to every connection subscribed to the channel; `data` goes as JSON text.
-    void trigger(const QString &channel, const QString &event, const nlohmann::ordered_json &data);
+    void trigger(const QString &channel, const QString &event, const Json &data);
     // Sends the text as it stands to every open connection.
     void sendRaw(const QString &text);
     // Aborts every connection.
@@ -80,7 +80,7 @@ private:
     struct Client;
     void onNewConnection();
     void onMessage(Client *client, const QString &text);
-    void send(QWebSocket *socket, const std::string &event, const nlohmann::ordered_json &data,
+    void send(QWebSocket *socket, const std::string &event, const Json &data,
               const QString &channel = QString());
 
     QWebSocketServer *server_;

@@ -4,22 +4,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QString etiquetaFormaPago(const QString &valor)
-{
-    static const QList<QPair<QString, QString>> etiquetas {
-            {QStringLiteral("efectivo"), QStringLiteral("Efectivo")},
-            {QStringLiteral("tarjeta"), QStringLiteral("Tarjeta")},
-            {QStringLiteral("transferencia"), QStringLiteral("Transferencia")},
-            {QStringLiteral("mercado_pago"), QStringLiteral("Mercado Pago")},
-            {QStringLiteral("cuenta_corriente"), QStringLiteral("Cuenta corriente")},
-    };
-    for (const auto &[clave, etiqueta] : etiquetas) {
-        if (clave == valor)
-            return etiqueta;
-    }
-    return valor;
-}
-
 FormaPagoSelector::FormaPagoSelector(QString seleccionado, std::function<void(const QString &)> alCambiar,
                                      QStringList opciones, bool chips, QWidget *parent)
     : QWidget(parent), seleccionado_(std::move(seleccionado)), alCambiar_(std::move(alCambiar)),

@@ -4,6 +4,8 @@
 // 700 wide; otherwise (and always with fewer options) one segmented row. Choosing calls the change
 // callback, also for the value already chosen; the owner keeps the value and sets it back.
 
+#include "models/venta_model.h" // etiquetaFormaPago
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -13,9 +15,6 @@
 class QButtonGroup;
 class QAbstractButton;
 
-// "efectivo" → "Efectivo", "tarjeta" → "Tarjeta", "transferencia" → "Transferencia",
-// "mercado_pago" → "Mercado Pago", "cuenta_corriente" → "Cuenta corriente"; others as they are.
-QString etiquetaFormaPago(const QString &valor);
 
 class FormaPagoSelector : public QWidget
 {
