@@ -404,7 +404,7 @@ void TestResidentes::nombreVacioNoEnvia()
     ResidenteFormScreen form(std::nullopt);
     form.show();
     e.servicio.clearLog();
-    QTest::mouseClick(form.boton(), Qt::LeftButton);
+    form.boton()->click();
     QCOMPARE(form.lineaError("nombre")->text(), "Poné el nombre.");
     QVERIFY(form.lineaError("nombre")->isVisible());
     QVERIFY(!form.lineaGeneral()->isVisible());
@@ -436,7 +436,7 @@ void TestResidentes::rechazoMuestraMensajes()
     nav.show();
     form->campo("nombre")->setText("Ana");
     form->campo("dni")->setText("123");
-    QTest::mouseClick(form->boton(), Qt::LeftButton);
+    form->boton()->click();
     QVERIFY(form->boton()->isBusy());
     QVERIFY(testkit::waitUntil([&]() { return !form->boton()->isBusy(); }));
     QCOMPARE(form->lineaError("nombre")->text(), nombre);
