@@ -7,6 +7,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/spinner.h"
 #include "providers/articulos_providers.h"
+#include "screens/ventas/widgets/dialogos.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -229,19 +230,12 @@ void ArticuloSearchField::mostrarResultados()
         caja_->hide();
         return;
     }
-    for (qsizetype i = 0; i < resultados_.size(); ++i) {
-        if (i > 0) {
-            auto *divisor = new QFrame(lista_);
-            divisor->setFrameShape(QFrame::HLine);
-            divisor->setProperty("divider", true);
-            filas_->addWidget(divisor);
-        }
+    dialogos::filasConDivisor(filas_, lista_, resultados_.size(), [this](qsizetype i) -> QWidget * {
         auto *fila = new FilaArticulo(resultados_[i], lista_);
         const ArticuloModel articulo = resultados_[i];
         connect(fila, &QAbstractButton::clicked, this, [this, articulo]() { _seleccionar(articulo); });
-        filas_->addWidget(fila);
-    }
-    filas_->addStretch(1);
+        return fila;
+    });
     // The box shrinks to its rows, up to the cap.
     filas_->activate();
     const int alto = lista_->sizeHint().height() + 2 * desplazable_->frameWidth() + 2;

@@ -288,19 +288,12 @@ void ClienteBuscadorDialog::mostrar()
         area_->setCurrentWidget(vacio_);
         return;
     }
-    for (qsizetype i = 0; i < resultados_.size(); ++i) {
-        if (i > 0) {
-            auto *divisor = new QFrame(lista_);
-            divisor->setFrameShape(QFrame::HLine);
-            divisor->setProperty("divider", true);
-            filas_->addWidget(divisor);
-        }
+    dialogos::filasConDivisor(filas_, lista_, resultados_.size(), [this](qsizetype i) -> QWidget * {
         auto *fila = new FilaCliente(resultados_[i], lista_);
         const ClienteModel cliente = resultados_[i];
         connect(fila, &QAbstractButton::clicked, this, [this, cliente]() { elegir(cliente); });
-        filas_->addWidget(fila);
-    }
-    filas_->addStretch(1);
+        return fila;
+    });
     area_->setCurrentIndex(1);
 }
 

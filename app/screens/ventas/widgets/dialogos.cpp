@@ -4,6 +4,7 @@
 #include "core/clock.h"
 
 #include <QBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
@@ -72,6 +73,21 @@ void PausaBusqueda::cambio(QObject *contexto, const QString &texto, const std::f
 void PausaBusqueda::cancelar()
 {
     pendiente_.reset();
+}
+
+void filasConDivisor(QBoxLayout *filas, QWidget *padre, qsizetype cuantas,
+                     const std::function<QWidget *(qsizetype)> &fila)
+{
+    for (qsizetype i = 0; i < cuantas; ++i) {
+        if (i > 0) {
+            auto *divisor = new QFrame(padre);
+            divisor->setFrameShape(QFrame::HLine);
+            divisor->setProperty("divider", true);
+            filas->addWidget(divisor);
+        }
+        filas->addWidget(fila(i));
+    }
+    filas->addStretch(1);
 }
 
 } // namespace dialogos
