@@ -11,9 +11,14 @@
 #include "providers/clientes_providers.h"
 #include "providers/notificaciones_providers.h"
 #include "providers/ventas_providers.h"
+#include "fake_service_data.h"
+#include "screens/clientes/widgets/venta_historial_item.h"
 #include "test_helpers.h"
 
+#include <QDir>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,6 +109,8 @@ private Q_SLOTS:
     void offlineAtomico();
     void sobreviveSigkill();
     void ventasDeCliente();
+    void demostracion();
+    void screenshots();
 };
 
 void TestVentas::totalConDescuento_data()
@@ -435,6 +442,87 @@ void TestVentas::ventasDeCliente()
     QCOMPARE(pagina.data.size(), 2);
     QCOMPARE(pagina.data[1].id, QStringLiteral("v-2"));
     QCOMPARE(e.servicio.lastRequest().params.value(QStringLiteral("id")), QStringLiteral("c/1"));
+}
+
+namespace {
+
+// The stand-in's demo data, read through the repositories as the program reads it.
+struct Demostracion
+{
+    testkit::FakePlatform plataforma;
+    FakeService servicio;
+    QTemporaryDir dir;
+    std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
+
+    bool cargar()
+    {
+        cliente->setToken(QStringLiteral("demo-token-quelvara"));
+        QString error;
+        const bool ok = loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error);
+        if (!ok)
+            qWarning() << error;
+        return ok;
+    }
+};
+
+} // namespace
+
+void TestVentas::demostracion()
+{
+    Demostracion d;
+    QVERIFY(d.cargar());
+    VentasRepository ventas(std::make_shared<VentasApiService>(d.cliente), d.db);
+    const VentaModel v = testkit::run(ventas.crear({.formaPago = QStringLiteral("efectivo"), .items = items({{70000, 2}})}));
+    QCOMPARE(v.items->size(), 2);
+    QCOMPARE(v.items->at(1).alicuotaIva, 10.5);
+    QCOMPARE(testkit::run(ventas.ver(v.id)).numero, v.numero);
+    CajaRepository caja(std::make_shared<CajaApiService>(d.cliente), d.db);
+    QVERIFY(testkit::run(caja.actual())->resumen);
+    QCOMPARE(testkit::run(caja.abrir(2000000)).estado, QStringLiteral("abierta"));
+    testkit::run(caja.registrarMovimiento(300000, QStringLiteral("Soda"), QStringLiteral("retiro")));
+    QCOMPARE(testkit::run(caja.cerrar(9800000)).diferencia, -50000);
+    QCOMPARE(testkit::run(caja.historial()).data.size(), 3);
+    ClientesRepository clientes(std::make_shared<ClientesApiService>(d.cliente), d.db);
+    const auto historial = testkit::run(clientes.ventas(QStringLiteral("cli-0001")));
+    QVERIFY(std::any_of(historial.data.cbegin(), historial.data.cend(),
+                        [](const VentaModel &v) { return v.estaAnulada() && v.cobradaConPoint; }));
+    QVERIFY(std::any_of(historial.data.cbegin(), historial.data.cend(),
+                        [](const VentaModel &v) { return !v.createdAt; }));
+    QVERIFY(testkit::run(d.db->operacionesPendientes().select()).isEmpty());
+}
+
+// With QUELVARA_SHOTS naming a folder: a customer's sales as history rows, from the demo data.
+void TestVentas::screenshots()
+{
+    const QString carpeta = qEnvironmentVariable("QUELVARA_SHOTS");
+    if (carpeta.isEmpty())
+        QSKIP("QUELVARA_SHOTS is not set");
+    QDir().mkpath(carpeta);
+    Demostracion d;
+    QVERIFY(d.cargar());
+    ClientesRepository clientes(std::make_shared<ClientesApiService>(d.cliente), d.db);
+    const auto historial = testkit::run(clientes.ventas(QStringLiteral("cli-0001")));
+
+    QWidget ventana;
+    ventana.setWindowTitle(QStringLiteral("Ventas del cliente"));
+    ventana.resize(460, 260);
+    ventana.setAutoFillBackground(true);
+    auto *columna = new QVBoxLayout(&ventana);
+    for (const VentaModel &v : historial.data)
+        columna->addWidget(new VentaHistorialItem(v, [] {}, &ventana));
+    columna->addStretch(1);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    const QString archivo = carpeta + QStringLiteral("/venta_historial_items.png");
+    if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTest::qWait(200); // let the server draw
+        QCOMPARE(QProcess::execute(QStringLiteral("import"),
+                                   {QStringLiteral("-window"), QString::number(ventana.winId()), archivo}),
+                 0);
+    } else {
+        QVERIFY(ventana.grab().save(archivo));
+    }
 }
 
 // The child of sobreviveSigkill: registers a sale without a connection, says "ok" and waits to be
