@@ -53,7 +53,14 @@ QCoro::Task<std::optional<CajaModel>> CajaRepository::actual() const
     auto api = api_;
     const SecureStorageService storage = storage_;
     const QString deviceId = co_await storage.getOrCreateDeviceId();
-    if (co_await hayCajaEnCola(db_))
+    bool enCola = false;
+    try {
+        enCola = co_await hayCajaEnCola(db_);
+    } catch (const std::exception &e) {
+        // Without the local store there is no queue to wait for: the service has the register.
+        qCWarning(lcDatabase) << "No se pudo leer la cola de operaciones de caja:" << e.what();
+    }
+    if (enCola)
         co_return co_await abiertaLocal(deviceId);
 
     Json respuesta;

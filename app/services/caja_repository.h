@@ -25,7 +25,8 @@ public:
                    SecureStorageService storage = SecureStorageService());
 
     // This device's open register, or none (a 404 of the service). Without a reply, or while cash
-    // operations wait in the queue: the open local register of this device.
+    // operations wait in the queue: the open local register of this device. A local store that
+    // cannot be read does not keep the service's answer away.
     QCoro::Task<std::optional<CajaModel>> actual() const;
     QCoro::Task<CajaModel> abrir(qint64 montoInicial) const;
     // `tipo` is "ingreso" or "retiro"; the amount is positive either way.

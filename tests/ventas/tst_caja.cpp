@@ -123,6 +123,8 @@ void TestCaja::enLinea()
 
     e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJson());
     QCOMPARE(testkit::run(e.repo.actual())->id, QStringLiteral("caja-1"));
+    e.db->failStatementForTesting(1); // the queue cannot be read: the service still answers
+    QCOMPARE(testkit::run(e.repo.actual())->id, QStringLiteral("caja-1"));
     e.servicio.on("GET", "/gestion/api/caja/actual").respond(500, Json {{"message", "caído"}});
     QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(e.repo.actual()));
     e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, Json::array());
