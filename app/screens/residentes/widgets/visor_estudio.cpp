@@ -138,10 +138,7 @@ VisorEstudio::VisorEstudio(const AdjuntoResModel &adjunto, const QByteArray &byt
     layout->setContentsMargins(0, 0, 0, 0);
     if (esPdf(adjunto)) {
         documento_ = new QPdfDocument(this);
-        auto *buffer = new QBuffer(documento_);
-        buffer->setData(bytes_);
-        buffer->open(QIODevice::ReadOnly);
-        documento_->load(buffer);
+        cargarPdf(documento_, bytes_);
         vistaPdf_ = new QPdfView;
         vistaPdf_->setObjectName(QStringLiteral("vistaPdf"));
         vistaPdf_->setPageMode(QPdfView::PageMode::MultiPage);
@@ -176,6 +173,15 @@ VisorEstudio::VisorEstudio(const AdjuntoResModel &adjunto, const QByteArray &byt
 }
 
 VisorEstudio::~VisorEstudio() = default;
+
+void VisorEstudio::cargarPdf(QPdfDocument *documento, const QByteArray &bytes)
+{
+    // The buffer lives as long as the document reads from it.
+    auto *buffer = new QBuffer(documento);
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    documento->load(buffer);
+}
 
 bool VisorEstudio::esPdf(const AdjuntoResModel &adjunto)
 {

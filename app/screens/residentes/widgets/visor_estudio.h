@@ -60,6 +60,8 @@ public:
     ~VisorEstudio() override;
 
     static bool esPdf(const AdjuntoResModel &adjunto);
+    // Starts reading `bytes` into `documento` (its status tells when it is ready).
+    static void cargarPdf(QPdfDocument *documento, const QByteArray &bytes);
     // A file name that is safe to write: the last part of `nombre` without path separators or
     // characters that file systems refuse, ending in ".<extension>"; "estudio" when nothing is left.
     static QString nombreSeguro(const QString &nombre, const QString &extension);
