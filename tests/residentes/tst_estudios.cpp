@@ -7,7 +7,12 @@
 #include "core/platform/app_services.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/snack_bar.h"
+#include "core/theme/app_theme.h"
 #include "fake_platform.h"
+#include "fake_service_data.h"
+#include "screens/residentes/incidencias_residente.h"
+#include "screens/residentes/residente_screen.h"
+#include "screens/residentes/widgets/form_incidencia.h"
 #include "fake_service.h"
 #include "providers/quelvara_providers.h"
 #include "screens/residentes/estudios_residente.h"
@@ -16,7 +21,10 @@
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTabWidget>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -111,6 +119,7 @@ private Q_SLOTS:
     void nombreSeguro();
     void imprimirYCompartir();
     void zoomHastaSeis();
+    void screenshots();
 };
 
 void TestEstudios::initTestCase()
@@ -345,6 +354,81 @@ void TestEstudios::zoomHastaSeis()
     visor.setEscala(2, QPointF(100, 100));
     // The point under the pointer stays under it: the image moved towards the lower right.
     QVERIFY(visor.desplazamiento().x() > 0 && visor.desplazamiento().y() > 0);
+}
+
+// Pictures for a look by eye, with the stand-in's demo data, written only when QUELVARA_SHOTS names a
+// folder: the record's evolutions, care, incidents and studies tabs, the incident dialog and the two
+// study pages.
+void TestEstudios::screenshots()
+{
+    const QString carpeta = qEnvironmentVariable("QUELVARA_SHOTS");
+    if (carpeta.isEmpty())
+        QSKIP("QUELVARA_SHOTS is not set");
+    QDir().mkpath(carpeta);
+    AppTheme::light().applyToApplication();
+    testkit::FakePlatform plataforma;
+    FakeService servicio;
+    QString error;
+    QVERIFY2(loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
+             qPrintable(error));
+    state::Container contenedor {state::override(apiClientProvider, [&](state::Ref &) {
+        auto api = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+        api->setToken(QStringLiteral("demo-token-quelvara"));
+        return api;
+    })};
+    testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({}, {"admin_comercio"}));
+    const auto guardar = [&](QWidget *ventana, const QString &nombre) {
+        QCoreApplication::processEvents();
+        QTest::qWaitForWindowExposed(ventana);
+        const QString archivo = QStringLiteral("%1/%2.png").arg(carpeta, nombre);
+        if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QTest::qWait(400); // let the server draw
+            QCOMPARE(QProcess::execute(QStringLiteral("import"),
+                                       {QStringLiteral("-window"), QString::number(ventana->winId()), archivo}),
+                     0);
+        } else {
+            QVERIFY(ventana->grab().save(archivo));
+        }
+    };
+    const auto quieto = [&]() {
+        return testkit::waitUntil([&]() { return testkit::requestsUnderWay(*contenedor.read(apiClientProvider)) == 0; });
+    };
+
+    AppNavigator nav;
+    auto *ficha = new ResidenteScreen(QStringLiteral("res-0001"));
+    nav.push(ficha);
+    nav.resize(1280, 860);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return ficha->residente().has_value(); }));
+    const QStringList nombres {"evoluciones", "cuidados", "incidencias", "estudios"};
+    for (int i = 0; i < nombres.size(); ++i) {
+        ficha->tabs()->setCurrentIndex(3 + i);
+        QVERIFY(quieto());
+        guardar(&nav, QStringLiteral("clinica-") + nombres.at(i));
+    }
+
+    auto *incidencias = ficha->findChild<IncidenciasResidente *>();
+    ficha->tabs()->setCurrentWidget(incidencias);
+    incidencias->registrar();
+    FormIncidencia *form = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (form = nav.findChild<FormIncidencia *>()) != nullptr; }));
+    form->guardarBoton()->click();
+    guardar(form, QStringLiteral("clinica-incidencia-dialogo"));
+    form->reject();
+
+    auto *estudios = ficha->findChild<EstudiosResidente *>();
+    ficha->tabs()->setCurrentWidget(estudios);
+    QVERIFY(testkit::waitUntil([&]() { return estudios->filas().size() == 2; }));
+    estudios->ver(AdjuntoResModel {.id = "adj-0001", .nombreOriginal = "Laboratorio_noviembre_2026.pdf",
+                                   .mime = "application/pdf", .descripcion = QStringLiteral("Análisis de sangre de rutina")});
+    QVERIFY(testkit::waitUntil([&]() { return qobject_cast<VisorEstudio *>(nav.currentPage()) != nullptr; }));
+    QTest::qWait(800);
+    guardar(&nav, QStringLiteral("clinica-estudio-pdf"));
+    nav.pop();
+    QVERIFY(testkit::waitUntil([&]() { return nav.currentPage() == ficha; }));
+    estudios->ver(AdjuntoResModel {.id = "adj-0002", .nombreOriginal = "ECG_diciembre.jpg", .mime = "image/jpeg"});
+    QVERIFY(testkit::waitUntil([&]() { return qobject_cast<VisorEstudio *>(nav.currentPage()) != nullptr; }));
+    guardar(&nav, QStringLiteral("clinica-estudio-imagen"));
 }
 
 QTEST_MAIN(TestEstudios)

@@ -110,13 +110,14 @@ FormIncidencia::FormIncidencia(const QString &residenteId, QWidget *parent)
     col->addWidget(error_);
     col->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(contenido);
-    scroll->setMinimumHeight(qMin(contenido->sizeHint().height() + 8, 560));
-    exterior->addWidget(scroll, 1);
+    desplazable_ = new QScrollArea;
+    desplazable_->setWidgetResizable(true);
+    desplazable_->setFrameShape(QFrame::NoFrame);
+    desplazable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    desplazable_->setWidget(contenido);
+    // Room for everything and a two-line error, as far as a low window allows.
+    desplazable_->setMinimumHeight(qMin(contenido->sizeHint().height() + 56, 560));
+    exterior->addWidget(desplazable_, 1);
 
     guardar_ = dialogos::acciones(this, exterior, QStringLiteral("Guardar"), [this]() { guardar(); });
     guardar_->setObjectName(QStringLiteral("guardarIncidencia"));
@@ -143,6 +144,8 @@ void FormIncidencia::mostrarError(const QString &texto)
 {
     error_->setText(texto);
     error_->setVisible(!texto.isEmpty());
+    if (!texto.isEmpty())
+        desplazable_->ensureWidgetVisible(error_);
 }
 
 void FormIncidencia::setGuardando(bool guardando)

@@ -21,6 +21,7 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 class FormIncidencia : public QDialog
 {
@@ -66,6 +67,7 @@ private:
     QCheckBox *familia_;
     QPushButton *fotos_;
     QLabel *error_;
+    QScrollArea *desplazable_;
     QPushButton *guardar_;
     QList<QWidget *> datosIncidencia_;
     QList<appservices::PickedFile> elegidas_;

@@ -128,10 +128,29 @@ QString tituloDe(const AdjuntoResModel &a)
     return a.descripcion && !a.descripcion->isEmpty() ? *a.descripcion : a.nombreOriginal;
 }
 
+// "Imprimir" and "Compartir" in the title row, for a PDF, each where the platform offers it.
+OpcionesScaffold opcionesDe(const AdjuntoResModel &a)
+{
+    OpcionesScaffold opciones;
+    if (!VisorEstudio::esPdf(a))
+        return opciones;
+    const PlatformChannel &canal = PlatformChannel::instance();
+    const auto accion = [](const char *icono, const char *ayuda, const char *nombre) {
+        auto *b = new BotonIcono(QLatin1String(icono), QColor(Qt::white), QString::fromUtf8(ayuda));
+        b->setObjectName(QLatin1String(nombre));
+        return b;
+    };
+    if (canal.hasMethod(QStringLiteral("printing.print")))
+        opciones.acciones << accion("print", "Imprimir", "imprimirEstudio");
+    if (canal.hasMethod(QStringLiteral("printing.share")))
+        opciones.acciones << accion("share", "Compartir", "compartirEstudio");
+    return opciones;
+}
+
 } // namespace
 
 VisorEstudio::VisorEstudio(const AdjuntoResModel &adjunto, const QByteArray &bytes, QWidget *parent)
-    : AppScaffold(tituloDe(adjunto), new QWidget, {}, parent), adjunto_(adjunto), bytes_(bytes)
+    : AppScaffold(tituloDe(adjunto), new QWidget, opcionesDe(adjunto), parent), adjunto_(adjunto), bytes_(bytes)
 {
     setObjectName(QStringLiteral("VisorEstudio"));
     auto *layout = new QVBoxLayout(cuerpo());
@@ -146,26 +165,10 @@ VisorEstudio::VisorEstudio(const AdjuntoResModel &adjunto, const QByteArray &byt
         vistaPdf_->setDocument(documento_);
         layout->addWidget(vistaPdf_);
 
-        const PlatformChannel &canal = PlatformChannel::instance();
-        auto *acciones = new QWidget;
-        auto *fila = new QHBoxLayout(acciones);
-        fila->setContentsMargins(16, 8, 16, 8);
-        fila->addStretch(1);
-        if (canal.hasMethod(QStringLiteral("printing.print"))) {
-            auto *imprimir = new BotonIcono(QStringLiteral("print"), QColor::fromRgba(AppColors::purple),
-                                            QStringLiteral("Imprimir"));
-            imprimir->setObjectName(QStringLiteral("imprimirEstudio"));
+        if (auto *imprimir = findChild<QToolButton *>(QStringLiteral("imprimirEstudio")))
             connect(imprimir, &QToolButton::clicked, this, &VisorEstudio::imprimir);
-            fila->addWidget(imprimir);
-        }
-        if (canal.hasMethod(QStringLiteral("printing.share"))) {
-            auto *compartir = new BotonIcono(QStringLiteral("share"), QColor::fromRgba(AppColors::purple),
-                                             QStringLiteral("Compartir"));
-            compartir->setObjectName(QStringLiteral("compartirEstudio"));
+        if (auto *compartir = findChild<QToolButton *>(QStringLiteral("compartirEstudio")))
             connect(compartir, &QToolButton::clicked, this, &VisorEstudio::compartir);
-            fila->addWidget(compartir);
-        }
-        layout->insertWidget(0, acciones);
     } else {
         vistaImagen_ = new VisorImagen(bytes_);
         layout->addWidget(vistaImagen_);
