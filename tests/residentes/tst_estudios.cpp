@@ -379,7 +379,7 @@ void TestEstudios::screenshots()
     testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({}, {"admin_comercio"}));
     const auto guardar = [&](QWidget *ventana, const QString &nombre) {
         QCoreApplication::processEvents();
-        QTest::qWaitForWindowExposed(ventana);
+        QVERIFY(QTest::qWaitForWindowExposed(ventana));
         const QString archivo = QStringLiteral("%1/%2.png").arg(carpeta, nombre);
         if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")) {
             QTest::qWait(400); // let the server draw

@@ -234,14 +234,10 @@ void EstudiosResidente::borrar(const AdjuntoResModel &adjunto)
                 QStringLiteral("Volver"), QStringLiteral("Borrar"));
         if (!co_await std::move(pregunta) || !self)
             co_return;
-        try {
-            co_await repo->borrarAdjunto(adjunto.id);
-        } catch (const RequestError &e) {
-            if (self && self->muestra())
-                SnackBar::showMessage(self, QStringLiteral("No se pudo borrar el estudio: ")
-                                                    + ValidationErrors::fromRequestError(e).message());
+        QCoro::Task<bool> envio = enviarOAvisar(self.data(), repo->borrarAdjunto(adjunto.id),
+                                                QStringLiteral("No se pudo borrar el estudio: "));
+        if (!co_await std::move(envio))
             co_return;
-        }
         if (c)
             c->invalidate(adjuntosResProvider(id));
     });

@@ -117,16 +117,13 @@ void Evoluciones::anotar()
     QPointer<Evoluciones> self(this);
     QPointer<state::Container> c(contenedor);
     launch(this, [self, c, repo, id, tipo, texto]() -> QCoro::Task<> {
-        try {
-            co_await repo->crearEvolucion(id, texto, tipo);
+        QCoro::Task<bool> envio = enviarOAvisar(self.data(), repo->crearEvolucion(id, texto, tipo),
+                                                QStringLiteral("No se pudo guardar la evolución: "));
+        if (co_await std::move(envio)) {
             if (self)
                 self->texto_->setText(QString());
             if (c)
                 c->invalidate(evolucionesProvider(id));
-        } catch (const RequestError &e) {
-            if (self && self->muestra())
-                SnackBar::showMessage(self, QStringLiteral("No se pudo guardar la evolución: ")
-                                                    + ValidationErrors::fromRequestError(e).message());
         }
         if (self) {
             self->ocupada_ = false;
@@ -203,14 +200,10 @@ void CuidadosResidente::registrar(const QString &tipo)
             if (!texto->trimmed().isEmpty())
                 detalle = texto->trimmed();
         }
-        try {
-            co_await repo->crearCuidado(id, detalle, tipo);
-        } catch (const RequestError &e) {
-            if (self && self->muestra())
-                SnackBar::showMessage(self, QStringLiteral("No se pudo registrar: ")
-                                                    + ValidationErrors::fromRequestError(e).message());
+        QCoro::Task<bool> envio = enviarOAvisar(self.data(), repo->crearCuidado(id, detalle, tipo),
+                                                QStringLiteral("No se pudo registrar: "));
+        if (!co_await std::move(envio))
             co_return;
-        }
         if (c)
             c->invalidate(cuidadosProvider(id));
         if (self && self->muestra())

@@ -34,6 +34,32 @@ QCoro::Task<bool> mostrar(QPointer<QDialog> d, QWidget *foco)
     co_return d && r == QDialog::Accepted;
 }
 
+// The dialog's column with its title; `fin` adds the two answers below what the caller put in.
+QVBoxLayout *marco(QDialog *d, const QString &titulo, const char *nombre, int ancho)
+{
+    d->setObjectName(QLatin1String(nombre));
+    d->setWindowTitle(titulo);
+    d->setMinimumWidth(ancho);
+    auto *col = new QVBoxLayout(d);
+    col->setContentsMargins(24, 20, 24, 16);
+    col->setSpacing(12);
+    col->addWidget(dialogos::titulo(titulo, d));
+    return col;
+}
+
+void fin(QDialog *d, QVBoxLayout *col, const QString &no, const QString &si, const QString &claseSi)
+{
+    auto *fila = new QHBoxLayout;
+    fila->addStretch(1);
+    auto *volver = botonDialogo(no, QStringLiteral("text"), "dialogoCancelar", d);
+    QObject::connect(volver, &QPushButton::clicked, d, &QDialog::reject);
+    auto *ok = botonDialogo(si, claseSi, "dialogoConfirmar", d);
+    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    fila->addWidget(volver);
+    fila->addWidget(ok);
+    col->addLayout(fila);
+}
+
 } // namespace
 
 void ponerAyuda(CampoTexto *campo, const QString &ayuda)
@@ -48,27 +74,13 @@ DialogoTexto::DialogoTexto(const QString &titulo, const QString &etiqueta, const
                            const QString &accion, QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("dialogoTexto"));
-    setWindowTitle(titulo);
-    setMinimumWidth(400);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 20, 24, 16);
-    col->setSpacing(12);
-    col->addWidget(dialogos::titulo(titulo, this));
+    QVBoxLayout *col = marco(this, titulo, "dialogoTexto", 400);
     campo_ = new CampoTexto(etiqueta);
     campo_->setObjectName(QStringLiteral("campoDialogo"));
     if (!ayuda.isEmpty())
         ponerAyuda(campo_, ayuda);
     col->addWidget(campo_);
-    auto *fila = new QHBoxLayout;
-    fila->addStretch(1);
-    auto *cancelar = botonDialogo(QStringLiteral("Cancelar"), QStringLiteral("text"), "dialogoCancelar", this);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    auto *ok = botonDialogo(accion, QStringLiteral("primary"), "dialogoConfirmar", this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    fila->addWidget(cancelar);
-    fila->addWidget(ok);
-    col->addLayout(fila);
+    fin(this, col, QStringLiteral("Cancelar"), accion, QStringLiteral("primary"));
 }
 
 QCoro::Task<std::optional<QString>> DialogoTexto::pedir(QWidget *parent, QString titulo, QString etiqueta,
@@ -86,27 +98,13 @@ DialogoConfirmar::DialogoConfirmar(const QString &titulo, const QString &texto, 
                                    const QString &si, QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("dialogoConfirmar"));
-    setWindowTitle(titulo);
-    setMinimumWidth(380);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 20, 24, 16);
-    col->setSpacing(12);
-    col->addWidget(dialogos::titulo(titulo, this));
+    QVBoxLayout *col = marco(this, titulo, "dialogoConfirmar", 380);
     auto *t = new QLabel(texto);
     t->setObjectName(QStringLiteral("dialogoTexto"));
     t->setTextFormat(Qt::PlainText);
     t->setWordWrap(true);
     col->addWidget(t);
-    auto *fila = new QHBoxLayout;
-    fila->addStretch(1);
-    auto *volver = botonDialogo(no, QStringLiteral("text"), "dialogoCancelar", this);
-    connect(volver, &QPushButton::clicked, this, &QDialog::reject);
-    auto *ok = botonDialogo(si, QStringLiteral("text"), "dialogoConfirmar", this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    fila->addWidget(volver);
-    fila->addWidget(ok);
-    col->addLayout(fila);
+    fin(this, col, no, si, QStringLiteral("text"));
 }
 
 QCoro::Task<bool> DialogoConfirmar::pedir(QWidget *parent, QString titulo, QString texto, QString no, QString si)

@@ -1,6 +1,9 @@
 #include "screens/residentes/widgets/pestana_clinica.h"
 
+#include "core/errors.h"
 #include "core/navigation/app_navigator.h"
+#include "core/network/validation_errors.h"
+#include "core/widgets/snack_bar.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
@@ -105,4 +108,16 @@ QPushButton *PestanaClinica::boton(const QString &texto, const QString &icono, c
 bool PestanaClinica::muestra() const
 {
     return AppNavigator::muestra(this);
+}
+
+QCoro::Task<bool> enviarOAvisar(QPointer<QWidget> pagina, QCoro::Task<> pedido, QString prefijo)
+{
+    try {
+        co_await std::move(pedido);
+        co_return true;
+    } catch (const RequestError &e) {
+        if (pagina && AppNavigator::muestra(pagina))
+            SnackBar::showMessage(pagina, prefijo + ValidationErrors::fromRequestError(e).message());
+    }
+    co_return false;
 }

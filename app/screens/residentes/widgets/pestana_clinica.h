@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 class QLabel;
@@ -75,3 +77,7 @@ private:
     VistaAsincrona *vista_ = nullptr;
     std::function<void()> leer_;
 };
+
+// Awaits `pedido`; true when it went. When it fails with a request error, `pagina` (while still
+// shown) says `prefijo` and the service's message in a transient message, and the answer is false.
+QCoro::Task<bool> enviarOAvisar(QPointer<QWidget> pagina, QCoro::Task<> pedido, QString prefijo);
