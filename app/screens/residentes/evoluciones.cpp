@@ -3,7 +3,7 @@
 #include "core/async.h"
 #include "core/network/validation_errors.h"
 #include "core/widgets/campos.h"
-#include "core/widgets/fila_envolvente.h"
+#include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
 #include "providers/quelvara_providers.h"
@@ -59,7 +59,7 @@ Evoluciones::Evoluciones(const QString &residenteId, QWidget *parent) : PestanaC
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(10);
 
-    auto *fila = new FilaEnvolvente(nullptr, 8);
+    auto *fila = new Flujo(8);
     chips_ = new QButtonGroup(this);
     chips_->setExclusive(true);
     for (const Vocablo &v : tiposEvolucion()) {
@@ -140,7 +140,7 @@ CuidadosResidente::CuidadosResidente(const QString &residenteId, QWidget *parent
     setObjectName(QStringLiteral("CuidadosResidente"));
     columna()->addWidget(subtitulo(QStringLiteral("Registrar")));
     auto *tiles = new QWidget;
-    auto *fila = new FilaEnvolvente(tiles, 10);
+    auto *fila = new Flujo(10, tiles);
     for (const Vocablo &v : tiposCuidado()) {
         const EstiloCuidado e = estiloCuidado(v.clave);
         auto *t = new QToolButton;

@@ -1,7 +1,7 @@
 #include "screens/residentes/widgets/anotaciones.h"
 
 #include "core/theme/app_colors.h"
-#include "core/widgets/fila_envolvente.h"
+#include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 
 #include <QHBoxLayout>
@@ -175,7 +175,7 @@ LineaAnotacion::LineaAnotacion(const AnotacionModel &a, bool mostrarResidente, Q
 
     auto *textos = new QVBoxLayout;
     textos->setSpacing(4);
-    auto *primera = new FilaEnvolvente(nullptr, 8);
+    auto *primera = new Flujo(8);
     if (mostrarResidente && a.residente && !a.residente->isEmpty())
         primera->addWidget(textoNegrita(*a.residente, "anotacionResidente"));
     auto *titulo = textoColor(e.titulo, e.color);

@@ -5,7 +5,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/espera_dialogo.h"
-#include "core/widgets/fila_envolvente.h"
+#include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "providers/quelvara_providers.h"
 #include "screens/residentes/widgets/anotaciones.h"
@@ -58,7 +58,7 @@ FormIncidencia::FormIncidencia(const QString &residenteId, QWidget *parent)
     col->setSpacing(12);
 
     auto *filaTipos = new QWidget;
-    auto *tiposFila = new FilaEnvolvente(filaTipos, 8);
+    auto *tiposFila = new Flujo(8, filaTipos);
     tipos_ = new QButtonGroup(this);
     for (const Vocablo &v : tiposIncidencia()) {
         auto *b = chip(v.etiqueta, v.clave, "chipTipoIncidencia", v.clave == tipo_);

@@ -7,6 +7,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/spinner.h"
 #include "core/widgets/vaciar.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,12 @@ void PestanaClinica::prepararLista(const QString &textoError)
     filas_->setContentsMargins(0, 0, 0, 0);
     filas_->setSpacing(10);
     vista_ = new VistaAsincrona(lista_, textoError);
+    // While the first read runs: the loading view every clinical tab shows.
+    if (QWidget *cargando = vista_->findChild<QWidget *>(QStringLiteral("vistaCargando"))) {
+        vaciarLayout(cargando->layout());
+        cargando->layout()->setContentsMargins(0, 0, 0, 0);
+        cargando->layout()->addWidget(cargandoCentrado(24));
+    }
     columna_->addWidget(vista_);
 }
 

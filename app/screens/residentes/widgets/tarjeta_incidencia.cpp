@@ -6,7 +6,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
-#include "core/widgets/fila_envolvente.h"
+#include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
 #include "providers/quelvara_providers.h"
@@ -73,7 +73,7 @@ TarjetaIncidencia::TarjetaIncidencia(const IncidenciaModel &inc, std::function<v
     col->setContentsMargins(16, 12, 16, 10);
     col->setSpacing(6);
 
-    auto *cabecera = new FilaEnvolvente(nullptr, 8);
+    auto *cabecera = new Flujo(8);
     if (mostrarResidente && inc.residente && !inc.residente->isEmpty())
         cabecera->addWidget(textoNegrita(*inc.residente, "incidenciaResidente"));
     cabecera->addWidget(textoNegrita(etiquetaDe(tiposIncidencia(), inc.tipo).value_or(inc.tipo), "incidenciaTipo"));
@@ -101,7 +101,7 @@ TarjetaIncidencia::TarjetaIncidencia(const IncidenciaModel &inc, std::function<v
         col->addWidget(acciones);
     }
 
-    auto *pie = new FilaEnvolvente(nullptr, 8);
+    auto *pie = new Flujo(8);
     const QColor verde = QColor::fromRgba(AppColors::success);
     const QColor rojo = QColor::fromRgba(AppColors::error);
     pie->addWidget(inc.familiaAvisada ? chipEstado(QStringLiteral("check"), verde, QStringLiteral("Familia avisada"))
