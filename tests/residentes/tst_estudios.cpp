@@ -361,10 +361,8 @@ void TestEstudios::zoomHastaSeis()
 // study pages.
 void TestEstudios::screenshots()
 {
-    const QString carpeta = qEnvironmentVariable("QUELVARA_SHOTS");
-    if (carpeta.isEmpty())
+    if (testkit::carpetaFotos().isEmpty())
         QSKIP("QUELVARA_SHOTS is not set");
-    QDir().mkpath(carpeta);
     AppTheme::light().applyToApplication();
     testkit::FakePlatform plataforma;
     FakeService servicio;
@@ -377,18 +375,9 @@ void TestEstudios::screenshots()
         return api;
     })};
     testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({}, {"admin_comercio"}));
-    const auto guardar = [&](QWidget *ventana, const QString &nombre) {
+    const auto guardar = [](QWidget *ventana, const QString &nombre) {
         QCoreApplication::processEvents();
-        QVERIFY(QTest::qWaitForWindowExposed(ventana));
-        const QString archivo = QStringLiteral("%1/%2.png").arg(carpeta, nombre);
-        if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")) {
-            QTest::qWait(400); // let the server draw
-            QCOMPARE(QProcess::execute(QStringLiteral("import"),
-                                       {QStringLiteral("-window"), QString::number(ventana->winId()), archivo}),
-                     0);
-        } else {
-            QVERIFY(ventana->grab().save(archivo));
-        }
+        QVERIFY(testkit::foto(ventana, nombre));
     };
     const auto quieto = [&]() {
         return testkit::waitUntil([&]() { return testkit::requestsUnderWay(*contenedor.read(apiClientProvider)) == 0; });
