@@ -12,6 +12,7 @@
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
 #include "screens/residentes/residentes_screen.h"
+#include "screens/turno/turno_screen.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -38,6 +39,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("NotificacionesScreen"), &nueva<NotificacionesScreen>},
             {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
+            {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},
     };
     return tabla;
 }

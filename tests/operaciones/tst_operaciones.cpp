@@ -1,7 +1,8 @@
 // The residence operation screens driven offscreen against the fake service: the bed map (figures,
 // actions by permission, a refused write, a blank room name), the weekly menus (diet chips, the
 // grid's width switch, the dish save, a failed copy) and the medication round (grouping, figures,
-// registering a dose given, omitted with a reason and undone, one request per row while busy).
+// registering a dose given, omitted with a reason and undone, one request per row while busy) and the
+// shift handover (the feed's hours, the care counts, the open incidents' badge).
 
 #include "core/network/api_client.h"
 #include "core/widgets/campos.h"
@@ -13,6 +14,7 @@
 #include "screens/camas/camas_screen.h"
 #include "screens/medicacion/medicacion_screen.h"
 #include "screens/menus/menus_screen.h"
+#include "screens/turno/turno_screen.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
@@ -121,6 +123,10 @@ private Q_SLOTS:
     void filaCambiaDeDisposicion();
     void stockBajo();
     void sinPermisoClinico();
+
+    void conteo();
+    void parteDeTurnoPorHoras();
+    void cuidadosEIncidencias();
 };
 
 // ---- beds ----
@@ -612,10 +618,75 @@ void TestOperaciones::stockBajo()
 void TestOperaciones::sinPermisoClinico()
 {
     Entorno e;
-    MedicacionScreen pantalla;
-    QVERIFY(!pantalla.pestanas());
-    QVERIFY(pantalla.findChild<QLabel *>("sinPermiso"));
+    MedicacionScreen medicacion;
+    QVERIFY(!medicacion.pestanas());
+    QVERIFY(medicacion.findChild<QLabel *>("sinPermiso"));
+    TurnoScreen turno;
+    QVERIFY(!turno.pestanas());
+    QVERIFY(turno.findChild<QLabel *>("sinPermiso"));
     QCOMPARE(e.servicio.requests().size(), 0);
+}
+
+// ---- shift handover ----
+
+void TestOperaciones::conteo()
+{
+    const CuidadosDelDiaModel r = CuidadosDelDiaModel::fromJson(
+            Json::parse(R"({"residente_id":"r1","residente":"Ana","cuidados":{"higiene":2,"otro":5,"comida":3}})"));
+    QCOMPARE(_CuidadosHoy::columnas(),
+             (QStringList {"higiene", "cambio_postural", "comida", "hidratacion", "deposicion", "descanso"}));
+    QCOMPARE(_Conteo(r, "higiene").texto(), QStringLiteral("2"));
+    QCOMPARE(_Conteo(r, "descanso").texto(), QStringLiteral("–"));
+    QCOMPARE(_Conteo(r, "descanso").colorTexto(), QColor(0x9E, 0x9E, 0x9E));
+    QCOMPARE(_Conteo(r, "comida").colorTexto(), QColor(0xE8, 0x89, 0x6B));
+    QCOMPARE(_Conteo(r, "comida").colorFondo().alpha(), 38); // 15 %
+}
+
+void TestOperaciones::parteDeTurnoPorHoras()
+{
+    Entorno e({kClinica});
+    const QString parte = kBase + "/quelvara/parte-de-turno";
+    e.servicio.on("GET", parte).respond(200, Json::parse(R"({"data":[
+        {"id":"a1","tipo":"enfermeria","escrita_at":"2025-03-05T09:00:00-03:00","texto":"Durmió bien","residente_id":"r1","residente":"Ana Paz"},
+        {"id":"a2","tipo":"general","escrita_at":"2025-03-05T08:00:00-03:00","texto":"Se cambió la bomba de agua"}]})"));
+    e.servicio.on("GET", kBase + "/quelvara/turnos-personal/ahora").respond(200, Json::parse(R"({"actual":null,"proxima":null})"));
+    e.servicio.on("GET", kBase + "/quelvara/cuidados/dia").respond(200, Json {{"data", Json::array()}});
+    e.servicio.on("GET", kBase + "/quelvara/incidencias/abiertas").respond(200, Json {{"data", Json::array()}});
+    TurnoScreen pantalla;
+    pantalla.resize(1200, 800);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<QWidget *>("lineaParte").size() == 2; }));
+    QCOMPARE(e.servicio.requestsTo("GET", parte.toUtf8()).first().queryValue("horas"), QStringLiteral("12"));
+    QCOMPARE(pantalla.parte()->horas(), 12);
+    QTest::mouseClick(botonDe(&pantalla, "horas24"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", parte.toUtf8()).size() == 2; }));
+    QCOMPARE(e.servicio.requestsTo("GET", parte.toUtf8()).last().queryValue("horas"), QStringLiteral("24"));
+    QVERIFY(botonDe(&pantalla, "horas24")->isChecked());
+    QVERIFY(!botonDe(&pantalla, "horas12")->isChecked());
+}
+
+void TestOperaciones::cuidadosEIncidencias()
+{
+    Entorno e({kClinica});
+    e.servicio.on("GET", kBase + "/quelvara/parte-de-turno").respond(200, Json {{"data", Json::array()}});
+    e.servicio.on("GET", kBase + "/quelvara/turnos-personal/ahora").respond(200, Json::parse(R"({"actual":null,"proxima":null})"));
+    e.servicio.on("GET", kBase + "/quelvara/cuidados/dia").respond(200, Json::parse(R"({"data":[
+        {"residente_id":"r1","residente":"Ana Paz","cuidados":{"higiene":2,"otro":5}},
+        {"residente_id":"r2","residente":"Beto Gil","cuidados":{}}]})"));
+    e.servicio.on("GET", kBase + "/quelvara/incidencias/abiertas").respond(200, Json::parse(R"({"data":[
+        {"id":"i1","tipo":"caida","gravedad":"leve","descripcion":"Resbaló en el baño","ocurrida_at":"2025-03-05T09:00:00-03:00","residente":"Ana Paz"},
+        {"id":"i2","tipo":"conducta","gravedad":"moderada","descripcion":"Agitación nocturna","ocurrida_at":"2025-03-05T03:00:00-03:00","residente":"Beto Gil"}]})"));
+    TurnoScreen pantalla;
+    pantalla.resize(1200, 800);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.insignia() == 2; }));
+    QVERIFY(pantalla.findChild<QLabel *>("mensajeTab"));
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.cuidados()->tabla()->rowCount() == 2; }));
+    QCOMPARE(pantalla.cuidados()->tabla()->columnCount(), 7);
+    QStringList fila;
+    for (int c = 1; c < 7; ++c)
+        fila << pantalla.cuidados()->tabla()->cellWidget(0, c)->findChild<_Conteo *>()->texto();
+    QCOMPARE(fila, (QStringList {"2", "–", "–", "–", "–", "–"}));
 }
 
 QTEST_MAIN(TestOperaciones)

@@ -10,7 +10,7 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
 #include "core/widgets/espera_dialogo.h"
-#include "core/widgets/flujo_layout.h"
+#include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
 #include "core/widgets/vista_asincrona.h"
@@ -432,7 +432,7 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
     columna_->addWidget(res, 0, Qt::AlignLeft);
 
     auto *salas = new QWidget;
-    auto *flujo = new FlujoLayout(12, salas);
+    auto *flujo = new Flujo(12, salas);
     for (const HabitacionModel &h : mapa.data) {
         auto *card = tarjeta();
         card->setObjectName(QStringLiteral("habitacion"));
@@ -474,7 +474,7 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
         c->addLayout(cab);
         if (!h.camas.isEmpty()) {
             auto *camas = new QWidget;
-            auto *fc = new FlujoLayout(8, camas);
+            auto *fc = new Flujo(8, camas);
             for (const CamaModel &cama : h.camas) {
                 std::function<void()> tocar;
                 std::function<void()> mantener;

@@ -12,14 +12,14 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
 #include "core/widgets/espera_dialogo.h"
-#include "core/widgets/flujo_layout.h"
+#include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
 #include "screens/camas/widgets/comunes.h"
-#include "screens/medicacion/reponer.h"
 #include "screens/residentes/residente_screen.h"
+#include "screens/residentes/widgets/pedir_unidades.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -383,7 +383,7 @@ _Ronda::_Ronda(QWidget *parent) : QWidget(parent)
     col->setContentsMargins(16, 12, 16, 0);
     col->setSpacing(12);
     cabecera_ = new QWidget;
-    new FlujoLayout(8, cabecera_);
+    new Flujo(8, cabecera_);
     col->addWidget(cabecera_);
 
     auto *cuerpo = new QWidget;
@@ -504,7 +504,7 @@ void _Ronda::dibujar(const MedicacionDiaModel &dia)
         return;
     }
     auto *cifras = new QWidget;
-    auto *flujo = new FlujoLayout(10, cifras);
+    auto *flujo = new Flujo(10, cifras);
     flujo->addWidget(new _Cifra(QStringLiteral("Tomas"), QString::number(dia.total), QColor::fromRgba(kVioleta),
                                 QStringLiteral("medication")));
     flujo->addWidget(new _Cifra(QStringLiteral("Dadas"), QString::number(dia.dadas), QColor::fromRgba(kVerde),
@@ -684,7 +684,7 @@ void _StockBajo::reponer(const StockBajoModel &s)
     const QString id = s.prescripcion.id;
     const QString medicamento = s.prescripcion.medicamento;
     launch(this, [self, c, id, medicamento]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<double>> pedido = pedirUnidadesRecibidas(self, medicamento);
+        QCoro::Task<std::optional<double>> pedido = pedirUnidades(self, medicamento);
         const std::optional<double> unidades = co_await std::move(pedido);
         if (!self || !c || !unidades)
             co_return;

@@ -12,7 +12,7 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
 #include "core/widgets/espera_dialogo.h"
-#include "core/widgets/flujo_layout.h"
+#include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/vaciar.h"
@@ -282,10 +282,10 @@ MenusScreen::MenusScreen(QWidget *parent)
     dietasCaja_->setContentsMargins(0, 0, 0, 0);
     col->addWidget(dietasCaja);
     controles_ = new QWidget;
-    new FlujoLayout(10, controles_);
+    new Flujo(10, controles_);
     col->addWidget(controles_);
     chips_ = new QWidget;
-    new FlujoLayout(8, chips_);
+    new Flujo(8, chips_);
     col->addWidget(chips_);
     auto *grilla = new QWidget;
     grilla_ = new QVBoxLayout(grilla);
@@ -379,7 +379,7 @@ void MenusScreen::dibujarDietas()
     cab->addWidget(texto(QStringLiteral("Dietas de los residentes"), 14, 700, QColor::fromRgba(kDia)), 1);
     col->addLayout(cab);
     auto *fila = new QWidget;
-    auto *flujo = new FlujoLayout(8, fila);
+    auto *flujo = new Flujo(8, fila);
     for (const DietaModel &d : dietas_) {
         auto *c = texto(d.dieta + QStringLiteral(": ") + QString::number(d.cantidad), 13, 600, QColor::fromRgba(kDia));
         c->setObjectName(QStringLiteral("dietaEnUso"));

@@ -103,11 +103,8 @@ QIcon iconoConInsignia(const QString &nombre, const QColor &color, int n)
 
 QWidget *cargando()
 {
-    auto *w = new QWidget;
+    auto *w = cargandoCentrado(40);
     w->setObjectName(QStringLiteral("cargando"));
-    auto *c = new QVBoxLayout(w);
-    c->setContentsMargins(40, 40, 40, 40);
-    c->addWidget(new Spinner(QColor::fromRgba(AppColors::purple), 36, 3.5), 0, Qt::AlignCenter);
     return w;
 }
 

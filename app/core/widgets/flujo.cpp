@@ -1,59 +1,54 @@
-#include "core/widgets/flujo_layout.h"
+#include "core/widgets/flujo.h"
 
 #include <QWidget>
 
 #include <algorithm>
 
-FlujoLayout::FlujoLayout(int separacion, QWidget *parent) : FlujoLayout(separacion, separacion, parent) { }
+Flujo::Flujo(int separacion, QWidget *parent) : Flujo(separacion, separacion, parent) { }
 
-FlujoLayout::FlujoLayout(int separacionH, int separacionV, QWidget *parent)
+Flujo::Flujo(int separacionH, int separacionV, QWidget *parent)
     : QLayout(parent), separacionH_(separacionH), separacionV_(separacionV)
 {
     setContentsMargins(0, 0, 0, 0);
 }
 
-FlujoLayout::~FlujoLayout()
+Flujo::~Flujo()
 {
     while (QLayoutItem *item = takeAt(0))
         delete item;
 }
 
-void FlujoLayout::addItem(QLayoutItem *item)
+void Flujo::addItem(QLayoutItem *item)
 {
     items_.append(item);
 }
 
-int FlujoLayout::count() const
+int Flujo::count() const
 {
     return int(items_.size());
 }
 
-QLayoutItem *FlujoLayout::itemAt(int index) const
+QLayoutItem *Flujo::itemAt(int index) const
 {
     return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
 }
 
-QLayoutItem *FlujoLayout::takeAt(int index)
+QLayoutItem *Flujo::takeAt(int index)
 {
     return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
-Qt::Orientations FlujoLayout::expandingDirections() const
+Qt::Orientations Flujo::expandingDirections() const
 {
     return {};
 }
 
-bool FlujoLayout::hasHeightForWidth() const
-{
-    return true;
-}
-
-int FlujoLayout::heightForWidth(int width) const
+int Flujo::heightForWidth(int width) const
 {
     return colocar(QRect(0, 0, width, 0), false);
 }
 
-QSize FlujoLayout::minimumSize() const
+QSize Flujo::minimumSize() const
 {
     QSize s;
     for (const QLayoutItem *item : items_)
@@ -62,41 +57,43 @@ QSize FlujoLayout::minimumSize() const
     return s + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
-QSize FlujoLayout::sizeHint() const
+QSize Flujo::sizeHint() const
 {
-    // As wide as all items on one row; as high as the widest row would need.
+    // Everything on one row.
     int ancho = 0;
     int alto = 0;
     for (const QLayoutItem *item : items_) {
         if (item->isEmpty())
             continue;
-        ancho += item->sizeHint().width() + (ancho > 0 ? separacionH_ : 0);
-        alto = std::max(alto, item->sizeHint().height());
+        const QSize s = item->sizeHint();
+        ancho += (ancho > 0 ? separacionH_ : 0) + s.width();
+        alto = std::max(alto, s.height());
     }
     const QMargins m = contentsMargins();
-    return QSize(ancho + m.left() + m.right(), alto + m.top() + m.bottom()).expandedTo(minimumSize());
+    return QSize(ancho + m.left() + m.right(), alto + m.top() + m.bottom());
 }
 
-void FlujoLayout::setGeometry(const QRect &rect)
+void Flujo::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
     colocar(rect, true);
 }
 
-int FlujoLayout::colocar(const QRect &rect, bool aplicar) const
+int Flujo::colocar(const QRect &rect, bool aplicar) const
 {
-    const QMargins m = contentsMargins();
-    const QRect area = rect.marginsRemoved(m);
+    const QRect area = rect.marginsRemoved(contentsMargins());
     int x = area.x();
     int y = area.y();
     int altoFila = 0;
+    bool vacia = true;
     for (QLayoutItem *item : items_) {
         if (item->isEmpty())
             continue;
-        QSize s = item->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
+        QSize s = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+        s.setWidth(std::min(s.width(), std::max(1, area.width())));
         if (item->hasHeightForWidth())
             s.setHeight(item->heightForWidth(s.width()));
-        if (x > area.x() && x + s.width() > area.right() + 1) {
+        if (!vacia && x + s.width() > area.right() + 1) {
             x = area.x();
             y += altoFila + separacionV_;
             altoFila = 0;
@@ -105,6 +102,8 @@ int FlujoLayout::colocar(const QRect &rect, bool aplicar) const
             item->setGeometry(QRect(QPoint(x, y), s));
         x += s.width() + separacionH_;
         altoFila = std::max(altoFila, s.height());
+        vacia = false;
     }
-    return y + altoFila - rect.y() + m.bottom();
+    const QMargins m = contentsMargins();
+    return vacia ? m.top() + m.bottom() : y + altoFila - rect.y() + m.bottom();
 }
