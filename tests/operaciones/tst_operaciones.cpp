@@ -8,6 +8,7 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/snack_bar.h"
 #include "fake_clock.h"
+#include "core/documents/menu_semanal_pdf.h"
 #include "fake_service.h"
 #include "providers/personal_providers.h"
 #include "providers/quelvara_providers.h"
@@ -18,7 +19,9 @@
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -127,6 +130,8 @@ private Q_SLOTS:
     void conteo();
     void parteDeTurnoPorHoras();
     void cuidadosEIncidencias();
+
+    void screenshots();
 };
 
 // ---- beds ----
@@ -687,6 +692,38 @@ void TestOperaciones::cuidadosEIncidencias()
     for (int c = 1; c < 7; ++c)
         fila << pantalla.cuidados()->tabla()->cellWidget(0, c)->findChild<_Conteo *>()->texto();
     QCOMPARE(fila, (QStringList {"2", "–", "–", "–", "–", "–"}));
+}
+
+// Pictures for a look by eye, written only when QUELVARA_SHOTS names a folder: the dialogs, and the
+// printed menu of the stand-in's week rendered by pdftoppm.
+void TestOperaciones::screenshots()
+{
+    if (testkit::carpetaFotos().isEmpty())
+        QSKIP("QUELVARA_SHOTS is not set");
+    DialogoHabitacion habitacion(std::nullopt);
+    QVERIFY(testkit::foto(&habitacion, QStringLiteral("dialogo_habitacion")));
+    DialogoMotivo motivo;
+    QVERIFY(testkit::foto(&motivo, QStringLiteral("dialogo_motivo")));
+    DialogoPlato plato(QStringLiteral("Almuerzo del martes 15/12"), QStringLiteral("General"),
+                       QStringLiteral("Milanesa de pollo al horno con puré de calabaza."));
+    QVERIFY(testkit::foto(&plato, QStringLiteral("dialogo_plato")));
+
+    QFile semana(QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/personal/menus/2026-12-14.json"));
+    QVERIFY(semana.open(QIODevice::ReadOnly));
+    const Json j = Json::parse(semana.readAll().toStdString());
+    MenuSemanalDoc doc {.comercio = QStringLiteral("Residencia Los Aromos"), .lunes = QDate(2026, 12, 14),
+                        .dieta = QStringLiteral("General")};
+    for (const Json &m : j.at("data"))
+        doc.menus << MenuModel::fromJson(m);
+    const QString pdf = testkit::carpetaFotos() + QStringLiteral("/menu_semanal.pdf");
+    QFile salida(pdf);
+    QVERIFY(salida.open(QIODevice::WriteOnly));
+    salida.write(menuSemanalPdf(doc));
+    salida.close();
+    QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-singlefile"), pdf,
+                                testkit::carpetaFotos() + QStringLiteral("/menu_semanal")}),
+             0);
 }
 
 QTEST_MAIN(TestOperaciones)

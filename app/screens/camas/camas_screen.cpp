@@ -19,7 +19,6 @@
 #include "screens/camas/widgets/comunes.h"
 #include "screens/residentes/residente_screen.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -236,15 +235,10 @@ DialogoHabitacion::DialogoHabitacion(const std::optional<HabitacionModel> &habit
         connect(mas_, &QPushButton::clicked, this, [this]() { cambiar(1); });
         cambiar(0);
     }
-    auto *botones = new QDialogButtonBox;
-    auto *cancelar = boton(QStringLiteral("Cancelar"), QStringLiteral("text"), {}, "cancelar");
     auto *guardar = boton(QStringLiteral("Guardar"), QStringLiteral("primary"), {}, "guardar");
     guardar->setDefault(true);
-    botones->addButton(cancelar, QDialogButtonBox::RejectRole);
-    botones->addButton(guardar, QDialogButtonBox::AcceptRole);
-    connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    col->addWidget(botones);
+    connect(guardar, &QPushButton::clicked, this, &QDialog::accept);
+    col->addLayout(accionesDialogo(this, {guardar}));
     nombre_->editor()->setFocus();
 }
 
@@ -459,6 +453,7 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
             menuBoton->setToolTip(QStringLiteral("Acciones"));
             menuBoton->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), QColor::fromRgba(kGris), 20)));
             menuBoton->setPopupMode(QToolButton::InstantPopup);
+            menuBoton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
             auto *menu = new QMenu(menuBoton);
             const std::pair<QString, QString> entradas[] = {{QStringLiteral("Agregar cama"), QStringLiteral("cama")},
                                                             {QStringLiteral("Renombrar"), QStringLiteral("editar")},

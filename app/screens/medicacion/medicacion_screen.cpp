@@ -21,7 +21,6 @@
 #include "screens/residentes/residente_screen.h"
 #include "screens/residentes/widgets/pedir_unidades.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,15 +122,10 @@ DialogoMotivo::DialogoMotivo(QWidget *parent) : QDialog(parent)
     if (auto *e = qobject_cast<QLineEdit *>(campo_->editor()))
         e->setPlaceholderText(QStringLiteral("Ej.: Se negó, estaba dormido, en ayunas para análisis"));
     col->addWidget(campo_);
-    auto *botones = new QDialogButtonBox;
-    botones->addButton(boton(QStringLiteral("Cancelar"), QStringLiteral("text"), {}, "cancelar"),
-                       QDialogButtonBox::RejectRole);
     registrar_ = boton(QStringLiteral("Registrar"), QStringLiteral("primary"), {}, "registrar");
     registrar_->setDefault(true);
-    botones->addButton(registrar_, QDialogButtonBox::AcceptRole);
-    connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    col->addWidget(botones);
+    connect(registrar_, &QPushButton::clicked, this, &QDialog::accept);
+    col->addLayout(accionesDialogo(this, {registrar_}));
 }
 
 QCoro::Task<std::optional<QString>> DialogoMotivo::pedir(QWidget *parent)

@@ -21,7 +21,6 @@
 #include "providers/personal_providers.h"
 #include "screens/camas/widgets/comunes.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -141,12 +140,10 @@ DialogoPlato::DialogoPlato(const QString &titulo, const QString &dieta, const st
         e->setPlaceholderText(QStringLiteral("Ej.: Pollo al horno con puré de calabaza. Postre: gelatina."));
     campo_->setText(actual.value_or(QString()));
     col->addWidget(campo_);
-    auto *botones = new QDialogButtonBox;
-    botones->addButton(boton(QStringLiteral("Cancelar"), QStringLiteral("text"), {}, "cancelar"),
-                       QDialogButtonBox::RejectRole);
+    QList<QPushButton *> acciones;
     if (actual) {
         borrar_ = boton(QStringLiteral("Borrar"), QStringLiteral("text"), {}, "borrar");
-        botones->addButton(borrar_, QDialogButtonBox::ActionRole);
+        acciones << borrar_;
         connect(borrar_, &QPushButton::clicked, this, [this]() {
             campo_->setText(QString());
             resultado_ = QString();
@@ -154,13 +151,12 @@ DialogoPlato::DialogoPlato(const QString &titulo, const QString &dieta, const st
         });
     }
     auto *guardar = boton(QStringLiteral("Guardar"), QStringLiteral("primary"), {}, "guardar");
-    botones->addButton(guardar, QDialogButtonBox::AcceptRole);
+    acciones << guardar;
     connect(guardar, &QPushButton::clicked, this, [this]() {
         resultado_ = campo_->text().trimmed();
         accept();
     });
-    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    col->addWidget(botones);
+    col->addLayout(accionesDialogo(this, acciones));
     campo_->editor()->setFocus();
 }
 
@@ -190,15 +186,10 @@ DialogoDieta::DialogoDieta(QWidget *parent) : QDialog(parent)
     if (auto *e = qobject_cast<QLineEdit *>(campo_->editor()))
         e->setPlaceholderText(QStringLiteral("Ej.: Celíaca, Procesada"));
     col->addWidget(campo_);
-    auto *botones = new QDialogButtonBox;
-    botones->addButton(boton(QStringLiteral("Cancelar"), QStringLiteral("text"), {}, "cancelar"),
-                       QDialogButtonBox::RejectRole);
     auto *usar = boton(QStringLiteral("Usar"), QStringLiteral("primary"), {}, "usar");
     usar->setDefault(true);
-    botones->addButton(usar, QDialogButtonBox::AcceptRole);
-    connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    col->addWidget(botones);
+    connect(usar, &QPushButton::clicked, this, &QDialog::accept);
+    col->addLayout(accionesDialogo(this, {usar}));
 }
 
 QCoro::Task<std::optional<QString>> DialogoDieta::pedir(QWidget *parent)
@@ -454,7 +445,7 @@ void MenusScreen::dibujarChips()
         chips_->layout()->addWidget(b);
     }
     if (editable()) {
-        auto *otra = boton(QStringLiteral("Otra dieta"), QStringLiteral("outlined"), QStringLiteral("add"), "otraDieta");
+        auto *otra = boton(QStringLiteral("Otra dieta"), QStringLiteral("chip"), QStringLiteral("add"), "otraDieta");
         connect(otra, &QPushButton::clicked, this, &MenusScreen::otraDieta);
         chips_->layout()->addWidget(otra);
     }

@@ -9,6 +9,8 @@
 #include "core/theme/app_theme.h"
 #include "providers/auth_providers.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -37,7 +39,7 @@ QLabel *texto(const QString &t, int px, int peso, QColor color)
 {
     auto *l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;")
+    l->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-weight: %2; color: %3; background: transparent; }")
                              .arg(px)
                              .arg(peso)
                              .arg(color.name(QColor::HexArgb)));
@@ -114,6 +116,19 @@ QLabel *mensajeCentrado()
     l->setObjectName(QStringLiteral("mensajeTab"));
     l->setWordWrap(true);
     return l;
+}
+
+QHBoxLayout *accionesDialogo(QDialog *dialogo, const QList<QPushButton *> &botones)
+{
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(8);
+    fila->addStretch(1);
+    auto *cancelar = boton(QStringLiteral("Cancelar"), QStringLiteral("text"), {}, "cancelar");
+    QObject::connect(cancelar, &QPushButton::clicked, dialogo, &QDialog::reject);
+    fila->addWidget(cancelar);
+    for (QPushButton *b : botones)
+        fila->addWidget(b);
+    return fila;
 }
 
 void avisar(const QWidget *pagina, const QString &mensaje)

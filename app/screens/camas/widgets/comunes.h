@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -22,7 +24,8 @@ std::optional<UserModel> usuarioActual();
 // The user has the permission (an administrator has every one); false without a user.
 bool puede(const QString &permiso);
 
-// A plain-text label, `px` pixels, of the weight and colour given.
+// A plain-text label, `px` pixels, of the weight and colour given. Its style sheet is one "QLabel"
+// rule: a further "QLabel { ... }" appended to it adds to it or overrides it.
 QLabel *texto(const QString &texto, int px, int peso, QColor color);
 // The colour at `opacidad` (0 to 1).
 QColor conAlfa(QRgb color, double opacidad);
@@ -38,6 +41,10 @@ QIcon iconoConInsignia(const QString &icono, const QColor &color, int n);
 QWidget *cargando();
 // The centred, wrapping text shown in place of a tab's content (named "mensajeTab").
 QLabel *mensajeCentrado();
+
+// The actions row of a dialog, at its right end in the order given; a "Cancelar" button (text
+// style) first that rejects the dialog. Gives the layout to add.
+QHBoxLayout *accionesDialogo(QDialog *dialogo, const QList<QPushButton *> &botones);
 
 // `mensaje` as a transient message, only while `pagina` is shown.
 void avisar(const QWidget *pagina, const QString &mensaje);
