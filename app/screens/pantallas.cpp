@@ -8,6 +8,7 @@
 #include "screens/notificaciones/notificaciones_screen.h"
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
+#include "screens/personal/personal_screen.h"
 #include "screens/residentes/residentes_screen.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
             {QStringLiteral("NotificacionesScreen"), &nueva<NotificacionesScreen>},
             {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
+            {QStringLiteral("PersonalScreen"), &nueva<PersonalScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
     };
     return tabla;
