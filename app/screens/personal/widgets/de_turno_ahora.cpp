@@ -6,6 +6,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
 #include "providers/personal_providers.h"
+#include "screens/personal/widgets/franjas.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,11 +21,6 @@ QString rgba(const QColor &c, qreal alfa)
 }
 
 } // namespace
-
-QColor DeTurnoAhora::colorDeFranja(const FranjaModel &franja)
-{
-    return colorDesdeHex(franja.color, QColor::fromRgba(AppColors::purple));
-}
 
 // ---- block ----
 
