@@ -8,6 +8,8 @@
 #include "core/widgets/snack_bar.h"
 #include "fake_clock.h"
 #include "fake_service.h"
+#include "fake_service_data.h"
+#include "services/empleados_lista.h"
 #include "providers/personal_providers.h"
 #include "screens/personal/equipo.h"
 #include "screens/personal/grilla_turnos.h"
@@ -85,6 +87,9 @@ private Q_SLOTS:
     void deTurno_data();
     void deTurno();
 
+    void empleados_data();
+    void empleados();
+    void empleadosDeDemostracion();
     void pestanasSegunRol();
     void equipoSegunRol_data();
     void equipoSegunRol();
@@ -162,6 +167,48 @@ void TestPersonalEquipo::deTurno()
         QCOMPARE(bloques.first()->personas(), personasPrimero);
         QCOMPARE(bloques.first()->color(), colorPrimero);
     }
+}
+
+void TestPersonalEquipo::empleados_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("roles");
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<qint64>("comision"); // -1: none
+    QTest::newRow("sin roles ni permisos")
+            << QByteArray(R"({"id":"3","name":"Romina","email":"r@x","status":"suspended"})") << QStringList {} << false << qint64(-1);
+    QTest::newRow("cajero y administrador")
+            << QByteArray(R"({"id":"1","name":"Demo","email":"d@x","status":"active","roles":[{"slug":"cajero"},{"slug":"admin_comercio"}],"comision_porcentaje":5,"permissions":[{"slug":"ingresar_ventas"}]})")
+            << QStringList {"cajero", "admin_comercio"} << true << qint64(5);
+    QTest::newRow("comisión nula")
+            << QByteArray(R"({"id":"2","name":"Luis","email":"l@x","status":"active","roles":null,"comision_porcentaje":null})")
+            << QStringList {} << false << qint64(-1);
+}
+
+void TestPersonalEquipo::empleados()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, roles);
+    QFETCH(bool, admin);
+    QFETCH(qint64, comision);
+    const EmpleadoModel e = EmpleadoModel::fromJson(Json::parse(json.toStdString()));
+    QCOMPARE(e.roles, roles);
+    QCOMPARE(e.isAdminComercio(), admin);
+    QCOMPARE(e.activo(), e.status == "active");
+    QCOMPARE(e.comisionPorcentaje.value_or(-1), comision);
+    QVERIFY_THROWS_EXCEPTION(FormatError, EmpleadoModel::fromJson(Json::parse(R"({"id":7,"name":"X","email":"x","status":"active"})")));
+}
+
+void TestPersonalEquipo::empleadosDeDemostracion()
+{
+    Entorno e;
+    QString error;
+    QVERIFY2(loadRouteFiles(e.servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error), qPrintable(error));
+    auto api = e.contenedor.read(apiClientProvider);
+    api->setToken(QStringLiteral("demo-token-quelvara"));
+    const QList<EmpleadoModel> lista = testkit::run(listarEmpleados(api));
+    QVERIFY(lista.size() >= 2);
+    QCOMPARE(lista.first().name, "Demo Quelvara");
 }
 
 void TestPersonalEquipo::pestanasSegunRol()
