@@ -4,11 +4,16 @@
 
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "fake_clock.h"
 #include "fake_service.h"
+#include "fake_service_data.h"
+#include "screens/personal/equipo.h"
+#include "screens/personal/personal_form_screen.h"
+#include "screens/personal/personal_screen.h"
 #include "providers/personal_providers.h"
 #include "screens/personal/grilla_turnos.h"
 #include "screens/personal/nomina.h"
@@ -18,6 +23,9 @@
 #include "test_helpers.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QProcess>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +167,8 @@ private Q_SLOTS:
     void montoRechazado_data();
     void montoRechazado();
     void marcarPagado();
+
+    void screenshots();
 };
 
 void TestPersonalTurnos::titulos_data()
@@ -547,6 +557,120 @@ void TestPersonalTurnos::marcarPagado()
     volver->trigger();
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("POST", "/nomina/pagos/g1/pagar").size() == 1; }));
     QCOMPARE(texto(e.pedidos("POST", "/nomina/pagos/g1/pagar").first().json()), R"({"pagado":false})");
+}
+
+// Pictures for a look by eye, with the stand-in's demo data, written only when QUELVARA_SHOTS names a
+// folder: the section's tabs as an administrator and as a cashier, the staff form and the dialogs.
+void TestPersonalTurnos::screenshots()
+{
+    const QString carpeta = qEnvironmentVariable("QUELVARA_SHOTS");
+    if (carpeta.isEmpty())
+        QSKIP("QUELVARA_SHOTS is not set");
+    QDir().mkpath(carpeta);
+    AppTheme::light().applyToApplication();
+    FakeClock reloj(kAhora);
+    FakeClock::Installed instalado(reloj);
+    FakeService servicio;
+    QString error;
+    QVERIFY2(loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error), qPrintable(error));
+    state::Container contenedor {state::override(apiClientProvider, [&](state::Ref &) {
+        auto api = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+        api->setToken(QStringLiteral("demo-token-quelvara"));
+        return api;
+    })};
+    testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({}, {"admin_comercio"}));
+    const auto guardar = [&](QWidget *ventana, const QString &nombre) {
+        QCoreApplication::processEvents();
+        QVERIFY(QTest::qWaitForWindowExposed(ventana));
+        const QString archivo = QStringLiteral("%1/%2.png").arg(carpeta, nombre);
+        if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QTest::qWait(300); // let the server draw
+            QCOMPARE(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QString::number(ventana->winId()), archivo}), 0);
+        } else {
+            QVERIFY(ventana->grab().save(archivo));
+        }
+    };
+
+    AppNavigator nav;
+    nav.resize(1440, 900);
+    auto *pantalla = new PersonalScreen;
+    nav.push(pantalla);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla->grilla()->vista()->estado() == VistaAsincrona::Estado::contenido; }));
+    guardar(&nav, QStringLiteral("personal-turnos-admin"));
+
+    GrillaTurnos *grilla = pantalla->grilla();
+    const GrillaTurnosModel g = grilla->tabla()->modelo()->grilla();
+    auto celda = empezar(grilla->_editarCelda(g, g.personal.first(), QDate(2026, 12, 16)));
+    QDialog *dialogo = esperarHijo<QDialog>(grilla, QStringLiteral("celdaDialogo"));
+    QVERIFY(dialogo);
+    guardar(dialogo, QStringLiteral("personal-celda"));
+    dialogo->reject();
+    QVERIFY(testkit::waitUntil([&]() { return celda->done; }));
+
+    auto franjas = empezar(grilla->_abrirFranjas());
+    Franjas *lista = esperarHijo<Franjas>(grilla, QStringLiteral("Franjas"));
+    QVERIFY(lista);
+    guardar(lista, QStringLiteral("personal-franjas"));
+    auto editar = empezar(lista->_editar(lista->franjas().first()));
+    EditorFranja *editor = esperarHijo<EditorFranja>(lista, QStringLiteral("EditorFranja"));
+    QVERIFY(editor);
+    guardar(editor, QStringLiteral("personal-franja-editar"));
+    editor->reject();
+    QVERIFY(testkit::waitUntil([&]() { return editar->done; }));
+    lista->accept();
+    QVERIFY(testkit::waitUntil([&]() { return franjas->done; }));
+
+    pantalla->pestanas()->setCurrentIndex(1);
+    QVERIFY(testkit::waitUntil([&]() { return !pantalla->equipo()->tarjetas().isEmpty(); }));
+    guardar(&nav, QStringLiteral("personal-equipo-admin"));
+    pantalla->pestanas()->setCurrentIndex(2);
+    Nomina *nomina = pantalla->nomina();
+    QVERIFY(testkit::waitUntil([&]() { return !nomina->filas().isEmpty(); }));
+    guardar(&nav, QStringLiteral("personal-nomina"));
+
+    FilaPersona *primera = nomina->filas().first();
+    std::optional<PagoModel> pendiente;
+    for (const PagoModel &p : primera->fila().pagos)
+        pendiente = !p.pagado() && !pendiente ? std::optional(p) : pendiente;
+    QVERIFY(pendiente);
+    auto pagar = empezar(primera->_pagar(*pendiente));
+    DialogoPagar *dp = esperarHijo<DialogoPagar>(primera, QStringLiteral("dialogoPagar"));
+    QVERIFY(dp);
+    guardar(dp, QStringLiteral("personal-pagar"));
+    dp->reject();
+    QVERIFY(testkit::waitUntil([&]() { return pagar->done; }));
+    auto agregar = empezar(primera->_editarPago(std::nullopt));
+    DialogoPago *dpago = esperarHijo<DialogoPago>(primera, QStringLiteral("dialogoPago"));
+    QVERIFY(dpago);
+    dpago->monto()->setText(QStringLiteral("1.500"));
+    dpago->guardar()->click();
+    guardar(dpago, QStringLiteral("personal-pago-rechazado"));
+    dpago->reject();
+    QVERIFY(testkit::waitUntil([&]() { return agregar->done; }));
+    auto historial = empezar(primera->_historial());
+    QDialog *dh = esperarHijo<QDialog>(primera, QStringLiteral("historialPagos"));
+    QVERIFY(dh);
+    QTest::qWait(300);
+    guardar(dh, QStringLiteral("personal-historial"));
+    dh->reject();
+    QVERIFY(testkit::waitUntil([&]() { return historial->done; }));
+
+    auto *form = new PersonalFormScreen(pantalla->equipo()->tarjetas().first()->persona());
+    nav.push(form);
+    QTest::qWait(300);
+    guardar(&nav, QStringLiteral("personal-formulario"));
+    nav.pop();
+
+    // A cashier: the roster without its controls, and the team.
+    testkit::cambiarSesion(contenedor, AuthState::data(testkit::usuarioDePrueba({}, {"cajero"})));
+    QVERIFY(testkit::waitUntil([&]() { return pantalla->pestanas()->count() == 2 && !pantalla->admin(); }));
+    pantalla->pestanas()->setCurrentIndex(0);
+    QVERIFY(testkit::waitUntil([&]() { return pantalla->grilla()->vista()->estado() == VistaAsincrona::Estado::contenido; }));
+    guardar(&nav, QStringLiteral("personal-turnos-cajero"));
+    pantalla->pestanas()->setCurrentIndex(1);
+    QVERIFY(testkit::waitUntil([&]() { return !pantalla->equipo()->tarjetas().isEmpty(); }));
+    guardar(&nav, QStringLiteral("personal-equipo-cajero"));
 }
 
 QTEST_MAIN(TestPersonalTurnos)

@@ -71,14 +71,14 @@ Equipo::Tarjeta::Tarjeta(const PersonalModel &persona, bool admin, std::function
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
     const QString gris = QColor::fromRgba(AppColors::muted).name();
-    auto *nombre = texto(persona.nombre, QStringLiteral("font-size: 16pt; font-weight: bold;"));
+    auto *nombre = texto(persona.nombre, QStringLiteral("font-size: 16px; font-weight: bold;"));
     nombre->setObjectName(QStringLiteral("tarjetaNombre"));
     nombre->setWordWrap(true);
     col->addWidget(nombre);
     col->addWidget(texto(persona.puesto, QStringLiteral("color: %1;").arg(gris)));
     if (admin) {
         auto linea = [&](const QString &t, const QString &color) {
-            auto *l = texto(t, QStringLiteral("font-size: 13pt; color: %1;").arg(color));
+            auto *l = texto(t, QStringLiteral("font-size: 13px; color: %1;").arg(color));
             lineas_ << l;
             col->addWidget(l);
         };

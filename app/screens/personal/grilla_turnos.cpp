@@ -330,9 +330,27 @@ void TablaGrilla::mostrar(const GrillaTurnosModel &grilla, QDate lunes, QDate ho
         setRowHeight(f, h);
         alto += h + 1; // the grid line
     }
-    const int ancho = kAnchoNombre + 7 * kAnchoDia + 8;
-    setMaximumWidth(ancho);
-    setFixedHeight(alto + horizontalScrollBar()->sizeHint().height());
+    alto_ = alto;
+    setMaximumWidth(anchoTotal());
+    ajustarAlto();
+}
+
+int TablaGrilla::anchoTotal()
+{
+    return kAnchoNombre + 7 * kAnchoDia + 8;
+}
+
+void TablaGrilla::ajustarAlto()
+{
+    // Room for the sideways scroll bar only while the days do not fit.
+    const bool barra = width() < kAnchoNombre + 7 * kAnchoDia;
+    setFixedHeight(alto_ + (barra ? horizontalScrollBar()->sizeHint().height() : 0));
+}
+
+void TablaGrilla::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    ajustarAlto();
 }
 
 // ---- tab ----
@@ -352,6 +370,8 @@ GrillaTurnos::GrillaTurnos(bool admin, QWidget *parent) : QWidget(parent), admin
     titulo_ = AppTheme::label(QString(), TextRole::Subtitle);
     titulo_->setObjectName(QStringLiteral("tituloSemana"));
     AppTheme::setRole(titulo_, TextRole::Subtitle, true);
+    titulo_->setWordWrap(false);
+    titulo_->setMinimumWidth(titulo_->fontMetrics().horizontalAdvance(QStringLiteral("Semana del 29/12 al 30/12")) + 8);
     estaSemana_ = new QPushButton(QStringLiteral("Esta semana"));
     estaSemana_->setObjectName(QStringLiteral("estaSemana"));
     estaSemana_->setProperty("class", QStringLiteral("text"));
@@ -417,7 +437,7 @@ GrillaTurnos::GrillaTurnos(bool admin, QWidget *parent) : QWidget(parent), admin
     marco->setContentsMargins(1, 1, 1, 1);
     tabla_ = new TablaGrilla;
     marco->addWidget(tabla_);
-    tablaCaja_->setMaximumWidth(tabla_->maximumWidth() + 2);
+    tablaCaja_->setMaximumWidth(TablaGrilla::anchoTotal() + 2);
     c->addWidget(tablaCaja_);
     if (admin_) {
         ayuda_ = new QLabel(QStringLiteral("Tocá un casillero para asignar los turnos de ese día. En rojo, los turnos sin nadie."));

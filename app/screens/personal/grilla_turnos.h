@@ -74,9 +74,17 @@ public:
     void mostrar(const GrillaTurnosModel &grilla, QDate lunes, QDate hoy, bool admin);
     // The height the coverage row needs for `franjas` shifts.
     static int altoCobertura(qsizetype franjas);
+    // The width of all the columns.
+    static int anchoTotal();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void ajustarAlto();
+
     ModeloGrilla *modelo_;
+    int alto_ = 0;
 };
 
 class GrillaTurnos : public QWidget

@@ -132,8 +132,8 @@ CifraNomina::CifraNomina(const QString &etiqueta, const QString &valor, const QC
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(4);
     col->addWidget(icono(nombreIcono, color, 24));
-    valor_ = texto(valor, QStringLiteral("font-size: 20pt; font-weight: 800; color: %1;").arg(color.name()));
-    etiqueta_ = texto(etiqueta, QStringLiteral("font-size: 12pt; color: %1;").arg(kGris.name()));
+    valor_ = texto(valor, QStringLiteral("font-size: 20px; font-weight: 800; color: %1;").arg(color.name()));
+    etiqueta_ = texto(etiqueta, QStringLiteral("font-size: 12px; color: %1;").arg(kGris.name()));
     col->addWidget(valor_);
     col->addWidget(etiqueta_);
 }
@@ -251,7 +251,7 @@ DialogoPagar::DialogoPagar(const FilaNominaModel &fila, const PagoModel &pago, Q
     auto *col = new QVBoxLayout(this);
     col->setSpacing(10);
     col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
-    auto *monto = texto(pesos(pago.monto), QStringLiteral("font-size: 22pt; font-weight: bold;"));
+    auto *monto = texto(pesos(pago.monto), QStringLiteral("font-size: 22px; font-weight: bold;"));
     monto->setObjectName(QStringLiteral("montoPagar"));
     col->addWidget(monto);
     campoFecha_ = new CampoFecha(
@@ -334,7 +334,7 @@ FilaPersona::FilaPersona(const FilaNominaModel &fila, const QString &periodo, No
 
     auto *cabecera = new QHBoxLayout;
     cabecera->setSpacing(8);
-    auto *nombre = texto(fila.nombre, QStringLiteral("font-weight: bold; font-size: 13pt;"));
+    auto *nombre = texto(fila.nombre, QStringLiteral("font-weight: bold; font-size: 15px;"));
     cabecera->addWidget(nombre);
     if (!fila.activo)
         cabecera->addWidget(texto(QStringLiteral("(dado de baja)"), QStringLiteral("color: %1;").arg(kRojo.name())));
@@ -384,7 +384,7 @@ FilaPersona::FilaPersona(const FilaNominaModel &fila, const QString &periodo, No
         if (pago.detalle && !pago.detalle->isEmpty())
             primero += QStringLiteral(" · ") + *pago.detalle;
         textos->addWidget(texto(primero));
-        textos->addWidget(texto(estadoPago(pago), QStringLiteral("color: %1; font-size: 9pt;").arg(color.name())));
+        textos->addWidget(texto(estadoPago(pago), QStringLiteral("color: %1; font-size: 12px;").arg(color.name())));
         f->addLayout(textos, 1);
         auto *monto = texto(pesos(pago.monto), QStringLiteral("font-weight: bold;"));
         monto->setObjectName(QStringLiteral("montoPago"));
@@ -573,7 +573,7 @@ QCoro::Task<> FilaPersona::_historial()
             if (p.detalle && !p.detalle->isEmpty())
                 titulo += QStringLiteral(" (") + *p.detalle + QStringLiteral(")");
             textos->addWidget(texto(titulo));
-            textos->addWidget(texto(estadoPago(p), QStringLiteral("color: %1; font-size: 9pt;").arg(kGris.name())));
+            textos->addWidget(texto(estadoPago(p), QStringLiteral("color: %1; font-size: 12px;").arg(kGris.name())));
             f->addLayout(textos, 1);
             f->addWidget(texto(pesos(p.monto), QStringLiteral("font-weight: bold;")));
             filas->addWidget(fila);
@@ -605,7 +605,8 @@ Nomina::Nomina(QWidget *parent) : QWidget(parent)
     titulo_ = AppTheme::label(QString(), TextRole::Subtitle);
     titulo_->setObjectName(QStringLiteral("tituloMes"));
     AppTheme::setRole(titulo_, TextRole::Subtitle, true);
-    titulo_->setMinimumWidth(150);
+    titulo_->setWordWrap(false);
+    titulo_->setMinimumWidth(titulo_->fontMetrics().horizontalAdvance(QStringLiteral("Septiembre 2026")) + 16);
     titulo_->setAlignment(Qt::AlignCenter);
     generar_ = new QPushButton(QStringLiteral("Cargar sueldos del mes"));
     generar_->setObjectName(QStringLiteral("cargarSueldos"));

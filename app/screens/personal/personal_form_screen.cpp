@@ -168,9 +168,12 @@ PersonalFormScreen::PersonalFormScreen(std::optional<PersonalModel> persona, QWi
     sueldoCol->setSpacing(4);
     sueldoCol->addWidget(sueldo);
     sueldoCol->addWidget(errorSueldo_);
-    auto *filaSueldo = par(sueldoCaja, texto(QStringLiteral("cbu"), QStringLiteral("CBU o alias"), p.cbuAlias));
-    filaSueldo->setAlignment(Qt::AlignTop);
-    col->addLayout(filaSueldo);
+    auto *cbuCaja = new QWidget;
+    auto *cbuCol = new QVBoxLayout(cbuCaja);
+    cbuCol->setContentsMargins(0, 0, 0, 0);
+    cbuCol->addWidget(texto(QStringLiteral("cbu"), QStringLiteral("CBU o alias"), p.cbuAlias));
+    cbuCol->addStretch(1);
+    col->addLayout(par(sueldoCaja, cbuCaja));
 
     usuarioCombo_ = new QComboBox;
     usuarioCombo_->setObjectName(QStringLiteral("usuarioApp"));

@@ -155,7 +155,7 @@ QFont Ficha::fuente()
 QSize Ficha::tamano(const FranjaModel &franja)
 {
     const QFontMetrics fm(fuente());
-    return QSize(fm.horizontalAdvance(franja.nombre) + 16, fm.height() + 8);
+    return QSize(fm.horizontalAdvance(franja.nombre) + 18, fm.height() + 8);
 }
 
 void Ficha::pintar(QPainter *p, const QRect &rect, const FranjaModel &franja)
@@ -168,8 +168,11 @@ void Ficha::pintar(QPainter *p, const QRect &rect, const FranjaModel &franja)
     p->setPen(Qt::white);
     p->setFont(fuente());
     const QFontMetrics fm(fuente());
-    p->drawText(rect.adjusted(8, 0, -8, 0), Qt::AlignCenter,
-                fm.elidedText(franja.nombre, Qt::ElideRight, std::max(0, rect.width() - 16)));
+    // Cut only a name wider than the chip could ever be (a day's cell).
+    const QString nombre = fm.horizontalAdvance(franja.nombre) <= rect.width() - 12
+            ? franja.nombre
+            : fm.elidedText(franja.nombre, Qt::ElideRight, std::max(0, rect.width() - 12));
+    p->drawText(rect, Qt::AlignCenter, nombre);
     p->restore();
 }
 
@@ -383,6 +386,7 @@ EditorFranja::EditorFranja(const std::optional<FranjaModel> &franja, QColor colo
     setObjectName(QStringLiteral("EditorFranja"));
     setWindowModality(Qt::WindowModal);
     setWindowTitle(franja ? QStringLiteral("Editar turno") : QStringLiteral("Nuevo turno"));
+    setMinimumWidth(360);
     auto *col = new QVBoxLayout(this);
     col->setSpacing(12);
     col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
