@@ -23,8 +23,6 @@
 #include "test_helpers.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QProcess>
 #include <QTabWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -154,11 +152,14 @@ private Q_SLOTS:
     void editarCelda_data();
     void editarCelda();
 
+    void copiarYGenerarAvisan_data();
+    void copiarYGenerarAvisan();
     void paleta_data();
     void paleta();
     void guardarFranja_data();
     void guardarFranja();
     void horaIlegibleAvisa();
+    void borrarFranja();
 
     void meses();
     void chipsYNota();
@@ -325,6 +326,52 @@ void TestPersonalTurnos::editarCelda()
     }
 }
 
+void TestPersonalTurnos::copiarYGenerarAvisan_data()
+{
+    QTest::addColumn<bool>("nomina"); // the salaries of the month, else the week's copy
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<int>("cuenta");
+    QTest::addColumn<QString>("aviso");
+    QTest::addColumn<bool>("relee");
+    QTest::newRow("copia") << false << 200 << 3 << "Se copiaron 3 turnos de la semana anterior." << true;
+    QTest::newRow("copia vacía") << false << 200 << 0 << "No había nada nuevo para copiar." << true;
+    QTest::newRow("copia falla") << false << 500 << 0 << "No se pudo copiar la semana anterior: Se cayó." << false;
+    QTest::newRow("sueldos") << true << 200 << 2 << "Se cargó el sueldo de 2 persona(s), pendiente de pago." << true;
+    QTest::newRow("sueldos ya cargados") << true << 200 << 0
+                                         << "Todos los que tienen sueldo cargado ya tienen el de este mes." << true;
+    QTest::newRow("sueldos falla") << true << 500 << 0 << "No se pudieron cargar los sueldos: Se cayó." << false;
+}
+
+void TestPersonalTurnos::copiarYGenerarAvisan()
+{
+    QFETCH(bool, nomina);
+    QFETCH(int, estado);
+    QFETCH(int, cuenta);
+    QFETCH(QString, aviso);
+    QFETCH(bool, relee);
+    Entorno e;
+    const QString ruta = nomina ? QStringLiteral("/nomina/generar") : QStringLiteral("/turnos-personal/copiar-semana");
+    e.servicio.on("POST", kBase + ruta)
+            .respond(estado, estado == 200 ? Json {{nomina ? "creados" : "copiados", cuenta}} : Json {{"message", "Se cayó."}});
+    AppNavigator nav;
+    QWidget *pestana = nomina ? static_cast<QWidget *>(new Nomina) : new GrillaTurnos(true);
+    nav.push(pestana);
+    nav.show();
+    const QString lectura = nomina ? QStringLiteral("/nomina") : QStringLiteral("/turnos-personal");
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", lectura).size() == 1; }));
+    QCoro::Task<> tarea = nomina ? static_cast<Nomina *>(pestana)->_generar() : static_cast<GrillaTurnos *>(pestana)->_copiar();
+    testkit::run(std::move(tarea));
+    QVERIFY(SnackBar::current(pestana));
+    QCOMPARE(SnackBar::current(pestana)->text(), aviso);
+    const QList<FakeRequest> pedidos = e.pedidos("POST", ruta);
+    QCOMPARE(pedidos.size(), 1);
+    QCOMPARE(texto(pedidos.first().json()), nomina ? R"({"periodo":"2026-12"})" : R"({"desde":"2026-12-14"})");
+    if (relee)
+        QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", lectura).size() == 2; }));
+    else
+        QCOMPARE(e.pedidos("GET", lectura).size(), 1);
+}
+
 void TestPersonalTurnos::paleta_data()
 {
     QTest::addColumn<int>("cuantas");
@@ -406,6 +453,32 @@ void TestPersonalTurnos::horaIlegibleAvisa()
     QVERIFY(editor.error()->text().contains("2200"));
     QVERIFY(!editor.findChild<QDialog *>(QStringLiteral("selectorHora")));
     QCOMPARE(Franjas::leerHora("7:05"), std::optional(QTime(7, 5)));
+}
+
+void TestPersonalTurnos::borrarFranja()
+{
+    Entorno e;
+    e.servicio.on("DELETE", kBase + "/franjas/{id}").respond(500, Json {{"message", "Se cayó."}});
+    const GrillaTurnosModel g = GrillaTurnosModel::fromJson(grillaJson());
+    QWidget ventana;
+    ventana.show();
+    auto *dialogo = new Franjas(g.franjas, &ventana);
+    dialogo->show();
+    for (const char *boton : {"volver", "borrar"}) {
+        auto resultado = empezar(dialogo->_borrar(g.franjas.at(1)));
+        QPointer<QDialog> pregunta = esperarHijo<QDialog>(dialogo, QStringLiteral("confirmarBorrarFranja"));
+        QVERIFY(pregunta);
+        QCOMPARE(pregunta->windowTitle(), "¿Borrar el turno Bruma?");
+        pregunta->findChild<QPushButton *>(QLatin1String(boton))->click();
+        QVERIFY(testkit::waitUntil([&]() { return resultado->done; }));
+        if (pregunta)
+            pregunta->setObjectName(QString()); // the next round finds its own
+    }
+    // "Volver" sent nothing; "Borrar" sent one request, whose failure is told and keeps the list.
+    QCOMPARE(e.pedidos("DELETE", "/franjas/fb").size(), 1);
+    QVERIFY(dialogo->error()->isVisible());
+    QCOMPARE(dialogo->error()->text(), "No se pudo borrar el turno: Se cayó.");
+    QCOMPARE(dialogo->franjas().size(), 3);
 }
 
 void TestPersonalTurnos::meses()
@@ -563,10 +636,8 @@ void TestPersonalTurnos::marcarPagado()
 // folder: the section's tabs as an administrator and as a cashier, the staff form and the dialogs.
 void TestPersonalTurnos::screenshots()
 {
-    const QString carpeta = qEnvironmentVariable("QUELVARA_SHOTS");
-    if (carpeta.isEmpty())
+    if (testkit::carpetaFotos().isEmpty())
         QSKIP("QUELVARA_SHOTS is not set");
-    QDir().mkpath(carpeta);
     AppTheme::light().applyToApplication();
     FakeClock reloj(kAhora);
     FakeClock::Installed instalado(reloj);
@@ -579,17 +650,6 @@ void TestPersonalTurnos::screenshots()
         return api;
     })};
     testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({}, {"admin_comercio"}));
-    const auto guardar = [&](QWidget *ventana, const QString &nombre) {
-        QCoreApplication::processEvents();
-        QVERIFY(QTest::qWaitForWindowExposed(ventana));
-        const QString archivo = QStringLiteral("%1/%2.png").arg(carpeta, nombre);
-        if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")) {
-            QTest::qWait(300); // let the server draw
-            QCOMPARE(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QString::number(ventana->winId()), archivo}), 0);
-        } else {
-            QVERIFY(ventana->grab().save(archivo));
-        }
-    };
 
     AppNavigator nav;
     nav.resize(1440, 900);
@@ -597,25 +657,25 @@ void TestPersonalTurnos::screenshots()
     nav.push(pantalla);
     nav.show();
     QVERIFY(testkit::waitUntil([&]() { return pantalla->grilla()->vista()->estado() == VistaAsincrona::Estado::contenido; }));
-    guardar(&nav, QStringLiteral("personal-turnos-admin"));
+    QVERIFY(testkit::foto(&nav, QStringLiteral("personal-turnos-admin")));
 
     GrillaTurnos *grilla = pantalla->grilla();
     const GrillaTurnosModel g = grilla->tabla()->modelo()->grilla();
     auto celda = empezar(grilla->_editarCelda(g, g.personal.first(), QDate(2026, 12, 16)));
     QDialog *dialogo = esperarHijo<QDialog>(grilla, QStringLiteral("celdaDialogo"));
     QVERIFY(dialogo);
-    guardar(dialogo, QStringLiteral("personal-celda"));
+    QVERIFY(testkit::foto(dialogo, QStringLiteral("personal-celda")));
     dialogo->reject();
     QVERIFY(testkit::waitUntil([&]() { return celda->done; }));
 
     auto franjas = empezar(grilla->_abrirFranjas());
     Franjas *lista = esperarHijo<Franjas>(grilla, QStringLiteral("Franjas"));
     QVERIFY(lista);
-    guardar(lista, QStringLiteral("personal-franjas"));
+    QVERIFY(testkit::foto(lista, QStringLiteral("personal-franjas")));
     auto editar = empezar(lista->_editar(lista->franjas().first()));
     EditorFranja *editor = esperarHijo<EditorFranja>(lista, QStringLiteral("EditorFranja"));
     QVERIFY(editor);
-    guardar(editor, QStringLiteral("personal-franja-editar"));
+    QVERIFY(testkit::foto(editor, QStringLiteral("personal-franja-editar")));
     editor->reject();
     QVERIFY(testkit::waitUntil([&]() { return editar->done; }));
     lista->accept();
@@ -623,11 +683,11 @@ void TestPersonalTurnos::screenshots()
 
     pantalla->pestanas()->setCurrentIndex(1);
     QVERIFY(testkit::waitUntil([&]() { return !pantalla->equipo()->tarjetas().isEmpty(); }));
-    guardar(&nav, QStringLiteral("personal-equipo-admin"));
+    QVERIFY(testkit::foto(&nav, QStringLiteral("personal-equipo-admin")));
     pantalla->pestanas()->setCurrentIndex(2);
     Nomina *nomina = pantalla->nomina();
     QVERIFY(testkit::waitUntil([&]() { return !nomina->filas().isEmpty(); }));
-    guardar(&nav, QStringLiteral("personal-nomina"));
+    QVERIFY(testkit::foto(&nav, QStringLiteral("personal-nomina")));
 
     FilaPersona *primera = nomina->filas().first();
     std::optional<PagoModel> pendiente;
@@ -637,7 +697,7 @@ void TestPersonalTurnos::screenshots()
     auto pagar = empezar(primera->_pagar(*pendiente));
     DialogoPagar *dp = esperarHijo<DialogoPagar>(primera, QStringLiteral("dialogoPagar"));
     QVERIFY(dp);
-    guardar(dp, QStringLiteral("personal-pagar"));
+    QVERIFY(testkit::foto(dp, QStringLiteral("personal-pagar")));
     dp->reject();
     QVERIFY(testkit::waitUntil([&]() { return pagar->done; }));
     auto agregar = empezar(primera->_editarPago(std::nullopt));
@@ -645,21 +705,21 @@ void TestPersonalTurnos::screenshots()
     QVERIFY(dpago);
     dpago->monto()->setText(QStringLiteral("1.500"));
     dpago->guardar()->click();
-    guardar(dpago, QStringLiteral("personal-pago-rechazado"));
+    QVERIFY(testkit::foto(dpago, QStringLiteral("personal-pago-rechazado")));
     dpago->reject();
     QVERIFY(testkit::waitUntil([&]() { return agregar->done; }));
     auto historial = empezar(primera->_historial());
     QDialog *dh = esperarHijo<QDialog>(primera, QStringLiteral("historialPagos"));
     QVERIFY(dh);
     QTest::qWait(300);
-    guardar(dh, QStringLiteral("personal-historial"));
+    QVERIFY(testkit::foto(dh, QStringLiteral("personal-historial")));
     dh->reject();
     QVERIFY(testkit::waitUntil([&]() { return historial->done; }));
 
     auto *form = new PersonalFormScreen(pantalla->equipo()->tarjetas().first()->persona());
     nav.push(form);
     QTest::qWait(300);
-    guardar(&nav, QStringLiteral("personal-formulario"));
+    QVERIFY(testkit::foto(&nav, QStringLiteral("personal-formulario")));
     nav.pop();
 
     // A cashier: the roster without its controls, and the team.
@@ -667,10 +727,10 @@ void TestPersonalTurnos::screenshots()
     QVERIFY(testkit::waitUntil([&]() { return pantalla->pestanas()->count() == 2 && !pantalla->admin(); }));
     pantalla->pestanas()->setCurrentIndex(0);
     QVERIFY(testkit::waitUntil([&]() { return pantalla->grilla()->vista()->estado() == VistaAsincrona::Estado::contenido; }));
-    guardar(&nav, QStringLiteral("personal-turnos-cajero"));
+    QVERIFY(testkit::foto(&nav, QStringLiteral("personal-turnos-cajero")));
     pantalla->pestanas()->setCurrentIndex(1);
     QVERIFY(testkit::waitUntil([&]() { return !pantalla->equipo()->tarjetas().isEmpty(); }));
-    guardar(&nav, QStringLiteral("personal-equipo-cajero"));
+    QVERIFY(testkit::foto(&nav, QStringLiteral("personal-equipo-cajero")));
 }
 
 QTEST_MAIN(TestPersonalTurnos)
