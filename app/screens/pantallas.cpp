@@ -11,6 +11,7 @@
 #include "screens/notificaciones/notificaciones_screen.h"
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
+#include "screens/personal/personal_screen.h"
 #include "screens/residentes/residentes_screen.h"
 #include "screens/turno/turno_screen.h"
 
@@ -38,6 +39,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("MenusScreen"), &nueva<MenusScreen>},
             {QStringLiteral("NotificacionesScreen"), &nueva<NotificacionesScreen>},
             {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
+            {QStringLiteral("PersonalScreen"), &nueva<PersonalScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
             {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},
     };

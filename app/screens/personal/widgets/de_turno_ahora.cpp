@@ -6,6 +6,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
 #include "providers/personal_providers.h"
+#include "screens/personal/widgets/franjas.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,11 +21,6 @@ QString rgba(const QColor &c, qreal alfa)
 }
 
 } // namespace
-
-QColor DeTurnoAhora::colorDeFranja(const FranjaModel &franja)
-{
-    return colorDesdeHex(franja.color, QColor::fromRgba(AppColors::purple));
-}
 
 // ---- block ----
 
@@ -52,7 +48,7 @@ DeTurnoAhora::Bloque::Bloque(const QString &titulo, const TurnoAhoraModel &turno
     franja_ = new QLabel(turno.franja.nombre + QStringLiteral(" · ") + turno.franja.horario());
     franja_->setObjectName(QStringLiteral("bloqueFranja"));
     franja_->setTextFormat(Qt::PlainText);
-    franja_->setStyleSheet(QStringLiteral("color: %1; font-size: 12pt;").arg(QColor::fromRgba(AppColors::muted).name()));
+    franja_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QColor::fromRgba(AppColors::muted).name()));
     cabecera->addWidget(icono);
     cabecera->addWidget(titulo_);
     cabecera->addStretch(1);
@@ -72,7 +68,7 @@ DeTurnoAhora::Bloque::Bloque(const QString &titulo, const TurnoAhoraModel &turno
             chip->setObjectName(QStringLiteral("bloquePersona"));
             chip->setTextFormat(Qt::PlainText);
             chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 3px 8px; "
-                                               "font-size: 11pt; color: %2;")
+                                               "font-size: 12px; color: %2;")
                                         .arg(rgba(Qt::white, 0.7), QColor::fromRgba(AppColors::darkPurple).name()));
             personas_ << chip;
             chips->addWidget(chip);

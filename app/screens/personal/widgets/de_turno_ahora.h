@@ -47,9 +47,6 @@ public:
         QList<QLabel *> personas_;
     };
 
-    // The purple of a shift whose colour is missing or unreadable.
-    static QColor colorDeFranja(const FranjaModel &franja);
-
     explicit DeTurnoAhora(QWidget *parent = nullptr);
     ~DeTurnoAhora() override;
 

@@ -1,0 +1,656 @@
+#include "screens/personal/grilla_turnos.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/form_values.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/api_client.h"
+#include "core/network/validation_errors.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/accion_guardar.h"
+#include "core/widgets/desplazable.h"
+#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/flujo.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/vaciar.h"
+#include "core/widgets/vista_asincrona.h"
+#include "providers/personal_providers.h"
+#include "screens/personal/widgets/franjas.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QColor kMorado = QColor::fromRgba(AppColors::purple);
+const QColor kLinea = QColor::fromRgba(AppColors::border);
+const QColor kGris = QColor::fromRgba(AppColors::muted);
+const QColor kRojo = QColor::fromRgba(AppColors::error);
+constexpr int kAltoEncabezado = 40;
+constexpr int kAltoLineaCobertura = 16;
+
+const char *const kDias[] = {"Lun", "Mar", "Mié", "Jue", "Vie", "Sáb", "Dom"};
+
+QColor conAlfa(QColor c, qreal alfa)
+{
+    c.setAlphaF(alfa);
+    return c;
+}
+
+QFont fuente(int puntos, bool negrita)
+{
+    QFont f(AppTheme::fontFamily());
+    f.setPointSize(puntos);
+    f.setBold(negrita);
+    return f;
+}
+
+// Where the chips of a cell go: side by side from the left, wrapping, the block centred vertically.
+QList<QRect> posicionesFichas(const QRect &celda, const QList<FranjaModel> &franjas)
+{
+    QList<QRect> rects;
+    const int margen = 6;
+    const int sep = 4;
+    int x = celda.left() + margen;
+    int y = 0;
+    int altoFila = 0;
+    for (const FranjaModel &f : franjas) {
+        QSize s = Ficha::tamano(f);
+        s.setWidth(std::min(s.width(), celda.width() - 2 * margen));
+        if (x > celda.left() + margen && x + s.width() > celda.right() - margen) {
+            x = celda.left() + margen;
+            y += altoFila + sep;
+            altoFila = 0;
+        }
+        rects << QRect(QPoint(x, y), s);
+        x += s.width() + sep;
+        altoFila = std::max(altoFila, s.height());
+    }
+    const int alto = y + altoFila;
+    const int dy = celda.top() + std::max(2, (celda.height() - alto) / 2);
+    for (QRect &r : rects)
+        r.translate(0, dy);
+    return rects;
+}
+
+class DelegadoGrilla : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto *m = static_cast<const ModeloGrilla *>(index.model());
+        const int fila = index.row();
+        const int col = index.column();
+        const QRect r = option.rect;
+        const bool hoy = col > 0 && m->dia(col) == m->hoy();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (m->esEncabezado(fila)) {
+            p->fillRect(r, QColor::fromRgba(AppColors::lavender));
+            if (hoy)
+                p->fillRect(r, conAlfa(kMorado, 0.18));
+            p->setFont(fuente(10, true));
+            p->setPen(hoy ? kMorado : QColor::fromRgba(AppColors::darkPurple));
+            p->drawText(r.adjusted(col == 0 ? 12 : 0, 0, 0, 0), (col == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
+                        index.data().toString());
+            p->restore();
+            return;
+        }
+        if (m->esCobertura(fila))
+            p->fillRect(r, conAlfa(QColor::fromRgba(AppColors::page), 0.8));
+        if (hoy)
+            p->fillRect(r, conAlfa(kMorado, 0.05));
+        if (m->esCobertura(fila)) {
+            if (col == 0) {
+                p->setFont(fuente(10, true));
+                p->setPen(QColor::fromRgba(AppColors::darkPurple));
+                p->drawText(r.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Cobertura"));
+            } else {
+                const QList<FranjaModel> &franjas = m->grilla().franjas;
+                p->setFont(fuente(9, false));
+                int y = r.top() + 6;
+                for (const FranjaModel &f : franjas) {
+                    const int n = GrillaTurnos::cobertura(m->grilla(), f.id, m->dia(col));
+                    p->setPen(n == 0 ? kRojo : kGris);
+                    p->drawText(QRect(r.left(), y, r.width(), kAltoLineaCobertura), Qt::AlignHCenter | Qt::AlignVCenter,
+                                GrillaTurnos::lineaCobertura(f, n));
+                    y += kAltoLineaCobertura;
+                }
+            }
+            p->restore();
+            return;
+        }
+        const PersonalModel *persona = m->persona(fila);
+        if (col == 0) {
+            const QRect area = r.adjusted(12, 6, -8, -6);
+            const QFont fn = fuente(10, true);
+            const QFont fp = fuente(8, false);
+            const QFontMetrics mn(fn);
+            const QFontMetrics mp(fp);
+            const int alto = mn.height() + mp.height();
+            const int y = area.top() + (area.height() - alto) / 2;
+            p->setFont(fn);
+            p->setPen(QColor::fromRgba(AppColors::darkPurple));
+            p->drawText(QRect(area.left(), y, area.width(), mn.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        mn.elidedText(persona->nombre, Qt::ElideRight, area.width()));
+            p->setFont(fp);
+            p->setPen(kGris);
+            p->drawText(QRect(area.left(), y + mn.height(), area.width(), mp.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        mp.elidedText(persona->puesto, Qt::ElideRight, area.width()));
+            p->restore();
+            return;
+        }
+        const QList<FranjaModel> franjas = m->franjasDe(fila, col);
+        if (franjas.isEmpty()) {
+            if (m->admin()) {
+                p->setPen(QPen(kLinea, 2));
+                const QPoint c = r.center();
+                p->drawLine(c + QPoint(-6, 0), c + QPoint(6, 0));
+                p->drawLine(c + QPoint(0, -6), c + QPoint(0, 6));
+            }
+        } else {
+            const QList<QRect> rects = posicionesFichas(r, franjas);
+            for (int i = 0; i < rects.size(); ++i)
+                Ficha::pintar(p, rects.at(i), franjas.at(i));
+        }
+        if (m->admin() && option.state.testFlag(QStyle::State_MouseOver)) {
+            p->setPen(Qt::NoPen);
+            p->fillRect(r, conAlfa(kMorado, 0.06));
+        }
+        p->restore();
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        const auto *m = static_cast<const ModeloGrilla *>(index.model());
+        if (event->type() == QEvent::ToolTip && m->persona(index.row()) && index.column() > 0) {
+            const QList<FranjaModel> franjas = m->franjasDe(index.row(), index.column());
+            const QList<QRect> rects = posicionesFichas(option.rect, franjas);
+            for (int i = 0; i < rects.size(); ++i) {
+                if (rects.at(i).contains(event->pos())) {
+                    QToolTip::showText(event->globalPos(), Ficha::ayuda(franjas.at(i)), view, rects.at(i));
+                    return true;
+                }
+            }
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+};
+
+QPushButton *botonFlecha(const QString &icono, const QString &ayuda, const char *nombre)
+{
+    auto *b = new QPushButton;
+    b->setObjectName(QLatin1String(nombre));
+    b->setProperty("class", QStringLiteral("text"));
+    b->setIcon(QIcon(iconoPixmap(icono, kMorado, 22)));
+    b->setToolTip(ayuda);
+    b->setAccessibleName(ayuda);
+    return b;
+}
+
+} // namespace
+
+// ---- model ----
+
+void ModeloGrilla::setGrilla(GrillaTurnosModel grilla, QDate lunes, QDate hoy, bool admin)
+{
+    beginResetModel();
+    grilla_ = std::move(grilla);
+    lunes_ = lunes;
+    hoy_ = hoy;
+    admin_ = admin;
+    endResetModel();
+}
+
+int ModeloGrilla::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(grilla_.personal.size()) + 2;
+}
+
+int ModeloGrilla::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 8;
+}
+
+const PersonalModel *ModeloGrilla::persona(int fila) const
+{
+    return fila >= 1 && fila <= grilla_.personal.size() ? &grilla_.personal.at(fila - 1) : nullptr;
+}
+
+QList<FranjaModel> ModeloGrilla::franjasDe(int fila, int columna) const
+{
+    QList<FranjaModel> out;
+    const PersonalModel *p = persona(fila);
+    if (!p || columna < 1)
+        return out;
+    const QSet<QString> ids = grilla_.de(p->id, dia(columna));
+    if (ids.isEmpty())
+        return out;
+    for (const FranjaModel &f : grilla_.franjas) {
+        if (ids.contains(f.id))
+            out << f;
+    }
+    return out;
+}
+
+QVariant ModeloGrilla::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int fila = index.row();
+    const int col = index.column();
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        if (esEncabezado(fila))
+            return col == 0 ? QStringLiteral("Personal") : GrillaTurnos::encabezadoDia(dia(col));
+        if (esCobertura(fila)) {
+            if (col == 0)
+                return QStringLiteral("Cobertura");
+            QStringList lineas;
+            for (const FranjaModel &f : grilla_.franjas)
+                lineas << GrillaTurnos::lineaCobertura(f, GrillaTurnos::cobertura(grilla_, f.id, dia(col)));
+            return lineas.join(QLatin1Char('\n'));
+        }
+        if (col == 0)
+            return persona(fila)->nombre;
+        QStringList nombres;
+        for (const FranjaModel &f : franjasDe(fila, col))
+            nombres << f.nombre;
+        return nombres.join(QStringLiteral(", "));
+    }
+    if (role == Qt::ToolTipRole && persona(fila)) {
+        if (col == 0)
+            return QString(persona(fila)->nombre + QStringLiteral(" · ") + persona(fila)->puesto);
+        QStringList t;
+        for (const FranjaModel &f : franjasDe(fila, col))
+            t << Ficha::ayuda(f);
+        return t.isEmpty() ? QVariant() : QVariant(t.join(QLatin1Char('\n')));
+    }
+    return {};
+}
+
+// ---- table ----
+
+TablaGrilla::TablaGrilla(QWidget *parent) : QTableView(parent), modelo_(new ModeloGrilla(this))
+{
+    setObjectName(QStringLiteral("tablaGrilla"));
+    setModel(modelo_);
+    setItemDelegate(new DelegadoGrilla(this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(10);
+    verticalHeader()->setMinimumSectionSize(10);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setShowGrid(true);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("QTableView#tablaGrilla { gridline-color: %1; background: white; }").arg(kLinea.name()));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+int TablaGrilla::altoCobertura(qsizetype franjas)
+{
+    return std::max<int>(kAltoFila, int(franjas) * kAltoLineaCobertura + 12);
+}
+
+void TablaGrilla::mostrar(const GrillaTurnosModel &grilla, QDate lunes, QDate hoy, bool admin)
+{
+    modelo_->setGrilla(grilla, lunes, hoy, admin);
+    setColumnWidth(0, kAnchoNombre);
+    for (int c = 1; c <= 7; ++c)
+        setColumnWidth(c, kAnchoDia);
+    const int filas = modelo_->rowCount();
+    int alto = 0;
+    for (int f = 0; f < filas; ++f) {
+        const int h = f == 0 ? kAltoEncabezado : f == filas - 1 ? altoCobertura(grilla.franjas.size()) : kAltoFila;
+        setRowHeight(f, h);
+        alto += h + 1; // the grid line
+    }
+    alto_ = alto;
+    setMaximumWidth(anchoTotal());
+    ajustarAlto();
+}
+
+int TablaGrilla::anchoTotal()
+{
+    return kAnchoNombre + 7 * kAnchoDia + 8;
+}
+
+void TablaGrilla::ajustarAlto()
+{
+    // Room for the sideways scroll bar only while the days do not fit.
+    const bool barra = width() < kAnchoNombre + 7 * kAnchoDia;
+    setFixedHeight(alto_ + (barra ? horizontalScrollBar()->sizeHint().height() : 0));
+}
+
+void TablaGrilla::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    ajustarAlto();
+}
+
+// ---- tab ----
+
+GrillaTurnos::GrillaTurnos(bool admin, QWidget *parent) : QWidget(parent), admin_(admin)
+{
+    setObjectName(QStringLiteral("GrillaTurnos"));
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+
+    auto *cabecera = new QHBoxLayout;
+    cabecera->setContentsMargins(16, 12, 16, 4);
+    cabecera->setSpacing(6);
+    anterior_ = botonFlecha(QStringLiteral("arrow_back"), QStringLiteral("Semana anterior"), "semanaAnterior");
+    siguiente_ = botonFlecha(QStringLiteral("arrow_forward"), QStringLiteral("Semana siguiente"), "semanaSiguiente");
+    titulo_ = AppTheme::label(QString(), TextRole::Subtitle);
+    titulo_->setObjectName(QStringLiteral("tituloSemana"));
+    AppTheme::setRole(titulo_, TextRole::Subtitle, true);
+    titulo_->setWordWrap(false);
+    titulo_->setMinimumWidth(titulo_->fontMetrics().horizontalAdvance(QStringLiteral("Semana del 29/12 al 30/12")) + 8);
+    estaSemana_ = new QPushButton(QStringLiteral("Esta semana"));
+    estaSemana_->setObjectName(QStringLiteral("estaSemana"));
+    estaSemana_->setProperty("class", QStringLiteral("text"));
+    cabecera->addWidget(anterior_);
+    cabecera->addWidget(titulo_);
+    cabecera->addWidget(siguiente_);
+    cabecera->addWidget(estaSemana_);
+    cabecera->addStretch(1);
+    auto mover = [](int semanas) {
+        if (state::Container *c = state::Container::current())
+            Semana::mover(*c, semanaTurnosProvider, semanas);
+    };
+    connect(anterior_, &QPushButton::clicked, this, [mover]() { mover(-1); });
+    connect(siguiente_, &QPushButton::clicked, this, [mover]() { mover(1); });
+    connect(estaSemana_, &QPushButton::clicked, this, []() {
+        if (state::Container *c = state::Container::current())
+            Semana::update(*c, semanaTurnosProvider, appClock().now());
+    });
+    if (admin_) {
+        copiar_ = new QPushButton(QStringLiteral("Copiar semana anterior"));
+        copiar_->setObjectName(QStringLiteral("copiarSemana"));
+        copiar_->setProperty("class", QStringLiteral("outlined"));
+        copiar_->setIcon(QIcon(iconoPixmap(QStringLiteral("content_copy"), kMorado, 18)));
+        horarios_ = new QPushButton(QStringLiteral("Horarios de los turnos"));
+        horarios_->setObjectName(QStringLiteral("horariosTurnos"));
+        horarios_->setProperty("class", QStringLiteral("outlined"));
+        horarios_->setIcon(QIcon(iconoPixmap(QStringLiteral("schedule"), kMorado, 18)));
+        cabecera->addWidget(copiar_);
+        cabecera->addWidget(horarios_);
+        QPointer<GrillaTurnos> self(this);
+        connect(copiar_, &QPushButton::clicked, this, [self]() {
+            launch(self, [self]() -> QCoro::Task<> {
+                if (self)
+                    co_await self->_copiar();
+            });
+        });
+        connect(horarios_, &QPushButton::clicked, this, [self]() {
+            launch(self, [self]() -> QCoro::Task<> {
+                if (self)
+                    co_await self->_abrirFranjas();
+            });
+        });
+    }
+    columna->addLayout(cabecera);
+
+    auto *contenido = new QWidget;
+    auto *c = new QVBoxLayout(contenido);
+    c->setContentsMargins(16, 8, 16, 24);
+    c->setSpacing(12);
+    vacio_ = new QLabel(QStringLiteral("Cargá al personal en la pestaña Equipo para armar los turnos."));
+    vacio_->setObjectName(QStringLiteral("grillaVacia"));
+    vacio_->setAlignment(Qt::AlignCenter);
+    vacio_->setProperty("secondary", true);
+    vacio_->setContentsMargins(0, 40, 0, 0);
+    c->addWidget(vacio_);
+    leyendaCaja_ = new QWidget;
+    leyenda_ = new Flujo(16, 6, leyendaCaja_);
+    c->addWidget(leyendaCaja_);
+    tablaCaja_ = new QFrame;
+    tablaCaja_->setProperty("card", true);
+    tablaCaja_->setProperty("static", true);
+    auto *marco = new QVBoxLayout(tablaCaja_);
+    marco->setContentsMargins(1, 1, 1, 1);
+    tabla_ = new TablaGrilla;
+    marco->addWidget(tabla_);
+    tablaCaja_->setMaximumWidth(TablaGrilla::anchoTotal() + 2);
+    c->addWidget(tablaCaja_);
+    if (admin_) {
+        ayuda_ = new QLabel(QStringLiteral("Tocá un casillero para asignar los turnos de ese día. En rojo, los turnos sin nadie."));
+        ayuda_->setObjectName(QStringLiteral("ayudaGrilla"));
+        ayuda_->setWordWrap(true);
+        ayuda_->setProperty("secondary", true);
+        c->addWidget(ayuda_);
+    }
+    c->addStretch(1);
+
+    connect(tabla_, &QTableView::clicked, this, [this](const QModelIndex &i) {
+        const PersonalModel *p = tabla_->modelo()->persona(i.row());
+        if (!admin_ || !p || i.column() < 1)
+            return;
+        QPointer<GrillaTurnos> self(this);
+        launch(this, [self, g = tabla_->modelo()->grilla(), persona = *p, dia = tabla_->modelo()->dia(i.column())]() -> QCoro::Task<> {
+            if (self)
+                co_await self->_editarCelda(g, persona, dia);
+        });
+    });
+
+    vista_ = new VistaAsincrona(nuevoDesplazable(contenido), QStringLiteral("No pudimos cargar los turnos."));
+    columna->addWidget(vista_, 1);
+    vista_->mostrar(grillaTurnosProvider, [this](const GrillaTurnosModel &g) { dibujar(g); });
+    if (state::Container *cont = state::Container::current())
+        semana_ = state::watch(this, *cont, semanaTurnosProvider, [this](const QDate &l) { mostrarSemana(l); });
+}
+
+GrillaTurnos::~GrillaTurnos() = default;
+
+QString GrillaTurnos::tituloSemana(QDate lunes)
+{
+    const QDate domingo = lunes.addDays(6);
+    return QStringLiteral("Semana del %1/%2 al %3/%4").arg(lunes.day()).arg(lunes.month()).arg(domingo.day()).arg(domingo.month());
+}
+
+QString GrillaTurnos::encabezadoDia(QDate dia)
+{
+    return QString::fromUtf8(kDias[dia.dayOfWeek() - 1]) + QLatin1Char(' ') + QString::number(dia.day());
+}
+
+QString GrillaTurnos::diaCorto(QDate dia)
+{
+    return QString::fromUtf8(kDias[dia.dayOfWeek() - 1]) + QLatin1Char(' ') + QString::number(dia.day())
+            + QLatin1Char('/') + QString::number(dia.month());
+}
+
+int GrillaTurnos::cobertura(const GrillaTurnosModel &grilla, const QString &franjaId, QDate dia)
+{
+    int n = 0;
+    for (const PersonalModel &p : grilla.personal) {
+        if (grilla.de(p.id, dia).contains(franjaId))
+            ++n;
+    }
+    return n;
+}
+
+QString GrillaTurnos::lineaCobertura(const FranjaModel &franja, int cuantos)
+{
+    const QString nombre = franja.nombre.trimmed();
+    return (nombre.isEmpty() ? QStringLiteral("·") : nombre.left(1)) + QStringLiteral(": ") + QString::number(cuantos);
+}
+
+QStringList GrillaTurnos::leyenda() const
+{
+    QStringList t;
+    for (const QLabel *l : leyendaCaja_->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        t << l->text();
+    return t;
+}
+
+void GrillaTurnos::mostrarSemana(QDate lunes)
+{
+    lunes_ = lunes;
+    titulo_->setText(tituloSemana(lunes));
+    estaSemana_->setVisible(lunes != lunesDe(appClock().now()));
+}
+
+void GrillaTurnos::dibujar(const GrillaTurnosModel &g)
+{
+    const bool vacia = g.personal.isEmpty();
+    vacio_->setVisible(vacia);
+    leyendaCaja_->setVisible(!vacia);
+    tablaCaja_->setVisible(!vacia);
+    if (ayuda_)
+        ayuda_->setVisible(!vacia);
+    vaciarLayout(leyenda_);
+    for (const FranjaModel &f : g.franjas) {
+        leyenda_->addWidget(new Punto(colorDeFranja(f)));
+        auto *texto = new QLabel(f.nombre + QStringLiteral(" (") + f.horario() + QStringLiteral(")"));
+        texto->setTextFormat(Qt::PlainText);
+        leyenda_->addWidget(texto);
+    }
+    const QDate hoy = appClock().now().toLocalTime().date();
+    tabla_->mostrar(g, lunes_.isValid() ? lunes_ : lunesDe(appClock().now()), hoy, admin_);
+}
+
+void GrillaTurnos::aviso(const QString &texto)
+{
+    if (AppNavigator::muestra(this))
+        SnackBar::showMessage(this, texto);
+}
+
+QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel persona, QDate dia)
+{
+    QPointer<GrillaTurnos> self(this);
+    const QSet<QString> asignados = grilla.de(persona.id, dia);
+
+    auto *dialogo = new QDialog(this);
+    dialogo->setObjectName(QStringLiteral("celdaDialogo"));
+    dialogo->setWindowModality(Qt::WindowModal);
+    dialogo->setWindowTitle(persona.nombre + QStringLiteral(" · ") + diaCorto(dia));
+    dialogo->setMinimumWidth(340);
+    auto *col = new QVBoxLayout(dialogo);
+    col->setSpacing(6);
+    col->addWidget(AppTheme::label(dialogo->windowTitle(), TextRole::Title));
+    QList<QCheckBox *> casillas;
+    for (const FranjaModel &f : grilla.franjas) {
+        auto *casilla = new QCheckBox(f.nombre);
+        casilla->setObjectName(QStringLiteral("franja_") + f.id);
+        casilla->setChecked(asignados.contains(f.id));
+        const QString color = colorDeFranja(f).name();
+        casilla->setStyleSheet(QStringLiteral("QCheckBox { font-weight: bold; } QCheckBox::indicator:checked { "
+                                              "background-color: %1; border: 2px solid %1; border-radius: 3px; }")
+                                       .arg(color));
+        auto *horario = new QLabel(f.horario());
+        horario->setProperty("secondary", true);
+        horario->setContentsMargins(26, 0, 0, 6);
+        col->addWidget(casilla);
+        col->addWidget(horario);
+        casillas << casilla;
+    }
+    auto *botones = new QDialogButtonBox;
+    botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancelar"));
+    botones->addButton(QStringLiteral("Guardar"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("guardar"));
+    connect(botones, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
+    connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
+    col->addWidget(botones);
+    dialogo->show();
+    const int r = co_await EsperaDialogo(dialogo);
+    if (!self)
+        co_return;
+    QSet<QString> seleccion;
+    for (QCheckBox *c : casillas) {
+        if (c->isChecked())
+            seleccion.insert(c->objectName().mid(7));
+    }
+    dialogo->deleteLater();
+    if (r != QDialog::Accepted)
+        co_return;
+
+    state::Container *c = state::Container::current();
+    QPointer<state::Container> contenedor(c);
+    auto repo = c->read(personalRepositoryProvider);
+    for (const FranjaModel &f : grilla.franjas) {
+        const bool ahora = seleccion.contains(f.id);
+        if (ahora == asignados.contains(f.id))
+            continue;
+        try {
+            co_await repo->asignarTurno(persona.id, f.id, dia, ahora);
+        } catch (const RequestError &e) {
+            const QString mensaje = ValidationErrors::fromRequestError(e).message();
+            if (self)
+                self->aviso(mensaje);
+            co_return;
+        }
+    }
+    if (!contenedor)
+        co_return;
+    contenedor->invalidate(grillaTurnosProvider);
+    contenedor->invalidate(deTurnoProvider);
+}
+
+QCoro::Task<> GrillaTurnos::_copiar()
+{
+    QPointer<GrillaTurnos> self(this);
+    state::Container *c = state::Container::current();
+    QPointer<state::Container> contenedor(c);
+    const QDate lunes = c->read(semanaTurnosProvider);
+    auto repo = c->read(personalRepositoryProvider);
+    qint64 copiados = 0;
+    try {
+        copiados = co_await repo->copiarSemanaTurnos(lunes);
+    } catch (const std::exception &) {
+        const QString texto = QStringLiteral("No se pudo copiar la semana anterior: ")
+                + AccionGuardar::textoDeError(std::current_exception(), {});
+        if (self)
+            self->aviso(texto);
+        co_return;
+    }
+    if (contenedor)
+        contenedor->invalidate(grillaTurnosProvider);
+    if (self)
+        self->aviso(copiados == 0 ? QStringLiteral("No había nada nuevo para copiar.")
+                                  : QStringLiteral("Se copiaron %1 turnos de la semana anterior.").arg(copiados));
+}
+
+QCoro::Task<> GrillaTurnos::_abrirFranjas()
+{
+    QPointer<GrillaTurnos> self(this);
+    state::Container *c = state::Container::current();
+    QPointer<state::Container> contenedor(c);
+    const auto grilla = c->read(grillaTurnosProvider);
+    if (grilla.hasValue()) {
+        auto *dialogo = new Franjas(grilla.value().franjas, this);
+        dialogo->show();
+        co_await EsperaDialogo(dialogo);
+    }
+    if (contenedor)
+        contenedor->invalidate(grillaTurnosProvider);
+}
+
+QCoro::Task<> GrillaTurnos::refrescar()
+{
+    return vista_->refrescar();
+}

@@ -1,0 +1,767 @@
+#include "screens/personal/nomina.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/form_values.h"
+#include "core/formato.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/api_client.h"
+#include "core/network/validation_errors.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/accion_guardar.h"
+#include "core/widgets/boton_icono.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/desplazable.h"
+#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/flujo.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/vaciar.h"
+#include "core/widgets/vista_asincrona.h"
+#include "models/quelvara_model.h"
+#include "providers/personal_providers.h"
+#include "screens/personal/montos.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kVerde = QColor::fromRgba(AppColors::success);
+const QColor kAmbar = QColor::fromRgba(AppColors::warning);
+const QColor kRojo = QColor::fromRgba(AppColors::error);
+const QColor kGris = QColor::fromRgba(AppColors::muted);
+const QColor kMorado = QColor::fromRgba(AppColors::purple);
+
+QString rgba(const QColor &c, qreal alfa)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alfa);
+}
+
+QLabel *texto(const QString &t, const QString &estilo = {})
+{
+    auto *l = new QLabel(t);
+    l->setTextFormat(Qt::PlainText);
+    if (!estilo.isEmpty())
+        l->setStyleSheet(estilo);
+    return l;
+}
+
+QLabel *icono(const QString &nombre, const QColor &color, int lado)
+{
+    auto *l = new QLabel;
+    l->setPixmap(iconoPixmap(nombre, color, lado));
+    l->setFixedSize(lado, lado);
+    return l;
+}
+
+QString etiquetaConcepto(const QString &valor)
+{
+    return etiquetaDe(conceptosPago(), valor).value_or(valor);
+}
+
+// "Pagado el 05/03/2025 · Transferencia", or "Pendiente".
+QString estadoPago(const PagoModel &p)
+{
+    if (!p.pagado())
+        return QStringLiteral("Pendiente");
+    QString t = QStringLiteral("Pagado el ") + fechaCorta(*p.pagadoAt);
+    if (p.medio) {
+        if (const std::optional<QString> medio = etiquetaDe(mediosPago(), *p.medio))
+            t += QStringLiteral(" · ") + *medio;
+    }
+    return t;
+}
+
+QLabel *lineaRoja(const QString &nombre)
+{
+    auto *l = new QLabel;
+    l->setObjectName(nombre);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(kRojo.name()));
+    l->hide();
+    return l;
+}
+
+QWidget *conEtiqueta(const QString &etiqueta, QWidget *control)
+{
+    auto *w = new QWidget;
+    auto *c = new QVBoxLayout(w);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(4);
+    auto *l = new QLabel(etiqueta);
+    l->setObjectName(QStringLiteral("campoEtiqueta"));
+    c->addWidget(l);
+    c->addWidget(control);
+    return w;
+}
+
+QPushButton *botonFlecha(const QString &nombreIcono, const QString &ayuda, const char *nombre)
+{
+    auto *b = new QPushButton;
+    b->setObjectName(QLatin1String(nombre));
+    b->setProperty("class", QStringLiteral("text"));
+    b->setIcon(QIcon(iconoPixmap(nombreIcono, kMorado, 22)));
+    b->setToolTip(ayuda);
+    b->setAccessibleName(ayuda);
+    return b;
+}
+
+} // namespace
+
+// ---- tile ----
+
+CifraNomina::CifraNomina(const QString &etiqueta, const QString &valor, const QColor &color, const QString &nombreIcono,
+                         QWidget *parent)
+    : QFrame(parent), color_(color)
+{
+    setObjectName(QStringLiteral("cifraNomina"));
+    setFixedWidth(kAncho);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 14, 16, 14);
+    col->setSpacing(4);
+    col->addWidget(icono(nombreIcono, color, 24));
+    valor_ = texto(valor, QStringLiteral("font-size: 20px; font-weight: 800; color: %1;").arg(color.name()));
+    etiqueta_ = texto(etiqueta, QStringLiteral("font-size: 12px; color: %1;").arg(kGris.name()));
+    col->addWidget(valor_);
+    col->addWidget(etiqueta_);
+}
+
+QString CifraNomina::etiqueta() const
+{
+    return etiqueta_->text();
+}
+
+QString CifraNomina::valor() const
+{
+    return valor_->text();
+}
+
+void CifraNomina::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fondo = color_;
+    fondo.setAlphaF(0.08);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fondo);
+    p.drawRoundedRect(QRectF(rect()), 14, 14);
+}
+
+// ---- payment dialog ----
+
+QString DialogoPago::conceptoInicial(const FilaNominaModel &fila, const std::optional<PagoModel> &pago)
+{
+    if (pago)
+        return pago->concepto;
+    for (const PagoModel &p : fila.pagos) {
+        if (p.concepto == QLatin1String("sueldo"))
+            return QStringLiteral("adelanto");
+    }
+    return QStringLiteral("sueldo");
+}
+
+QString DialogoPago::montoInicial(const FilaNominaModel &fila, const std::optional<PagoModel> &pago)
+{
+    if (pago)
+        return montoEditable(pago->monto);
+    if (conceptoInicial(fila, pago) == QLatin1String("sueldo") && fila.sueldoBase)
+        return montoEditable(*fila.sueldoBase);
+    return {};
+}
+
+DialogoPago::DialogoPago(const FilaNominaModel &fila, const std::optional<PagoModel> &pago, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dialogoPago"));
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(pago ? QStringLiteral("Editar") : QStringLiteral("Agregar a ") + fila.nombre);
+    setFixedWidth(400);
+    auto *col = new QVBoxLayout(this);
+    col->setSpacing(10);
+    col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
+
+    concepto_ = new QComboBox;
+    concepto_->setObjectName(QStringLiteral("concepto"));
+    for (const Opcion &o : conceptosPago())
+        concepto_->addItem(o.etiqueta, o.valor);
+    const QString inicial = conceptoInicial(fila, pago);
+    if (concepto_->findData(inicial) < 0)
+        concepto_->addItem(inicial, inicial); // a stored concept outside the list stays as it is
+    concepto_->setCurrentIndex(concepto_->findData(inicial));
+    col->addWidget(conEtiqueta(QStringLiteral("Concepto"), concepto_));
+
+    monto_ = new CampoTexto(QStringLiteral("Monto"), OpcionesCampoTexto {.teclado = Teclado::Numero});
+    monto_->setObjectName(QStringLiteral("monto"));
+    monto_->setText(montoInicial(fila, pago));
+    col->addWidget(monto_);
+    error_ = lineaRoja(QStringLiteral("errorMonto"));
+    col->addWidget(error_);
+    detalle_ = new CampoTexto(QStringLiteral("Detalle (opcional)"),
+                              OpcionesCampoTexto {.ayuda = QStringLiteral("Ej.: 12 horas extra, medio aguinaldo")});
+    detalle_->setObjectName(QStringLiteral("detalle"));
+    detalle_->setText(pago ? pago->detalle.value_or(QString()) : QString());
+    col->addWidget(detalle_);
+    if (!pago) {
+        pagado_ = new QCheckBox(QStringLiteral("Ya está pagado (hoy)"));
+        pagado_->setObjectName(QStringLiteral("yaPagado"));
+        col->addWidget(pagado_);
+    }
+    auto *botones = new QDialogButtonBox;
+    botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancelar"));
+    guardar_ = botones->addButton(QStringLiteral("Guardar"), QDialogButtonBox::AcceptRole);
+    guardar_->setObjectName(QStringLiteral("guardar"));
+    connect(botones, &QDialogButtonBox::accepted, this, &DialogoPago::intentar);
+    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    col->addWidget(botones);
+}
+
+void DialogoPago::intentar()
+{
+    const MontoLeido m = leerMonto(monto_->text());
+    const QString error = !m.error.isEmpty() ? m.error : m.valor ? QString() : QStringLiteral("Poné el monto.");
+    error_->setText(error);
+    error_->setVisible(!error.isEmpty());
+    if (!error.isEmpty())
+        return;
+    montoLeido_ = *m.valor;
+    accept();
+}
+
+// ---- pay dialog ----
+
+DialogoPagar::DialogoPagar(const FilaNominaModel &fila, const PagoModel &pago, QWidget *parent)
+    : QDialog(parent), fecha_(appClock().now().toLocalTime().date()), cbu_(fila.cbuAlias)
+{
+    setObjectName(QStringLiteral("dialogoPagar"));
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(QStringLiteral("Pagar ") + etiquetaConcepto(pago.concepto).toLower() + QStringLiteral(" a ") + fila.nombre);
+    setMinimumWidth(380);
+    auto *col = new QVBoxLayout(this);
+    col->setSpacing(10);
+    col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
+    auto *monto = texto(pesos(pago.monto), QStringLiteral("font-size: 22px; font-weight: bold;"));
+    monto->setObjectName(QStringLiteral("montoPagar"));
+    col->addWidget(monto);
+    campoFecha_ = new CampoFecha(
+            QStringLiteral("Fecha de pago"), fecha_,
+            [this](std::optional<QDate> d) {
+                if (d) // clearing the field keeps the date there was
+                    setFecha(*d);
+            },
+            std::nullopt, ultimoDia());
+    campoFecha_->setObjectName(QStringLiteral("fechaPago"));
+    col->addWidget(campoFecha_);
+    medios_ = new QComboBox;
+    medios_->setObjectName(QStringLiteral("medio"));
+    for (const Opcion &o : mediosPago())
+        medios_->addItem(o.etiqueta, o.valor);
+    const int i = medios_->findData(pago.medio.value_or(QStringLiteral("transferencia")));
+    medios_->setCurrentIndex(i >= 0 ? i : 0);
+    connect(medios_, &QComboBox::activated, this, [this](int) { mostrarCbu(); });
+    col->addWidget(conEtiqueta(QStringLiteral("Cómo se pagó"), medios_));
+
+    lineaCbu_ = new QWidget;
+    lineaCbu_->setObjectName(QStringLiteral("lineaCbu"));
+    auto *fila2 = new QHBoxLayout(lineaCbu_);
+    fila2->setContentsMargins(0, 0, 0, 0);
+    if (cbu_) {
+        auto *l = texto(QStringLiteral("CBU/alias: ") + *cbu_);
+        l->setProperty("secondary", true);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        fila2->addWidget(l, 1);
+        copiar_ = new BotonIcono(QStringLiteral("content_copy"), kGris, QStringLiteral("Copiar"), 18);
+        copiar_->setObjectName(QStringLiteral("copiarCbu"));
+        const QString valor = *cbu_;
+        connect(copiar_, &QToolButton::clicked, this,
+                [valor]() { QGuiApplication::clipboard()->setText(valor); });
+        fila2->addWidget(copiar_);
+    }
+    col->addWidget(lineaCbu_);
+    mostrarCbu();
+
+    auto *botones = new QDialogButtonBox;
+    botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancelar"));
+    botones->addButton(QStringLiteral("Marcar pagado"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("marcarPagado"));
+    connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    col->addWidget(botones);
+}
+
+QDate DialogoPagar::ultimoDia() const
+{
+    return appClock().now().toLocalTime().date().addDays(1);
+}
+
+void DialogoPagar::setFecha(QDate fecha)
+{
+    fecha_ = fecha;
+    campoFecha_->setValor(fecha);
+}
+
+QString DialogoPagar::medio() const
+{
+    return medios_->currentData().toString();
+}
+
+void DialogoPagar::mostrarCbu()
+{
+    lineaCbu_->setVisible(cbu_ && medio() == QLatin1String("transferencia"));
+}
+
+// ---- person card ----
+
+FilaPersona::FilaPersona(const FilaNominaModel &fila, const QString &periodo, Nomina *nomina, QWidget *parent)
+    : QFrame(parent), fila_(fila), periodo_(periodo), nomina_(nomina)
+{
+    setObjectName(QStringLiteral("filaPersona"));
+    setProperty("card", true);
+    setProperty("static", true);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 12, 16, 8);
+    col->setSpacing(6);
+
+    auto *cabecera = new QHBoxLayout;
+    cabecera->setSpacing(8);
+    auto *nombre = texto(fila.nombre, QStringLiteral("font-weight: bold; font-size: 15px;"));
+    cabecera->addWidget(nombre);
+    if (!fila.activo)
+        cabecera->addWidget(texto(QStringLiteral("(dado de baja)"), QStringLiteral("color: %1;").arg(kRojo.name())));
+    cabecera->addStretch(1);
+    auto chip = [&](const QString &nombreIcono, const QString &t, const QColor &color) {
+        auto *caja = new QWidget;
+        caja->setObjectName(QStringLiteral("chipNomina"));
+        caja->setStyleSheet(QStringLiteral("QWidget#chipNomina { background: %1; border-radius: 12px; }").arg(rgba(color, 0.12)));
+        caja->setAttribute(Qt::WA_StyledBackground, true);
+        auto *f = new QHBoxLayout(caja);
+        f->setContentsMargins(8, 3, 10, 3);
+        f->setSpacing(4);
+        f->addWidget(icono(nombreIcono, color, 16));
+        auto *l = texto(t, QStringLiteral("color: %1; font-weight: 600;").arg(color.name()));
+        chips_ << l;
+        f->addWidget(l);
+        cabecera->addWidget(caja);
+    };
+    if (fila.total > 0 && fila.pendiente == 0)
+        chip(QStringLiteral("check_circle"), QStringLiteral("Al día"), kVerde);
+    if (fila.pendiente > 0)
+        chip(QStringLiteral("schedule"), QStringLiteral("Falta ") + pesos(fila.pendiente), kRojo);
+    col->addLayout(cabecera);
+
+    QStringList partes {fila.puesto};
+    if (fila.antiguedad)
+        partes << textoAntiguedad(fila.antiguedad);
+    if (fila.sueldoBase)
+        partes << QStringLiteral("sueldo ") + pesos(*fila.sueldoBase);
+    linea_ = texto(partes.join(QStringLiteral(" · ")), QStringLiteral("color: %1;").arg(kGris.name()));
+    col->addWidget(linea_);
+
+    QPointer<FilaPersona> self(this);
+    for (const PagoModel &pago : fila.pagos) {
+        const QColor color = pago.pagado() ? kVerde : kAmbar;
+        auto *caja = new QWidget;
+        caja->setObjectName(QStringLiteral("pago_") + pago.id);
+        caja->setAttribute(Qt::WA_StyledBackground, true);
+        caja->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border-radius: 10px; }").arg(caja->objectName(), rgba(color, 0.07)));
+        auto *f = new QHBoxLayout(caja);
+        f->setContentsMargins(10, 6, 6, 6);
+        f->setSpacing(10);
+        f->addWidget(icono(pago.pagado() ? QStringLiteral("check_circle") : QStringLiteral("schedule"), color, 20));
+        auto *textos = new QVBoxLayout;
+        textos->setSpacing(0);
+        QString primero = etiquetaConcepto(pago.concepto);
+        if (pago.detalle && !pago.detalle->isEmpty())
+            primero += QStringLiteral(" · ") + *pago.detalle;
+        textos->addWidget(texto(primero));
+        textos->addWidget(texto(estadoPago(pago), QStringLiteral("color: %1; font-size: 12px;").arg(color.name())));
+        f->addLayout(textos, 1);
+        auto *monto = texto(pesos(pago.monto), QStringLiteral("font-weight: bold;"));
+        monto->setObjectName(QStringLiteral("montoPago"));
+        f->addWidget(monto);
+        if (!pago.pagado()) {
+            auto *pagar = new QPushButton(QStringLiteral("Pagar"));
+            pagar->setObjectName(QStringLiteral("pagar"));
+            pagar->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; "
+                                                "padding: 4px 14px; font-weight: bold; }").arg(kVerde.name()));
+            connect(pagar, &QPushButton::clicked, this, [self, pago]() {
+                launch(self, [self, pago]() -> QCoro::Task<> {
+                    if (self)
+                        co_await self->_pagar(pago);
+                });
+            });
+            f->addWidget(pagar);
+        }
+        auto *mas = new BotonIcono(QStringLiteral("more_vert"), kGris, QStringLiteral("Más opciones"), 20);
+        mas->setObjectName(QStringLiteral("menuPago"));
+        auto *menu = new QMenu(mas);
+        menu->setObjectName(QStringLiteral("menuPago"));
+        connect(menu->addAction(QStringLiteral("Editar")), &QAction::triggered, this, [self, pago]() {
+            launch(self, [self, pago]() -> QCoro::Task<> {
+                if (self)
+                    co_await self->_editarPago(pago);
+            });
+        });
+        if (pago.pagado()) {
+            connect(menu->addAction(QStringLiteral("Volver a pendiente")), &QAction::triggered, this, [self, pago]() {
+                if (!self || !self->nomina_)
+                    return;
+                auto repo = state::Container::current()->read(personalRepositoryProvider);
+                QPointer<Nomina> n = self->nomina_;
+                launch(n, [n, repo, id = pago.id]() -> QCoro::Task<> {
+                    if (!n)
+                        co_return;
+                    QCoro::Task<> accion = n->_accion([repo, id]() { return repo->marcarPagado(id, false, std::nullopt, std::nullopt); });
+                    co_await std::move(accion);
+                });
+            });
+        }
+        connect(menu->addAction(QStringLiteral("Borrar")), &QAction::triggered, this, [self, pago]() {
+            if (!self || !self->nomina_)
+                return;
+            auto repo = state::Container::current()->read(personalRepositoryProvider);
+            QPointer<Nomina> n = self->nomina_;
+            launch(n, [n, repo, id = pago.id]() -> QCoro::Task<> {
+                if (!n)
+                    co_return;
+                QCoro::Task<> accion = n->_accion([repo, id]() { return repo->borrarPago(id); });
+                co_await std::move(accion);
+            });
+        });
+        connect(mas, &QToolButton::clicked, this, [mas, menu]() { menu->popup(mas->mapToGlobal(QPoint(0, mas->height()))); });
+        f->addWidget(mas);
+        col->addWidget(caja);
+    }
+
+    auto *acciones = new QHBoxLayout;
+    auto *agregar = new QPushButton(QStringLiteral("Agregar pago"));
+    agregar->setObjectName(QStringLiteral("agregarPago"));
+    agregar->setProperty("class", QStringLiteral("text"));
+    agregar->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), kMorado, 18)));
+    auto *historial = new QPushButton(QStringLiteral("Historial"));
+    historial->setObjectName(QStringLiteral("historial"));
+    historial->setProperty("class", QStringLiteral("text"));
+    historial->setIcon(QIcon(iconoPixmap(QStringLiteral("history"), kMorado, 18)));
+    connect(agregar, &QPushButton::clicked, this, [self]() {
+        launch(self, [self]() -> QCoro::Task<> {
+            if (self)
+                co_await self->_editarPago(std::nullopt);
+        });
+    });
+    connect(historial, &QPushButton::clicked, this, [self]() {
+        launch(self, [self]() -> QCoro::Task<> {
+            if (self)
+                co_await self->_historial();
+        });
+    });
+    acciones->addWidget(agregar);
+    acciones->addWidget(historial);
+    acciones->addStretch(1);
+    col->addLayout(acciones);
+}
+
+QStringList FilaPersona::chips() const
+{
+    QStringList t;
+    for (const QLabel *l : chips_)
+        t << l->text();
+    return t;
+}
+
+QString FilaPersona::linea() const
+{
+    return linea_->text();
+}
+
+QCoro::Task<> FilaPersona::_editarPago(std::optional<PagoModel> pago)
+{
+    QPointer<FilaPersona> self(this);
+    auto *dialogo = new DialogoPago(fila_, pago, this);
+    dialogo->show();
+    const int r = co_await EsperaDialogo(dialogo);
+    if (!self)
+        co_return;
+    dialogo->deleteLater();
+    if (r != QDialog::Accepted || !nomina_ || !AppNavigator::muestra(nomina_))
+        co_return;
+    CuerpoPago cuerpo;
+    cuerpo.personalId = fila_.personalId;
+    cuerpo.periodo = periodo_;
+    cuerpo.concepto = dialogo->concepto()->currentData().toString();
+    cuerpo.monto = dialogo->montoLeido();
+    cuerpo.detalle = textoONull(dialogo->detalle()->text());
+    if (!pago && dialogo->pagado() && dialogo->pagado()->isChecked())
+        cuerpo.pagadoAt = appClock().now().toLocalTime().date();
+    const std::optional<QString> id = pago ? std::optional(pago->id) : std::nullopt;
+    auto repo = state::Container::current()->read(personalRepositoryProvider);
+    QPointer<Nomina> n = nomina_;
+    QCoro::Task<> accion = n->_accion([repo, id, cuerpo]() { return repo->guardarPago(id, cuerpo); });
+    co_await std::move(accion);
+}
+
+QCoro::Task<> FilaPersona::_pagar(PagoModel pago)
+{
+    QPointer<FilaPersona> self(this);
+    auto *dialogo = new DialogoPagar(fila_, pago, this);
+    dialogo->show();
+    const int r = co_await EsperaDialogo(dialogo);
+    if (!self)
+        co_return;
+    dialogo->deleteLater();
+    if (r != QDialog::Accepted || !nomina_ || !AppNavigator::muestra(nomina_))
+        co_return;
+    const QDate fecha = dialogo->fecha();
+    const QString medio = dialogo->medio();
+    auto repo = state::Container::current()->read(personalRepositoryProvider);
+    QPointer<Nomina> n = nomina_;
+    QCoro::Task<> accion = n->_accion([repo, id = pago.id, fecha, medio]() {
+        return repo->marcarPagado(id, true, fecha, medio);
+    });
+    co_await std::move(accion);
+}
+
+QCoro::Task<> FilaPersona::_historial()
+{
+    auto *dialogo = new QDialog(this);
+    dialogo->setObjectName(QStringLiteral("historialPagos"));
+    dialogo->setWindowModality(Qt::WindowModal);
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->setWindowTitle(QStringLiteral("Pagos a ") + fila_.nombre);
+    auto *col = new QVBoxLayout(dialogo);
+    col->addWidget(AppTheme::label(dialogo->windowTitle(), TextRole::Title));
+
+    auto *lista = new QWidget;
+    auto *filas = new QVBoxLayout(lista);
+    filas->setContentsMargins(0, 0, 0, 0);
+    filas->setSpacing(2);
+    auto *vacio = new QLabel(QStringLiteral("Todavía no hay pagos."));
+    vacio->setObjectName(QStringLiteral("historialVacio"));
+    vacio->setProperty("secondary", true);
+    vacio->setAlignment(Qt::AlignCenter);
+    auto *caja = new QWidget;
+    auto *cajaCol = new QVBoxLayout(caja);
+    cajaCol->setContentsMargins(0, 0, 0, 0);
+    cajaCol->addWidget(vacio);
+    cajaCol->addWidget(lista);
+    cajaCol->addStretch(1);
+    auto *vista = new VistaAsincrona(nuevoDesplazable(caja), QStringLiteral("No pudimos cargar el historial."));
+    vista->setFixedSize(460, 420);
+    vista->mostrar(historialPagosProvider(fila_.personalId), [filas, vacio](const QList<PagoModel> &pagos) {
+        vaciarLayout(filas);
+        vacio->setVisible(pagos.isEmpty());
+        for (const PagoModel &p : pagos) {
+            const QColor color = p.pagado() ? kVerde : kAmbar;
+            auto *fila = new QWidget;
+            fila->setObjectName(QStringLiteral("lineaHistorial"));
+            auto *f = new QHBoxLayout(fila);
+            f->setContentsMargins(4, 4, 8, 4);
+            f->setSpacing(10);
+            f->addWidget(icono(p.pagado() ? QStringLiteral("check_circle") : QStringLiteral("schedule"), color, 20));
+            auto *textos = new QVBoxLayout;
+            textos->setSpacing(0);
+            QString titulo = p.periodo + QStringLiteral(" · ") + etiquetaConcepto(p.concepto);
+            if (p.detalle && !p.detalle->isEmpty())
+                titulo += QStringLiteral(" (") + *p.detalle + QStringLiteral(")");
+            textos->addWidget(texto(titulo));
+            textos->addWidget(texto(estadoPago(p), QStringLiteral("color: %1; font-size: 12px;").arg(kGris.name())));
+            f->addLayout(textos, 1);
+            f->addWidget(texto(pesos(p.monto), QStringLiteral("font-weight: bold;")));
+            filas->addWidget(fila);
+        }
+    });
+    col->addWidget(vista);
+    auto *botones = new QDialogButtonBox;
+    botones->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cerrar"));
+    connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
+    col->addWidget(botones);
+    dialogo->show();
+    co_await EsperaDialogo(dialogo);
+}
+
+// ---- tab ----
+
+Nomina::Nomina(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Nomina"));
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+
+    auto *cabecera = new QHBoxLayout;
+    cabecera->setContentsMargins(16, 12, 16, 4);
+    cabecera->setSpacing(6);
+    anterior_ = botonFlecha(QStringLiteral("arrow_back"), QStringLiteral("Mes anterior"), "mesAnterior");
+    siguiente_ = botonFlecha(QStringLiteral("arrow_forward"), QStringLiteral("Mes siguiente"), "mesSiguiente");
+    titulo_ = AppTheme::label(QString(), TextRole::Subtitle);
+    titulo_->setObjectName(QStringLiteral("tituloMes"));
+    AppTheme::setRole(titulo_, TextRole::Subtitle, true);
+    titulo_->setWordWrap(false);
+    titulo_->setMinimumWidth(titulo_->fontMetrics().horizontalAdvance(QStringLiteral("Septiembre 2026")) + 16);
+    titulo_->setAlignment(Qt::AlignCenter);
+    generar_ = new QPushButton(QStringLiteral("Cargar sueldos del mes"));
+    generar_->setObjectName(QStringLiteral("cargarSueldos"));
+    generar_->setIcon(QIcon(iconoPixmap(QStringLiteral("playlist_add"), kMorado, 18)));
+    cabecera->addWidget(anterior_);
+    cabecera->addWidget(titulo_);
+    cabecera->addWidget(siguiente_);
+    cabecera->addStretch(1);
+    cabecera->addWidget(generar_);
+    columna->addLayout(cabecera);
+    connect(anterior_, &QPushButton::clicked, this, []() {
+        if (state::Container *c = state::Container::current())
+            Periodo::mover(*c, -1);
+    });
+    connect(siguiente_, &QPushButton::clicked, this, []() {
+        if (state::Container *c = state::Container::current())
+            Periodo::mover(*c, 1);
+    });
+    QPointer<Nomina> self(this);
+    connect(generar_, &QPushButton::clicked, this, [self]() {
+        launch(self, [self]() -> QCoro::Task<> {
+            if (self)
+                co_await self->_generar();
+        });
+    });
+
+    auto *contenido = new QWidget;
+    auto *c = new QVBoxLayout(contenido);
+    c->setContentsMargins(16, 8, 16, 24);
+    c->setSpacing(12);
+    cifrasCaja_ = new QWidget;
+    cifras_ = new Flujo(12, cifrasCaja_);
+    c->addWidget(cifrasCaja_);
+    nota_ = new QLabel;
+    nota_->setObjectName(QStringLiteral("notaSinCargar"));
+    nota_->setWordWrap(true);
+    nota_->setTextFormat(Qt::PlainText);
+    nota_->setProperty("secondary", true);
+    c->addWidget(nota_);
+    vacio_ = new QLabel(QStringLiteral("No hay personal activo."));
+    vacio_->setObjectName(QStringLiteral("nominaVacia"));
+    vacio_->setProperty("secondary", true);
+    c->addWidget(vacio_);
+    filasCaja_ = new QWidget;
+    filas_ = new QVBoxLayout(filasCaja_);
+    filas_->setContentsMargins(0, 0, 0, 0);
+    filas_->setSpacing(10);
+    c->addWidget(filasCaja_);
+    c->addStretch(1);
+    auto *ancho = new QWidget;
+    auto *centro = new QHBoxLayout(ancho);
+    centro->setContentsMargins(0, 0, 0, 0);
+    contenido->setMaximumWidth(960);
+    centro->addWidget(contenido);
+    centro->addStretch(0);
+
+    vista_ = new VistaAsincrona(nuevoDesplazable(ancho), QStringLiteral("No pudimos cargar la nómina."));
+    columna->addWidget(vista_, 1);
+    vista_->mostrar(nominaProvider, [this](const NominaModel &n) { dibujar(n); });
+    if (state::Container *cont = state::Container::current())
+        mes_ = state::watch(this, *cont, periodoNominaProvider, [this](const QDate &m) { titulo_->setText(tituloMes(m)); });
+}
+
+Nomina::~Nomina() = default;
+
+QString Nomina::tituloMes(QDate mes)
+{
+    static const char *const nombres[] = {"Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio", "Julio",
+                                          "Agosto", "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+    return QString::fromUtf8(nombres[mes.month() - 1]) + QLatin1Char(' ') + QString::number(mes.year());
+}
+
+QString Nomina::notaSinCargar(qint64 cuantos)
+{
+    if (cuantos < 1)
+        return {};
+    return QString::number(cuantos)
+            + QStringLiteral(" persona(s) sin nada cargado este mes. Con \"Cargar sueldos del mes\" se suma el sueldo "
+                             "de quienes lo tienen en su ficha.");
+}
+
+QList<CifraNomina *> Nomina::cifras() const
+{
+    return cifrasCaja_->findChildren<CifraNomina *>(Qt::FindDirectChildrenOnly);
+}
+
+QList<FilaPersona *> Nomina::filas() const
+{
+    return filasCaja_->findChildren<FilaPersona *>(Qt::FindDirectChildrenOnly);
+}
+
+void Nomina::dibujar(const NominaModel &n)
+{
+    vaciarLayout(cifras_);
+    cifras_->addWidget(new CifraNomina(QStringLiteral("Total del mes"), pesos(n.total), kMorado, QStringLiteral("wallet")));
+    cifras_->addWidget(new CifraNomina(QStringLiteral("Pagado"), pesos(n.pagado), kVerde, QStringLiteral("check_circle")));
+    cifras_->addWidget(new CifraNomina(QStringLiteral("Falta pagar"), pesos(n.pendiente), n.pendiente > 0 ? kRojo : kGris,
+                                       QStringLiteral("schedule")));
+    nota_->setText(notaSinCargar(n.sinCargar));
+    nota_->setVisible(n.sinCargar >= 1);
+    vacio_->setVisible(n.data.isEmpty());
+    vaciarLayout(filas_);
+    for (const FilaNominaModel &f : n.data)
+        filas_->addWidget(new FilaPersona(f, n.periodo, this));
+}
+
+void Nomina::aviso(const QString &texto)
+{
+    if (AppNavigator::muestra(this))
+        SnackBar::showMessage(this, texto);
+}
+
+QCoro::Task<> Nomina::_generar()
+{
+    QPointer<Nomina> self(this);
+    state::Container *c = state::Container::current();
+    QPointer<state::Container> contenedor(c);
+    const QString periodo = periodoTexto(c->read(periodoNominaProvider));
+    auto repo = c->read(personalRepositoryProvider);
+    qint64 cuantos = 0;
+    try {
+        cuantos = co_await repo->generarSueldos(periodo);
+    } catch (const std::exception &) {
+        const QString t = QStringLiteral("No se pudieron cargar los sueldos: ")
+                + AccionGuardar::textoDeError(std::current_exception(), {});
+        if (self)
+            self->aviso(t);
+        co_return;
+    }
+    if (contenedor)
+        contenedor->invalidate(nominaProvider);
+    if (self)
+        self->aviso(cuantos == 0 ? QStringLiteral("Todos los que tienen sueldo cargado ya tienen el de este mes.")
+                                 : QStringLiteral("Se cargó el sueldo de %1 persona(s), pendiente de pago.").arg(cuantos));
+}
+
+QCoro::Task<> Nomina::_accion(std::function<QCoro::Task<>()> operacion)
+{
+    QPointer<Nomina> self(this);
+    QPointer<state::Container> contenedor(state::Container::current());
+    try {
+        QCoro::Task<> tarea = operacion();
+        co_await std::move(tarea);
+    } catch (const RequestError &e) {
+        const ValidationErrors errores = ValidationErrors::fromRequestError(e);
+        const QString t = errores.hasFieldErrors() ? errores.fieldErrors().first().second : errores.message();
+        if (self)
+            self->aviso(t);
+        co_return;
+    }
+    if (contenedor)
+        contenedor->invalidate(nominaProvider);
+}
+
+QCoro::Task<> Nomina::refrescar()
+{
+    return vista_->refrescar();
+}

@@ -1,0 +1,529 @@
+#include "screens/personal/widgets/franjas.h"
+
+#include "core/async.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/accion_guardar.h"
+#include "core/widgets/boton_icono.h"
+#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/vaciar.h"
+#include "providers/personal_providers.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QString dosCifras(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QLabel *lineaRoja(const QString &nombre)
+{
+    auto *l = new QLabel;
+    l->setObjectName(nombre);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
+    l->hide();
+    return l;
+}
+
+// A row of the list: clicking it anywhere but its bin edits the definition.
+class FilaFranja : public QFrame
+{
+public:
+    FilaFranja(const FranjaModel &f, std::function<void()> editar, std::function<void()> borrar)
+        : editar_(std::move(editar))
+    {
+        setObjectName(QStringLiteral("filaFranja"));
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(f.nombre);
+        auto *fila = new QHBoxLayout(this);
+        fila->setContentsMargins(8, 6, 4, 6);
+        fila->setSpacing(12);
+        fila->addWidget(new Punto(colorDeFranja(f)));
+        auto *textos = new QVBoxLayout;
+        textos->setSpacing(0);
+        auto *nombre = new QLabel(f.nombre);
+        nombre->setTextFormat(Qt::PlainText);
+        nombre->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        auto *horas = new QLabel(f.horaInicio + QStringLiteral(" a ") + f.horaFin);
+        horas->setTextFormat(Qt::PlainText);
+        horas->setProperty("secondary", true);
+        textos->addWidget(nombre);
+        textos->addWidget(horas);
+        fila->addLayout(textos, 1);
+        auto *bin = new BotonIcono(QStringLiteral("delete"), QColor::fromRgba(AppColors::muted), QStringLiteral("Borrar"), 20);
+        bin->setObjectName(QStringLiteral("borrarFranja"));
+        QObject::connect(bin, &QToolButton::clicked, this, std::move(borrar));
+        fila->addWidget(bin);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            editar_();
+    }
+
+private:
+    std::function<void()> editar_;
+};
+
+// One palette colour, 28 across, with a white check when chosen.
+class Circulo : public QWidget
+{
+public:
+    Circulo(const QColor &color, std::function<void()> elegir) : color_(color), elegir_(std::move(elegir))
+    {
+        setFixedSize(28, 28);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(hexDesdeColor(color));
+    }
+    void setElegido(bool e)
+    {
+        elegido_ = e;
+        update();
+    }
+    bool elegido() const { return elegido_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color_);
+        p.drawEllipse(rect());
+        if (elegido_)
+            p.drawPixmap(QRect(5, 5, 18, 18), iconoPixmap(QStringLiteral("check"), Qt::white, 18, devicePixelRatioF()));
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            elegir_();
+    }
+
+private:
+    QColor color_;
+    std::function<void()> elegir_;
+    bool elegido_ = false;
+};
+
+} // namespace
+
+QColor colorDeFranja(const FranjaModel &franja)
+{
+    return colorDesdeHex(franja.color, QColor::fromRgba(AppColors::purple));
+}
+
+// ---- dot and chip ----
+
+Punto::Punto(const QColor &color, QWidget *parent) : QWidget(parent), color_(color)
+{
+    setFixedSize(12, 12);
+}
+
+void Punto::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color_);
+    p.drawEllipse(rect());
+}
+
+QFont Ficha::fuente()
+{
+    QFont f(AppTheme::fontFamily());
+    f.setPointSize(11);
+    f.setBold(true);
+    return f;
+}
+
+QSize Ficha::tamano(const FranjaModel &franja)
+{
+    const QFontMetrics fm(fuente());
+    return QSize(fm.horizontalAdvance(franja.nombre) + 18, fm.height() + 8);
+}
+
+void Ficha::pintar(QPainter *p, const QRect &rect, const FranjaModel &franja)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(colorDeFranja(franja));
+    p->drawRoundedRect(QRectF(rect), 8, 8);
+    p->setPen(Qt::white);
+    p->setFont(fuente());
+    const QFontMetrics fm(fuente());
+    // Cut only a name wider than the chip could ever be (a day's cell).
+    const QString nombre = fm.horizontalAdvance(franja.nombre) <= rect.width() - 12
+            ? franja.nombre
+            : fm.elidedText(franja.nombre, Qt::ElideRight, std::max(0, rect.width() - 12));
+    p->drawText(rect, Qt::AlignCenter, nombre);
+    p->restore();
+}
+
+QString Ficha::ayuda(const FranjaModel &franja)
+{
+    return franja.nombre + QLatin1Char(' ') + franja.horario();
+}
+
+// ---- list dialog ----
+
+const QList<QColor> &Franjas::paleta()
+{
+    static const QList<QColor> colores {QColor::fromRgba(0xFFE8A23C), QColor::fromRgba(0xFFE8896B),
+                                        QColor::fromRgba(0xFF6B4E9B), QColor::fromRgba(0xFF1FA6A6),
+                                        QColor::fromRgba(0xFF3D8FD1), QColor::fromRgba(0xFF4F9D6E)};
+    return colores;
+}
+
+QColor Franjas::colorInicial(qsizetype cuantas)
+{
+    return paleta().at(int(cuantas % paleta().size()));
+}
+
+std::optional<QTime> Franjas::leerHora(const QString &texto)
+{
+    const QStringList partes = texto.split(QLatin1Char(':'));
+    if (partes.size() < 2)
+        return std::nullopt;
+    bool okH = false;
+    bool okM = false;
+    const int h = partes.at(0).trimmed().toInt(&okH);
+    const int m = partes.at(1).trimmed().toInt(&okM);
+    if (!okH || !okM || !QTime::isValid(h, m, 0))
+        return std::nullopt;
+    return QTime(h, m);
+}
+
+Franjas::Franjas(QList<FranjaModel> franjas, QWidget *parent) : QDialog(parent), _franjas(std::move(franjas))
+{
+    setObjectName(QStringLiteral("Franjas"));
+    setWindowTitle(QStringLiteral("Horarios de los turnos"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(420);
+    auto *col = new QVBoxLayout(this);
+    col->setSpacing(8);
+    auto *titulo = AppTheme::label(QStringLiteral("Horarios de los turnos"), TextRole::Title);
+    col->addWidget(titulo);
+    filas_ = new QVBoxLayout;
+    filas_->setSpacing(2);
+    col->addLayout(filas_);
+    auto *agregar = new QPushButton(QStringLiteral("Agregar turno"));
+    agregar->setObjectName(QStringLiteral("agregarTurno"));
+    agregar->setProperty("class", QStringLiteral("text"));
+    agregar->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), QColor::fromRgba(AppColors::purple), 20)));
+    connect(agregar, &QPushButton::clicked, this, [this]() {
+        launch(this, [self = QPointer<Franjas>(this)]() -> QCoro::Task<> {
+            if (self)
+                co_await self->_editar(std::nullopt);
+        });
+    });
+    col->addWidget(agregar, 0, Qt::AlignLeft);
+    error_ = lineaRoja(QStringLiteral("errorFranjas"));
+    col->addWidget(error_);
+    auto *botones = new QDialogButtonBox;
+    auto *listo = botones->addButton(QStringLiteral("Listo"), QDialogButtonBox::AcceptRole);
+    listo->setObjectName(QStringLiteral("listo"));
+    connect(listo, &QPushButton::clicked, this, &QDialog::accept);
+    col->addWidget(botones);
+    dibujar();
+}
+
+Franjas::~Franjas() = default;
+
+void Franjas::dibujar()
+{
+    vaciarLayout(filas_);
+    for (const FranjaModel &f : _franjas) {
+        QPointer<Franjas> self(this);
+        filas_->addWidget(new FilaFranja(
+                f,
+                [self, f]() {
+                    launch(self, [self, f]() -> QCoro::Task<> {
+                        if (self)
+                            co_await self->_editar(f);
+                    });
+                },
+                [self, f]() {
+                    launch(self, [self, f]() -> QCoro::Task<> {
+                        if (self)
+                            co_await self->_borrar(f);
+                    });
+                }));
+    }
+    adjustSize();
+}
+
+void Franjas::mostrarError(const QString &texto)
+{
+    error_->setText(texto);
+    error_->setVisible(!texto.isEmpty());
+}
+
+QCoro::Task<> Franjas::_editar(std::optional<FranjaModel> franja)
+{
+    QPointer<Franjas> self(this);
+    const QColor color = franja ? colorDesdeHex(franja->color, colorInicial(_franjas.size()))
+                                : colorInicial(_franjas.size());
+    auto *editor = new EditorFranja(franja, color, this);
+    editor->show();
+    const int r = co_await EsperaDialogo(editor);
+    if (!self)
+        co_return;
+    const QString nombre = editor->nombre().trimmed();
+    CuerpoFranja cuerpo {nombre, editor->inicio(), editor->fin(), editor->color(), 1};
+    editor->deleteLater();
+    if (r != QDialog::Accepted || nombre.isEmpty())
+        co_return;
+    std::optional<QString> id;
+    if (franja) {
+        id = franja->id;
+        for (qsizetype i = 0; i < _franjas.size(); ++i) {
+            if (_franjas.at(i).id == franja->id)
+                cuerpo.orden = i + 1;
+        }
+    } else {
+        cuerpo.orden = _franjas.size() + 1;
+    }
+    mostrarError({});
+    auto repo = state::Container::current()->read(personalRepositoryProvider);
+    try {
+        co_await repo->guardarFranja(id, cuerpo);
+    } catch (const std::exception &) {
+        if (self)
+            self->mostrarError(QStringLiteral("No se pudo guardar el turno: ")
+                               + AccionGuardar::textoDeError(std::current_exception(), QStringLiteral("nombre")));
+        co_return;
+    }
+    if (self)
+        co_await self->_recargar();
+}
+
+QCoro::Task<> Franjas::_borrar(FranjaModel franja)
+{
+    QPointer<Franjas> self(this);
+    auto *pregunta = new QDialog(this);
+    pregunta->setObjectName(QStringLiteral("confirmarBorrarFranja"));
+    pregunta->setWindowModality(Qt::WindowModal);
+    pregunta->setWindowTitle(QStringLiteral("¿Borrar el turno ") + franja.nombre + QStringLiteral("?"));
+    auto *col = new QVBoxLayout(pregunta);
+    col->addWidget(AppTheme::label(pregunta->windowTitle(), TextRole::Title));
+    auto *texto = new QLabel(QStringLiteral("Se borran también las asignaciones de ese turno en la grilla."));
+    texto->setWordWrap(true);
+    col->addWidget(texto);
+    auto *botones = new QDialogButtonBox;
+    auto *volver = botones->addButton(QStringLiteral("Volver"), QDialogButtonBox::RejectRole);
+    auto *borrar = botones->addButton(QStringLiteral("Borrar"), QDialogButtonBox::AcceptRole);
+    volver->setObjectName(QStringLiteral("volver"));
+    borrar->setObjectName(QStringLiteral("borrar"));
+    connect(botones, &QDialogButtonBox::accepted, pregunta, &QDialog::accept);
+    connect(botones, &QDialogButtonBox::rejected, pregunta, &QDialog::reject);
+    col->addWidget(botones);
+    pregunta->show();
+    const int r = co_await EsperaDialogo(pregunta);
+    if (!self)
+        co_return;
+    pregunta->deleteLater();
+    if (r != QDialog::Accepted)
+        co_return;
+    mostrarError({});
+    auto repo = state::Container::current()->read(personalRepositoryProvider);
+    try {
+        co_await repo->borrarFranja(franja.id);
+    } catch (const std::exception &) {
+        if (self)
+            self->mostrarError(QStringLiteral("No se pudo borrar el turno: ")
+                               + AccionGuardar::textoDeError(std::current_exception(), {}));
+        co_return;
+    }
+    if (self)
+        co_await self->_recargar();
+}
+
+QCoro::Task<> Franjas::_recargar()
+{
+    QPointer<Franjas> self(this);
+    state::Container *c = state::Container::current();
+    const QDate lunes = c->read(semanaTurnosProvider);
+    auto repo = c->read(personalRepositoryProvider);
+    try {
+        const GrillaTurnosModel g = co_await repo->grilla(lunes, lunes);
+        if (!self)
+            co_return;
+        self->_franjas = g.franjas;
+        self->dibujar();
+    } catch (const std::exception &) {
+        if (self)
+            self->mostrarError(QStringLiteral("No se pudieron leer los turnos de nuevo: ")
+                               + AccionGuardar::textoDeError(std::current_exception(), {}));
+    }
+}
+
+// ---- edit dialog ----
+
+EditorFranja::EditorFranja(const std::optional<FranjaModel> &franja, QColor color, QWidget *parent)
+    : QDialog(parent),
+      inicio_(franja ? franja->horaInicio : QStringLiteral("08:00")),
+      fin_(franja ? franja->horaFin : QStringLiteral("16:00")),
+      color_(color)
+{
+    setObjectName(QStringLiteral("EditorFranja"));
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(franja ? QStringLiteral("Editar turno") : QStringLiteral("Nuevo turno"));
+    setMinimumWidth(360);
+    auto *col = new QVBoxLayout(this);
+    col->setSpacing(12);
+    col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
+    auto *etiqueta = new QLabel(QStringLiteral("Nombre"));
+    etiqueta->setObjectName(QStringLiteral("campoEtiqueta"));
+    col->addWidget(etiqueta);
+    nombre_ = new QLineEdit(franja ? franja->nombre : QString());
+    nombre_->setObjectName(QStringLiteral("nombreFranja"));
+    nombre_->setPlaceholderText(QStringLiteral("Ej.: Mañana, Noche, Franquero"));
+    col->addWidget(nombre_);
+
+    auto *horas = new QHBoxLayout;
+    entra_ = new QPushButton;
+    entra_->setObjectName(QStringLiteral("entra"));
+    entra_->setProperty("class", QStringLiteral("outlined"));
+    sale_ = new QPushButton;
+    sale_->setObjectName(QStringLiteral("sale"));
+    sale_->setProperty("class", QStringLiteral("outlined"));
+    QPointer<EditorFranja> self(this);
+    connect(entra_, &QPushButton::clicked, this, [self]() {
+        launch(self, [self]() -> QCoro::Task<> {
+            if (self)
+                co_await self->elegirHora(true);
+        });
+    });
+    connect(sale_, &QPushButton::clicked, this, [self]() {
+        launch(self, [self]() -> QCoro::Task<> {
+            if (self)
+                co_await self->elegirHora(false);
+        });
+    });
+    horas->addWidget(entra_);
+    horas->addWidget(sale_);
+    col->addLayout(horas);
+
+    auto *colores = new QHBoxLayout;
+    colores->setSpacing(10);
+    for (const QColor &c : Franjas::paleta()) {
+        auto *circulo = new Circulo(c, [this, c]() { setColor(c); });
+        circulo->setObjectName(QStringLiteral("color") + hexDesdeColor(c).mid(1));
+        circulos_ << circulo;
+        colores->addWidget(circulo);
+    }
+    colores->addStretch(1);
+    col->addLayout(colores);
+    error_ = lineaRoja(QStringLiteral("errorHora"));
+    col->addWidget(error_);
+
+    auto *botones = new QDialogButtonBox;
+    auto *cancelar = botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    auto *guardar = botones->addButton(QStringLiteral("Guardar"), QDialogButtonBox::AcceptRole);
+    cancelar->setObjectName(QStringLiteral("cancelar"));
+    guardar->setObjectName(QStringLiteral("guardar"));
+    connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    col->addWidget(botones);
+    mostrar();
+    nombre_->setFocus();
+}
+
+QString EditorFranja::nombre() const
+{
+    return nombre_->text();
+}
+
+void EditorFranja::setColor(const QColor &color)
+{
+    color_ = color;
+    mostrar();
+}
+
+int EditorFranja::elegido() const
+{
+    for (int i = 0; i < circulos_.size(); ++i) {
+        if (static_cast<Circulo *>(circulos_.at(i))->elegido())
+            return i;
+    }
+    return -1;
+}
+
+void EditorFranja::mostrar()
+{
+    entra_->setText(QStringLiteral("Entra ") + inicio_);
+    sale_->setText(QStringLiteral("Sale ") + fin_);
+    for (int i = 0; i < circulos_.size(); ++i)
+        static_cast<Circulo *>(circulos_.at(i))->setElegido(Franjas::paleta().at(i).rgb() == color_.rgb());
+}
+
+QCoro::Task<> EditorFranja::elegirHora(bool inicio)
+{
+    QPointer<EditorFranja> self(this);
+    const QString texto = inicio ? inicio_ : fin_;
+    const std::optional<QTime> actual = Franjas::leerHora(texto);
+    if (!actual) {
+        error_->setText(QStringLiteral("No se puede leer la hora guardada «") + texto
+                        + QStringLiteral("»: tiene que ser como 08:00."));
+        error_->show();
+        co_return;
+    }
+    QCoro::Task<std::optional<QTime>> pedir = hora(this, *actual);
+    const std::optional<QTime> elegida = co_await std::move(pedir);
+    if (!self || !elegida)
+        co_return;
+    const QString nueva = dosCifras(elegida->hour()) + QLatin1Char(':') + dosCifras(elegida->minute());
+    if (inicio)
+        self->inicio_ = nueva;
+    else
+        self->fin_ = nueva;
+    self->mostrar();
+}
+
+QCoro::Task<std::optional<QTime>> EditorFranja::hora(QWidget *parent, QTime inicial)
+{
+    auto *dialogo = new QDialog(parent);
+    dialogo->setObjectName(QStringLiteral("selectorHora"));
+    dialogo->setWindowModality(Qt::WindowModal);
+    dialogo->setWindowTitle(QStringLiteral("Elegí la hora"));
+    auto *col = new QVBoxLayout(dialogo);
+    auto *campo = new QTimeEdit(inicial);
+    campo->setObjectName(QStringLiteral("hora"));
+    campo->setDisplayFormat(QStringLiteral("HH:mm"));
+    col->addWidget(campo);
+    auto *botones = new QDialogButtonBox;
+    botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    botones->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("aceptar"));
+    QObject::connect(botones, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
+    QObject::connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
+    col->addWidget(botones);
+    dialogo->show();
+    campo->setFocus();
+    QPointer<QDialog> guardia(dialogo);
+    const int r = co_await EsperaDialogo(dialogo);
+    std::optional<QTime> elegida;
+    if (guardia) {
+        if (r == QDialog::Accepted)
+            elegida = campo->time();
+        guardia->deleteLater();
+    }
+    co_return elegida;
+}

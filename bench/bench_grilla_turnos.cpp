@@ -1,0 +1,126 @@
+// The week's roster of 100 staff members, from the service's reply to the grid drawn on screen,
+// beside the same cells as bare labels in a QGridLayout, in the same run: the reply's bytes are
+// decoded and read into the roster, the grid is filled, shown and painted once whole.
+//
+//   QT_QPA_PLATFORM=offscreen bench_grilla_turnos
+// Target: the grid within 1.5 times the bare labels.
+
+#include "core/json/json_reader.h"
+#include "models/personal_model.h"
+#include "screens/personal/grilla_turnos.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kPersonas = 100;
+const QDate kLunes(2026, 12, 14);
+
+// The reply: four shifts, 100 people, each working one or two shifts most days.
+const QByteArray &respuesta()
+{
+    static const QByteArray bytes = [] {
+        Json franjas = Json::array();
+        const char *nombres[] = {"Mañana", "Tarde", "Noche", "Franquero"};
+        const char *colores[] = {"#E8A23C", "#3D8FD1", "#6B4E9B", "#4F9D6E"};
+        for (int f = 0; f < 4; ++f)
+            franjas.push_back(Json {{"id", "fr-" + std::to_string(f)}, {"nombre", nombres[f]}, {"hora_inicio", "06:00"},
+                                    {"hora_fin", "14:00"}, {"color", colores[f]}});
+        Json personal = Json::array();
+        Json turnos = Json::array();
+        for (int p = 0; p < kPersonas; ++p) {
+            const std::string id = "per-" + std::to_string(p);
+            personal.push_back(Json {{"id", id}, {"nombre", "Persona número " + std::to_string(p) + " del equipo"},
+                                     {"puesto", p % 3 ? "Cuidador/a" : "Enfermería"}, {"activo", true}});
+            for (int d = 0; d < 7; ++d) {
+                if ((p + d) % 7 == 6)
+                    continue; // a day off
+                const std::string fecha = kLunes.addDays(d).toString(Qt::ISODate).toStdString();
+                turnos.push_back(Json {{"personal_id", id}, {"fecha", fecha}, {"franja_id", "fr-" + std::to_string((p + d) % 4)}});
+                if ((p * d) % 5 == 0)
+                    turnos.push_back(Json {{"personal_id", id}, {"fecha", fecha}, {"franja_id", "fr-" + std::to_string((p + d + 1) % 4)}});
+            }
+        }
+        return json::dump(Json {{"franjas", franjas}, {"personal", personal}, {"turnos", turnos}});
+    }();
+    return bytes;
+}
+
+void pintarEntero(QWidget &w)
+{
+    w.show();
+    w.repaint();
+    QCoreApplication::processEvents();
+}
+
+void BM_GrillaTurnos(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const GrillaTurnosModel g = GrillaTurnosModel::fromJson(json::parse(respuesta()));
+        TablaGrilla tabla;
+        tabla.mostrar(g, kLunes, kLunes.addDays(2), true);
+        tabla.resize(TablaGrilla::kAnchoNombre + 7 * TablaGrilla::kAnchoDia + 8, tabla.height());
+        pintarEntero(tabla);
+        benchmark::DoNotOptimize(tabla.modelo()->rowCount());
+    }
+}
+
+// The same cells as labels: the header, one row per person (name and position, then the shifts of
+// each day as text) and the coverage row.
+void BM_EtiquetasEnGrilla(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const GrillaTurnosModel g = GrillaTurnosModel::fromJson(json::parse(respuesta()));
+        QWidget caja;
+        auto *grilla = new QGridLayout(&caja);
+        grilla->setSpacing(1);
+        grilla->addWidget(new QLabel(QStringLiteral("Personal")), 0, 0);
+        for (int d = 0; d < 7; ++d)
+            grilla->addWidget(new QLabel(GrillaTurnos::encabezadoDia(kLunes.addDays(d))), 0, d + 1);
+        int fila = 1;
+        for (const PersonalModel &p : g.personal) {
+            grilla->addWidget(new QLabel(p.nombre + QLatin1Char('\n') + p.puesto), fila, 0);
+            for (int d = 0; d < 7; ++d) {
+                QStringList nombres;
+                const QSet<QString> ids = g.de(p.id, kLunes.addDays(d));
+                for (const FranjaModel &f : g.franjas) {
+                    if (ids.contains(f.id))
+                        nombres << f.nombre;
+                }
+                grilla->addWidget(new QLabel(nombres.join(QLatin1Char(' '))), fila, d + 1);
+            }
+            ++fila;
+        }
+        for (int d = 0; d < 7; ++d) {
+            QStringList lineas;
+            for (const FranjaModel &f : g.franjas)
+                lineas << GrillaTurnos::lineaCobertura(f, GrillaTurnos::cobertura(g, f.id, kLunes.addDays(d)));
+            grilla->addWidget(new QLabel(lineas.join(QLatin1Char('\n'))), fila, d + 1);
+        }
+        caja.resize(TablaGrilla::kAnchoNombre + 7 * TablaGrilla::kAnchoDia + 8, caja.sizeHint().height());
+        pintarEntero(caja);
+        benchmark::DoNotOptimize(grilla->count());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_GrillaTurnos)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EtiquetasEnGrilla)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
