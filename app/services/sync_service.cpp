@@ -392,11 +392,24 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
             const qint64 id = fila.id;
             const QString tipo = fila.tipoOperacion;
             const QString entidad = fila.entidadLocalId;
-            auto hecho = db->transaction([id, tipo, entidad](Tx &tx) {
+            // The service has it: a failure to note that here would send it again next run, so a
+            // failed write is tried once more before the run gives up.
+            const auto anotar = [id, tipo, entidad](Tx &tx) {
                 tx.remove<OperacionesPendientes>(OperacionesPendientes::id.eq(id));
                 limpiarMarca(tx, tipo, entidad);
-            });
-            co_await std::move(hecho);
+            };
+            bool anotado = false;
+            try {
+                auto hecho = db->transaction(anotar);
+                co_await std::move(hecho);
+                anotado = true;
+            } catch (const DatabaseError &e) {
+                qCWarning(lcSync) << "could not note the sent operation" << id << ", trying again:" << e.what();
+            }
+            if (!anotado) {
+                auto otraVez = db->transaction(anotar);
+                co_await std::move(otraVez);
+            }
             continue;
         }
         if (!fallo->hasReply() || esReintentable(fallo->status())) {

@@ -205,6 +205,19 @@ Json pullDeEjemplo()
     })");
 }
 
+QCoro::Task<bool> conResultado(QCoro::Task<> tarea)
+{
+    co_await std::move(tarea);
+    co_return true;
+}
+
+// The "id" of a request's JSON body, or empty.
+std::string idDe(const FakeRequest &r)
+{
+    const Json body = r.json();
+    return body.is_object() ? body.value("id", std::string()) : std::string();
+}
+
 } // namespace
 
 class TestSyncService : public QObject
@@ -257,10 +270,14 @@ void TestSyncService::replaysInQueueOrderAndStopsWithoutReply()
     b.venta(QStringLiteral("v1"));
     b.cliente(QStringLiteral("c1"));
     b.venta(QStringLiteral("v2"));
-    // The customer's request is cut before any of its reply arrives: no reply.
-    b.service.on("POST", QStringLiteral("/gestion/api/clientes")).respond(201, Json {{"id", "c1"}}).cutAfter(0);
+    // The customer's request gets no reply: the receive time-out ends it.
+    b.service.on("POST", QStringLiteral("/gestion/api/clientes")).hang();
 
-    b.run();
+    auto corrida = testkit::start(conResultado(b.sync.sincronizar(kNegocio)));
+    QVERIFY(testkit::waitUntil([&] { return b.service.requestsTo("POST", "/gestion/api/clientes").size() == 1; }));
+    clock_->advance(b.client->timeouts().receive);
+    QVERIFY(testkit::waitUntil([&] { return corrida->done; }));
+    QVERIFY(!corrida->error);
 
     QCOMPARE(b.aterrizados(), QStringList {QStringLiteral("v1")});
     QCOMPARE(b.estados(), (QStringList {QStringLiteral("c1:pendiente"), QStringLiteral("v2:pendiente")}));
@@ -298,7 +315,7 @@ void TestSyncService::errorRepliesOfTheReplay()
     b.venta(QStringLiteral("v1"));
     b.venta(QStringLiteral("v2"));
     b.remote.refuse = [status](const FakeRequest &r) -> std::optional<FakeResponse> {
-        if (r.json().value("id", std::string()) == "v1")
+        if (idDe(r) == "v1")
             return conEstado(status);
         return std::nullopt;
     };
@@ -594,10 +611,9 @@ void TestSyncService::eachStatementFailingInTurnRecovers()
 
         b.db->failStatementForTesting(n);
         const bool fallo = !b.runFails().isEmpty();
-        b.db->failStatementForTesting(0);
-        if (!fallo)
-            break; // the run has fewer statements than n
-        ++fallidas;
+        b.db->failStatementForTesting(0); // past the run's last statement, nothing failed
+        if (fallo)
+            ++fallidas;
         QCOMPARE(b.runFails(), QString());
         QVERIFY2(b.cola().isEmpty(), qPrintable(QStringLiteral("statement %1: %2").arg(n).arg(b.estados().join(u','))));
         QCOMPARE(b.aterrizados(), esperados);
@@ -608,9 +624,9 @@ void TestSyncService::eachStatementFailingInTurnRecovers()
         QVERIFY(testkit::run(b.db->localClientes().select(LocalClientes::pendienteSync.eq(true))).isEmpty());
         QVERIFY(!b.caja(QStringLiteral("k1"))->pendienteSync);
         QCOMPARE(b.cursor(), std::optional<QString>(QStringLiteral("2026-12-16T13:00:00.123456Z")));
-        QCOMPARE(testkit::run(b.db->localCajas().count()), 2);
+        QCOMPARE(testkit::run(b.db->localCajas().count()), 1); // the pulled k1 replaced the sent one
     }
-    QVERIFY(fallidas > 15);
+    QVERIFY(fallidas > 15); // most statements end the run when they fail
 }
 
 void TestSyncService::flakyServiceDeliversEveryOperationOnce()
