@@ -10,6 +10,7 @@
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "fake_service_data.h"
 #include "fake_sync_remote.h"
 #include "services/secure_storage_service.h"
 #include "services/sync_api_service.h"
@@ -243,6 +244,7 @@ private Q_SLOTS:
     void eachStatementFailingInTurnRecovers();
     void flakyServiceDeliversEveryOperationOnce();
     void killedAtRandomMomentsLosesNothing();
+    void standInDataSyncs();
 
 private:
     std::unique_ptr<FakeClock> clock_;
@@ -718,6 +720,20 @@ void TestSyncService::killedAtRandomMomentsLosesNothing()
         }
     }
     qInfo("closings sent again and refused: %d of %d trials", cierresRepetidos, kPruebas);
+}
+
+void TestSyncService::standInDataSyncs()
+{
+    Banco b;
+    b.service.clearRoutes();
+    QString error;
+    QVERIFY2(loadRouteFiles(b.service, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
+             qPrintable(error));
+    b.client->setToken(QStringLiteral("demo-token-quelvara"));
+    QCOMPARE(b.runFails(), QString());
+    QCOMPARE(testkit::run(b.db->localArticulos().count()), 9);
+    QCOMPARE(testkit::run(b.db->localClientes().count()), 5);
+    QVERIFY(b.cursor());
 }
 
 // The child of killedAtRandomMomentsLosesNothing: one sync run against the given remote.
