@@ -358,11 +358,58 @@ QCoro::Task<> SyncService::_marcarEntidadSincronizada(QString tipoOperacion, QSt
     co_await std::move(limpiar);
 }
 
+// An accepted operation still to be noted in the store (its row deleted, its record's mark cleared).
+struct SyncService::Aceptada
+{
+    qint64 id;
+    QString tipo;
+    QString entidad;
+};
+
+namespace {
+
+void anotarAceptadas(Tx &tx, const QList<SyncService::Aceptada> &aceptadas)
+{
+    for (const SyncService::Aceptada &a : aceptadas) {
+        tx.remove<OperacionesPendientes>(OperacionesPendientes::id.eq(a.id));
+        limpiarMarca(tx, a.tipo, a.entidad);
+    }
+}
+
+// How many accepted operations are noted together. One that was sent but not noted is sent again by
+// the next run, and the service takes a record once; a closing carries no id, so it is noted at once.
+constexpr qsizetype kAnotarCada = 50;
+
+} // namespace
+
+QCoro::Task<> SyncService::_anotarAceptadas(QList<Aceptada> &aceptadas)
+{
+    if (aceptadas.isEmpty())
+        co_return;
+    auto db = db_;
+    const QList<Aceptada> lote = std::exchange(aceptadas, {});
+    // The service has them: a failure to note that here would send them again, so a failed write
+    // is tried once more before the run gives up.
+    bool anotado = false;
+    try {
+        auto hecho = db->transaction([lote](Tx &tx) { anotarAceptadas(tx, lote); });
+        co_await std::move(hecho);
+        anotado = true;
+    } catch (const DatabaseError &e) {
+        qCWarning(lcSync) << "could not note" << lote.size() << "sent operations, trying again:" << e.what();
+    }
+    if (!anotado) {
+        auto otraVez = db->transaction([lote](Tx &tx) { anotarAceptadas(tx, lote); });
+        co_await std::move(otraVez);
+    }
+}
+
 QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
 {
     auto db = db_;
     const QList<OperacionesPendiente> filas = co_await db->operacionesPendientes().select(
             OperacionesPendientes::estado.eq(kPendiente), OperacionesPendientes::id.asc());
+    QList<Aceptada> aceptadas;
     for (const OperacionesPendiente &fila : filas) {
         // An unreadable row can never be sent: it is set aside so that it does not stop every run.
         QString ilegible;
@@ -376,42 +423,26 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
         }
         if (!ilegible.isEmpty()) {
             qCWarning(lcSync) << "queued operation" << fila.id << "cannot be read:" << ilegible;
+            co_await _anotarAceptadas(aceptadas);
             auto marcar = db->transaction([fila, ilegible](Tx &tx) { marcarFallida(tx, fila, ilegible); });
             co_await std::move(marcar);
             continue;
         }
 
+        const bool conId = payload.contains("id");
         std::optional<RequestError> fallo;
         try {
             co_await _reproducirUna(fila.tipoOperacion, std::move(payload));
         } catch (const RequestError &e) {
             fallo = e;
         }
-
         if (!fallo) {
-            const qint64 id = fila.id;
-            const QString tipo = fila.tipoOperacion;
-            const QString entidad = fila.entidadLocalId;
-            // The service has it: a failure to note that here would send it again next run, so a
-            // failed write is tried once more before the run gives up.
-            const auto anotar = [id, tipo, entidad](Tx &tx) {
-                tx.remove<OperacionesPendientes>(OperacionesPendientes::id.eq(id));
-                limpiarMarca(tx, tipo, entidad);
-            };
-            bool anotado = false;
-            try {
-                auto hecho = db->transaction(anotar);
-                co_await std::move(hecho);
-                anotado = true;
-            } catch (const DatabaseError &e) {
-                qCWarning(lcSync) << "could not note the sent operation" << id << ", trying again:" << e.what();
-            }
-            if (!anotado) {
-                auto otraVez = db->transaction(anotar);
-                co_await std::move(otraVez);
-            }
+            aceptadas.append({fila.id, fila.tipoOperacion, fila.entidadLocalId});
+            if (!conId || aceptadas.size() >= kAnotarCada)
+                co_await _anotarAceptadas(aceptadas);
             continue;
         }
+        co_await _anotarAceptadas(aceptadas);
         if (!fallo->hasReply() || esReintentable(fallo->status())) {
             qCInfo(lcSync) << "replay stopped at operation" << fila.id << ":" << fallo->message();
             co_return;
@@ -432,6 +463,7 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
         });
         co_await std::move(rechazo);
     }
+    co_await _anotarAceptadas(aceptadas);
 }
 
 QCoro::Task<> SyncService::_pushPendientes()

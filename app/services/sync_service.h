@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "services/secure_storage_service.h"
 
+#include <QList>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -76,7 +77,11 @@ public:
     QCoro::Task<> _pullVentas(Json lista);
     QCoro::Task<> _pullVentaItems(Json lista);
 
+    struct Aceptada;
+
 private:
+    QCoro::Task<> _anotarAceptadas(QList<Aceptada> &aceptadas);
+
     std::shared_ptr<AppDatabase> db_;
     std::shared_ptr<SyncApiService> api_;
     SecureStorageService storage_;
