@@ -19,6 +19,9 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -305,16 +308,27 @@ void TestSyncController::indicatorFollowsTheQueue()
     QCOMPARE(indicador->vista().color, AppColors::error);
 }
 
-// Pictures of the indicator in each state on the top bar's colour, written only when
-// QUELVARA_SHOTS names a folder.
+// Pictures of the indicator on the top bar's colour in each state, with its count and its tooltip
+// shown, written only when QUELVARA_SHOTS names a folder (run under Xvfb with the xcb platform).
 void TestSyncController::screenshots()
 {
     const QString folder = qEnvironmentVariable("QUELVARA_SHOTS");
     if (folder.isEmpty())
         QSKIP("QUELVARA_SHOTS is not set");
     QDir().mkpath(folder);
-    platform_->setOnline(false); // the states are set by hand below
+    platform_->setOnline(false); // no run changes the states set below
     Banco b;
+    // Operations waiting and refused, as the queue holds them.
+    auto encolar = [&](int pendientes, int fallidas) {
+        testkit::run(b.db->operacionesPendientes().remove({}));
+        for (int i = 0; i < pendientes + fallidas; ++i)
+            b.encolarVenta(QStringLiteral("v%1").arg(i));
+        OperacionesPendientesCompanion rechazada;
+        rechazada.estado = QStringLiteral("fallida");
+        for (int i = 0; i < fallidas; ++i)
+            testkit::run(b.db->operacionesPendientes().update(
+                    OperacionesPendientes::entidadLocalId.eq(QStringLiteral("v%1").arg(i)), rechazada));
+    };
     struct Caso
     {
         const char *nombre;
@@ -328,36 +342,35 @@ void TestSyncController::screenshots()
                           {"sync-sin-conexion", SyncEstado::sinConexion, 12, 0},
                           {"sync-error", SyncEstado::error, 2, 0},
                           {"sync-rechazadas", SyncEstado::sincronizado, 0, 2}};
+    QWidget barra;
+    barra.setObjectName(QStringLiteral("barra"));
+    barra.setStyleSheet(QStringLiteral("QWidget#barra { background: #2F2448; } QLabel { color: white; }"));
+    barra.setAttribute(Qt::WA_StyledBackground);
+    auto *fila = new QHBoxLayout(&barra);
+    fila->setContentsMargins(24, 16, 24, 16);
+    auto *indicador = new SyncStatusIndicator;
+    fila->addWidget(indicador);
+    fila->addStretch(1);
+    barra.setGeometry(40, 40, 520, 60);
+    barra.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&barra));
     for (const Caso &c : casos) {
-        QWidget ventana;
-        ventana.setWindowTitle(QString::fromLatin1(c.nombre));
-        ventana.setStyleSheet(QStringLiteral("QWidget#barra { background: #2F2448; } QLabel { color: white; }"));
-        ventana.setObjectName(QStringLiteral("barra"));
-        ventana.setAttribute(Qt::WA_StyledBackground);
-        auto *fila = new QHBoxLayout(&ventana);
-        fila->setContentsMargins(24, 16, 24, 16);
-        auto *indicador = new SyncStatusIndicator;
-        fila->addWidget(indicador);
-        auto *tip = new QLabel;
-        fila->addWidget(tip);
-        ventana.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-        b.asentar();
+        encolar(c.pendientes, c.fallidas);
         SyncState s;
         s.estado = c.estado;
         if (c.estado == SyncEstado::error)
-            s.error = QStringLiteral("no se pudo conectar con el servidor");
+            s.error = QStringLiteral("Sin respuesta del servicio a GET /sync/pull (tiempo agotado)");
         b.container.set(syncStateHolderProvider, s);
-        // The counts come from the queue; here they are given by hand to show each case.
-        const auto v = SyncStatusIndicator::vistaDe(s, c.pendientes, c.fallidas);
-        indicador->setToolTip(v.tooltip);
-        auto *cantidad = indicador->findChild<QLabel *>(QStringLiteral("syncPendientes"));
-        cantidad->setText(QString::number(v.cantidad));
-        cantidad->setVisible(v.cantidad > 0);
-        tip->setText(QStringLiteral("tooltip: ") + QString(v.tooltip).replace(u'\n', QStringLiteral(" / ")));
-        ventana.adjustSize();
-        QCoreApplication::processEvents();
-        QVERIFY(ventana.grab().save(folder + u'/' + QString::fromLatin1(c.nombre) + QStringLiteral(".png")));
+        QVERIFY(testkit::waitUntil([&] {
+            const auto v = SyncStatusIndicator::vistaDe(s, c.pendientes, c.fallidas);
+            return indicador->vista().tooltip == v.tooltip;
+        }));
+        QToolTip::showText(indicador->mapToGlobal(QPoint(4, indicador->height())), indicador->toolTip(), indicador);
+        QVERIFY(testkit::waitUntil([] { return QToolTip::isVisible(); }));
+        QTest::qWait(300); // the tooltip fades in
+        const QPixmap foto = QGuiApplication::primaryScreen()->grabWindow(0, 30, 30, 560, 150);
+        QVERIFY(foto.save(folder + u'/' + QString::fromLatin1(c.nombre) + QStringLiteral(".png")));
+        QToolTip::hideText();
     }
 }
 
