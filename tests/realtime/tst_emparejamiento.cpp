@@ -10,6 +10,8 @@
 #include "fake_pusher.h"
 #include "fake_service.h"
 #include "models/sesion_pos_model.h"
+#include "providers/cart_providers.h"
+#include "providers/database_providers.h"
 #include "providers/sesiones_pos_providers.h"
 #include "screens/articulos/widgets/remote_scan_dialog.h"
 #include "screens/ventas/widgets/pairing_dialog.h"
@@ -47,6 +49,7 @@ struct Entorno
     testkit::FakePlatform platform;
     FakeService service;
     FakePusher pusher;
+    QTemporaryDir local;
     std::unique_ptr<state::Container> container;
     int creadas = 0;
     QWidget ventana;
@@ -77,6 +80,8 @@ struct Entorno
         const QUrl socket = pusher.socketUrl();
         container = std::make_unique<state::Container>(std::initializer_list<state::Override> {
                 state::override(apiClientProvider, [base](state::Ref &) { return std::make_shared<ApiClient>(base); }),
+                state::override(appDatabaseProvider,
+                                [this](state::Ref &) { return std::make_shared<AppDatabase>(local.path()); }),
                 state::override(realtimeEndpointProvider, [socket](state::Ref &ref) {
                     return RealtimeEndpoint {socket, ref.watch(apiClientProvider)};
                 })});
@@ -146,14 +151,6 @@ QString leerQr(QWidget *w)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// With QUELVARA_SHOTS_DIR set, saves what the dialog shows, to look at by eye.
-void foto(QWidget *w, const QString &nombre)
-{
-    const QString dir = qEnvironmentVariable("QUELVARA_SHOTS_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(dir + QLatin1Char('/') + nombre + QStringLiteral(".png"));
-}
-
 } // namespace
 
 class TestEmparejamiento : public QObject
@@ -176,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(e.guardada().second, std::optional<QString>(QStringLiteral("pt-1")));
         QVERIFY(e.suscriptoA(QStringLiteral("s-1")));
         QCOMPARE(leerQr(hijo<QrCode>(&d, "qr")), QStringLiteral("tandel-pos:pt-1"));
-        foto(&d, QStringLiteral("emparejar-qr"));
+        testkit::foto(&d, QStringLiteral("emparejar-qr"));
     }
 
     void sesionGuardada_data()
@@ -215,7 +212,7 @@ private Q_SLOTS:
             QVERIFY(textoDe(&d, "errorInicio").startsWith(QStringLiteral("No pudimos iniciar el emparejamiento: ")));
             QCOMPARE(e.pedidos("/sesiones-pos"), 0);
             QVERIFY(!hijo<QPushButton>(&d, "usarOtroCelular"));
-            foto(&d, QStringLiteral("emparejar-error"));
+            testkit::foto(&d, QStringLiteral("emparejar-error"));
             return;
         }
         if (emparejado) {
@@ -287,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(lista);
         QCOMPARE(lista->height(), 120);
         QCOMPARE(lista->item(0)->text(), d.escaneos().first());
-        foto(&d, QStringLiteral("emparejado-con-escaneos"));
+        testkit::foto(&d, QStringLiteral("emparejado-con-escaneos"));
 
         QTest::mouseClick(hijo<QPushButton>(&d, "usarOtroCelular"), Qt::LeftButton);
         QVERIFY(testkit::waitUntil([&]() { return qrDe(&d) == QLatin1String("tandel-pos:pt-1"); }));
@@ -297,6 +294,44 @@ private Q_SLOTS:
         QCOMPARE(e.guardada().second, std::optional<QString>(QStringLiteral("pt-1")));
         QVERIFY(e.suscriptoA(QStringLiteral("s-1")));
         QVERIFY(testkit::waitUntil([&]() { return e.pusher.openConnections() == 1; }));
+    }
+
+    // The point of sale's lookup: a code of the business's own article puts one unit in the cart per
+    // scan; a product known only outside the business and an unknown code (404) add nothing.
+    void escaneosAlCarritoDelCatalogo()
+    {
+        Entorno e;
+        e.guardarSesion();
+        e.service.on("GET", kBase + QStringLiteral("/articulos/buscar-codigo/{codigo}")).handle([](const FakeRequest &r) {
+            const QString codigo = r.params.value(QStringLiteral("codigo"));
+            if (codigo == QLatin1String("779001"))
+                return FakeResponse::json(200, Json {{"origen", "comercio"},
+                                                     {"articulo", {{"id", "a1"},
+                                                                   {"descripcion", "Yerba 1 kg"},
+                                                                   {"codigo_barras", "779001"},
+                                                                   {"precio_costo", 300000},
+                                                                   {"precio_venta", 450000},
+                                                                   {"alicuota_iva", 21},
+                                                                   {"activo", true}}}});
+            if (codigo == QLatin1String("779002"))
+                return FakeResponse::json(200, Json {{"origen", "catalogo"}, {"sugerencia", {{"descripcion", "Galletitas"}}}});
+            return FakeResponse::json(404, Json {{"message", "No encontrado"}});
+        });
+        PairingDialog d({}, *e.container, &e.ventana);
+        d.show();
+        QVERIFY(e.suscriptoA(QStringLiteral("s-9")));
+        for (const QString &c : {QStringLiteral("779001"), QStringLiteral("779002"), QStringLiteral("000"),
+                                 QStringLiteral("779001")}) {
+            const qsizetype antes = d.escaneos().size();
+            e.codigo(QStringLiteral("s-9"), c);
+            QVERIFY(testkit::waitUntil([&]() { return d.escaneos().size() == antes + 1; }));
+        }
+        QCOMPARE(d.escaneos(), (QStringList {"✓ Yerba 1 kg", "✗ 000 — no encontrado, cargalo primero",
+                                             "✗ 779002 — no encontrado, cargalo primero", "✓ Yerba 1 kg"}));
+        const QList<CartItem> carrito = e.container->read(cartProvider);
+        QCOMPARE(carrito.size(), 1);
+        QCOMPARE(carrito.first().articulo.id, QStringLiteral("a1"));
+        QCOMPARE(carrito.first().cantidad, 2);
     }
 
     // A lookup that ends after the dialog closed adds nothing anywhere.
@@ -342,7 +377,7 @@ private Q_SLOTS:
         QSignalSpy cierres(d, &QDialog::finished);
         QVERIFY(e.suscriptoA(QStringLiteral("s-1")));
         QCOMPARE(qrDe(d), QStringLiteral("tandel-pos:pt-1"));
-        foto(d, QStringLiteral("escanear-qr"));
+        testkit::foto(d, QStringLiteral("escanear-qr"));
         e.codigo(QStringLiteral("s-1"), QStringLiteral("7790001"));
         e.codigo(QStringLiteral("s-1"), QStringLiteral("7790002"));
         QVERIFY(testkit::waitUntil([&]() { return listo; }));

@@ -1,8 +1,10 @@
 #include "core/widgets/spinner.h"
 
 #include "core/clock.h"
+#include "core/theme/app_colors.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -68,4 +70,14 @@ void Spinner::paintEvent(QPaintEvent *)
     const qreal span = 20 + 250 * (0.5 - 0.5 * std::cos(phase * 2 * M_PI));
     const qreal start = 90 - 360.0 * (step_ % kTurnFrames) / kTurnFrames - phase * 180;
     p.drawArc(area, qRound(start * 16), qRound(-span * 16));
+}
+
+QWidget *cargandoCentrado(int margen, QWidget *parent)
+{
+    auto *caja = new QWidget(parent);
+    caja->setObjectName(QStringLiteral("cargandoCentrado"));
+    auto *layout = new QVBoxLayout(caja);
+    layout->setContentsMargins(margen, margen, margen, margen);
+    layout->addWidget(new Spinner(QColor::fromRgba(AppColors::purple), 36, 3), 0, Qt::AlignCenter);
+    return caja;
 }

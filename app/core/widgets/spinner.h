@@ -33,3 +33,7 @@ private:
     int step_ = 0;
     Ticker *ticker_;
 };
+
+// The loading view of a list inside a page: a purple spinner centred in a box with `margen` on
+// every side.
+QWidget *cargandoCentrado(int margen, QWidget *parent = nullptr);

@@ -2,6 +2,8 @@
 
 #include "core/async.h"
 #include "core/state/state.h"
+#include "providers/articulos_providers.h"
+#include "providers/cart_providers.h"
 #include "core/widgets/espera_dialogo.h"
 
 #include <QFrame>
@@ -17,10 +19,29 @@ PairingDialog::PairingDialog(Buscar buscar, state::Container &container, QWidget
                       QStringLiteral("Queda emparejado para todo el día — no hace falta volver a escanear."),
                       QStringLiteral("No pudimos iniciar el emparejamiento: "), QStringLiteral("Listo"), false},
               container, parent),
-      buscar_(std::move(buscar))
+      buscar_(buscar ? std::move(buscar) : delCatalogo(container))
 {
     setObjectName(QStringLiteral("pairingDialog"));
     _iniciar();
+}
+
+PairingDialog::Buscar PairingDialog::delCatalogo(state::Container &container)
+{
+    QPointer<state::Container> c(&container);
+    return [c](QString codigo) -> QCoro::Task<std::optional<ArticuloEscaneado>> {
+        if (!c)
+            throw std::logic_error("no hay contenedor de estado");
+        const auto repo = c->read(articulosRepositoryProvider);
+        auto busqueda = repo->buscarPorCodigo(std::move(codigo));
+        const std::optional<ProductoLookupResult> hallado = co_await std::move(busqueda);
+        if (!hallado || !hallado->esArticuloPropio())
+            co_return std::nullopt;
+        const ArticuloModel articulo = *hallado->articulo;
+        co_return ArticuloEscaneado {articulo.descripcion, [c, articulo]() {
+                                         if (c)
+                                             c->read(cartNotifierProvider)->agregar(articulo);
+                                     }};
+    };
 }
 
 void PairingDialog::codigoEscaneado(const QString &codigo)

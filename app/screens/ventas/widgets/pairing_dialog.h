@@ -2,8 +2,8 @@
 // Pairs a phone as the point of sale's barcode scanner: each code it sends is looked up and, when it
 // is one of the business's own articles, added to the cart. One line per code tops the scan log.
 //
-// The lookup and the cart come in as a seam (the point of sale wires the article repository's
-// barcode lookup and the cart's addition).
+// The lookup and the cart come in as a seam; delCatalogo() is the one the point of sale uses: the
+// article repository's barcode lookup, and one unit of an own article into the cart.
 
 #include "core/widgets/qr_emparejamiento_dialog.h"
 
@@ -29,10 +29,16 @@ public:
     // a thrown failure.
     using Buscar = std::function<QCoro::Task<std::optional<ArticuloEscaneado>>(QString codigo)>;
 
+    // Without a lookup, delCatalogo(container).
     PairingDialog(Buscar buscar, state::Container &container, QWidget *parent = nullptr);
 
+    // The business's catalogue: ArticulosRepository.buscarPorCodigo; an article of the business
+    // ("comercio") is found, and adding it puts one unit in the cart (CartNotifier.agregar); a
+    // product known only outside the business, or no product, is none.
+    static Buscar delCatalogo(state::Container &container);
+
     // Shows the dialog window-modal over `parent`'s window until it closes.
-    static QCoro::Task<> abrir(QWidget *parent, Buscar buscar, state::Container *container = nullptr);
+    static QCoro::Task<> abrir(QWidget *parent, Buscar buscar = {}, state::Container *container = nullptr);
 
     // The scan log, newest first.
     QStringList escaneos() const { return escaneos_; }
