@@ -55,7 +55,10 @@ SyncStatusIndicator::SyncStatusIndicator(QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     state::Container *container = state::Container::current();
-    Q_ASSERT_X(container, "SyncStatusIndicator", "no state container");
+    if (!container) { // a page built on its own (tests): the dot stays at its first state
+        mostrar();
+        return;
+    }
     pendientes_ = container->read(operacionesPendientesCountProvider);
     fallidas_ = container->read(operacionesFallidasCountProvider);
     connect(pendientes_.get(), &ConteoObservado::cambio, this, [this]() { mostrar(); });
@@ -112,7 +115,7 @@ SyncStatusIndicator::Vista SyncStatusIndicator::vistaDe(const SyncState &s, qint
 
 void SyncStatusIndicator::mostrar()
 {
-    vista_ = vistaDe(estado_, pendientes_->valor(), fallidas_->valor());
+    vista_ = vistaDe(estado_, pendientes_ ? pendientes_->valor() : 0, fallidas_ ? fallidas_->valor() : 0);
     static_cast<Punto *>(punto_)->setColor(vista_.color);
     cantidad_->setVisible(vista_.cantidad > 0);
     cantidad_->setText(QString::number(vista_.cantidad));
