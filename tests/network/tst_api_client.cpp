@@ -304,6 +304,8 @@ void TestApiClient::failedStatusCarriesTheReply_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("decoded");
 
+    QTest::newRow("400") << 400 << QByteArray(R"({"message":"Solicitud inválida"})")
+                         << QByteArray(R"({"message":"Solicitud inválida"})");
     QTest::newRow("401") << 401 << QByteArray(R"({"message":"Unauthenticated."})")
                          << QByteArray(R"({"message":"Unauthenticated."})");
     QTest::newRow("422 with errors") << 422 << QByteArray(R"({"errors":{"email":["Ya existe"]}})")

@@ -459,6 +459,9 @@ void FakeService::setMode(Mode mode)
     switch (mode) {
     case Mode::Answer:
     case Mode::Hang:
+    case Mode::FailEveryThird:
+        flakyRequests_ = 0;
+        flakyFailures_ = 0;
         if (previous == Mode::Refuse || previous == Mode::ConnectTimeout) {
             stopListening();
             startListening(kDefaultBacklog);
@@ -614,6 +617,16 @@ bool FakeService::dispatch(const std::shared_ptr<Connection> &c, FakeRequest req
 
     Delivery delivery;
     delivery.closeAfter = closeAfter;
+    if (mode_ == Mode::FailEveryThird && ++flakyRequests_ % 3 == 0) {
+        if (++flakyFailures_ % 2 == 1) {
+            delivery.response = FakeResponse::json(503, Json {{"message", "Servicio no disponible"}});
+            return deliver(c, delivery);
+        }
+        if (route)
+            route->handler_(request); // done, but the answer is lost
+        dropConnection(c.get());
+        return false;
+    }
     if (route) {
         delivery.response = route->handler_(request);
         delivery.partial = route->partial_;

@@ -141,6 +141,9 @@ public:
         Refuse, // nothing listens: connects are refused; open connections are closed
         Hang, // connections are accepted and requests read, but nothing is ever answered
         ConnectTimeout, // connects never complete (a full accept queue on a socket that never accepts)
+        // Answers, but every third request fails: alternately with a 503 before its route runs, and
+        // without any reply after its route ran (the connection is closed unanswered).
+        FailEveryThird,
     };
 
     explicit FakeService(QObject *parent = nullptr);
@@ -201,4 +204,6 @@ private:
     std::vector<std::shared_ptr<Connection>> connections_;
     QList<FakeRequest> log_;
     int connectionCount_ = 0;
+    int flakyRequests_ = 0;
+    int flakyFailures_ = 0;
 };

@@ -512,7 +512,10 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing, QIODevice *sink)
     }
     if (sinkFailed)
         throw AppError(QStringLiteral("No se pudo guardar la descarga de %1").arg(what));
-    if (timedOut || !status.isValid() || !isAnswered(error)) {
+    // Qt files a 400 under its protocol errors, though the service did answer it.
+    const bool answered = isAnswered(error)
+            || (error == QNetworkReply::ProtocolInvalidOperationError && status.toInt() == 400);
+    if (timedOut || !status.isValid() || !answered) {
         const auto kind = timedOut ? RequestError::NoReplyKind::Timeout : noReplyKind(error);
         qCDebug(lcNetwork).noquote() << what << "sin respuesta:" << describe(kind) << elapsed.elapsed()
                                      << "ms";

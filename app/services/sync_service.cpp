@@ -1,0 +1,587 @@
+#include "services/sync_service.h"
+
+#include "core/clock.h"
+#include "core/json/json_reader.h"
+#include "core/logging.h"
+#include "core/network/api_client.h"
+#include "core/network/http_reply.h"
+#include "core/offline/app_database.h"
+#include "services/sync_api_service.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+// The endpoint of each operation type, or none for a type this program does not know.
+std::optional<QString> rutaDe(const QString &tipo)
+{
+    static const QHash<QString, QString> rutas {
+            {QStringLiteral("crear_cliente"), QStringLiteral("/clientes")},
+            {QStringLiteral("abrir_caja"), QStringLiteral("/caja/abrir")},
+            {QStringLiteral("registrar_movimiento"), QStringLiteral("/caja/movimiento")},
+            {QStringLiteral("crear_venta"), QStringLiteral("/ventas")},
+            {QStringLiteral("cerrar_caja"), QStringLiteral("/caja/cerrar")},
+    };
+    const auto it = rutas.constFind(tipo);
+    if (it == rutas.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QString tipoDesconocido(const QString &tipo)
+{
+    return QString(QStringLiteral("Tipo de operación offline desconocido: ") + tipo);
+}
+
+// Clears the pending mark of the record an accepted operation concerns, unless another queued
+// operation still names it (an opening whose closing is still to be sent). Runs on the worker.
+void limpiarMarca(Tx &tx, const QString &tipo, const QString &entidad)
+{
+    const qint64 otras = tx.count<OperacionesPendientes>(
+            OperacionesPendientes::entidadLocalId.eq(entidad)
+            && OperacionesPendientes::estado.isIn({SyncService::kPendiente, SyncService::kFallida}));
+    if (otras > 0)
+        return;
+    if (tipo == QLatin1StringView("crear_cliente")) {
+        LocalClientesCompanion c;
+        c.pendienteSync = false;
+        tx.update(LocalClientes::id.eq(entidad), c);
+    } else if (tipo == QLatin1StringView("abrir_caja") || tipo == QLatin1StringView("cerrar_caja")) {
+        LocalCajasCompanion c;
+        c.pendienteSync = false;
+        tx.update(LocalCajas::id.eq(entidad), c);
+    } else if (tipo == QLatin1StringView("registrar_movimiento")) {
+        LocalCajaMovimientosCompanion c;
+        c.pendienteSync = false;
+        tx.update(LocalCajaMovimientos::id.eq(entidad), c);
+    } else if (tipo == QLatin1StringView("crear_venta")) {
+        LocalVentasCompanion c;
+        c.pendienteSync = false;
+        tx.update(LocalVentas::id.eq(entidad), c);
+    }
+}
+
+// Marks one queued operation refused. Runs on the worker.
+void marcarFallida(Tx &tx, const OperacionesPendiente &fila, const QString &error)
+{
+    OperacionesPendientesCompanion c;
+    c.intentos = fila.intentos + 1;
+    c.ultimoError = error;
+    c.estado = SyncService::kFallida;
+    tx.update(OperacionesPendientes::id.eq(fila.id), c);
+}
+
+// The text kept of a refusal: the reply's body, else the failure's message, else a fixed text.
+QString textoDelRechazo(const RequestError &e)
+{
+    if (const HttpReply *reply = e.reply()) {
+        if (!reply->body.is_null() && !reply->body.is_discarded())
+            return QString::fromUtf8(json::dump(reply->body));
+        if (!reply->rawBody.trimmed().isEmpty())
+            return QString::fromUtf8(reply->rawBody);
+    }
+    if (!e.message().isEmpty())
+        return e.message();
+    return QStringLiteral("Error desconocido");
+}
+
+// ---- mappings of the pull ----
+
+QDateTime fechaRequerida(const Json &o, const char *key)
+{
+    const QString texto = json::text(o, key);
+    const QDateTime d = json::parseIsoDateTime(texto);
+    if (!d.isValid())
+        throw FormatError(QStringLiteral("«%1»: la fecha «%2» no se puede leer").arg(QLatin1StringView(key), texto),
+                          QString::fromUtf8(key));
+    return d.toLocalTime();
+}
+
+db::Value<QDateTime> fechaONull(const Json &o, const char *key)
+{
+    if (!json::has(o, key))
+        return db::sqlNull;
+    return fechaRequerida(o, key);
+}
+
+db::Value<QString> textoONull(const Json &o, const char *key)
+{
+    return db::Value<QString>(json::optText(o, key));
+}
+
+db::Value<qint64> enteroONull(const Json &o, const char *key)
+{
+    return db::Value<qint64>(json::optInteger(o, key));
+}
+
+// Any number or null; a fraction is cut toward zero.
+db::Value<qint64> numeroTruncadoONull(const Json &o, const char *key)
+{
+    const Json *v = json::find(o, key);
+    if (!v || v->is_null())
+        return db::sqlNull;
+    if (v->is_number_integer())
+        return json::integer(o, key);
+    return qint64(std::trunc(json::number(o, key)));
+}
+
+} // namespace
+
+LocalArticulosCompanion companionArticuloFromServerJson(const Json &o)
+{
+    auto c = LocalArticulosCompanion::insert(json::text(o, "id"), json::text(o, "descripcion"),
+                                             json::integer(o, "precio_costo"), json::integer(o, "precio_venta"));
+    c.codigoBarras = textoONull(o, "codigo_barras");
+    c.codigoInterno = textoONull(o, "codigo_interno");
+    c.marca = textoONull(o, "marca");
+    c.rubro = textoONull(o, "rubro");
+    c.imagenUrl = textoONull(o, "imagen_url");
+    c.precioPromocional = numeroTruncadoONull(o, "precio_promocional");
+    c.promocionDesde = fechaONull(o, "promocion_desde");
+    c.promocionHasta = fechaONull(o, "promocion_hasta");
+    c.activo = json::flagOr(o, "activo", true);
+    c.version = json::optInteger(o, "version").value_or(1);
+    c.pendienteSync = false;
+    return c;
+}
+
+namespace {
+
+LocalClientesCompanion clienteDe(const Json &o)
+{
+    auto c = LocalClientesCompanion::insert(json::text(o, "id"), json::text(o, "nombre"));
+    c.dniCuit = textoONull(o, "dni_cuit");
+    c.condicionIva = json::optText(o, "condicion_iva").value_or(QStringLiteral("consumidor_final"));
+    c.direccion = textoONull(o, "direccion");
+    c.telefono = textoONull(o, "telefono");
+    c.email = textoONull(o, "email");
+    c.zona = textoONull(o, "zona");
+    c.porcentajeDescuento = json::optInteger(o, "porcentaje_descuento").value_or(0);
+    c.activo = json::flagOr(o, "activo", true);
+    c.limiteCuentaCorriente = numeroTruncadoONull(o, "limite_cuenta_corriente");
+    c.version = json::optInteger(o, "version").value_or(1);
+    c.pendienteSync = false;
+    return c;
+}
+
+LocalCajasCompanion cajaDe(const Json &o)
+{
+    auto c = LocalCajasCompanion::insert(json::text(o, "id"), json::integer(o, "monto_inicial"),
+                                         json::text(o, "estado"),
+                                         json::optText(o, "device_id").value_or(QString()),
+                                         fechaRequerida(o, "created_at"));
+    c.montoFinalDeclarado = enteroONull(o, "monto_final_declarado");
+    c.montoFinalCalculado = enteroONull(o, "monto_final_calculado");
+    c.diferencia = enteroONull(o, "diferencia");
+    c.nombreDispositivo = textoONull(o, "nombre_dispositivo");
+    c.cerradaEn = fechaONull(o, "cerrada_at");
+    c.pendienteSync = false;
+    return c;
+}
+
+LocalCajaMovimientosCompanion movimientoDe(const Json &o)
+{
+    auto c = LocalCajaMovimientosCompanion::insert(json::text(o, "id"), json::text(o, "caja_id"),
+                                                   json::text(o, "tipo"), json::integer(o, "monto"),
+                                                   json::optText(o, "nota").value_or(QString()),
+                                                   fechaRequerida(o, "created_at"));
+    c.pendienteSync = false;
+    return c;
+}
+
+LocalVentasCompanion ventaDe(const Json &o)
+{
+    auto c = LocalVentasCompanion::insert(json::text(o, "id"), json::text(o, "forma_pago"),
+                                          json::text(o, "tipo_comprobante"), json::integer(o, "subtotal"),
+                                          json::integer(o, "descuento"), json::integer(o, "total"),
+                                          fechaRequerida(o, "created_at"));
+    c.numero = enteroONull(o, "numero");
+    c.clienteId = textoONull(o, "cliente_id");
+    c.deviceId = textoONull(o, "device_id");
+    c.pendienteSync = false;
+    return c;
+}
+
+LocalVentaItemsCompanion ventaItemDe(const Json &o)
+{
+    return LocalVentaItemsCompanion::insert(json::text(o, "id"), json::text(o, "venta_id"),
+                                            json::text(o, "articulo_id"), json::integer(o, "cantidad"),
+                                            json::integer(o, "precio_unitario"), json::integer(o, "subtotal"));
+}
+
+// Writes one list of the pull into table D in one transaction, on the worker: every object mapped in
+// order, those whose id is pending locally skipped (and those `omitir` names). A bad element fails
+// the whole table, naming the list and the element.
+template<typename D, typename Map>
+QCoro::Task<> escribirTabla(std::shared_ptr<AppDatabase> db, Json lista, const char *clave, Map mapear,
+                            bool (*omitir)(const Json &) = nullptr)
+{
+    QSet<QString> pendientes;
+    if constexpr (requires { D::pendienteSync; }) {
+        auto &tabla = [&]() -> db::Table<D> & {
+            if constexpr (std::is_same_v<D, LocalArticulos>)
+                return db->localArticulos();
+            else if constexpr (std::is_same_v<D, LocalClientes>)
+                return db->localClientes();
+            else if constexpr (std::is_same_v<D, LocalCajas>)
+                return db->localCajas();
+            else if constexpr (std::is_same_v<D, LocalCajaMovimientos>)
+                return db->localCajaMovimientos();
+            else
+                return db->localVentas();
+        }();
+        const auto filas = co_await tabla.select(D::pendienteSync.eq(true));
+        for (const auto &f : filas)
+            pendientes.insert(f.id);
+    }
+    const QString nombre = QString::fromUtf8(clave);
+    auto escribir = db->transaction([lista = std::move(lista), pendientes, nombre, mapear, omitir](Tx &tx) {
+        for (std::size_t i = 0; i < lista.size(); ++i) {
+            const Json &e = lista[i];
+            try {
+                const Json &o = json::object(e, QStringLiteral("elemento"));
+                if (!pendientes.isEmpty() && pendientes.contains(json::text(o, "id")))
+                    continue;
+                if (omitir && omitir(o))
+                    continue;
+                tx.insertOrReplace(mapear(o));
+            } catch (const FormatError &fe) {
+                throw FormatError(QStringLiteral("«%1», elemento %2: %3").arg(nombre).arg(qulonglong(i + 1)).arg(fe.message()),
+                                  fe.key());
+            }
+        }
+    });
+    co_await std::move(escribir);
+}
+
+bool esMovimientoDeVenta(const Json &o)
+{
+    const Json *tipo = json::find(o, "tipo");
+    return tipo && tipo->is_string() && tipo->get_ref<const std::string &>() == "venta";
+}
+
+// The list under `clave` of "changes": empty when absent or null; anything but a list fails.
+Json listaDe(Json &changes, const char *clave)
+{
+    if (changes.is_null())
+        return Json::array();
+    auto it = changes.find(clave);
+    if (it == changes.end() || it->is_null())
+        return Json::array();
+    if (!it->is_array())
+        throw FormatError(QStringLiteral("«%1»: se esperaba una lista y llegó %2")
+                                  .arg(QLatin1StringView(clave), json::kindName(*it)),
+                          QString::fromUtf8(clave));
+    return std::move(*it);
+}
+
+} // namespace
+
+SyncService::SyncService(std::shared_ptr<AppDatabase> db, std::shared_ptr<SyncApiService> api,
+                         SecureStorageService storage, std::shared_ptr<ApiClient> client)
+    : db_(std::move(db)), api_(std::move(api)), storage_(storage), client_(std::move(client))
+{ }
+
+bool SyncService::esReintentable(int status)
+{
+    return status == 401 || status == 403 || status == 408 || status == 429 || status >= 500;
+}
+
+QCoro::Task<> SyncService::sincronizar(QString negocio)
+{
+    co_await _comprobarNegocio(std::move(negocio));
+    co_await _reproducirOperacionesPendientes();
+    co_await _pushPendientes();
+    co_await _pull();
+}
+
+QCoro::Task<> SyncService::_comprobarNegocio(QString negocio)
+{
+    auto db = db_;
+    if (negocio.isEmpty())
+        throw AppError(QStringLiteral("no hay un negocio elegido"));
+    const auto dueno = co_await db->syncMeta().singleOrNone(SyncMeta::clave.eq(kNegocio));
+    if (dueno && dueno->valor == negocio)
+        co_return;
+    if (!dueno) {
+        // First run of this store: what it holds was written in this session's business.
+        co_await db->syncMeta().insertOnConflictUpdate(SyncMetaCompanion::insert(kNegocio, negocio));
+        co_return;
+    }
+    auto traspaso = db->transaction([negocio](Tx &tx) {
+        const qint64 sinEnviar = tx.count<OperacionesPendientes>(OperacionesPendientes::estado.eq(kPendiente))
+                + tx.count<SyncQueueItems>(SyncQueueItems::tabla.eq(QStringLiteral("articulos")));
+        if (sinEnviar > 0)
+            return sinEnviar;
+        tx.remove<LocalArticulos>({});
+        tx.remove<LocalClientes>({});
+        tx.remove<LocalCajas>({});
+        tx.remove<LocalCajaMovimientos>({});
+        tx.remove<LocalVentas>({});
+        tx.remove<LocalVentaItems>({});
+        tx.remove<SyncMeta>(SyncMeta::clave.eq(kUltimoPull));
+        OperacionesPendientesCompanion apartada;
+        apartada.estado = kArchivada;
+        tx.update(OperacionesPendientes::estado.eq(kFallida), apartada);
+        tx.insertOnConflictUpdate(SyncMetaCompanion::insert(kNegocio, negocio));
+        return qint64(0);
+    });
+    const qint64 sinEnviar = co_await std::move(traspaso);
+    if (sinEnviar > 0)
+        throw AppError(QStringLiteral("la base local guarda %1 sin enviar de otro negocio; ingresá con ese "
+                                      "negocio para enviarlas")
+                               .arg(cantidadDeOperaciones(sinEnviar)));
+    qCInfo(lcSync) << "the local store passed to another business";
+}
+
+QString SyncService::cantidadDeOperaciones(qint64 n)
+{
+    return QString(QString::number(n) + (n == 1 ? QStringLiteral(" operación") : QStringLiteral(" operaciones")));
+}
+
+QCoro::Task<Json> SyncService::_reproducirUna(QString tipoOperacion, Json payload)
+{
+    const std::optional<QString> ruta = rutaDe(tipoOperacion);
+    if (!ruta)
+        throw AppError(tipoDesconocido(tipoOperacion));
+    auto client = client_;
+    co_return co_await client->post(*ruta, std::move(payload));
+}
+
+QCoro::Task<> SyncService::_marcarEntidadSincronizada(QString tipoOperacion, QString entidadLocalId)
+{
+    auto db = db_;
+    auto limpiar = db->transaction(
+            [tipoOperacion, entidadLocalId](Tx &tx) { limpiarMarca(tx, tipoOperacion, entidadLocalId); });
+    co_await std::move(limpiar);
+}
+
+// An accepted operation still to be noted in the store (its row deleted, its record's mark cleared).
+struct SyncService::Aceptada
+{
+    qint64 id;
+    QString tipo;
+    QString entidad;
+};
+
+namespace {
+
+void anotarAceptadas(Tx &tx, const QList<SyncService::Aceptada> &aceptadas)
+{
+    for (const SyncService::Aceptada &a : aceptadas) {
+        tx.remove<OperacionesPendientes>(OperacionesPendientes::id.eq(a.id));
+        limpiarMarca(tx, a.tipo, a.entidad);
+    }
+}
+
+// How many accepted operations are noted together. One that was sent but not noted is sent again by
+// the next run, and the service takes a record once; a closing carries no id, so it is noted at once.
+constexpr qsizetype kAnotarCada = 50;
+
+} // namespace
+
+QCoro::Task<> SyncService::_anotarAceptadas(QList<Aceptada> &aceptadas)
+{
+    if (aceptadas.isEmpty())
+        co_return;
+    auto db = db_;
+    const QList<Aceptada> lote = std::exchange(aceptadas, {});
+    // The service has them: a failure to note that here would send them again, so a failed write
+    // is tried once more before the run gives up.
+    bool anotado = false;
+    try {
+        auto hecho = db->transaction([lote](Tx &tx) { anotarAceptadas(tx, lote); });
+        co_await std::move(hecho);
+        anotado = true;
+    } catch (const DatabaseError &e) {
+        qCWarning(lcSync) << "could not note" << lote.size() << "sent operations, trying again:" << e.what();
+    }
+    if (!anotado) {
+        auto otraVez = db->transaction([lote](Tx &tx) { anotarAceptadas(tx, lote); });
+        co_await std::move(otraVez);
+    }
+}
+
+QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
+{
+    auto db = db_;
+    const QList<OperacionesPendiente> filas = co_await db->operacionesPendientes().select(
+            OperacionesPendientes::estado.eq(kPendiente), OperacionesPendientes::id.asc());
+    QList<Aceptada> aceptadas;
+    for (const OperacionesPendiente &fila : filas) {
+        // An unreadable row can never be sent: it is set aside so that it does not stop every run.
+        QString ilegible;
+        Json payload;
+        if (!rutaDe(fila.tipoOperacion)) {
+            ilegible = tipoDesconocido(fila.tipoOperacion);
+        } else {
+            payload = Json::parse(fila.payload.toUtf8().toStdString(), nullptr, false);
+            if (!payload.is_object())
+                ilegible = QStringLiteral("La operación guardada no es un objeto JSON");
+        }
+        if (!ilegible.isEmpty()) {
+            qCWarning(lcSync) << "queued operation" << fila.id << "cannot be read:" << ilegible;
+            co_await _anotarAceptadas(aceptadas);
+            auto marcar = db->transaction([fila, ilegible](Tx &tx) { marcarFallida(tx, fila, ilegible); });
+            co_await std::move(marcar);
+            continue;
+        }
+
+        const bool conId = payload.contains("id");
+        std::optional<RequestError> fallo;
+        try {
+            co_await _reproducirUna(fila.tipoOperacion, std::move(payload));
+        } catch (const RequestError &e) {
+            fallo = e;
+        }
+        if (!fallo) {
+            aceptadas.append({fila.id, fila.tipoOperacion, fila.entidadLocalId});
+            if (!conId || aceptadas.size() >= kAnotarCada)
+                co_await _anotarAceptadas(aceptadas);
+            continue;
+        }
+        co_await _anotarAceptadas(aceptadas);
+        if (!fallo->hasReply() || esReintentable(fallo->status())) {
+            qCInfo(lcSync) << "replay stopped at operation" << fila.id << ":" << fallo->message();
+            co_return;
+        }
+        const QString texto = textoDelRechazo(*fallo);
+        const QDateTime ahora = appClock().now();
+        qCInfo(lcSync) << "operation" << fila.id << fila.tipoOperacion << "refused with" << fallo->status();
+        auto rechazo = db->transaction([fila, texto, ahora](Tx &tx) {
+            marcarFallida(tx, fila, texto);
+            if (fila.tipoOperacion == QLatin1StringView("abrir_caja")) {
+                // The service never opened it: it is no longer this device's open register.
+                LocalCajasCompanion cerrada;
+                cerrada.estado = QStringLiteral("cerrada");
+                cerrada.cerradaEn = ahora;
+                tx.update(LocalCajas::id.eq(fila.entidadLocalId) && LocalCajas::estado.eq(QStringLiteral("abierta")),
+                          cerrada);
+            }
+        });
+        co_await std::move(rechazo);
+    }
+    co_await _anotarAceptadas(aceptadas);
+}
+
+QCoro::Task<> SyncService::_pushPendientes()
+{
+    auto db = db_;
+    auto api = api_;
+    const QList<SyncQueueItem> todas = co_await db->syncQueueItems().select({}, SyncQueueItems::id.asc());
+    QList<SyncQueueItem> enviadas;
+    for (const SyncQueueItem &item : todas) {
+        if (item.tabla == QLatin1StringView("articulos"))
+            enviadas.append(item);
+    }
+    if (enviadas.isEmpty())
+        co_return;
+    const QString deviceId = co_await storage_.getOrCreateDeviceId();
+    Json articulos = Json::array();
+    QList<qint64> ids;
+    QList<QString> entidades;
+    for (const SyncQueueItem &item : enviadas) {
+        Json payload = Json::parse(item.payload.toUtf8().toStdString(), nullptr, false);
+        if (!payload.is_object())
+            throw FormatError(QStringLiteral("un cambio de artículo guardado no es un objeto JSON"));
+        articulos.push_back(std::move(payload));
+        ids.append(item.id);
+        if (!entidades.contains(item.entidadId))
+            entidades.append(item.entidadId);
+    }
+    Json changes = Json::object();
+    changes["articulos"] = std::move(articulos);
+    co_await api->push(std::move(changes), deviceId);
+
+    co_await db->syncQueueItems().remove(SyncQueueItems::id.isIn(ids));
+    const QList<SyncQueueItem> quedan = co_await db->syncQueueItems().select(SyncQueueItems::entidadId.isIn(entidades));
+    QList<QString> terminados;
+    for (const QString &e : entidades) {
+        const bool sigue = std::any_of(quedan.cbegin(), quedan.cend(),
+                                       [&](const SyncQueueItem &q) { return q.entidadId == e; });
+        if (!sigue)
+            terminados.append(e);
+    }
+    if (terminados.isEmpty())
+        co_return;
+    LocalArticulosCompanion limpio;
+    limpio.pendienteSync = false;
+    co_await db->localArticulos().update(LocalArticulos::id.isIn(terminados), limpio);
+}
+
+QCoro::Task<std::optional<QString>> SyncService::_leerUltimoPull()
+{
+    auto db = db_;
+    const auto fila = co_await db->syncMeta().singleOrNone(SyncMeta::clave.eq(kUltimoPull));
+    if (!fila)
+        co_return std::nullopt;
+    co_return fila->valor;
+}
+
+QCoro::Task<> SyncService::_guardarUltimoPull(QString valor)
+{
+    auto db = db_;
+    co_await db->syncMeta().insertOnConflictUpdate(SyncMetaCompanion::insert(kUltimoPull, valor));
+}
+
+QCoro::Task<> SyncService::_pull()
+{
+    auto api = api_;
+    const std::optional<QString> cursor = co_await _leerUltimoPull();
+    Json respuesta = co_await api->pull(cursor);
+    if (!respuesta.is_object())
+        throw FormatError(QStringLiteral("la respuesta de cambios no es un objeto"));
+    Json changes;
+    if (auto it = respuesta.find("changes"); it != respuesta.end())
+        changes = std::move(*it);
+    if (!changes.is_null() && !changes.is_object())
+        throw FormatError(QStringLiteral("«changes»: se esperaba un objeto y llegó %1").arg(json::kindName(changes)),
+                          QStringLiteral("changes"));
+    const Json *serverTime = json::find(respuesta, "server_time");
+    if (!serverTime || !serverTime->is_string())
+        throw FormatError(QStringLiteral("«server_time»: se esperaba un texto y llegó %1")
+                                  .arg(serverTime ? json::kindName(*serverTime) : QStringLiteral("ausente")),
+                          QStringLiteral("server_time"));
+    const QString nuevoCursor = json::qstr(serverTime->get<std::string>());
+
+    co_await _pullArticulos(listaDe(changes, "articulos"));
+    co_await _pullClientes(listaDe(changes, "clientes"));
+    co_await _pullCajas(listaDe(changes, "cajas"));
+    co_await _pullCajaMovimientos(listaDe(changes, "caja_movimientos"));
+    co_await _pullVentas(listaDe(changes, "ventas"));
+    co_await _pullVentaItems(listaDe(changes, "venta_items"));
+    co_await _guardarUltimoPull(nuevoCursor);
+}
+
+QCoro::Task<> SyncService::_pullArticulos(Json lista)
+{
+    co_await escribirTabla<LocalArticulos>(db_, std::move(lista), "articulos", &companionArticuloFromServerJson);
+}
+
+QCoro::Task<> SyncService::_pullClientes(Json lista)
+{
+    co_await escribirTabla<LocalClientes>(db_, std::move(lista), "clientes", &clienteDe);
+}
+
+QCoro::Task<> SyncService::_pullCajas(Json lista)
+{
+    co_await escribirTabla<LocalCajas>(db_, std::move(lista), "cajas", &cajaDe);
+}
+
+QCoro::Task<> SyncService::_pullCajaMovimientos(Json lista)
+{
+    co_await escribirTabla<LocalCajaMovimientos>(db_, std::move(lista), "caja_movimientos", &movimientoDe,
+                                                 &esMovimientoDeVenta);
+}
+
+QCoro::Task<> SyncService::_pullVentas(Json lista)
+{
+    co_await escribirTabla<LocalVentas>(db_, std::move(lista), "ventas", &ventaDe);
+}
+
+QCoro::Task<> SyncService::_pullVentaItems(Json lista)
+{
+    co_await escribirTabla<LocalVentaItems>(db_, std::move(lista), "venta_items", &ventaItemDe);
+}

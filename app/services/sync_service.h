@@ -1,0 +1,89 @@
+#pragma once
+// One sync run: the replay of the operations queued offline through their own endpoints, the push
+// of the legacy article queue and the pull of the service's changes into the local tables.
+//
+// The replay sends the "pendiente" operations one at a time, in queue order:
+//  - accepted (2xx): the row is deleted and, when no other queued operation names the same record,
+//    the record's pending mark is cleared (both in one transaction);
+//  - no reply, or a reply that says "try later" (401, 403, 408, 429, 5xx): the replay stops and this
+//    row and the later ones stay "pendiente" for the next run; the run goes on with push and pull;
+//  - refused (any other status): the row becomes "fallida" with the reply's text; a refused
+//    "abrir_caja" also closes its local register, so it is no longer this device's open register;
+//  - unreadable (an unknown type, a payload that is not a JSON object): the row becomes "fallida".
+//
+// The store belongs to one business, recorded in sync_meta under "negocio" by the first run. A run
+// for another business sends and pulls nothing while the store still holds unsent work of its
+// owner (the run fails saying so); with nothing left to send, the store passes to the new business:
+// the six local tables and the cursor are emptied and the previous business's refused operations
+// are set aside ("archivada"), so that nothing of one business is sent to, or shown in, another.
+
+#include "core/errors.h"
+#include "services/secure_storage_service.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class AppDatabase;
+class ApiClient;
+class SyncApiService;
+struct LocalArticulosCompanion;
+
+// The local article row of one article object of the pull.
+LocalArticulosCompanion companionArticuloFromServerJson(const Json &articulo);
+
+class SyncService
+{
+public:
+    SyncService(std::shared_ptr<AppDatabase> db, std::shared_ptr<SyncApiService> api, SecureStorageService storage,
+                std::shared_ptr<ApiClient> client);
+
+    // sync_meta keys.
+    static inline const QString kUltimoPull = QStringLiteral("last_pull_at");
+    static inline const QString kNegocio = QStringLiteral("negocio");
+    // Queue states.
+    static inline const QString kPendiente = QStringLiteral("pendiente");
+    static inline const QString kFallida = QStringLiteral("fallida");
+    static inline const QString kArchivada = QStringLiteral("archivada");
+
+    // One run for the signed-in business `negocio` (not empty): replay, push, pull, each awaited; the
+    // first failure ends the run and is thrown.
+    QCoro::Task<> sincronizar(QString negocio);
+
+    // Whether a reply status asks to try again later rather than refusing the request itself.
+    static bool esReintentable(int status);
+    // "1 operación", "3 operaciones".
+    static QString cantidadDeOperaciones(qint64 n);
+
+    QCoro::Task<> _comprobarNegocio(QString negocio);
+    QCoro::Task<> _reproducirOperacionesPendientes();
+    // Sends one operation; completes with the reply; throws the request's failure, or AppError for
+    // an unknown type (before any request).
+    QCoro::Task<Json> _reproducirUna(QString tipoOperacion, Json payload);
+    QCoro::Task<> _marcarEntidadSincronizada(QString tipoOperacion, QString entidadLocalId);
+    QCoro::Task<> _pushPendientes();
+    QCoro::Task<> _pull();
+    QCoro::Task<std::optional<QString>> _leerUltimoPull();
+    QCoro::Task<> _guardarUltimoPull(QString valor);
+
+    QCoro::Task<> _pullArticulos(Json lista);
+    QCoro::Task<> _pullClientes(Json lista);
+    QCoro::Task<> _pullCajas(Json lista);
+    QCoro::Task<> _pullCajaMovimientos(Json lista);
+    QCoro::Task<> _pullVentas(Json lista);
+    QCoro::Task<> _pullVentaItems(Json lista);
+
+    struct Aceptada;
+
+private:
+    QCoro::Task<> _anotarAceptadas(QList<Aceptada> &aceptadas);
+
+    std::shared_ptr<AppDatabase> db_;
+    std::shared_ptr<SyncApiService> api_;
+    SecureStorageService storage_;
+    std::shared_ptr<ApiClient> client_;
+};

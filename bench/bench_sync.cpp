@@ -1,0 +1,316 @@
+// The sync under load, each beside a bare floor:
+//  - the replay of 1,000 queued sales against the fake service, beside 1,000 bare sequential POSTs
+//    of the same bodies through QNetworkAccessManager;
+//  - a pull of 100,000 articles (request, decoding, mapping, one batch), beside the same reply
+//    fetched, decoded and written by a bare prepared statement in one transaction. While the pull
+//    runs, a 1 ms timer on the UI thread measures the longest stall of that thread ("stall_ms").
+//
+//   bench_sync
+
+#include "core/json/json_reader.h"
+#include "core/network/api_client.h"
+#include "core/offline/app_database.h"
+#include "core/offline/operation_queue.h"
+#include "fake_platform.h"
+#include "fake_service.h"
+#include "services/secure_storage_service.h"
+#include "services/sync_api_service.h"
+#include "services/sync_service.h"
+#include "test_helpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr int kOperaciones = 1000;
+constexpr int kArticulos = 100000;
+
+Json cuerpoVenta(int i)
+{
+    return Json {{"cliente_id", nullptr},
+                 {"forma_pago", "efectivo"},
+                 {"tipo_comprobante", "ticket"},
+                 {"items", Json::array({Json {{"articulo_id", "art-1"}, {"cantidad", 2}, {"precio_unitario", 500}}})},
+                 {"total", 1000 + i},
+                 {"device_id", "dev-1"}};
+}
+
+void encolar(AppDatabase &db)
+{
+    const QDateTime ahora = QDateTime::currentDateTime();
+    auto escribir = db.transaction([ahora](Tx &tx) {
+        for (int i = 0; i < kOperaciones; ++i)
+            encolarOperacion(tx, QStringLiteral("crear_venta"), QStringLiteral("v-%1").arg(i), cuerpoVenta(i), ahora);
+    });
+    testkit::run(std::move(escribir));
+}
+
+void BM_ReplayThroughSyncService(benchmark::State &state)
+{
+    testkit::FakePlatform plataforma;
+    FakeService service;
+    service.on("POST", QStringLiteral("/gestion/api/ventas")).respond(201, Json {{"ok", true}});
+    QTemporaryDir dir;
+    auto db = std::make_shared<AppDatabase>(dir.path());
+    auto client = std::make_shared<ApiClient>(service.url(QStringLiteral("/gestion/api")));
+    SyncService sync(db, std::make_shared<SyncApiService>(client), SecureStorageService(), client);
+    for (auto _ : state) {
+        state.PauseTiming();
+        encolar(*db);
+        state.ResumeTiming();
+        testkit::run(sync._reproducirOperacionesPendientes(), std::chrono::minutes(5));
+    }
+    if (testkit::run(db->operacionesPendientes().count()) != 0)
+        state.SkipWithError("the queue was not emptied");
+    state.SetItemsProcessed(state.iterations() * kOperaciones);
+}
+
+void BM_ReplayBarePosts(benchmark::State &state)
+{
+    FakeService service;
+    service.on("POST", QStringLiteral("/gestion/api/ventas")).respond(201, Json {{"ok", true}});
+    QNetworkAccessManager manager;
+    QList<QByteArray> cuerpos;
+    for (int i = 0; i < kOperaciones; ++i)
+        cuerpos.append(json::dump(cuerpoVenta(i)));
+    const QUrl url(service.url(QStringLiteral("/gestion/api/ventas")));
+    for (auto _ : state) {
+        for (const QByteArray &cuerpo : cuerpos) {
+            QNetworkRequest request(url);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            request.setRawHeader("Accept", "application/json");
+            QNetworkReply *reply = manager.post(request, cuerpo);
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            benchmark::DoNotOptimize(reply->readAll());
+            reply->deleteLater();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kOperaciones);
+}
+
+// A fake service answering from a thread of its own, so that what it does to serve 17 MB is not
+// counted as a stall of the application's thread.
+class ServicioAparte
+{
+public:
+    ServicioAparte(const QByteArray &method, const QString &path, FakeResponse respuesta)
+    {
+        thread_.start();
+        QMetaObject::invokeMethod(
+                &holder_,
+                [&]() {
+                    service_ = new FakeService;
+                    service_->on(method, path).respond(std::move(respuesta));
+                    url_ = service_->url(QStringLiteral("/gestion/api"));
+                },
+                Qt::BlockingQueuedConnection);
+    }
+    ~ServicioAparte()
+    {
+        QMetaObject::invokeMethod(&holder_, [this]() { delete service_; }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    QString url() const { return url_; }
+
+private:
+    struct Holder : QObject
+    {
+    };
+    QThread thread_;
+    Holder holder_;
+    FakeService *service_ = nullptr;
+    QString url_;
+    bool moved_ = [this] {
+        holder_.moveToThread(&thread_);
+        return true;
+    }();
+};
+
+const QByteArray &respuestaPull()
+{
+    static const QByteArray bytes = [] {
+        Json articulos = Json::array();
+        for (int i = 0; i < kArticulos; ++i) {
+            articulos.push_back(Json {{"id", "art-" + std::to_string(i)},
+                                      {"codigo_barras", "779" + std::to_string(1000000000 + i)},
+                                      {"codigo_interno", nullptr},
+                                      {"descripcion", "Artículo de prueba " + std::to_string(i)},
+                                      {"marca", "Marca " + std::to_string(i % 97)},
+                                      {"rubro", "Rubro " + std::to_string(i % 13)},
+                                      {"precio_costo", 1000 + i},
+                                      {"precio_venta", 1500 + i},
+                                      {"precio_promocional", nullptr},
+                                      {"activo", true},
+                                      {"version", 1}});
+        }
+        Json reply = {{"changes", {{"articulos", std::move(articulos)}}}, {"server_time", "2026-12-16T12:00:00Z"}};
+        return json::dump(reply);
+    }();
+    return bytes;
+}
+
+// The longest gap between ticks of a 1 ms timer on this thread while it lives.
+class MedidorDeBloqueo
+{
+public:
+    MedidorDeBloqueo()
+    {
+        reloj_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this]() {
+            const qint64 ahora = reloj_.elapsed();
+            maximo_ = std::max(maximo_, ahora - ultimo_);
+            ultimo_ = ahora;
+        });
+        timer_.start(1);
+    }
+    qint64 maximo() const { return maximo_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer reloj_;
+    qint64 ultimo_ = 0;
+    qint64 maximo_ = 0;
+};
+
+void BM_PullThroughSyncService(benchmark::State &state)
+{
+    testkit::FakePlatform plataforma;
+    ServicioAparte service("GET", QStringLiteral("/gestion/api/sync/pull"),
+                           FakeResponse::bytes(200, respuestaPull(), "application/json"));
+    QTemporaryDir dir;
+    auto db = std::make_shared<AppDatabase>(dir.path());
+    testkit::run(db->localArticulos().count()); // opened before timing
+    auto client = std::make_shared<ApiClient>(service.url());
+    SyncService sync(db, std::make_shared<SyncApiService>(client), SecureStorageService(), client);
+    qint64 bloqueo = 0;
+    for (auto _ : state) {
+        MedidorDeBloqueo medidor;
+        testkit::run(sync._pull(), std::chrono::minutes(5));
+        bloqueo = std::max(bloqueo, medidor.maximo());
+    }
+    if (testkit::run(db->localArticulos().count()) != kArticulos)
+        state.SkipWithError("not every article was written");
+    state.counters["stall_ms"] = double(bloqueo);
+    state.SetItemsProcessed(state.iterations() * kArticulos);
+}
+
+// The pull's request alone, through the shared client: what of the stall is the transfer's.
+void BM_PullRequestOnly(benchmark::State &state)
+{
+    ServicioAparte service("GET", QStringLiteral("/gestion/api/sync/pull"),
+                           FakeResponse::bytes(200, respuestaPull(), "application/json"));
+    auto client = std::make_shared<ApiClient>(service.url());
+    SyncApiService api(client);
+    qint64 bloqueo = 0;
+    for (auto _ : state) {
+        MedidorDeBloqueo medidor;
+        const Json respuesta = testkit::run(api.pull(std::nullopt), std::chrono::minutes(5));
+        bloqueo = std::max(bloqueo, medidor.maximo());
+        state.PauseTiming();
+        auto *suelta = new Json(std::move(const_cast<Json &>(respuesta)));
+        std::thread([suelta]() { delete suelta; }).detach();
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = double(bloqueo);
+}
+
+void check(int rc, sqlite3 *db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        qFatal("sqlite: %s", sqlite3_errmsg(db));
+}
+
+void bindText(sqlite3_stmt *stmt, int i, const Json &o, const char *key)
+{
+    const auto it = o.find(key);
+    if (it == o.end() || !it->is_string())
+        sqlite3_bind_null(stmt, i);
+    else
+        sqlite3_bind_text(stmt, i, it->get_ref<const std::string &>().c_str(), -1, SQLITE_TRANSIENT);
+}
+
+void BM_PullBare(benchmark::State &state)
+{
+    ServicioAparte service("GET", QStringLiteral("/gestion/api/sync/pull"),
+                           FakeResponse::bytes(200, respuestaPull(), "application/json"));
+    QNetworkAccessManager manager;
+    QTemporaryDir dir;
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(QDir(dir.path()).filePath(QStringLiteral("bare.sqlite")).toUtf8().constData(), &db), db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, db::createTableSql<LocalArticulos>().constData(), nullptr, nullptr, nullptr), db);
+    sqlite3_stmt *insert = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "INSERT OR REPLACE INTO local_articulos (id, codigo_barras, codigo_interno, descripcion, "
+                             "marca, rubro, imagen_url, precio_costo, precio_venta, precio_promocional, "
+                             "promocion_desde, promocion_hasta, activo, version, pendiente_sync) "
+                             "VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?, NULL, NULL, NULL, ?, ?, 0)",
+                             -1, &insert, nullptr),
+          db);
+    const QUrl url(service.url() + QStringLiteral("/sync/pull"));
+    for (auto _ : state) {
+        QNetworkReply *reply = manager.get(QNetworkRequest(url));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray bytes = reply->readAll();
+        reply->deleteLater();
+        const Json respuesta = Json::parse(bytes.constBegin(), bytes.constEnd());
+        check(sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), db);
+        for (const Json &a : respuesta["changes"]["articulos"]) {
+            bindText(insert, 1, a, "id");
+            bindText(insert, 2, a, "codigo_barras");
+            bindText(insert, 3, a, "codigo_interno");
+            bindText(insert, 4, a, "descripcion");
+            bindText(insert, 5, a, "marca");
+            bindText(insert, 6, a, "rubro");
+            sqlite3_bind_int64(insert, 7, a["precio_costo"].get<qint64>());
+            sqlite3_bind_int64(insert, 8, a["precio_venta"].get<qint64>());
+            sqlite3_bind_int64(insert, 9, a["activo"].get<bool>() ? 1 : 0);
+            sqlite3_bind_int64(insert, 10, a["version"].get<qint64>());
+            check(sqlite3_step(insert), db);
+            sqlite3_reset(insert);
+        }
+        check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db);
+    }
+    state.SetItemsProcessed(state.iterations() * kArticulos);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+// Time is wall time; CPU is the whole process's (the worker thread included).
+BENCHMARK(BM_ReplayThroughSyncService)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReplayBarePosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PullThroughSyncService)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PullRequestOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PullBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

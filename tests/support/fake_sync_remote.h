@@ -1,0 +1,52 @@
+#pragma once
+// The service's side of the sync, held in memory on a FakeService: the five endpoints the replay
+// sends to, "/sync/push" and "/sync/pull". Like the service, it takes a record once: a body whose
+// "id" it already holds is answered with the stored record and lands nothing new. A closing
+// ("/caja/cerrar", no "id") closes the device's open register, and is refused when there is none.
+//
+//     FakeService service;
+//     FakeSyncRemote remote(service);
+//     remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> { ... };  // optional
+
+#include "fake_service.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class FakeSyncRemote
+{
+public:
+    // One record the remote took, in arrival order.
+    struct Landed
+    {
+        QString path; // "/ventas", "/caja/abrir", ...
+        QString id;   // the body's "id" (empty for a closing)
+        Json body;
+    };
+
+    explicit FakeSyncRemote(FakeService &service, const QString &base = QStringLiteral("/gestion/api"));
+
+    // Answers a request in place of the remote when it gives a response (a refusal, an outage).
+    std::function<std::optional<FakeResponse>(const FakeRequest &)> refuse;
+    // The reply of "/sync/pull".
+    Json pullReply = Json {{"changes", Json::object()}, {"server_time", "2026-12-16T12:00:00Z"}};
+
+    QList<Landed> landed;
+    // How many requests carried an "id" that had already landed.
+    int repeats = 0;
+    // Every "id" each request carried, in arrival order (also the repeats).
+    QList<QString> idsSent;
+    // The bodies of "/sync/push".
+    QList<Json> pushes;
+
+private:
+    FakeResponse take(const QString &path, const FakeRequest &request);
+
+    QHash<QString, Json> byId_;
+    QSet<QString> openRegisters_; // device ids with an open register
+};

@@ -1,0 +1,764 @@
+// The sync run against a fake remote and a real local store: the replay of the queue, the push, the
+// pull with its cursor, the business the store belongs to, and the recovery after failures (every
+// database statement in turn, a flaky service, a process killed at random moments).
+
+#include "core/clock.h"
+#include "core/json/json_reader.h"
+#include "core/network/api_client.h"
+#include "core/offline/app_database.h"
+#include "core/offline/operation_queue.h"
+#include "fake_clock.h"
+#include "fake_platform.h"
+#include "fake_service.h"
+#include "fake_service_data.h"
+#include "fake_sync_remote.h"
+#include "services/secure_storage_service.h"
+#include "services/sync_api_service.h"
+#include "services/sync_service.h"
+#include "test_helpers.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString kNegocio = QStringLiteral("Residencia Los Aromos");
+const QString kDevice = QStringLiteral("dev-1");
+
+QDateTime momento()
+{
+    return QDateTime(QDate(2026, 12, 16), QTime(10, 30));
+}
+
+// A local store with its queue, a fake remote and the sync between them.
+struct Banco
+{
+    explicit Banco(const QString &carpeta = QString())
+        : carpeta_(carpeta.isEmpty() ? dir.path() : carpeta),
+          db(std::make_shared<AppDatabase>(carpeta_)),
+          client(std::make_shared<ApiClient>(service.url(QStringLiteral("/gestion/api")))),
+          sync(db, std::make_shared<SyncApiService>(client), SecureStorageService(), client)
+    { }
+
+    QTemporaryDir dir;
+    QString carpeta_;
+    FakeService service;
+    FakeSyncRemote remote {service};
+    std::shared_ptr<AppDatabase> db;
+    std::shared_ptr<ApiClient> client;
+    SyncService sync;
+
+    void run(const QString &negocio = kNegocio) { testkit::run(sync.sincronizar(negocio)); }
+    // The run's failure text, or empty when it succeeded.
+    QString runFails(const QString &negocio = kNegocio)
+    {
+        try {
+            run(negocio);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+    QList<OperacionesPendiente> cola()
+    {
+        return testkit::run(db->operacionesPendientes().select({}, OperacionesPendientes::id.asc()));
+    }
+    QStringList estados()
+    {
+        QStringList out;
+        for (const auto &op : cola())
+            out.append(op.entidadLocalId + u':' + op.estado);
+        return out;
+    }
+    QStringList aterrizados()
+    {
+        QStringList out;
+        for (const auto &l : remote.landed)
+            out.append(l.id.isEmpty() ? l.path : l.id);
+        return out;
+    }
+
+    // The offline writers' work: the local row, pending, then the queued operation.
+    void venta(const QString &id)
+    {
+        auto fila = LocalVentasCompanion::insert(id, QStringLiteral("efectivo"), QStringLiteral("ticket"), 1000, 0,
+                                                 1000, momento());
+        fila.pendienteSync = true;
+        fila.deviceId = kDevice;
+        Json cuerpo = {{"forma_pago", "efectivo"}, {"total", 1000}, {"device_id", kDevice.toStdString()}};
+        escribir(fila, QStringLiteral("crear_venta"), id, cuerpo);
+    }
+    void cliente(const QString &id)
+    {
+        auto fila = LocalClientesCompanion::insert(id, QStringLiteral("Marta Gómez"));
+        fila.pendienteSync = true;
+        escribir(fila, QStringLiteral("crear_cliente"), id, Json {{"nombre", "Marta Gómez"}});
+    }
+    void abrir(const QString &id)
+    {
+        auto fila = LocalCajasCompanion::insert(id, 5000, QStringLiteral("abierta"), kDevice, momento());
+        fila.pendienteSync = true;
+        escribir(fila, QStringLiteral("abrir_caja"), id,
+                 Json {{"monto_inicial", 5000}, {"device_id", kDevice.toStdString()}});
+    }
+    void movimiento(const QString &id, const QString &caja)
+    {
+        auto fila = LocalCajaMovimientosCompanion::insert(id, caja, QStringLiteral("ingreso"), 700, QString(),
+                                                          momento());
+        fila.pendienteSync = true;
+        escribir(fila, QStringLiteral("registrar_movimiento"), id,
+                 Json {{"tipo", "ingreso"}, {"monto", 700}, {"nota", ""}, {"device_id", kDevice.toStdString()}});
+    }
+    void cerrar(const QString &caja)
+    {
+        const QDateTime m = momento();
+        auto escritura = db->transaction([caja, m](Tx &tx) {
+            LocalCajasCompanion cierre;
+            cierre.estado = QStringLiteral("cerrada");
+            cierre.montoFinalDeclarado = qint64(5700);
+            cierre.cerradaEn = m;
+            cierre.pendienteSync = true;
+            tx.update(LocalCajas::id.eq(caja), cierre);
+            encolarOperacion(tx, QStringLiteral("cerrar_caja"), caja,
+                             Json {{"monto_final_declarado", 5700}, {"device_id", "dev-1"}}, m);
+        });
+        testkit::run(std::move(escritura));
+    }
+    // A row as no writer of this program queues it.
+    void filaCruda(const QString &tipo, const QString &entidad, const QString &payload)
+    {
+        testkit::run(db->operacionesPendientes().insert(
+                OperacionesPendientesCompanion::insert(tipo, entidad, payload, momento())));
+    }
+
+    template<typename C>
+    void escribir(const C &fila, const QString &tipo, const QString &id, const Json &cuerpo)
+    {
+        const QDateTime m = momento();
+        auto escritura = db->transaction([fila, tipo, id, cuerpo, m](Tx &tx) {
+            tx.insert(fila);
+            encolarOperacion(tx, tipo, id, cuerpo, m);
+        });
+        testkit::run(std::move(escritura));
+    }
+
+    bool ventaPendiente(const QString &id)
+    {
+        const auto f = testkit::run(db->localVentas().singleOrNone(LocalVentas::id.eq(id)));
+        return f && f->pendienteSync;
+    }
+    std::optional<LocalCaja> caja(const QString &id)
+    {
+        return testkit::run(db->localCajas().singleOrNone(LocalCajas::id.eq(id)));
+    }
+    std::optional<QString> cursor()
+    {
+        const auto f = testkit::run(db->syncMeta().singleOrNone(SyncMeta::clave.eq(SyncService::kUltimoPull)));
+        return f ? std::optional<QString>(f->valor) : std::nullopt;
+    }
+};
+
+FakeResponse conEstado(int status)
+{
+    return FakeResponse::json(status, Json {{"message", "Respuesta " + std::to_string(status)}});
+}
+
+Json pullDeEjemplo()
+{
+    return Json::parse(R"({
+      "changes": {
+        "articulos": [
+          {"id": "a1", "descripcion": "Yerba 1 kg", "precio_costo": 150000, "precio_venta": 230000,
+           "precio_promocional": 1999.9, "activo": null, "stock_actual": 40, "promocion_desde": "2026-12-01"},
+          {"id": "a2", "descripcion": "Azúcar", "precio_costo": 50000, "precio_venta": 90000, "version": 4}
+        ],
+        "clientes": [
+          {"id": "c-local", "nombre": "Nombre del servicio"},
+          {"id": "c2", "nombre": "Rosa Díaz", "limite_cuenta_corriente": 50000.75}
+        ],
+        "cajas": [
+          {"id": "k1", "monto_inicial": 1000, "estado": "cerrada", "created_at": "2026-12-15T08:00:00-03:00",
+           "cerrada_at": "2026-12-15T20:00:00-03:00"}
+        ],
+        "caja_movimientos": [
+          {"id": "m1", "caja_id": "k1", "tipo": "retiro", "monto": -500, "created_at": "2026-12-15T12:00:00Z"},
+          {"id": "m2", "caja_id": "k1", "tipo": "venta", "monto": 900, "created_at": "2026-12-15T12:05:00Z"}
+        ],
+        "ventas": [
+          {"id": "v-local", "forma_pago": "tarjeta", "tipo_comprobante": "factura_b", "subtotal": 1, "descuento": 0,
+           "total": 1, "created_at": "2026-12-15T12:05:00Z"}
+        ],
+        "venta_items": [
+          {"id": "i1", "venta_id": "v-local", "articulo_id": "a1", "cantidad": 2, "precio_unitario": 500,
+           "subtotal": 1000}
+        ]
+      },
+      "server_time": "2026-12-16T13:00:00.123456Z"
+    })");
+}
+
+QCoro::Task<bool> conResultado(QCoro::Task<> tarea)
+{
+    co_await std::move(tarea);
+    co_return true;
+}
+
+// The "id" of a request's JSON body, or empty.
+std::string idDe(const FakeRequest &r)
+{
+    const Json body = r.json();
+    return body.is_object() ? body.value("id", std::string()) : std::string();
+}
+
+} // namespace
+
+class TestSyncService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void replaysInQueueOrderAndStopsWithoutReply();
+    void errorRepliesOfTheReplay_data();
+    void errorRepliesOfTheReplay();
+    void unreadableRowsAreSetAside();
+    void pendingMarkWaitsForTheLastOperation();
+    void refusedOpeningClosesTheLocalRegister();
+    void pushSendsTheArticleQueue();
+    void pullWritesSixTablesAndMovesTheCursor();
+    void badElementStopsAtItsTable();
+    void malformedPullReplies_data();
+    void malformedPullReplies();
+    void storeStaysWithItsBusiness();
+    void eachStatementFailingInTurnRecovers();
+    void flakyServiceDeliversEveryOperationOnce();
+    void killedAtRandomMomentsLosesNothing();
+    void standInDataSyncs();
+
+private:
+    std::unique_ptr<FakeClock> clock_;
+    std::unique_ptr<FakeClock::Installed> installed_;
+    std::unique_ptr<testkit::FakePlatform> platform_;
+};
+
+void TestSyncService::init()
+{
+    clock_ = std::make_unique<FakeClock>();
+    installed_ = std::make_unique<FakeClock::Installed>(*clock_);
+    platform_ = std::make_unique<testkit::FakePlatform>();
+}
+
+void TestSyncService::cleanup()
+{
+    platform_.reset();
+    installed_.reset();
+    clock_.reset();
+}
+
+void TestSyncService::replaysInQueueOrderAndStopsWithoutReply()
+{
+    Banco b;
+    b.venta(QStringLiteral("v1"));
+    b.cliente(QStringLiteral("c1"));
+    b.venta(QStringLiteral("v2"));
+    // The customer's request gets no reply: the receive time-out ends it.
+    b.service.on("POST", QStringLiteral("/gestion/api/clientes")).hang();
+
+    auto corrida = testkit::start(conResultado(b.sync.sincronizar(kNegocio)));
+    QVERIFY(testkit::waitUntil([&] { return b.service.requestsTo("POST", "/gestion/api/clientes").size() == 1; }));
+    clock_->advance(b.client->timeouts().receive);
+    QVERIFY(testkit::waitUntil([&] { return corrida->done; }));
+    QVERIFY(!corrida->error);
+
+    QCOMPARE(b.aterrizados(), QStringList {QStringLiteral("v1")});
+    QCOMPARE(b.estados(), (QStringList {QStringLiteral("c1:pendiente"), QStringLiteral("v2:pendiente")}));
+    for (const auto &op : b.cola())
+        QCOMPARE(op.intentos, 0);
+    QVERIFY(!b.ventaPendiente(QStringLiteral("v1")));
+    QVERIFY(b.ventaPendiente(QStringLiteral("v2")));
+    // v2 was never sent; the run still pulled.
+    QCOMPARE(b.service.requestsTo("POST", "/gestion/api/ventas").size(), 1);
+    QCOMPARE(b.service.requestsTo("GET", "/gestion/api/sync/pull").size(), 1);
+    QCOMPARE(b.cursor(), std::optional<QString>(QStringLiteral("2026-12-16T12:00:00Z")));
+
+    // The payload goes as it was queued, its id and moment included.
+    const Json enviado = b.service.requestsTo("POST", "/gestion/api/ventas").first().json();
+    QCOMPARE(QString::fromStdString(enviado["id"].get<std::string>()), QStringLiteral("v1"));
+    QCOMPARE(QString::fromStdString(enviado["ocurrida_en"].get<std::string>()), ocurridaEnIso(momento()));
+}
+
+void TestSyncService::errorRepliesOfTheReplay_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("rechazo"); // the operation itself is refused
+
+    for (int s : {400, 404, 409, 422})
+        QTest::addRow("%d refuses", s) << s << true;
+    for (int s : {401, 403, 408, 429, 500, 502, 503})
+        QTest::addRow("%d: later", s) << s << false;
+}
+
+void TestSyncService::errorRepliesOfTheReplay()
+{
+    QFETCH(int, status);
+    QFETCH(bool, rechazo);
+    Banco b;
+    b.venta(QStringLiteral("v1"));
+    b.venta(QStringLiteral("v2"));
+    b.remote.refuse = [status](const FakeRequest &r) -> std::optional<FakeResponse> {
+        if (idDe(r) == "v1")
+            return conEstado(status);
+        return std::nullopt;
+    };
+
+    b.run();
+
+    const auto cola = b.cola();
+    if (rechazo) {
+        QCOMPARE(b.aterrizados(), QStringList {QStringLiteral("v2")});
+        QCOMPARE(b.estados(), QStringList {QStringLiteral("v1:fallida")});
+        QCOMPARE(cola.first().intentos, 1);
+        QVERIFY(cola.first().ultimoError->contains(QStringLiteral("Respuesta %1").arg(status)));
+        QVERIFY(b.ventaPendiente(QStringLiteral("v1"))); // a refused record is never overwritten
+    } else {
+        QVERIFY(b.aterrizados().isEmpty());
+        QCOMPARE(b.estados(), (QStringList {QStringLiteral("v1:pendiente"), QStringLiteral("v2:pendiente")}));
+        QCOMPARE(cola.first().intentos, 0);
+        QCOMPARE(b.service.requestsTo("POST", "/gestion/api/ventas").size(), 1);
+        // Once the service takes requests again, both go, in order.
+        b.remote.refuse = {};
+        b.run();
+        QCOMPARE(b.aterrizados(), (QStringList {QStringLiteral("v1"), QStringLiteral("v2")}));
+        QVERIFY(b.cola().isEmpty());
+    }
+}
+
+void TestSyncService::unreadableRowsAreSetAside()
+{
+    Banco b;
+    b.filaCruda(QStringLiteral("borrar_todo"), QStringLiteral("x1"), QStringLiteral("{}"));
+    b.filaCruda(QStringLiteral("crear_venta"), QStringLiteral("x2"), QStringLiteral("[1, 2]"));
+    b.filaCruda(QStringLiteral("crear_venta"), QStringLiteral("x3"), QStringLiteral("{no es json"));
+    b.venta(QStringLiteral("v1"));
+
+    QCOMPARE(b.runFails(), QString());
+    QCOMPARE(b.aterrizados(), QStringList {QStringLiteral("v1")});
+    const auto cola = b.cola();
+    QCOMPARE(b.estados(), (QStringList {QStringLiteral("x1:fallida"), QStringLiteral("x2:fallida"),
+                                        QStringLiteral("x3:fallida")}));
+    QCOMPARE(*cola.at(0).ultimoError, QStringLiteral("Tipo de operación offline desconocido: borrar_todo"));
+    QCOMPARE(cola.at(1).intentos, 1);
+    // Nothing unreadable was sent.
+    QCOMPARE(b.service.requestsTo("POST", "/gestion/api/ventas").size(), 1);
+    // And the next run goes through as well.
+    b.venta(QStringLiteral("v2"));
+    QCOMPARE(b.runFails(), QString());
+    QCOMPARE(b.aterrizados().last(), QStringLiteral("v2"));
+}
+
+void TestSyncService::pendingMarkWaitsForTheLastOperation()
+{
+    Banco b;
+    b.abrir(QStringLiteral("k1"));
+    b.cerrar(QStringLiteral("k1"));
+    b.remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> {
+        if (r.path.endsWith("/caja/cerrar"))
+            return conEstado(503);
+        return std::nullopt;
+    };
+    b.run();
+    QCOMPARE(b.aterrizados(), QStringList {QStringLiteral("k1")});
+    // The closing still waits: the register keeps its mark, so no pull replaces it with the open one.
+    QVERIFY(b.caja(QStringLiteral("k1"))->pendienteSync);
+    QCOMPARE(b.caja(QStringLiteral("k1"))->estado, QStringLiteral("cerrada"));
+
+    b.remote.refuse = {};
+    b.run();
+    QCOMPARE(b.aterrizados(), (QStringList {QStringLiteral("k1"), QStringLiteral("/caja/cerrar")}));
+    QVERIFY(!b.caja(QStringLiteral("k1"))->pendienteSync);
+    QVERIFY(b.cola().isEmpty());
+}
+
+void TestSyncService::refusedOpeningClosesTheLocalRegister()
+{
+    Banco b;
+    b.abrir(QStringLiteral("k1"));
+    b.remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> {
+        if (r.path.endsWith("/caja/abrir"))
+            return FakeResponse::json(422, Json {{"message", "Ya hay una caja abierta"}});
+        return std::nullopt;
+    };
+    b.run();
+    QCOMPARE(b.estados(), QStringList {QStringLiteral("k1:fallida")});
+    const auto caja = b.caja(QStringLiteral("k1"));
+    QCOMPARE(caja->estado, QStringLiteral("cerrada"));
+    QCOMPARE(caja->cerradaEn, std::optional<QDateTime>(clock_->now()));
+    QVERIFY(caja->pendienteSync);
+    const auto abierta = testkit::run(db::Table<LocalCajas>(b.db.get()).singleOrNone(
+            LocalCajas::estado.eq(QStringLiteral("abierta")) && LocalCajas::deviceId.eq(kDevice)));
+    QVERIFY(!abierta);
+}
+
+void TestSyncService::pushSendsTheArticleQueue()
+{
+    Banco b;
+    b.run(); // nothing queued: no push
+    QVERIFY(b.remote.pushes.isEmpty());
+    auto preparar = b.db->transaction([](Tx &tx) {
+        auto a = LocalArticulosCompanion::insert(QStringLiteral("a1"), QStringLiteral("Yerba"), 1, 2);
+        a.pendienteSync = true;
+        tx.insert(a);
+        a.id = QStringLiteral("a2");
+        tx.insert(a);
+    });
+    testkit::run(std::move(preparar));
+    // The legacy queue has no writer in this program: its rows are written as an older one did.
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open(b.db->path().toUtf8().constData(), &raw), SQLITE_OK);
+    const char *sql = "INSERT INTO sync_queue_items (tabla, entidad_id, payload) VALUES "
+                      "('articulos', 'a1', '{\"id\": \"a1\", \"precio_venta\": 3}'), "
+                      "('articulos', 'a2', '{\"id\": \"a2\", \"precio_venta\": 4}'), "
+                      "('stock', 'a2', '{\"id\": \"a2\", \"stock\": 9}');";
+    QCOMPARE(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    b.run();
+    QCOMPARE(b.remote.pushes.size(), 1);
+    const Json push = b.remote.pushes.first();
+    QCOMPARE(QString::fromStdString(push["device_id"].get<std::string>()),
+             testkit::run(SecureStorageService().getOrCreateDeviceId()));
+    QCOMPARE(push["changes"]["articulos"].size(), 2u);
+    QCOMPARE(push["changes"]["articulos"][1]["precio_venta"].get<int>(), 4);
+    const auto quedan = testkit::run(b.db->syncQueueItems().select());
+    QCOMPARE(quedan.size(), 1);
+    QCOMPARE(quedan.first().tabla, QStringLiteral("stock"));
+    const auto arts = testkit::run(b.db->localArticulos().select({}, LocalArticulos::id.asc()));
+    QVERIFY(!arts.at(0).pendienteSync);
+    QVERIFY(arts.at(1).pendienteSync); // still has a queued change of another kind
+}
+
+void TestSyncService::pullWritesSixTablesAndMovesTheCursor()
+{
+    Banco b;
+    b.cliente(QStringLiteral("c-local"));
+    b.venta(QStringLiteral("v-local"));
+    b.remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> {
+        if (r.method == "POST")
+            return conEstado(503); // keep the local records pending
+        return std::nullopt;
+    };
+    b.remote.pullReply = pullDeEjemplo();
+
+    b.run();
+    const auto pull = b.service.requestsTo("GET", "/gestion/api/sync/pull");
+    QCOMPARE(pull.size(), 1);
+    QVERIFY(pull.first().rawQuery.isEmpty());
+    QCOMPARE(b.cursor(), std::optional<QString>(QStringLiteral("2026-12-16T13:00:00.123456Z")));
+
+    const auto a1 = testkit::run(b.db->localArticulos().singleOrNone(LocalArticulos::id.eq(QStringLiteral("a1"))));
+    QCOMPARE(a1->precioPromocional, std::optional<qint64>(1999));
+    QVERIFY(a1->activo);
+    QCOMPARE(a1->stockActual, std::nullopt);
+    QCOMPARE(a1->promocionDesde, std::optional<QDateTime>(QDateTime(QDate(2026, 12, 1), QTime(0, 0))));
+    QCOMPARE(a1->version, 1);
+    const auto clientes = testkit::run(b.db->localClientes().select({}, LocalClientes::id.asc()));
+    QCOMPARE(clientes.size(), 2);
+    QCOMPARE(clientes.at(0).nombre, QStringLiteral("Marta Gómez")); // pending locally: left alone
+    QCOMPARE(clientes.at(1).limiteCuentaCorriente, std::optional<qint64>(50000));
+    QCOMPARE(clientes.at(1).condicionIva, QStringLiteral("consumidor_final"));
+    const auto k1 = b.caja(QStringLiteral("k1"));
+    QCOMPARE(k1->deviceId, QString());
+    QCOMPARE(k1->ocurridaEn, QDateTime(QDate(2026, 12, 15), QTime(11, 0), Qt::UTC));
+    const auto movs = testkit::run(b.db->localCajaMovimientos().select());
+    QCOMPARE(movs.size(), 1);
+    QCOMPARE(movs.first().nota, QString());
+    QCOMPARE(movs.first().monto, -500);
+    QCOMPARE(testkit::run(b.db->localVentas().singleOrNone(LocalVentas::id.eq(QStringLiteral("v-local"))))->total,
+             1000);
+    QCOMPARE(testkit::run(b.db->localVentaItems().count()), 1); // stored although its sale was skipped
+
+    // The next pull asks from the cursor, as it was received.
+    b.remote.pullReply = Json {{"server_time", "2026-12-16T14:00:00Z"}};
+    b.run();
+    QCOMPARE(b.service.lastRequest().queryValue(QStringLiteral("since")),
+             QStringLiteral("2026-12-16T13:00:00.123456Z"));
+    QCOMPARE(b.cursor(), std::optional<QString>(QStringLiteral("2026-12-16T14:00:00Z")));
+}
+
+void TestSyncService::badElementStopsAtItsTable()
+{
+    Banco b;
+    b.run(); // cursor at 12:00
+    Json reply = pullDeEjemplo();
+    reply["changes"]["cajas"][0].erase("estado");
+    b.remote.pullReply = reply;
+
+    const QString error = b.runFails();
+    QVERIFY2(error.contains(QStringLiteral("«cajas», elemento 1")) && error.contains(QStringLiteral("estado")),
+             qPrintable(error));
+    QCOMPARE(testkit::run(b.db->localArticulos().count()), 2);
+    QCOMPARE(testkit::run(b.db->localClientes().count()), 2);
+    QCOMPARE(testkit::run(b.db->localCajas().count()), 0);
+    QCOMPARE(testkit::run(b.db->localCajaMovimientos().count()), 0);
+    QCOMPARE(b.cursor(), std::optional<QString>(QStringLiteral("2026-12-16T12:00:00Z")));
+
+    // The next pull repeats from the old cursor; the repeated rows replace themselves.
+    b.remote.pullReply = pullDeEjemplo();
+    QCOMPARE(b.runFails(), QString());
+    QCOMPARE(b.service.lastRequest().queryValue(QStringLiteral("since")), QStringLiteral("2026-12-16T12:00:00Z"));
+    QCOMPARE(testkit::run(b.db->localArticulos().count()), 2);
+    QCOMPARE(testkit::run(b.db->localCajas().count()), 1);
+}
+
+void TestSyncService::malformedPullReplies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("a list") << QByteArray("[]") << QStringLiteral("no es un objeto");
+    QTest::newRow("changes a text") << QByteArray(R"({"changes": "x", "server_time": "t"})")
+                                    << QStringLiteral("«changes»");
+    QTest::newRow("no server_time") << QByteArray(R"({"changes": {"articulos": []}})")
+                                    << QStringLiteral("«server_time»");
+    QTest::newRow("server_time a number") << QByteArray(R"({"server_time": 5})") << QStringLiteral("«server_time»");
+    QTest::newRow("articulos an object")
+            << QByteArray(R"({"changes": {"articulos": {}}, "server_time": "t"})") << QStringLiteral("«articulos»");
+    QTest::newRow("an element a number")
+            << QByteArray(R"({"changes": {"articulos": [3]}, "server_time": "t"})") << QStringLiteral("elemento 1");
+    QTest::newRow("a date that does not parse")
+            << QByteArray(R"({"changes": {"ventas": [{"id": "v9", "forma_pago": "efectivo", "tipo_comprobante": "t",
+                 "subtotal": 1, "descuento": 0, "total": 1, "created_at": "ayer"}]}, "server_time": "t"})")
+            << QStringLiteral("ayer");
+    QTest::newRow("not JSON") << QByteArray("{\"changes\": ") << QString();
+}
+
+void TestSyncService::malformedPullReplies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, error);
+    Banco b;
+    b.venta(QStringLiteral("v1"));
+    b.remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> {
+        return r.method == "POST" ? std::optional<FakeResponse>(conEstado(503)) : std::nullopt;
+    };
+    b.service.on("GET", QStringLiteral("/gestion/api/sync/pull")).respondBytes(200, body, "application/json");
+
+    const QString fallo = b.runFails();
+    QVERIFY(!fallo.isEmpty());
+    QVERIFY2(fallo.contains(error), qPrintable(fallo));
+    QCOMPARE(b.cursor(), std::nullopt);
+    QCOMPARE(testkit::run(b.db->localArticulos().count()), 0);
+    QCOMPARE(b.estados(), QStringList {QStringLiteral("v1:pendiente")});
+}
+
+void TestSyncService::storeStaysWithItsBusiness()
+{
+    Banco b;
+    b.venta(QStringLiteral("v1"));
+    b.remote.refuse = [](const FakeRequest &) -> std::optional<FakeResponse> { return conEstado(503); };
+    QVERIFY(!b.runFails(kNegocio).isEmpty()); // the store is now this business's; v1 still waits
+
+    b.remote.refuse = {};
+    b.service.clearLog();
+    const QString error = b.runFails(QStringLiteral("Otro Negocio"));
+    QVERIFY2(error.contains(QStringLiteral("1 operación sin enviar de otro negocio")), qPrintable(error));
+    QVERIFY(b.service.requests().isEmpty()); // nothing sent to, nor pulled from, the other business
+
+    b.run(kNegocio);
+    QCOMPARE(b.aterrizados(), QStringList {QStringLiteral("v1")});
+
+    // With nothing left to send, the store passes to the other business, emptied of this one's data.
+    b.venta(QStringLiteral("v2"));
+    b.remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> {
+        return r.method == "POST" ? std::optional<FakeResponse>(conEstado(422)) : std::nullopt;
+    };
+    b.remote.pullReply = pullDeEjemplo();
+    b.run(kNegocio);
+    QCOMPARE(b.estados(), QStringList {QStringLiteral("v2:fallida")});
+    b.remote.pullReply = Json {{"changes", {{"articulos", Json::array()}}}, {"server_time", "2026-12-16T15:00:00Z"}};
+    b.service.clearLog();
+    b.run(QStringLiteral("Otro Negocio"));
+    QVERIFY(b.service.lastRequest().rawQuery.isEmpty()); // a first pull for this business
+    QCOMPARE(testkit::run(b.db->localArticulos().count()), 0);
+    QCOMPARE(testkit::run(b.db->localVentas().count()), 0);
+    QCOMPARE(b.estados(), QStringList {QStringLiteral("v2:archivada")});
+    QCOMPARE(testkit::run(b.db->syncMeta().singleOrNone(SyncMeta::clave.eq(SyncService::kNegocio)))->valor,
+             QStringLiteral("Otro Negocio"));
+}
+
+void TestSyncService::eachStatementFailingInTurnRecovers()
+{
+    const QStringList esperados {QStringLiteral("c1"), QStringLiteral("k1"), QStringLiteral("m1"),
+                                 QStringLiteral("v1"), QStringLiteral("/caja/cerrar")};
+    int fallidas = 0;
+    for (int n = 1; n <= 60; ++n) {
+        Banco b;
+        b.cliente(QStringLiteral("c1"));
+        b.abrir(QStringLiteral("k1"));
+        b.movimiento(QStringLiteral("m1"), QStringLiteral("k1"));
+        b.venta(QStringLiteral("v1"));
+        b.cerrar(QStringLiteral("k1"));
+        b.remote.pullReply = pullDeEjemplo();
+
+        b.db->failStatementForTesting(n);
+        const bool fallo = !b.runFails().isEmpty();
+        b.db->failStatementForTesting(0); // past the run's last statement, nothing failed
+        if (fallo)
+            ++fallidas;
+        QCOMPARE(b.runFails(), QString());
+        QVERIFY2(b.cola().isEmpty(), qPrintable(QStringLiteral("statement %1: %2").arg(n).arg(b.estados().join(u','))));
+        QCOMPARE(b.aterrizados(), esperados);
+        // Whatever went twice went with the id it was queued with, and landed once.
+        for (const QString &id : b.remote.idsSent)
+            QVERIFY(esperados.contains(id));
+        QVERIFY(testkit::run(b.db->localVentas().select(LocalVentas::pendienteSync.eq(true))).isEmpty());
+        QVERIFY(testkit::run(b.db->localClientes().select(LocalClientes::pendienteSync.eq(true))).isEmpty());
+        QVERIFY(!b.caja(QStringLiteral("k1"))->pendienteSync);
+        QCOMPARE(b.cursor(), std::optional<QString>(QStringLiteral("2026-12-16T13:00:00.123456Z")));
+        QCOMPARE(testkit::run(b.db->localCajas().count()), 1); // the pulled k1 replaced the sent one
+    }
+    QVERIFY(fallidas > 15); // most statements end the run when they fail
+}
+
+void TestSyncService::flakyServiceDeliversEveryOperationOnce()
+{
+    Banco b;
+    QStringList esperados;
+    for (int i = 0; i < 4; ++i) {
+        b.venta(QStringLiteral("v%1").arg(i));
+        b.cliente(QStringLiteral("c%1").arg(i));
+        esperados << QStringLiteral("v%1").arg(i) << QStringLiteral("c%1").arg(i);
+    }
+    b.abrir(QStringLiteral("k1"));
+    b.movimiento(QStringLiteral("m1"), QStringLiteral("k1"));
+    esperados << QStringLiteral("k1") << QStringLiteral("m1");
+    b.service.setMode(FakeService::Mode::FailEveryThird);
+
+    int corridas = 0;
+    while (!b.cola().isEmpty() && corridas < 30) {
+        b.runFails();
+        ++corridas;
+    }
+    QCOMPARE(b.aterrizados(), esperados);
+    QVERIFY(b.cola().isEmpty()); // none failed
+    QVERIFY(b.remote.repeats > 0); // answers were lost after the remote stored them
+}
+
+void TestSyncService::killedAtRandomMomentsLosesNothing()
+{
+    // Each trial: a child process runs one sync against this process's remote and is killed with
+    // SIGKILL after a random number of requests and a random pause; a fresh run then finishes.
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %u", seed);
+    QRandomGenerator azar(seed);
+    int cierresRepetidos = 0;
+    constexpr int kPruebas = 14;
+    for (int prueba = 0; prueba < kPruebas; ++prueba) {
+        QTemporaryDir dir;
+        QStringList esperados;
+        {
+            Banco preparar(dir.path());
+            for (int i = 0; i < 3; ++i) {
+                preparar.venta(QStringLiteral("v%1").arg(i));
+                esperados << QStringLiteral("v%1").arg(i);
+            }
+            preparar.abrir(QStringLiteral("k1"));
+            preparar.movimiento(QStringLiteral("m1"), QStringLiteral("k1"));
+            preparar.cliente(QStringLiteral("c1"));
+            preparar.cerrar(QStringLiteral("k1"));
+            esperados << QStringLiteral("k1") << QStringLiteral("m1") << QStringLiteral("c1");
+        }
+        Banco b(dir.path()); // opens the store only when the child is gone
+        const int matarTras = int(azar.bounded(7)); // requests seen before the kill
+        const int pausaMs = int(azar.bounded(6));
+        QProcess hijo;
+        bool matado = false;
+        QObject::connect(&b.service, &FakeService::requestReceived, &b.service, [&](const FakeRequest &) {
+            if (b.service.requests().size() == matarTras + 1 && !matado) {
+                matado = true;
+                if (pausaMs == 0)
+                    hijo.kill(); // before the remote handles this request
+                else
+                    QTimer::singleShot(pausaMs, &hijo, [&hijo]() { hijo.kill(); });
+            }
+        });
+        hijo.setProgram(QCoreApplication::applicationFilePath());
+        hijo.setArguments({QStringLiteral("--sincronizar"), dir.path(), b.service.url(QStringLiteral("/gestion/api"))});
+        hijo.start();
+        QVERIFY(hijo.waitForStarted());
+        QVERIFY(testkit::waitUntil([&] { return hijo.state() == QProcess::NotRunning; }, 20000));
+
+        b.remote.refuse = {};
+        b.run();
+        const QStringList ids = b.aterrizados();
+        QStringList sinCierre = ids;
+        sinCierre.removeAll(QStringLiteral("/caja/cerrar"));
+        QCOMPARE(sinCierre, esperados);
+        QVERIFY(ids.count(QStringLiteral("/caja/cerrar")) == 1);
+        for (const QString &id : b.remote.idsSent)
+            QVERIFY(esperados.contains(id));
+        // Nothing waits any more. A closing whose answer was lost is sent again, finds no open
+        // register and is refused: it ends "fallida", though the register was closed once.
+        const auto cola = b.cola();
+        QVERIFY(std::none_of(cola.cbegin(), cola.cend(),
+                             [](const OperacionesPendiente &op) { return op.estado == SyncService::kPendiente; }));
+        if (!cola.isEmpty()) {
+            QCOMPARE(cola.size(), 1);
+            QCOMPARE(cola.first().tipoOperacion, QStringLiteral("cerrar_caja"));
+            ++cierresRepetidos;
+        }
+    }
+    qInfo("closings sent again and refused: %d of %d trials", cierresRepetidos, kPruebas);
+}
+
+void TestSyncService::standInDataSyncs()
+{
+    Banco b;
+    b.service.clearRoutes();
+    QString error;
+    QVERIFY2(loadRouteFiles(b.service, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
+             qPrintable(error));
+    b.client->setToken(QStringLiteral("demo-token-quelvara"));
+    QCOMPARE(b.runFails(), QString());
+    QCOMPARE(testkit::run(b.db->localArticulos().count()), 9);
+    QCOMPARE(testkit::run(b.db->localClientes().count()), 5);
+    QVERIFY(b.cursor());
+}
+
+// The child of killedAtRandomMomentsLosesNothing: one sync run against the given remote.
+static int sincronizarHijo(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    testkit::FakePlatform plataforma;
+    auto db = std::make_shared<AppDatabase>(QString::fromLocal8Bit(argv[2]));
+    auto client = std::make_shared<ApiClient>(QString::fromLocal8Bit(argv[3]));
+    SyncService sync(db, std::make_shared<SyncApiService>(client), SecureStorageService(), client);
+    try {
+        testkit::run(sync.sincronizar(kNegocio));
+    } catch (const std::exception &) {
+    }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--sincronizar") == 0)
+        return sincronizarHijo(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestSyncService test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sync_service.moc"
