@@ -475,16 +475,16 @@ void TestClinica::pestanaSignos()
     QVERIFY(testkit::waitUntil([&]() { return fallida.estado() == "error"; }));
     QVERIFY(fallida.findChild<QPushButton *>("cargarControl")->isEnabled());
 
-    e.servicio.on("GET", ruta).respond(200, Json {{"data", Json::array()}});
-    SignosVitales vacia("r1");
+    e.servicio.on("GET", kApi + "/residentes/r2/signos").respond(200, Json {{"data", Json::array()}});
+    SignosVitales vacia("r2");
     vacia.show();
     QVERIFY(testkit::waitUntil([&]() { return vacia.estado() == "vacio"; }));
 
-    e.servicio.on("GET", ruta).respond(
+    e.servicio.on("GET", kApi + "/residentes/r3/signos").respond(
             200, Json {{"data", Json::array({Json {{"id", "s2"}, {"tomado_at", "2026-12-16T10:15:00"}, {"nota", "Sin medidas"}},
                                              Json {{"id", "s1"}, {"tomado_at", "2026-12-15T08:05:00"}, {"pulso", 120},
                                                    {"temperatura", 36}}})}});
-    SignosVitales tab("r1");
+    SignosVitales tab("r3");
     tab.show();
     QVERIFY(testkit::waitUntil([&]() { return tab.estado() == "lista"; }));
     QCOMPARE(textos(tab, "horaSigno"), (QStringList {"16/12 10:15", "15/12 08:05"}));
