@@ -6,8 +6,12 @@
 #   scripts/screenshots.sh [output folder]     (default: build/screenshots)
 #
 # Pages: the sign-in, the registration with its messages, the home at 1440 and at 800 wide, a
-# section page chosen low in the sidebar, the notices and the profile. The clicks aim at places of
-# the 1440 x 900 layout; look at every picture after a change of layout.
+# section page chosen low in the sidebar, the notices and the profile; then each scene of
+# scripts/shots/*.sh (sourced in name order after sign-in, from the home page, each photographing
+# its own screens with the helpers below); then, in <output>/ventanas, the windows of every test
+# program that has a `screenshots` function (dialogs and widgets in a small test window, fed with the
+# stand-in's data). The clicks aim at places of the 1440 x 900 layout; look at every picture after a
+# change of layout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -20,7 +24,7 @@ done
 
 if [ -z "${QUELVARA_SHOTS_INSIDE:-}" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug} >/dev/null
-  cmake --build "$BUILD" --target Runner App standin >/dev/null
+  cmake --build "$BUILD" >/dev/null
   # A throw-away home and keyring, inside a private session bus.
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
@@ -57,7 +61,8 @@ export QUELVARA_SERVICE_URL="http://127.0.0.1:$port"
 for _ in $(seq 50); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
 
 "$BUILD/bin/quelvara" >"$OUT/quelvara.log" 2>&1 &
-pids+=($!)
+app=$!
+pids+=($app)
 win=$(xdotool search --sync --onlyvisible --name "Gestión Quelvara" | head -1)
 [ -n "$win" ] || { echo "La ventana no apareció" >&2; exit 1; }
 
@@ -66,6 +71,33 @@ shot() { sleep "${2:-1.5}"; import -window root "$OUT/$1.png"; echo "$OUT/$1.png
 size() { xdotool windowmove "$win" 0 0 windowsize "$win" "$1" "$2"; }
 click() { xdotool mousemove "$1" "$2" click 1; }
 type_text() { xdotool type --delay 20 "$1"; }
+key() { xdotool key "$@"; }
+
+# Opens a section from the sidebar of the administrator's frame, by its place in the list.
+seccion() {
+  local orden=(residentes medicacion turno habitaciones personal menus nueva_venta articulos clientes
+               ventas caja perfil empleados proveedores compras reportes)
+  local finales=(presupuestos remitos notas_credito)
+  xdotool mousemove 118 500
+  if [ "$1" = inicio ]; then
+    for _ in $(seq 10); do xdotool click 4; done
+    click 118 106
+  fi
+  for i in "${!orden[@]}"; do
+    if [ "${orden[$i]}" = "$1" ]; then
+      for _ in $(seq 10); do xdotool click 4; done
+      click 118 $((167 + 46 * i))
+    fi
+  done
+  for i in "${!finales[@]}"; do
+    if [ "${finales[$i]}" = "$1" ]; then
+      for _ in $(seq 10); do xdotool click 5; done
+      click 118 $((780 + 46 * i))
+    fi
+  done
+  xdotool mousemove 1400 880
+  sleep 1.5
+}
 
 size 1440 900
 xdotool mousemove 700 880
@@ -113,3 +145,22 @@ shot 06-notificaciones 2
 click 76 673
 xdotool mousemove 1400 880
 shot 07-perfil 2.5
+
+# The scenes of each area.
+for scene in scripts/shots/*.sh; do
+  [ -e "$scene" ] || continue
+  size 1440 900
+  seccion inicio
+  # shellcheck source=/dev/null
+  source "$scene"
+done
+kill "$app" 2>/dev/null || true
+
+# Dialogs and widgets in test windows, on the same X server.
+for test in "$BUILD"/bin/tst_*; do
+  [ -x "$test" ] || continue
+  "$test" -functions 2>/dev/null | grep -qx 'screenshots()' || continue
+  QT_QPA_PLATFORM=xcb QUELVARA_SHOTS="$OUT/ventanas" "$test" screenshots >/dev/null 2>&1 \
+    || echo "$(basename "$test"): sus fotos fallaron" >&2
+done
+ls "$OUT"/ventanas/*.png 2>/dev/null || true

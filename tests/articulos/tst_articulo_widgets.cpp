@@ -5,6 +5,8 @@
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "providers/articulos_providers.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/vista_lista.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
 #include "screens/ventas/widgets/campo_con_error.h"
 #include "screens/ventas/widgets/item_cantidad_dialog.h"
@@ -202,14 +204,14 @@ void TestArticuloWidgets::lineaDePrecio()
     QTest::keyClicks(c->campo(), QStringLiteral("x"));
     e.reloj.advance(350ms);
     QVERIFY(testkit::waitUntil([&] { return c->resultados().size() == 2; }));
-    const auto filas = c->cajaResultados()->findChildren<FilaArticulo *>();
-    QCOMPARE(filas.size(), 2);
-    QCOMPARE(filas[0]->subtitulo()->text(), QStringLiteral("$9.50 → $8.00 · stock: 4"));
-    QVERIFY(filas[0]->subtitulo()->styleSheet().contains(QStringLiteral("#1e9e6f")));
-    QVERIFY(filas[0]->subtitulo()->styleSheet().contains(QStringLiteral("bold")));
-    QCOMPARE(filas[1]->subtitulo()->text(), QStringLiteral("$9.50"));
-    QVERIFY(filas[1]->subtitulo()->styleSheet().isEmpty());
-    QTest::mouseClick(filas[1], Qt::LeftButton);
+    ListaTarjetas *lista = c->listaResultados();
+    QCOMPARE(lista->model()->rowCount(), 2);
+    const auto fila = [&](int i) { return lista->model()->index(i, 0).data(roles::RolTarjeta).value<DatosTarjeta>(); };
+    QCOMPARE(fila(0).subtitulo, QStringLiteral("$9.50 → $8.00 · stock: 4"));
+    QCOMPARE(fila(0).colorSubtitulo, QColor::fromRgba(AppColors::success)); // green and bold
+    QCOMPARE(fila(1).subtitulo, QStringLiteral("$9.50"));
+    QVERIFY(!fila(1).colorSubtitulo.isValid());
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(1, 0)).center());
     QCOMPARE(e.elegidos.value(0).id, QStringLiteral("a2"));
 }
 

@@ -614,14 +614,9 @@ void TestLoginScreens::forgotPassword()
 // Pictures of the login for a look by eye, written only when QUELVARA_SHOTS names a folder.
 void TestLoginScreens::screenshots()
 {
-    const QString folder = qEnvironmentVariable("QUELVARA_SHOTS");
-    if (folder.isEmpty())
+    if (testkit::carpetaFotos().isEmpty())
         QSKIP("QUELVARA_SHOTS is not set");
-    QDir().mkpath(folder);
-    const auto save = [&](QWidget *window, const QString &name) {
-        QTest::qWait(300);
-        QVERIFY(window->grab().save(QStringLiteral("%1/%2.png").arg(folder, name)));
-    };
+    const auto save = [](QWidget *window, const QString &name) { QVERIFY(testkit::foto(window, name)); };
     for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
         const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
         Run run(size);

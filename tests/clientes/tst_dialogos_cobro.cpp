@@ -573,10 +573,8 @@ void TestDialogosCobro::movimientoCtaCte()
 // one, the window grabs itself.
 void TestDialogosCobro::screenshots()
 {
-    const QString carpeta = qEnvironmentVariable("QUELVARA_SHOTS");
-    if (carpeta.isEmpty())
+    if (testkit::carpetaFotos().isEmpty())
         QSKIP("QUELVARA_SHOTS is not set");
-    QDir().mkpath(carpeta);
     testkit::FakePlatform plataforma;
     plataforma.setKeychainValue(QStringLiteral("device_nombre"), QStringLiteral("Mostrador 1"));
     FakeClock reloj;
@@ -595,19 +593,7 @@ void TestDialogosCobro::screenshots()
                             }),
             state::override(appDatabaseProvider,
                             [&](state::Ref &) { return std::make_shared<AppDatabase>(dir.path()); })};
-    const auto guardar = [&](QWidget *ventana, const QString &nombre) {
-        QCoreApplication::processEvents();
-        QTest::qWaitForWindowExposed(ventana);
-        const QString archivo = QStringLiteral("%1/%2.png").arg(carpeta, nombre);
-        if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")) {
-            QTest::qWait(200); // let the server draw
-            QCOMPARE(QProcess::execute(QStringLiteral("import"),
-                                       {QStringLiteral("-window"), QString::number(ventana->winId()), archivo}),
-                     0);
-        } else {
-            QVERIFY(ventana->grab().save(archivo));
-        }
-    };
+    const auto guardar = [](QWidget *ventana, const QString &nombre) { QVERIFY(testkit::foto(ventana, nombre)); };
 
     QWidget ventana;
     ventana.setWindowTitle(QStringLiteral("Buscar artículo"));

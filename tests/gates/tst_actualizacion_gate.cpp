@@ -36,14 +36,6 @@ namespace {
 
 const QString kPath = QStringLiteral("/gestion/api/app-version");
 
-// With QUELVARA_SHOTS_DIR set, saves what the window shows, to look at by eye.
-void saveShot(QWidget *window, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QUELVARA_SHOTS_DIR");
-    if (!dir.isEmpty())
-        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 Json respuesta(qint64 ultima, Json minima = nullptr, Json notas = "Mejoras de estabilidad.")
 {
     return Json {{"version", "1." + std::to_string(ultima) + ".0"},
@@ -169,9 +161,9 @@ void TestActualizacionGate::stateTable()
     QCOMPARE(f.gate->aviso() != nullptr, banner);
     QCOMPARE(f.gate->obligatoria() != nullptr, estado == int(EstadoActualizacion::obligatoria));
     if (QTest::currentDataTag() == QByteArray("min 4, last 5: blocking"))
-        saveShot(&f.window, QStringLiteral("actualizacion-obligatoria"));
+        testkit::foto(&f.window, QStringLiteral("actualizacion-obligatoria"));
     if (banner)
-        saveShot(&f.window, QStringLiteral("actualizacion-aviso"));
+        testkit::foto(&f.window, QStringLiteral("actualizacion-aviso"));
     if (banner) {
         QCOMPARE(f.gate->aviso()->findChild<QLabel *>(QStringLiteral("avisoTitulo"))->text(),
                  QStringLiteral("Hay una versión nueva: 1.4.0"));
@@ -388,7 +380,7 @@ void TestActualizacionGate::requiredUpdateBlocksTheLogin()
 
     f.checkAgain(respuesta(5, 4));
     QVERIFY(f.gate->obligatoria());
-    saveShot(&f.window, QStringLiteral("actualizacion-obligatoria-login"));
+    testkit::foto(&f.window, QStringLiteral("actualizacion-obligatoria-login"));
     QLineEdit *email = login->emailField()->lineEdit();
     email->setFocus();
     QTest::keyClicks(email, "demo");

@@ -61,14 +61,6 @@ Json usuario(bool admin,
                  {"contrato_pendiente", nullptr}};
 }
 
-// With QUELVARA_SHOTS_DIR set, saves what the window shows, to look at by eye.
-void saveShot(QWidget *window, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QUELVARA_SHOTS_DIR");
-    if (!dir.isEmpty())
-        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 QString titulo(QFrame *tarjeta)
 {
     return tarjeta->property("titulo").toString();
@@ -174,7 +166,7 @@ void TestPerfil::panelsByRole()
             [&]() { return f.screen->estadoMercadoPago() != PerfilScreen::EstadoMercadoPago::desconocido; }));
     f.window.resize(1100, 1900); // every panel at once
     QTest::qWait(20);
-    saveShot(&f.window, QStringLiteral("perfil-administrador"));
+    testkit::foto(&f.window, QStringLiteral("perfil-administrador"));
     QStringList titulos;
     for (QFrame *t : f.screen->tarjetas())
         titulos << titulo(t);

@@ -34,14 +34,6 @@ const QStringList kCampos {"nombre_comercio",      "titular", "direccion", "cuit
                            "telefono_contacto",    "name",    "email",     "password",
                            "password_confirmation"};
 
-// With QUELVARA_SHOTS_DIR set, saves what the window shows, to look at by eye.
-void saveShot(QWidget *window, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QUELVARA_SHOTS_DIR");
-    if (!dir.isEmpty())
-        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 struct Fixture
 {
     testkit::FakePlatform platform;
@@ -127,7 +119,7 @@ private Q_SLOTS:
 void TestRegistro::clientChecks()
 {
     Fixture f;
-    saveShot(&f.window, QStringLiteral("registro"));
+    testkit::foto(&f.window, QStringLiteral("registro"));
     // Neither status nor contract: only the VAT error and "Revisá los datos ingresados.".
     f.enviar();
     QCOMPARE(f.errores(), QStringList {QStringLiteral("condicion_iva=Elegí tu condición frente al IVA.")});
@@ -152,7 +144,7 @@ void TestRegistro::clientChecks()
     f.enviar();
     QVERIFY(testkit::waitUntil([&]() { return f.posts() == 1; }));
     QVERIFY(f.errores().isEmpty());
-    saveShot(&f.window, QStringLiteral("registro-enviado"));
+    testkit::foto(&f.window, QStringLiteral("registro-enviado"));
 }
 
 void TestRegistro::bodyCarriesTheFourteenKeys()
@@ -234,7 +226,7 @@ void TestRegistro::serviceErrors()
     QVERIFY(!f.screen->submitButton()->isBusy());
     QCOMPARE(f.nav->currentPage(), f.screen);
     if (QTest::currentDataTag() == QByteArray("field messages"))
-        saveShot(&f.window, QStringLiteral("registro-errores"));
+        testkit::foto(&f.window, QStringLiteral("registro-errores"));
 }
 
 void TestRegistro::successLeavesTheHomeAlone()
@@ -303,7 +295,7 @@ void TestRegistro::onTheStandIn()
     pane->ensureWidgetVisible(crear);
     const QRect shown(crear->mapTo(pane->viewport(), QPoint()), crear->size());
     QVERIFY2(pane->viewport()->rect().contains(shown), "Crear residencia quedó fuera de la página");
-    saveShot(&f.window, QStringLiteral("registro-mensajes"));
+    testkit::foto(&f.window, QStringLiteral("registro-mensajes"));
 
     // An email that already has an account.
     const QList<std::pair<QString, QString>> datos {

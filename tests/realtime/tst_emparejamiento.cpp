@@ -146,14 +146,6 @@ QString leerQr(QWidget *w)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// With QUELVARA_SHOTS_DIR set, saves what the dialog shows, to look at by eye.
-void foto(QWidget *w, const QString &nombre)
-{
-    const QString dir = qEnvironmentVariable("QUELVARA_SHOTS_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(dir + QLatin1Char('/') + nombre + QStringLiteral(".png"));
-}
-
 } // namespace
 
 class TestEmparejamiento : public QObject
@@ -176,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(e.guardada().second, std::optional<QString>(QStringLiteral("pt-1")));
         QVERIFY(e.suscriptoA(QStringLiteral("s-1")));
         QCOMPARE(leerQr(hijo<QrCode>(&d, "qr")), QStringLiteral("tandel-pos:pt-1"));
-        foto(&d, QStringLiteral("emparejar-qr"));
+        testkit::foto(&d, QStringLiteral("emparejar-qr"));
     }
 
     void sesionGuardada_data()
@@ -215,7 +207,7 @@ private Q_SLOTS:
             QVERIFY(textoDe(&d, "errorInicio").startsWith(QStringLiteral("No pudimos iniciar el emparejamiento: ")));
             QCOMPARE(e.pedidos("/sesiones-pos"), 0);
             QVERIFY(!hijo<QPushButton>(&d, "usarOtroCelular"));
-            foto(&d, QStringLiteral("emparejar-error"));
+            testkit::foto(&d, QStringLiteral("emparejar-error"));
             return;
         }
         if (emparejado) {
@@ -287,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(lista);
         QCOMPARE(lista->height(), 120);
         QCOMPARE(lista->item(0)->text(), d.escaneos().first());
-        foto(&d, QStringLiteral("emparejado-con-escaneos"));
+        testkit::foto(&d, QStringLiteral("emparejado-con-escaneos"));
 
         QTest::mouseClick(hijo<QPushButton>(&d, "usarOtroCelular"), Qt::LeftButton);
         QVERIFY(testkit::waitUntil([&]() { return qrDe(&d) == QLatin1String("tandel-pos:pt-1"); }));
@@ -342,7 +334,7 @@ private Q_SLOTS:
         QSignalSpy cierres(d, &QDialog::finished);
         QVERIFY(e.suscriptoA(QStringLiteral("s-1")));
         QCOMPARE(qrDe(d), QStringLiteral("tandel-pos:pt-1"));
-        foto(d, QStringLiteral("escanear-qr"));
+        testkit::foto(d, QStringLiteral("escanear-qr"));
         e.codigo(QStringLiteral("s-1"), QStringLiteral("7790001"));
         e.codigo(QStringLiteral("s-1"), QStringLiteral("7790002"));
         QVERIFY(testkit::waitUntil([&]() { return listo; }));

@@ -1,6 +1,9 @@
 #include "test_helpers.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QDeadlineTimer>
 #include <QNetworkReply>
 #include <QTest>
@@ -61,6 +64,33 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
         QTest::qWait(5);
     }
     return true;
+}
+
+QString carpetaFotos()
+{
+    return qEnvironmentVariable("QUELVARA_SHOTS");
+}
+
+bool foto(QWidget *widget, const QString &name)
+{
+    const QString folder = carpetaFotos();
+    if (folder.isEmpty() || !widget)
+        return true;
+    QWidget *window = widget->window();
+    if (!window->isVisible())
+        window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    QDir().mkpath(folder);
+    const QString file = QStringLiteral("%1/%2.png").arg(folder, name);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTest::qWait(300); // let the server draw what the last events changed
+        return QProcess::execute(QStringLiteral("import"),
+                                 {QStringLiteral("-window"), QString::number(window->winId()), file})
+               == 0;
+    }
+    QCoreApplication::processEvents();
+    return window->grab().save(file);
 }
 
 } // namespace testkit

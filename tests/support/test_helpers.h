@@ -121,4 +121,12 @@ int requestsUnderWay(const QObject &client, const QByteArray &method = {}, const
 // Spins the event loop until `done` returns true or `timeoutMs` passes; returns `done()`.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = int(kRunTimeout.count()));
 
+// The folder named by QUELVARA_SHOTS, where pictures for a look by eye go; empty when unset.
+QString carpetaFotos();
+
+// Saves what `widget`'s window shows as <QUELVARA_SHOTS>/<name>.png (nothing when unset). Under an X
+// server the window is captured from the server, as the user sees it; without one it grabs itself.
+// The window is shown first if it is not; returns false when the picture could not be written.
+bool foto(QWidget *widget, const QString &name);
+
 } // namespace testkit

@@ -270,9 +270,7 @@ private Q_SLOTS:
         QCOMPARE(fila->findChild<QLabel *>(QStringLiteral("ventaIcono"))->property("icono").toString(), icono);
         QTest::mouseClick(fila, Qt::LeftButton);
         QCOMPARE(toques, 1);
-        const QString dir = qEnvironmentVariable("QUELVARA_SHOTS_DIR");
-        if (!dir.isEmpty())
-            ventana.grab().save(dir + QStringLiteral("/venta-historial-") + QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".png"));
+        QVERIFY(testkit::foto(&ventana, QStringLiteral("venta-historial-") + QString::fromUtf8(QTest::currentDataTag())));
     }
 
     void etiquetas()

@@ -1,5 +1,6 @@
 #include "core/platform/app_services.h"
 
+#include "core/async.h"
 #include "core/errors.h"
 #include "core/logging.h"
 
@@ -125,6 +126,20 @@ QCoro::Task<QString> PathProvider::documentsDirectory()
 QCoro::Task<QString> PathProvider::temporaryDirectory()
 {
     co_return (co_await channel_.invoke(QStringLiteral("path_provider.temporary"))).toString();
+}
+
+void AudioPlayer::play(const QString &asset)
+{
+    PlatformChannel *channel = &channel_;
+    QVariantMap args;
+    args.insert(QStringLiteral("asset"), asset);
+    launch(nullptr, [channel, args]() -> QCoro::Task<> {
+        try {
+            co_await channel->invoke(QStringLiteral("audio.play"), args);
+        } catch (const std::exception &e) {
+            qCDebug(lcPlatform) << "No se pudo reproducir el sonido:" << e.what();
+        }
+    });
 }
 
 FileSelector &fileSelector() { return required(gFileSelector, "file_selector"); }

@@ -91,6 +91,19 @@ private:
     PlatformChannel &channel_;
 };
 
+// Short sounds. One player per owner (the cart keeps one for its beep); it lives as long as its owner.
+class AudioPlayer
+{
+public:
+    explicit AudioPlayer(PlatformChannel &channel = PlatformChannel::instance()) : channel_(channel) {}
+    // Starts playing a resource (":/assets/audio/beep.wav") and returns at once: nobody waits for
+    // the sound, and a host without sound (or without the asset) only leaves a line in the log.
+    void play(const QString &asset);
+
+private:
+    PlatformChannel &channel_;
+};
+
 FileSelector &fileSelector();
 UrlLauncher &urlLauncher();
 Printing &printing();

@@ -2,7 +2,12 @@
 
 #include <QWidget>
 
-Flujo::Flujo(QWidget *parent, int espacioH, int espacioV) : QLayout(parent), espacioH_(espacioH), espacioV_(espacioV)
+#include <algorithm>
+
+Flujo::Flujo(int separacion, QWidget *parent) : Flujo(separacion, separacion, parent) { }
+
+Flujo::Flujo(int separacionH, int separacionV, QWidget *parent)
+    : QLayout(parent), separacionH_(separacionH), separacionV_(separacionV)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -25,7 +30,7 @@ int Flujo::count() const
 
 QLayoutItem *Flujo::itemAt(int index) const
 {
-    return items_.value(index);
+    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
 }
 
 QLayoutItem *Flujo::takeAt(int index)
@@ -36,11 +41,6 @@ QLayoutItem *Flujo::takeAt(int index)
 Qt::Orientations Flujo::expandingDirections() const
 {
     return {};
-}
-
-bool Flujo::hasHeightForWidth() const
-{
-    return true;
 }
 
 int Flujo::heightForWidth(int width) const
@@ -59,14 +59,15 @@ QSize Flujo::minimumSize() const
 
 QSize Flujo::sizeHint() const
 {
-    // One line of everything: the width it would like; the height comes from heightForWidth.
+    // Everything on one row.
     int ancho = 0;
     int alto = 0;
     for (const QLayoutItem *item : items_) {
         if (item->isEmpty())
             continue;
-        ancho += item->sizeHint().width() + (ancho > 0 ? espacioH_ : 0);
-        alto = qMax(alto, item->sizeHint().height());
+        const QSize s = item->sizeHint();
+        ancho += (ancho > 0 ? separacionH_ : 0) + s.width();
+        alto = std::max(alto, s.height());
     }
     const QMargins m = contentsMargins();
     return QSize(ancho + m.left() + m.right(), alto + m.top() + m.bottom());
@@ -83,23 +84,26 @@ int Flujo::colocar(const QRect &rect, bool aplicar) const
     const QRect area = rect.marginsRemoved(contentsMargins());
     int x = area.x();
     int y = area.y();
-    int altoLinea = 0;
+    int altoFila = 0;
     bool vacia = true;
     for (QLayoutItem *item : items_) {
         if (item->isEmpty())
             continue;
-        const QSize s = item->sizeHint();
+        QSize s = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+        s.setWidth(std::min(s.width(), std::max(1, area.width())));
+        if (item->hasHeightForWidth())
+            s.setHeight(item->heightForWidth(s.width()));
         if (!vacia && x + s.width() > area.right() + 1) {
             x = area.x();
-            y += altoLinea + espacioV_;
-            altoLinea = 0;
+            y += altoFila + separacionV_;
+            altoFila = 0;
         }
         if (aplicar)
             item->setGeometry(QRect(QPoint(x, y), s));
-        x += s.width() + espacioH_;
-        altoLinea = qMax(altoLinea, s.height());
+        x += s.width() + separacionH_;
+        altoFila = std::max(altoFila, s.height());
         vacia = false;
     }
     const QMargins m = contentsMargins();
-    return vacia ? m.top() + m.bottom() : y + altoLinea - rect.y() + m.bottom();
+    return vacia ? m.top() + m.bottom() : y + altoFila - rect.y() + m.bottom();
 }

@@ -1,15 +1,16 @@
 #pragma once
-// A layout that lays its items left to right and wraps to a new line when the width runs out, as a
-// group of chips does. Its height follows its width (heightForWidth).
+// A layout that puts its items side by side and starts a new row when the next one does not fit,
+// with fixed gaps between items and between rows. Each item keeps its size hint (a fixed width
+// stays fixed); the layout's height follows its width.
 
 #include <QLayout>
 #include <QList>
 
 class Flujo : public QLayout
 {
-    Q_OBJECT
 public:
-    explicit Flujo(QWidget *parent = nullptr, int espacioH = 6, int espacioV = 6);
+    explicit Flujo(int separacion = 12, QWidget *parent = nullptr);
+    Flujo(int separacionH, int separacionV, QWidget *parent = nullptr);
     ~Flujo() override;
 
     void addItem(QLayoutItem *item) override;
@@ -17,7 +18,7 @@ public:
     QLayoutItem *itemAt(int index) const override;
     QLayoutItem *takeAt(int index) override;
     Qt::Orientations expandingDirections() const override;
-    bool hasHeightForWidth() const override;
+    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize minimumSize() const override;
     QSize sizeHint() const override;
@@ -27,6 +28,6 @@ private:
     int colocar(const QRect &rect, bool aplicar) const;
 
     QList<QLayoutItem *> items_;
-    int espacioH_;
-    int espacioV_;
+    int separacionH_;
+    int separacionV_;
 };

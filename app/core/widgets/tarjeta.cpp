@@ -39,18 +39,21 @@ struct Fuentes
     QFont titulo;
     QFont subtitulo;
     QFont codigo;
+    QFont subtituloDestacado;
 };
 
 Fuentes fuentes(DelegadoTarjeta::Estilo estilo)
 {
     const QFont base = QApplication::font();
-    Fuentes f {base, base, base};
+    Fuentes f {base, base, base, base};
     if (estilo == DelegadoTarjeta::Estilo::tarjeta) {
         f.titulo.setPixelSize(15);
         f.subtitulo.setPixelSize(13);
     }
     f.titulo.setBold(estilo == DelegadoTarjeta::Estilo::tarjeta);
     f.codigo.setBold(true);
+    f.subtituloDestacado = f.subtitulo;
+    f.subtituloDestacado.setBold(true);
     return f;
 }
 
@@ -115,15 +118,16 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
         d.icono = QRect(x, 0, ladoIcono, ladoIcono);
         x += ladoIcono + espacio;
     }
-    if (t.chevron) {
+    if (t.chevron || !t.iconoFinal.isEmpty()) {
         d.chevron = QRect(derecha - kChevron, 0, kChevron, kChevron);
         derecha -= kChevron + espacio;
     }
     const int anchoTexto = qMax(1, derecha - x);
     d.lineasTitulo = lineas(t.titulo, f.titulo, anchoTexto, 0);
-    d.lineasSubtitulo = lineas(t.subtitulo, f.subtitulo, anchoTexto, t.lineasSubtitulo);
+    const QFont &fuenteSubtitulo = t.colorSubtitulo.isValid() ? f.subtituloDestacado : f.subtitulo;
+    d.lineasSubtitulo = lineas(t.subtitulo, fuenteSubtitulo, anchoTexto, t.lineasSubtitulo);
     const int altoTitulo = int(qMax<qsizetype>(1, d.lineasTitulo.size())) * QFontMetrics(f.titulo).lineSpacing();
-    const int altoSubtitulo = int(d.lineasSubtitulo.size()) * QFontMetrics(f.subtitulo).lineSpacing();
+    const int altoSubtitulo = int(d.lineasSubtitulo.size()) * QFontMetrics(fuenteSubtitulo).lineSpacing();
     const int altoTextos = altoTitulo + (altoSubtitulo > 0 ? kEntreTextos + altoSubtitulo : 0);
     const int altoCodigo = t.codigo.isEmpty() ? 0 : QFontMetrics(f.codigo).height();
     const int contenido = std::max(
@@ -260,8 +264,14 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
         }
     }
     textos(p, d.titulo, d.lineasTitulo, f.titulo, oscuro);
-    textos(p, d.subtitulo, d.lineasSubtitulo, f.subtitulo, gris);
+    if (t.colorSubtitulo.isValid())
+        textos(p, d.subtitulo, d.lineasSubtitulo, f.subtituloDestacado, t.colorSubtitulo);
+    else
+        textos(p, d.subtitulo, d.lineasSubtitulo, f.subtitulo, gris);
     if (t.chevron)
         p->drawPixmap(d.chevron, iconoPixmap(QStringLiteral("chevron_right"), gris, kChevron, escala));
+    else if (!t.iconoFinal.isEmpty())
+        p->drawPixmap(d.chevron, iconoPixmap(t.iconoFinal, t.colorIconoFinal.isValid() ? t.colorIconoFinal : gris,
+                                             kChevron, escala));
     p->restore();
 }

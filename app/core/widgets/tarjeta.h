@@ -24,8 +24,13 @@ struct DatosTarjeta
     QString codigo;
     // The card's tint; none (invalid): a white card, or a plain row.
     QColor tinte;
+    // The subtitle in this colour and bold (a figure to notice); none (invalid): grey.
+    QColor colorSubtitulo;
     // A chevron at the right end: the row leads somewhere.
     bool chevron = false;
+    // Another line icon at the right end, in `colorIconoFinal` (grey when invalid); a chevron wins.
+    QString iconoFinal;
+    QColor colorIconoFinal;
     // The subtitle on at most this many lines, the last one cut with an ellipsis; 0: all of it.
     int lineasSubtitulo = 0;
 

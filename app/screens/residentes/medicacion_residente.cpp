@@ -80,7 +80,7 @@ TarjetaPrescripcion::TarjetaPrescripcion(const PrescripcionModel &p, const QStri
     }
     if (!p.horarios.isEmpty()) {
         auto *chips = new QWidget;
-        auto *flujo = new Flujo(chips);
+        auto *flujo = new Flujo(6, chips);
         for (const QString &h : p.horarios)
             flujo->addWidget(chipClinico(QStringLiteral("schedule"), h, {}));
         col->addWidget(chips);

@@ -189,7 +189,7 @@ PrescripcionFormScreen::PrescripcionFormScreen(const QString &residenteId, std::
     col->addWidget(titulo);
     chips_ = new QWidget;
     chips_->setObjectName(QStringLiteral("chipsHorarios"));
-    flujo_ = new Flujo(chips_, 8, 8);
+    flujo_ = new Flujo(8, 8, chips_);
     col->addWidget(chips_);
     col->addWidget(errorLineas_.value(QStringLiteral("horarios")));
 

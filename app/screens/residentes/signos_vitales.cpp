@@ -83,7 +83,7 @@ FilaSigno::FilaSigno(const SignoVitalModel &s, QWidget *parent) : QFrame(parent)
     const QList<ChipSigno> lista = chips(s);
     if (!lista.isEmpty()) {
         auto *grupo = new QWidget;
-        auto *flujo = new Flujo(grupo);
+        auto *flujo = new Flujo(6, grupo);
         for (const ChipSigno &c : lista)
             flujo->addWidget(chipClinico(c.icono, c.texto, c.anormal ? TonoChip::alerta : TonoChip::normal));
         col->addWidget(grupo);

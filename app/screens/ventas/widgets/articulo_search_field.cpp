@@ -6,70 +6,20 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/spinner.h"
+#include "core/widgets/vista_lista.h"
 #include "providers/articulos_providers.h"
 #include "screens/ventas/widgets/dialogos.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
 
 namespace {
 constexpr auto kPausa = 350ms;
-}
-
-// ---- FilaArticulo
-
-FilaArticulo::FilaArticulo(const ArticuloModel &articulo, QWidget *parent) : QAbstractButton(parent)
-{
-    setObjectName(QStringLiteral("filaArticulo"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    setText(articulo.descripcion);
-    auto *fila = new QHBoxLayout(this);
-    fila->setContentsMargins(16, 6, 12, 6);
-    auto *textos = new QVBoxLayout;
-    textos->setSpacing(2);
-    auto *titulo = new QLabel(articulo.descripcion, this);
-    titulo->setObjectName(QStringLiteral("filaArticuloTitulo"));
-    QFont f = titulo->font();
-    f.setWeight(QFont::DemiBold);
-    titulo->setFont(f);
-    textos->addWidget(titulo);
-    subtitulo_ = new QLabel(ArticuloSearchField::subtitulo(articulo), this);
-    subtitulo_->setObjectName(QStringLiteral("filaArticuloSubtitulo"));
-    if (articulo.enPromocion)
-        subtitulo_->setStyleSheet(
-                QStringLiteral("color: %1; font-weight: bold;").arg(QColor::fromRgba(AppColors::success).name()));
-    else
-        subtitulo_->setProperty("secondary", true);
-    textos->addWidget(subtitulo_);
-    fila->addLayout(textos, 1);
-    auto *mas = new QLabel(this);
-    mas->setPixmap(iconoPixmap(QStringLiteral("add_circle_outline"), QColor::fromRgba(AppColors::purple), 22,
-                               devicePixelRatioF()));
-    fila->addWidget(mas);
-    for (QLabel *l : findChildren<QLabel *>())
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-QSize FilaArticulo::sizeHint() const
-{
-    return layout()->sizeHint();
-}
-
-void FilaArticulo::paintEvent(QPaintEvent *)
-{
-    if (!underMouse())
-        return;
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(AppColors::page));
 }
 
 // ---- ArticuloSearchField
@@ -82,6 +32,18 @@ QString ArticuloSearchField::subtitulo(const ArticuloModel &a)
     if (a.stockActual)
         precio += QStringLiteral(" · stock: ") + QString::number(*a.stockActual);
     return precio;
+}
+
+DatosTarjeta ArticuloSearchField::tarjeta(const ArticuloModel &a)
+{
+    DatosTarjeta t;
+    t.titulo = a.descripcion;
+    t.subtitulo = subtitulo(a);
+    if (a.enPromocion)
+        t.colorSubtitulo = QColor::fromRgba(AppColors::success);
+    t.iconoFinal = QStringLiteral("add_circle_outline");
+    t.colorIconoFinal = QColor::fromRgba(AppColors::purple);
+    return t;
 }
 
 ArticuloSearchField::ArticuloSearchField(std::function<void(const ArticuloModel &)> onSeleccionado,
@@ -127,16 +89,18 @@ ArticuloSearchField::ArticuloSearchField(std::function<void(const ArticuloModel 
                                  .arg(QColor::fromRgba(AppColors::border).name()));
     auto *cajaLayout = new QVBoxLayout(caja_);
     cajaLayout->setContentsMargins(1, 1, 1, 1);
-    desplazable_ = new QScrollArea(caja_);
-    desplazable_->setFrameShape(QFrame::NoFrame);
-    desplazable_->setWidgetResizable(true);
-    desplazable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lista_ = new QWidget(desplazable_);
-    filas_ = new QVBoxLayout(lista_);
-    filas_->setContentsMargins(0, 0, 0, 0);
-    filas_->setSpacing(0);
-    desplazable_->setWidget(lista_);
-    cajaLayout->addWidget(desplazable_);
+    modelo_ = new ModeloLista<ArticuloModel>([](const ArticuloModel &a) { return a.id; }, &ArticuloSearchField::tarjeta,
+                                             this);
+    lista_ = new ListaTarjetas(DelegadoTarjeta::Estilo::fila, caja_);
+    lista_->setObjectName(QStringLiteral("articuloSearchLista"));
+    lista_->setModel(modelo_);
+    lista_->setFrameShape(QFrame::NoFrame);
+    lista_->setFocusPolicy(Qt::NoFocus); // the typing stays in the field
+    connect(lista_, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
+        if (i.isValid() && i.row() < modelo_->rowCount())
+            _seleccionar(modelo_->fila(i.row()));
+    });
+    cajaLayout->addWidget(lista_);
     caja_->setMaximumHeight(kAltoMaximoResultados);
     caja_->hide();
     columna->addWidget(caja_, expandir_ ? 1 : 0);
@@ -222,27 +186,32 @@ void ArticuloSearchField::_seleccionar(const ArticuloModel &articulo)
 
 void ArticuloSearchField::mostrarResultados()
 {
-    while (QLayoutItem *item = filas_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    modelo_->setFilas(resultados_);
     if (resultados_.isEmpty()) {
         caja_->hide();
         return;
     }
-    dialogos::filasConDivisor(filas_, lista_, resultados_.size(), [this](qsizetype i) -> QWidget * {
-        auto *fila = new FilaArticulo(resultados_[i], lista_);
-        const ArticuloModel articulo = resultados_[i];
-        connect(fila, &QAbstractButton::clicked, this, [this, articulo]() { _seleccionar(articulo); });
-        return fila;
-    });
-    // The box shrinks to its rows, up to the cap.
-    filas_->activate();
-    const int alto = lista_->sizeHint().height() + 2 * desplazable_->frameWidth() + 2;
+    ajustarCaja();
+    caja_->show();
+}
+
+void ArticuloSearchField::ajustarCaja()
+{
+    // The box shrinks to its rows as they lie at the field's width, up to the cap.
+    const int ancho = qMax(width() - 4, 100);
+    int alto = 4; // the box's margins and border
+    for (int i = 0; i < modelo_->rowCount() && alto < kAltoMaximoResultados; ++i)
+        alto += DelegadoTarjeta::alto(modelo_->tarjeta(i), DelegadoTarjeta::Estilo::fila, ancho);
     caja_->setFixedHeight(qMin(alto, kAltoMaximoResultados));
     if (expandir_)
         caja_->setMaximumHeight(kAltoMaximoResultados);
-    caja_->show();
+}
+
+void ArticuloSearchField::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!caja_->isHidden())
+        ajustarCaja();
 }
 
 bool ArticuloSearchField::eventFilter(QObject *watched, QEvent *event)

@@ -6,10 +6,10 @@
 // catalogue without a connection. A failed search shows nothing and keeps the previous hits; a reply
 // that comes after the field went is ignored.
 
+#include "core/widgets/modelo_lista.h"
 #include "models/articulo_model.h"
 #include "screens/ventas/widgets/dialogos.h"
 
-#include <QAbstractButton>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -19,11 +19,9 @@
 #include <functional>
 #include <memory>
 
+class ListaTarjetas;
 class QFrame;
-class QLabel;
 class QLineEdit;
-class QScrollArea;
-class QVBoxLayout;
 class Spinner;
 class TimerHandle;
 namespace state {
@@ -45,6 +43,7 @@ public:
 
     QLineEdit *campo() const { return campo_; }
     QFrame *cajaResultados() const { return caja_; }
+    ListaTarjetas *listaResultados() const { return lista_; }
     const QList<ArticuloModel> &resultados() const { return resultados_; }
     bool cargando() const { return cargando_; }
     bool expandirResultados() const { return expandir_; }
@@ -52,6 +51,9 @@ public:
     // The price line of a hit: "$9.50" or, in a promotion, "$9.50 → $8.00", and " · stock: 4" when
     // the article has a stock.
     static QString subtitulo(const ArticuloModel &a);
+    // A hit as its row shows it: the description, the price line (green and bold in a promotion)
+    // and an add icon at the end.
+    static DatosTarjeta tarjeta(const ArticuloModel &a);
 
     void _onChanged(const QString &texto);
     QCoro::Task<> _buscar(QString texto);
@@ -60,9 +62,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void mostrarResultados();
+    void ajustarCaja();
 
     std::function<void(const ArticuloModel &)> onSeleccionado_;
     bool expandir_;
@@ -71,28 +75,9 @@ private:
     QLineEdit *campo_;
     Spinner *spinner_;
     QFrame *caja_;
-    QScrollArea *desplazable_;
-    QWidget *lista_;
-    QVBoxLayout *filas_;
+    ListaTarjetas *lista_;
+    ModeloLista<ArticuloModel> *modelo_;
     dialogos::PausaBusqueda pausa_;
     QList<ArticuloModel> resultados_;
     bool cargando_ = false;
-};
-
-// One hit: description (semi-bold), the price line (green and bold in a promotion) and a decorative
-// add icon; a click selects it.
-class FilaArticulo : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    explicit FilaArticulo(const ArticuloModel &articulo, QWidget *parent = nullptr);
-    QLabel *subtitulo() const { return subtitulo_; }
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QLabel *subtitulo_;
 };

@@ -1,6 +1,7 @@
 #include "screens/ventas/widgets/campo_con_error.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ CampoConError::CampoConError(const QString &etiqueta, const QString &prefijo, QW
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("campoError"));
     error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
+    AppTheme::setRole(error_, TextRole::Error);
     error_->hide();
     columna->addWidget(error_);
 }

@@ -6,6 +6,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/spinner.h"
+#include "core/widgets/vista_lista.h"
 #include "providers/clientes_providers.h"
 #include "screens/ventas/widgets/campo_con_error.h"
 #include "screens/ventas/widgets/dialogos.h"
@@ -16,8 +17,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,38 +41,10 @@ state::Container &contenedor(const QPointer<state::Container> &c)
 }
 
 // One hit of the search: the name and, when there is one, the document number.
-class FilaCliente : public QAbstractButton
+DatosTarjeta tarjetaCliente(const ClienteModel &c)
 {
-public:
-    FilaCliente(const ClienteModel &c, QWidget *parent) : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("filaCliente"));
-        setText(c.nombre);
-        setCursor(Qt::PointingHandCursor);
-        auto *columna = new QVBoxLayout(this);
-        columna->setContentsMargins(16, 6, 16, 6);
-        columna->setSpacing(2);
-        auto *titulo = new QLabel(c.nombre, this);
-        titulo->setAttribute(Qt::WA_TransparentForMouseEvents);
-        columna->addWidget(titulo);
-        if (c.dniCuit) {
-            auto *sub = new QLabel(*c.dniCuit, this);
-            sub->setProperty("secondary", true);
-            sub->setAttribute(Qt::WA_TransparentForMouseEvents);
-            columna->addWidget(sub);
-        }
-    }
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (underMouse()) {
-            QPainter p(this);
-            p.fillRect(rect(), QColor::fromRgba(AppColors::page));
-        }
-    }
-};
+    return DatosTarjeta {.titulo = c.nombre, .subtitulo = c.dniCuit.value_or(QString())};
+}
 
 } // namespace
 
@@ -194,22 +165,21 @@ ClienteBuscadorDialog::ClienteBuscadorDialog(AlCambiarCliente onChanged, state::
     fila->addWidget(spinner_);
     columna->addWidget(marco);
 
-    area_ = new QStackedWidget(this);
+    modelo_ = new ModeloLista<ClienteModel>([](const ClienteModel &c) { return c.id; }, &tarjetaCliente, this);
+    auto *lista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    lista->setObjectName(QStringLiteral("clienteBuscadorLista"));
+    lista->setModel(modelo_);
+    area_ = new VistaLista(lista, this);
     area_->setFixedHeight(280);
-    vacio_ = new QLabel(QStringLiteral("Buscá para ver resultados"), area_);
+    vacio_ = new QLabel(QStringLiteral("Buscá para ver resultados"));
     vacio_->setObjectName(QStringLiteral("clienteBuscadorVacio"));
     vacio_->setAlignment(Qt::AlignCenter);
     vacio_->setProperty("secondary", true);
-    area_->addWidget(vacio_);
-    auto *desplazable = new QScrollArea(area_);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setWidgetResizable(true);
-    lista_ = new QWidget(desplazable);
-    filas_ = new QVBoxLayout(lista_);
-    filas_->setContentsMargins(0, 0, 0, 0);
-    filas_->setSpacing(0);
-    desplazable->setWidget(lista_);
-    area_->addWidget(desplazable);
+    area_->setVacio(vacio_);
+    connect(area_, &VistaLista::activada, this, [this](int fila) {
+        if (fila >= 0 && fila < modelo_->rowCount())
+            elegir(modelo_->fila(fila));
+    });
     columna->addWidget(area_);
 
     auto *acciones = new QHBoxLayout;
@@ -280,21 +250,7 @@ QCoro::Task<> ClienteBuscadorDialog::_buscar(QString texto)
 
 void ClienteBuscadorDialog::mostrar()
 {
-    while (QLayoutItem *item = filas_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (resultados_.isEmpty()) {
-        area_->setCurrentWidget(vacio_);
-        return;
-    }
-    dialogos::filasConDivisor(filas_, lista_, resultados_.size(), [this](qsizetype i) -> QWidget * {
-        auto *fila = new FilaCliente(resultados_[i], lista_);
-        const ClienteModel cliente = resultados_[i];
-        connect(fila, &QAbstractButton::clicked, this, [this, cliente]() { elegir(cliente); });
-        return fila;
-    });
-    area_->setCurrentIndex(1);
+    modelo_->setFilas(resultados_);
 }
 
 void ClienteBuscadorDialog::elegir(const std::optional<ClienteModel> &cliente)

@@ -5,6 +5,7 @@
 // ("Consumidor final") or with a customer made on the spot ("+ Nuevo cliente", which works offline
 // too). The field keeps no choice of its own: the owner stores it and calls setCliente.
 
+#include "core/widgets/modelo_lista.h"
 #include "models/cliente_model.h"
 #include "screens/ventas/widgets/dialogos.h"
 
@@ -21,9 +22,9 @@
 
 class CampoConError;
 class QLabel;
+class VistaLista;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class Spinner;
@@ -76,6 +77,7 @@ public:
     QLineEdit *campo() const { return campo_; }
     const QList<ClienteModel> &resultados() const { return resultados_; }
     QLabel *vacio() const { return vacio_; }
+    VistaLista *area() const { return area_; }
     QPushButton *nuevo() const { return nuevo_; }
     QPushButton *consumidorFinal() const { return consumidorFinal_; }
     bool cargando() const { return cargando_; }
@@ -92,10 +94,9 @@ private:
     QPointer<state::Container> container_;
     QLineEdit *campo_;
     Spinner *spinner_;
-    QStackedWidget *area_;
+    VistaLista *area_;
     QLabel *vacio_;
-    QWidget *lista_;
-    QVBoxLayout *filas_;
+    ModeloLista<ClienteModel> *modelo_;
     QPushButton *nuevo_;
     QPushButton *consumidorFinal_;
     dialogos::PausaBusqueda pausa_;

@@ -75,19 +75,4 @@ void PausaBusqueda::cancelar()
     pendiente_.reset();
 }
 
-void filasConDivisor(QBoxLayout *filas, QWidget *padre, qsizetype cuantas,
-                     const std::function<QWidget *(qsizetype)> &fila)
-{
-    for (qsizetype i = 0; i < cuantas; ++i) {
-        if (i > 0) {
-            auto *divisor = new QFrame(padre);
-            divisor->setFrameShape(QFrame::HLine);
-            divisor->setProperty("divider", true);
-            filas->addWidget(divisor);
-        }
-        filas->addWidget(fila(i));
-    }
-    filas->addStretch(1);
-}
-
 } // namespace dialogos

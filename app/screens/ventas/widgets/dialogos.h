@@ -29,9 +29,6 @@ QLabel *titulo(const QString &texto, QWidget *parent);
 // No button is a default one, so Enter in a field does not press it.
 QPushButton *acciones(QDialog *dialogo, QBoxLayout *layout, const QString &confirmar,
                       std::function<void()> alConfirmar);
-// Adds `cuantas` rows made by `fila(i)` to `filas`, a divider line between two rows, then a stretch.
-void filasConDivisor(QBoxLayout *filas, QWidget *padre, qsizetype cuantas,
-                     const std::function<QWidget *(qsizetype)> &fila);
 
 // Shows `dialogo` window-modal with the focus on its focus proxy and waits for it to finish; its
 // resultado() when it was accepted, none otherwise. The dialog is deleted afterwards.

@@ -3,6 +3,7 @@
 #include "core/form_values.h"
 #include "core/formato.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "screens/ventas/widgets/campo_con_error.h"
 #include "screens/ventas/widgets/dialogos.h"
 
@@ -76,7 +77,7 @@ EfectivoPagoDialog::EfectivoPagoDialog(qint64 totalCentavos, QWidget *parent)
     aviso_ = new QLabel(QStringLiteral("El monto no alcanza a cubrir el total."), this);
     aviso_->setObjectName(QStringLiteral("efectivoAviso"));
     aviso_->setWordWrap(true);
-    aviso_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
+    AppTheme::setRole(aviso_, TextRole::Error);
     columna->addWidget(aviso_);
 
     confirmar_ = dialogos::acciones(this, columna, QStringLiteral("Confirmar"), [this]() { confirmarSiAlcanza(); });

@@ -1,0 +1,61 @@
+#pragma once
+// The cart of the sale being prepared: which articles and how many of each, one line per article in
+// the order they were first added. It is one entry for the whole run (providers/cart_providers.h),
+// changed by the point of sale and by the phone-pairing dialog through CartNotifier; every addition
+// beeps.
+//
+// The cart also owns the id of the current sale attempt: made the first time a confirmation asks for
+// it, sent with every retry of that sale (so the service never registers it twice), and dropped when
+// the lines change or once the sale is registered.
+//
+//     auto cart = container.read(cartNotifierProvider);
+//     cart->agregar(articulo);
+//     const QString id = cart->intentoDeVenta();   // the same until the cart changes
+
+#include "core/platform/app_services.h"
+#include "core/state/state.h"
+#include "models/articulo_model.h"
+
+#include <QList>
+#include <QString>
+
+struct CartItem
+{
+    ArticuloModel articulo; // as first added: its id names the line, its precioVigente prices it
+    qint64 cantidad = 1; // at least 1 while the line is in the cart
+
+    double subtotalPesos() const { return double(articulo.precioVigente * cantidad) / 100.0; }
+    qint64 subtotalCentavos() const { return articulo.precioVigente * cantidad; }
+
+    bool operator==(const CartItem &) const = default;
+};
+
+// The total after a whole-number discount percentage: the discount rounded half away from zero,
+// the result never below 0 nor above the total.
+qint64 totalConDescuento(qint64 total, qint64 porcentaje);
+
+class CartNotifier : public state::Controller
+{
+public:
+    static constexpr const char *kBeep = ":/assets/audio/beep.wav";
+
+    explicit CartNotifier(state::Container &container);
+    CartNotifier(state::Container &container, appservices::AudioPlayer player);
+
+    // One more unit of the article; a new line at the end when it is not in the cart yet.
+    void agregar(const ArticuloModel &articulo);
+    // The line's new quantity; 0 or less removes it. An id not in the cart changes nothing.
+    void actualizarCantidad(const QString &articuloId, qint64 cantidad);
+    void quitar(const QString &articuloId);
+    void vaciar();
+
+    // The current sale attempt's id (a random UUID), made on first request.
+    QString intentoDeVenta();
+    // The sale of attempt `id` was registered: the next sale gets a new id.
+    void cerrarIntento(const QString &id);
+
+private:
+    void reemplazar(QList<CartItem> lineas);
+
+    appservices::AudioPlayer player_;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// The cart's entries, kept for the whole run (a business's articles: dropped when the session
+// changes). Screens watch cartProvider and cartTotalProvider and change the cart through
+// cartNotifierProvider.
+
+#include "controllers/cart_notifier.h"
+#include "core/state/state.h"
+
+#include <memory>
+
+inline const auto cartProvider = state::holder<QList<CartItem>>(QList<CartItem>()).sessionScoped();
+
+// The id of the sale attempt in course; empty until a confirmation asks for it.
+inline const auto cartIntentoProvider = state::holder<QString>(QString()).sessionScoped();
+
+inline const auto cartNotifierProvider = state::controller<CartNotifier>(
+        [](state::Ref &, state::Container &container) { return std::make_shared<CartNotifier>(container); });
+
+// The sum of price × quantity over the lines, in cents, without discount.
+inline const auto cartTotalProvider = state::computed<qint64>([](state::Ref &ref) {
+    qint64 total = 0;
+    for (const CartItem &item : ref.watch(cartProvider))
+        total += item.subtotalCentavos();
+    return total;
+});

@@ -1,0 +1,191 @@
+#include "screens/residentes/widgets/anotaciones.h"
+
+#include "core/theme/app_colors.h"
+#include "core/widgets/flujo.h"
+#include "core/widgets/iconos.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+const QList<Vocablo> &tiposEvolucion()
+{
+    static const QList<Vocablo> tabla {
+            {QStringLiteral("enfermeria"), QStringLiteral("Enfermería")},
+            {QStringLiteral("medica"), QStringLiteral("Médica")},
+            {QStringLiteral("turno"), QStringLiteral("Parte de turno")},
+            {QStringLiteral("general"), QStringLiteral("General")},
+    };
+    return tabla;
+}
+
+const QList<Vocablo> &tiposCuidado()
+{
+    static const QList<Vocablo> tabla {
+            {QStringLiteral("higiene"), QStringLiteral("Higiene")},
+            {QStringLiteral("cambio_postural"), QStringLiteral("Cambio postural")},
+            {QStringLiteral("comida"), QStringLiteral("Comida")},
+            {QStringLiteral("hidratacion"), QStringLiteral("Hidratación")},
+            {QStringLiteral("deposicion"), QStringLiteral("Deposición")},
+            {QStringLiteral("descanso"), QStringLiteral("Descanso")},
+            {QStringLiteral("otro"), QStringLiteral("Otro")},
+    };
+    return tabla;
+}
+
+const QList<Vocablo> &tiposIncidencia()
+{
+    static const QList<Vocablo> tabla {
+            {QStringLiteral("caida"), QStringLiteral("Caída")},
+            {QStringLiteral("ulcera"), QStringLiteral("Úlcera o herida")},
+            {QStringLiteral("conducta"), QStringLiteral("Conducta")},
+            {QStringLiteral("salud"), QStringLiteral("Salud")},
+            {QStringLiteral("otro"), QStringLiteral("Otro")},
+    };
+    return tabla;
+}
+
+const QList<Vocablo> &gravedades()
+{
+    static const QList<Vocablo> tabla {
+            {QStringLiteral("leve"), QStringLiteral("Leve")},
+            {QStringLiteral("moderada"), QStringLiteral("Moderada")},
+            {QStringLiteral("grave"), QStringLiteral("Grave")},
+    };
+    return tabla;
+}
+
+std::optional<QString> etiquetaDe(const QList<Vocablo> &tabla, const QString &clave)
+{
+    for (const Vocablo &v : tabla) {
+        if (v.clave == clave)
+            return v.etiqueta;
+    }
+    return std::nullopt;
+}
+
+EstiloCuidado estiloCuidado(const QString &tipo)
+{
+    static const QList<QPair<QString, EstiloCuidado>> tabla {
+            {QStringLiteral("higiene"), {QStringLiteral("shower_outlined"), QColor::fromRgba(0xFF3D8FD1)}},
+            {QStringLiteral("cambio_postural"),
+             {QStringLiteral("airline_seat_flat_angled"), QColor::fromRgba(0xFF8B5FE0)}},
+            {QStringLiteral("comida"), {QStringLiteral("restaurant"), QColor::fromRgba(0xFFE8896B)}},
+            {QStringLiteral("hidratacion"), {QStringLiteral("local_drink_outlined"), QColor::fromRgba(0xFF1FA6A6)}},
+            {QStringLiteral("deposicion"), {QStringLiteral("wc"), QColor::fromRgba(0xFF8D6E63)}},
+            {QStringLiteral("descanso"), {QStringLiteral("bedtime_outlined"), QColor::fromRgba(0xFF5C6BC0)}},
+    };
+    for (const auto &[clave, estilo] : tabla) {
+        if (clave == tipo)
+            return estilo;
+    }
+    return {QStringLiteral("check_circle"), QColor::fromRgba(AppColors::muted)};
+}
+
+QColor colorGravedad(const QString &gravedad)
+{
+    if (gravedad == QLatin1String("moderada"))
+        return QColor::fromRgba(AppColors::warning);
+    if (gravedad == QLatin1String("grave"))
+        return QColor::fromRgba(AppColors::error);
+    return QColor::fromRgba(AppColors::success);
+}
+
+QWidget *insigniaRedonda(const QString &icono, const QColor &color, int lado, QWidget *parent)
+{
+    auto *insignia = new QLabel(parent);
+    insignia->setObjectName(QStringLiteral("insigniaRedonda"));
+    insignia->setFixedSize(lado, lado);
+    insignia->setAlignment(Qt::AlignCenter);
+    insignia->setStyleSheet(QStringLiteral("QLabel#insigniaRedonda { background: rgba(%1, %2, %3, 31); "
+                                           "border-radius: %4px; }")
+                                    .arg(color.red())
+                                    .arg(color.green())
+                                    .arg(color.blue())
+                                    .arg(lado / 2));
+    insignia->setPixmap(iconoPixmap(icono, color, lado * 11 / 20, insignia->devicePixelRatioF()));
+    return insignia;
+}
+
+QLabel *textoColor(const QString &texto, const QColor &color, bool negrita, int puntos)
+{
+    auto *l = new QLabel(texto);
+    l->setTextFormat(Qt::PlainText);
+    QString estilo = QStringLiteral("color: %1;").arg(color.name());
+    if (negrita)
+        estilo += QStringLiteral(" font-weight: bold;");
+    if (puntos > 0)
+        estilo += QStringLiteral(" font-size: %1px;").arg(puntos);
+    l->setStyleSheet(estilo);
+    return l;
+}
+
+QLabel *textoCuando(const QDateTime &cuando, const std::optional<QString> &autor, const char *nombre)
+{
+    QString texto = fechaHora(cuando);
+    if (autor)
+        texto += QStringLiteral(" · ") + *autor;
+    auto *hora = new QLabel(texto);
+    hora->setObjectName(QLatin1String(nombre));
+    hora->setTextFormat(Qt::PlainText);
+    hora->setProperty("secondary", true);
+    hora->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    return hora;
+}
+
+LineaAnotacion::Estilo LineaAnotacion::estilo(const AnotacionModel &a)
+{
+    if (a.clase == QStringLiteral("incidencia")) {
+        const QColor color = QColor::fromRgba(a.gravedad == QStringLiteral("grave") ? AppColors::error
+                                                                                     : AppColors::warning);
+        return {Clase::incidencia, QStringLiteral("report"), color,
+                QStringLiteral("Incidencia: ") + etiquetaDe(tiposIncidencia(), a.tipo).value_or(a.tipo)};
+    }
+    if (!a.clase) {
+        if (const std::optional<QString> cuidado = etiquetaDe(tiposCuidado(), a.tipo)) {
+            const EstiloCuidado e = estiloCuidado(a.tipo);
+            return {Clase::cuidado, e.icono, e.color, *cuidado};
+        }
+    }
+    const QColor color = QColor::fromRgba(a.tipo == QLatin1String("medica") ? AppColors::coral : AppColors::purple);
+    return {Clase::evolucion, QStringLiteral("edit_note"), color,
+            etiquetaDe(tiposEvolucion(), a.tipo).value_or(a.tipo)};
+}
+
+LineaAnotacion::LineaAnotacion(const AnotacionModel &a, bool mostrarResidente, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("lineaAnotacion"));
+    setProperty("card", true);
+    setProperty("static", true);
+    const Estilo e = estilo(a);
+
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(12, 10, 14, 10);
+    fila->setSpacing(12);
+    fila->addWidget(insigniaRedonda(e.icono, e.color, 36), 0, Qt::AlignTop);
+
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(4);
+    auto *primera = new Flujo(8);
+    if (mostrarResidente && a.residente && !a.residente->isEmpty()) {
+        auto *nombre = new QLabel(*a.residente);
+        nombre->setObjectName(QStringLiteral("anotacionResidente"));
+        nombre->setTextFormat(Qt::PlainText);
+        nombre->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        primera->addWidget(nombre);
+    }
+    auto *titulo = textoColor(e.titulo, e.color);
+    titulo->setObjectName(QStringLiteral("anotacionTitulo"));
+    titulo->setStyleSheet(titulo->styleSheet() + QStringLiteral(" font-weight: 600;"));
+    primera->addWidget(titulo);
+    primera->addWidget(textoCuando(a.fecha, a.autor, "anotacionHora"));
+    textos->addLayout(primera);
+    if (a.texto && !a.texto->isEmpty()) {
+        auto *texto = new QLabel(*a.texto);
+        texto->setObjectName(QStringLiteral("anotacionTexto"));
+        texto->setTextFormat(Qt::PlainText);
+        texto->setWordWrap(true);
+        textos->addWidget(texto);
+    }
+    fila->addLayout(textos, 1);
+}

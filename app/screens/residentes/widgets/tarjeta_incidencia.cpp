@@ -1,0 +1,167 @@
+#include "screens/residentes/widgets/tarjeta_incidencia.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/json/json.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/validation_errors.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/flujo.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/snack_bar.h"
+#include "providers/quelvara_providers.h"
+#include "screens/residentes/widgets/anotaciones.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString rgba(const QColor &c, int alfa)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alfa);
+}
+
+QPushButton *botonTexto(const QString &texto, const char *nombre)
+{
+    auto *b = new QPushButton(texto);
+    b->setObjectName(QLatin1String(nombre));
+    b->setProperty("class", QStringLiteral("text"));
+    return b;
+}
+
+} // namespace
+
+QWidget *chipEstado(const QString &icono, const QColor &color, const QString &texto, QWidget *parent)
+{
+    auto *chip = new QFrame(parent);
+    chip->setObjectName(QStringLiteral("chipEstado"));
+    chip->setStyleSheet(QStringLiteral("QFrame#chipEstado { background: %1; border-radius: 12px; }")
+                                .arg(rgba(color, 20)));
+    auto *fila = new QHBoxLayout(chip);
+    fila->setContentsMargins(8, 3, 10, 3);
+    fila->setSpacing(4);
+    auto *i = new QLabel;
+    i->setPixmap(iconoPixmap(icono, color, 16, chip->devicePixelRatioF()));
+    fila->addWidget(i);
+    auto *t = new QLabel(texto);
+    t->setObjectName(QStringLiteral("chipTexto"));
+    t->setTextFormat(Qt::PlainText);
+    t->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    fila->addWidget(t);
+    return chip;
+}
+
+TarjetaIncidencia::TarjetaIncidencia(const IncidenciaModel &inc, std::function<void()> alCambiar,
+                                     bool mostrarResidente, QWidget *parent)
+    : QFrame(parent), incidencia_(inc), alCambiar_(std::move(alCambiar))
+{
+    setObjectName(QStringLiteral("tarjetaIncidencia"));
+    const QColor color = colorGravedad(inc.gravedad);
+    const bool resuelta = inc.resueltaAt.has_value();
+    const QString borde = resuelta ? QColor::fromRgba(AppColors::border).name() : rgba(color, 128);
+    setProperty("bordeIncidencia", borde);
+    setStyleSheet(QStringLiteral("QFrame#tarjetaIncidencia { background: white; border: 1.5px solid %1; "
+                                 "border-radius: 14px; }")
+                          .arg(borde));
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 12, 16, 10);
+    col->setSpacing(6);
+
+    auto *cabecera = new Flujo(8);
+    if (mostrarResidente && inc.residente && !inc.residente->isEmpty()) {
+        auto *nombre = new QLabel(*inc.residente);
+        nombre->setObjectName(QStringLiteral("incidenciaResidente"));
+        nombre->setTextFormat(Qt::PlainText);
+        nombre->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        cabecera->addWidget(nombre);
+    }
+    auto *tipo = new QLabel(etiquetaDe(tiposIncidencia(), inc.tipo).value_or(inc.tipo));
+    tipo->setObjectName(QStringLiteral("incidenciaTipo"));
+    tipo->setTextFormat(Qt::PlainText);
+    tipo->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    cabecera->addWidget(tipo);
+    auto *gravedad = new QLabel(inc.gravedad);
+    gravedad->setObjectName(QStringLiteral("incidenciaGravedad"));
+    gravedad->setTextFormat(Qt::PlainText);
+    gravedad->setStyleSheet(QStringLiteral("QLabel#incidenciaGravedad { color: %1; background: %2; font-weight: bold; "
+                                           "font-size: 12px; border-radius: 8px; padding: 1px 8px; }")
+                                    .arg(color.name(), rgba(color, 31)));
+    cabecera->addWidget(gravedad);
+    cabecera->addWidget(textoCuando(inc.ocurridaAt, inc.autor, "incidenciaHora"));
+    col->addLayout(cabecera);
+
+    auto *descripcion = new QLabel(inc.descripcion);
+    descripcion->setObjectName(QStringLiteral("incidenciaDescripcion"));
+    descripcion->setTextFormat(Qt::PlainText);
+    descripcion->setWordWrap(true);
+    col->addWidget(descripcion);
+    if (inc.acciones) {
+        auto *acciones = new QLabel(QStringLiteral("Qué se hizo: ") + *inc.acciones);
+        acciones->setObjectName(QStringLiteral("incidenciaAcciones"));
+        acciones->setTextFormat(Qt::PlainText);
+        acciones->setWordWrap(true);
+        acciones->setProperty("secondary", true);
+        col->addWidget(acciones);
+    }
+
+    auto *pie = new Flujo(8);
+    const QColor verde = QColor::fromRgba(AppColors::success);
+    const QColor rojo = QColor::fromRgba(AppColors::error);
+    pie->addWidget(inc.familiaAvisada ? chipEstado(QStringLiteral("check"), verde, QStringLiteral("Familia avisada"))
+                                      : chipEstado(QStringLiteral("close"), rojo,
+                                                   QStringLiteral("Falta avisar a la familia")));
+    if (inc.fotos >= 1)
+        pie->addWidget(chipEstado(QStringLiteral("photo"), QColor::fromRgba(AppColors::muted),
+                                  QString::number(inc.fotos) + QStringLiteral(" foto(s)")));
+    if (resuelta)
+        pie->addWidget(chipEstado(QStringLiteral("task_alt"), verde,
+                                  QStringLiteral("Resuelta ") + fechaCorta(*inc.resueltaAt)));
+    if (!resuelta && !inc.familiaAvisada) {
+        auto *avisar = botonTexto(QStringLiteral("Marcar familia avisada"), "marcarFamiliaAvisada");
+        connect(avisar, &QPushButton::clicked, this, &TarjetaIncidencia::marcarFamiliaAvisada);
+        pie->addWidget(avisar);
+    }
+    if (!resuelta) {
+        auto *resolver = botonTexto(QStringLiteral("Marcar resuelta"), "marcarResuelta");
+        connect(resolver, &QPushButton::clicked, this, &TarjetaIncidencia::marcarResuelta);
+        pie->addWidget(resolver);
+    }
+    col->addLayout(pie);
+}
+
+void TarjetaIncidencia::marcarFamiliaAvisada()
+{
+    cambiar(Json {{"familia_avisada", true}});
+}
+
+void TarjetaIncidencia::marcarResuelta()
+{
+    cambiar(Json {{"resuelta_at", fechaIso(appClock().now().date()).toStdString()}});
+}
+
+void TarjetaIncidencia::cambiar(Json cambio)
+{
+    state::Container *contenedor = state::Container::current();
+    if (!contenedor)
+        return;
+    auto repo = contenedor->read(quelvaraRepositoryProvider);
+    const QString id = incidencia_.id;
+    QPointer<TarjetaIncidencia> self(this);
+    launch(this, [self, repo, id, cambio = std::move(cambio)]() -> QCoro::Task<> {
+        try {
+            co_await repo->editarIncidencia(id, cambio);
+        } catch (const RequestError &e) {
+            if (self && AppNavigator::muestra(self))
+                SnackBar::showMessage(self, QStringLiteral("No se pudo actualizar la incidencia: ")
+                                                    + ValidationErrors::fromRequestError(e).message());
+            co_return;
+        }
+        if (self && self->alCambiar_)
+            self->alCambiar_();
+    });
+}
