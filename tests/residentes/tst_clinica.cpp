@@ -1,6 +1,8 @@
 // The clinical tabs of a resident's record driven offscreen against the fake service.
 
 #include "core/navigation/app_navigator.h"
+#include "core/theme/app_theme.h"
+#include "fake_service_data.h"
 #include "core/network/api_client.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/primary_button.h"
@@ -98,6 +100,8 @@ private Q_SLOTS:
     void pestanaSignos();
     void controlGuardado_data();
     void controlGuardado();
+
+    void screenshots();
 };
 
 void TestClinica::cantidad_data()
@@ -540,6 +544,63 @@ void TestClinica::controlGuardado()
     d->guardar()->click();
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", ruta) == 2; }));
     QCOMPARE(e.pedidos("POST", ruta), 2);
+}
+
+// Pictures for a look by eye, with the stand-in's demo data, written only when QUELVARA_SHOTS names a
+// folder.
+void TestClinica::screenshots()
+{
+    if (testkit::carpetaFotos().isEmpty())
+        QSKIP("QUELVARA_SHOTS is not set");
+    AppTheme::light().applyToApplication();
+    FakeService servicio;
+    QString error;
+    QVERIFY2(loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
+             qPrintable(error));
+    state::Container contenedor {state::override(apiClientProvider, [&](state::Ref &) {
+        auto api = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+        api->setToken(QStringLiteral("demo-token-quelvara"));
+        return api;
+    })};
+    testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({"ver_historia_clinica"}));
+    const auto guardar = [](QWidget *ventana, const QString &nombre) { QVERIFY(testkit::foto(ventana, nombre)); };
+
+    AppNavigator nav;
+    nav.resize(1000, 760);
+    auto *medicacion = new MedicacionResidente(QStringLiteral("res-0001"), true);
+    nav.push(medicacion);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return medicacion->findChild<TarjetaPrescripcion *>() != nullptr; }));
+    guardar(&nav, QStringLiteral("medicacion_residente"));
+
+    medicacion->findChild<TarjetaPrescripcion *>()->elegir(QStringLiteral("reponer"));
+    auto *unidades = dialogo<DialogoUnidades>(nav);
+    QVERIFY(unidades);
+    testkit::typeText(unidades->campo()->editor(), QStringLiteral("0"));
+    unidades->sumar()->click();
+    guardar(unidades, QStringLiteral("reponer_con_error"));
+    unidades->reject();
+
+    medicacion->findChild<TarjetaPrescripcion *>()->elegir(QStringLiteral("editar"));
+    QVERIFY(testkit::waitUntil([&]() { return qobject_cast<PrescripcionFormScreen *>(nav.currentPage()); }));
+    guardar(&nav, QStringLiteral("prescripcion_form_edicion"));
+    nav.pop();
+    medicacion->_formulario(std::nullopt);
+    QVERIFY(testkit::waitUntil([&]() { return qobject_cast<PrescripcionFormScreen *>(nav.currentPage()); }));
+    guardar(&nav, QStringLiteral("prescripcion_form_nueva"));
+    nav.pop();
+
+    auto *signos = new SignosVitales(QStringLiteral("res-0001"));
+    nav.push(signos);
+    QVERIFY(testkit::waitUntil([&]() { return signos->estado() == QLatin1String("lista"); }));
+    guardar(&nav, QStringLiteral("signos_vitales"));
+    signos->_cargar();
+    auto *form = dialogo<FormSignos>(nav);
+    QVERIFY(form);
+    form->campo(QStringLiteral("presion_sistolica"))->setText(QStringLiteral("150"));
+    form->campo(QStringLiteral("temperatura"))->setText(QStringLiteral("36,8"));
+    guardar(form, QStringLiteral("cargar_control"));
+    form->reject();
 }
 
 QTEST_MAIN(TestClinica)

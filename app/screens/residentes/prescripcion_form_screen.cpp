@@ -12,6 +12,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/primary_button.h"
 #include "providers/quelvara_providers.h"
+#include "screens/residentes/widgets/lineas_error.h"
 #include "screens/residentes/widgets/buscadores.h"
 
 #include <QComboBox>
@@ -31,17 +32,6 @@ namespace {
 const QStringList kClavesError {QStringLiteral("medicamento"), QStringLiteral("horarios"), QStringLiteral("hasta")};
 const QString kNotaLibre = QStringLiteral("Buscalo en el vademécum o escribilo");
 const QString kNotaCatalogo = QStringLiteral("Del vademécum");
-
-QLabel *lineaRoja(const QString &nombre)
-{
-    auto *l = new QLabel;
-    l->setObjectName(nombre);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
-    l->hide();
-    return l;
-}
 
 QHBoxLayout *fila(QWidget *a, QWidget *b, int estiraA = 1, int estiraB = 1)
 {
@@ -345,17 +335,7 @@ CuerpoPrescripcion PrescripcionFormScreen::cuerpoActual() const
 
 void PrescripcionFormScreen::mostrarErrores()
 {
-    bool algunCampo = false;
-    for (auto it = errorLineas_.cbegin(); it != errorLineas_.cend(); ++it) {
-        const std::optional<QString> m = errores_ ? errores_->forField(it.key()) : std::nullopt;
-        it.value()->setText(m.value_or(QString()));
-        it.value()->setVisible(m.has_value());
-        algunCampo = algunCampo || m.has_value();
-    }
-    // The general message whenever no shown line got one, so that a refusal never goes unexplained.
-    const bool general = errores_ && !algunCampo;
-    general_->setText(general ? errores_->message() : QString());
-    general_->setVisible(general);
+    mostrarLineasError(errores_, errorLineas_, general_);
 }
 
 void PrescripcionFormScreen::_guardar()
