@@ -55,7 +55,7 @@ for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; slee
 
 # The stand-in on a free loopback port.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$BUILD/bin/standin" --port "$port" >/dev/null 2>&1 &
+"$BUILD/bin/standin" --port "$port" --realtime-port 0 >/dev/null 2>&1 &
 pids+=($!)
 export QUELVARA_SERVICE_URL="http://127.0.0.1:$port"
 for _ in $(seq 50); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done

@@ -16,8 +16,9 @@ struct FakePusher::Client
     QStringList channels;
 };
 
-FakePusher::FakePusher(QObject *parent)
-    : QObject(parent), server_(new QWebSocketServer(QStringLiteral("fake-pusher"), QWebSocketServer::NonSecureMode, this))
+FakePusher::FakePusher(QObject *parent, QString appKey)
+    : QObject(parent), server_(new QWebSocketServer(QStringLiteral("fake-pusher"), QWebSocketServer::NonSecureMode, this)),
+      appKey_(std::move(appKey))
 {
     connect(server_, &QWebSocketServer::newConnection, this, &FakePusher::onNewConnection);
     listen();
@@ -43,27 +44,36 @@ quint16 FakePusher::port() const
 
 QUrl FakePusher::socketUrl(const QString &key) const
 {
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1/app/%2?protocol=7&client=test&version=1").arg(port()).arg(key));
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1/app/%2?protocol=7&client=test&version=1")
+                        .arg(port())
+                        .arg(key.isEmpty() ? appKey_ : key));
 }
 
-QString FakePusher::signature(const QString &socketId, const QString &channel)
+QString FakePusher::signature(const QString &socketId, const QString &channel, const QString &appKey)
 {
     const QByteArray mac = QMessageAuthenticationCode::hash((socketId + QLatin1Char(':') + channel).toUtf8(), kAppSecret,
                                                             QCryptographicHash::Sha256)
                                    .toHex();
-    return kAppKey + QLatin1Char(':') + QString::fromLatin1(mac);
+    return appKey + QLatin1Char(':') + QString::fromLatin1(mac);
 }
 
 void FakePusher::installAuthRoute(FakeService &service, const QString &restBasePath, const QString &token)
 {
-    service.on("POST", restBasePath + QStringLiteral("/broadcasting/auth")).handle([token](const FakeRequest &r) {
+    installAuthRoute(service, restBasePath, QStringList {token}, kAppKey);
+}
+
+void FakePusher::installAuthRoute(FakeService &service, const QString &restBasePath, const QStringList &tokens,
+                                  const QString &appKey)
+{
+    service.on("POST", restBasePath + QStringLiteral("/broadcasting/auth")).handle([tokens, appKey](const FakeRequest &r) {
         const QUrlQuery form(QString::fromUtf8(r.body));
         const QString socketId = form.queryItemValue(QStringLiteral("socket_id"), QUrl::FullyDecoded);
         const QString channel = form.queryItemValue(QStringLiteral("channel_name"), QUrl::FullyDecoded);
         const bool formOk = r.header("Content-Type").startsWith("application/x-www-form-urlencoded");
-        if (r.bearerToken() != token || !formOk || socketId.isEmpty() || channel.isEmpty())
+        const std::optional<QString> bearer = r.bearerToken();
+        if (!bearer || !tokens.contains(*bearer) || !formOk || socketId.isEmpty() || channel.isEmpty())
             return FakeResponse::json(403, Json {{"message", "This action is unauthorized."}});
-        return FakeResponse::json(200, Json {{"auth", signature(socketId, channel).toStdString()}});
+        return FakeResponse::json(200, Json {{"auth", signature(socketId, channel, appKey).toStdString()}});
     });
 }
 
@@ -95,7 +105,7 @@ void FakePusher::onNewConnection()
             socket->deleteLater();
         });
         const QUrlQuery query(url);
-        if (url.path() != QStringLiteral("/app/") + kAppKey || query.queryItemValue(QStringLiteral("protocol")) != QLatin1String("7")) {
+        if (url.path() != QStringLiteral("/app/") + appKey_ || query.queryItemValue(QStringLiteral("protocol")) != QLatin1String("7")) {
             send(socket, "pusher:error", Json {{"code", 4001}, {"message", "Application does not exist"}});
             socket->close(QWebSocketProtocol::CloseCode(4001));
             continue;
@@ -123,7 +133,7 @@ void FakePusher::onMessage(Client *client, const QString &text)
         const QString channel = QString::fromStdString(data["channel"].get<std::string>());
         const Json auth = data.value("auth", Json());
         if (channel.startsWith(QLatin1String("private-"))
-            && (!auth.is_string() || QString::fromStdString(auth.get<std::string>()) != signature(client->socketId, channel))) {
+            && (!auth.is_string() || QString::fromStdString(auth.get<std::string>()) != signature(client->socketId, channel, appKey_))) {
             send(client->socket, "pusher:error", Json {{"code", 4009}, {"message", "Connection is unauthorized"}});
             return;
         }

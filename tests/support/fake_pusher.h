@@ -11,7 +11,8 @@
 //     connection as a network drop would, sendRaw() sends any text to every connection.
 //
 // installAuthRoute() adds "/broadcasting/auth" to a FakeService, signing with the same secret for
-// one bearer token, as the real service does for its users.
+// the given bearer tokens, as the real service does for its users. The stand-in runs one on the
+// realtime port with the program's application key.
 
 #include <QByteArray>
 #include <QList>
@@ -36,20 +37,23 @@ public:
     static inline const QString kAppKey = QStringLiteral("quelvarakey0123456789abc");
     static inline const QByteArray kAppSecret = QByteArrayLiteral("quelvara-secret");
 
-    explicit FakePusher(QObject *parent = nullptr);
+    explicit FakePusher(QObject *parent = nullptr, QString appKey = kAppKey);
     ~FakePusher() override;
 
     // Listens on 127.0.0.1; port 0 picks a free one. Done by the constructor with port 0.
     bool listen(quint16 port = 0);
     quint16 port() const;
-    // "ws://127.0.0.1:<port>/app/<key>?protocol=7&client=..&version=.."
-    QUrl socketUrl(const QString &key = kAppKey) const;
+    const QString &appKey() const { return appKey_; }
+    // "ws://127.0.0.1:<port>/app/<key>?protocol=7&client=..&version=.." (this server's key when empty)
+    QUrl socketUrl(const QString &key = {}) const;
 
     // The auth text a service gives for a socket and a channel.
-    static QString signature(const QString &socketId, const QString &channel);
-    // POST "<restBase>/broadcasting/auth": 200 {"auth": ...} for "Bearer <token>" with a socket id
-    // and a channel name in its form, 403 otherwise.
+    static QString signature(const QString &socketId, const QString &channel, const QString &appKey = kAppKey);
+    // POST "<restBase>/broadcasting/auth": 200 {"auth": ...} for "Bearer <token>" (one of `tokens`)
+    // with a socket id and a channel name in its form, 403 otherwise.
     static void installAuthRoute(FakeService &service, const QString &restBasePath, const QString &token);
+    static void installAuthRoute(FakeService &service, const QString &restBasePath, const QStringList &tokens,
+                                 const QString &appKey);
 
     void setActivityTimeout(int seconds) { activityTimeout_ = seconds; }
     void setAnswerPings(bool answer) { answerPings_ = answer; }
@@ -85,6 +89,7 @@ private:
 
     QWebSocketServer *server_;
     std::vector<std::unique_ptr<Client>> clients_;
+    QString appKey_;
     int activityTimeout_ = 120;
     bool answerPings_ = true;
     int accepted_ = 0;

@@ -127,7 +127,7 @@ bool conditionsHold(const DataRoute &route, const FakeRequest &request)
 
 } // namespace
 
-bool loadRouteFiles(FakeService &service, const QString &folder, QString *error)
+bool loadRouteFiles(FakeService &service, const QString &folder, QString *error, QStringList *acceptedTokens)
 {
     const QDir dir(folder);
     const QDir dataFolder(QFileInfo(dir.absolutePath()).dir());
@@ -174,6 +174,10 @@ bool loadRouteFiles(FakeService &service, const QString &folder, QString *error)
                           });
         if (route.delayMs > 0)
             added.delay(std::chrono::milliseconds(route.delayMs));
+    }
+    if (acceptedTokens) {
+        *acceptedTokens = QStringList(tokens.cbegin(), tokens.cend());
+        acceptedTokens->sort();
     }
     return true;
 }

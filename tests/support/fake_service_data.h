@@ -26,7 +26,10 @@
 #include "fake_service.h"
 
 #include <QString>
+#include <QStringList>
 
 // Adds the routes of every *.json file in `folder` to `service`. On a file that cannot be read or
-// that breaks the format, adds nothing, writes the reason to `error` and gives false.
-bool loadRouteFiles(FakeService &service, const QString &folder, QString *error);
+// that breaks the format, adds nothing, writes the reason to `error` and gives false. The bearer
+// tokens the files accept go to `acceptedTokens` when given.
+bool loadRouteFiles(FakeService &service, const QString &folder, QString *error,
+                    QStringList *acceptedTokens = nullptr);
