@@ -103,6 +103,7 @@ TarjetaPrescripcion::TarjetaPrescripcion(const PrescripcionModel &p, const QStri
     menu->setToolTip(QStringLiteral("Acciones"));
     menu->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), kGris, 22)));
     menu->setPopupMode(QToolButton::InstantPopup);
+    menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *opciones = new QMenu(menu);
     // Built each time it opens, from the prescription as it is now.
     connect(opciones, &QMenu::aboutToShow, this, [this, opciones]() {

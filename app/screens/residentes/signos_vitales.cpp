@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -153,7 +154,7 @@ FormSignos::FormSignos(const QString &residenteId, QWidget *parent) : QDialog(pa
     col->addWidget(error_);
     col->addStretch(1);
     scroll->setWidget(contenido);
-    scroll->setMinimumWidth(460 + 4);
+    scroll->setMinimumWidth(460 + scroll->verticalScrollBar()->sizeHint().width() + 8);
     exterior->addWidget(scroll, 1);
 
     auto *botones = new QHBoxLayout;
@@ -171,7 +172,7 @@ FormSignos::FormSignos(const QString &residenteId, QWidget *parent) : QDialog(pa
     exterior->addLayout(botones);
     connect(cancelar_, &QPushButton::clicked, this, &QDialog::reject);
     connect(guardar_, &QPushButton::clicked, this, &FormSignos::_guardar);
-    resize(520, 560);
+    resize(560, 640);
 }
 
 CampoTexto *FormSignos::campo(const QString &clave) const
