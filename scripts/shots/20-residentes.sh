@@ -5,3 +5,9 @@ shot 20-residentes-lista 2
 click 440 250
 xdotool mousemove 1400 880
 shot 21-residente-ficha 2.5
+click 337 204
+xdotool mousemove 1400 880
+shot 22-residente-medicacion 2
+click 437 204
+xdotool mousemove 1400 880
+shot 23-residente-signos 2
