@@ -44,3 +44,9 @@ inline const auto clienteEstadisticasProvider = state::futureFamily<ClienteEstad
             const auto repo = ref.read(clientesRepositoryProvider);
             co_return co_await repo->estadisticas(id);
         }).sessionScoped();
+
+inline const auto clienteVentasProvider = state::futureFamily<PaginatedResponse<VentaModel>, QString>(
+        [](state::Ref &ref, const QString &id) -> QCoro::Task<PaginatedResponse<VentaModel>> {
+            const auto repo = ref.read(clientesRepositoryProvider);
+            co_return co_await repo->ventas(id);
+        }).sessionScoped();

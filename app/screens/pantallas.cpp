@@ -4,11 +4,15 @@
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
 #include "screens/auth/login_screen.h"
+#include "screens/camas/camas_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/medicacion/medicacion_screen.h"
+#include "screens/menus/menus_screen.h"
 #include "screens/notificaciones/notificaciones_screen.h"
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
 #include "screens/residentes/residentes_screen.h"
+#include "screens/turno/turno_screen.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -27,11 +31,15 @@ QWidget *nueva()
 const QHash<QString, Fabrica> &fabricas()
 {
     static const QHash<QString, Fabrica> tabla {
+            {QStringLiteral("CamasScreen"), &nueva<CamasScreen>},
             {QStringLiteral("HomeScreen"), &nueva<HomeScreen>},
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
+            {QStringLiteral("MedicacionScreen"), &nueva<MedicacionScreen>},
+            {QStringLiteral("MenusScreen"), &nueva<MenusScreen>},
             {QStringLiteral("NotificacionesScreen"), &nueva<NotificacionesScreen>},
             {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
+            {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},
     };
     return tabla;
 }

@@ -96,6 +96,13 @@ QCoro::Task<ClienteEstadisticasModel> ClientesRepository::estadisticas(QString i
     co_return ClienteEstadisticasModel::fromJson(co_await api->estadisticas(std::move(id)));
 }
 
+QCoro::Task<PaginatedResponse<VentaModel>> ClientesRepository::ventas(QString id) const
+{
+    auto api = api_;
+    const Json respuesta = co_await api->ventas(std::move(id));
+    co_return PaginatedResponse<VentaModel>::fromJson(respuesta, [](const Json &e) { return VentaModel::fromJson(e); });
+}
+
 QCoro::Task<std::optional<qint64>> ClientesRepository::registrarPago(QString id, QString formaPago, qint64 monto,
                                                                      std::optional<QString> nota) const
 {

@@ -5,6 +5,7 @@
 
 #include "core/network/paginated_response.h"
 #include "models/cliente_model.h"
+#include "models/venta_model.h"
 #include "services/clientes_api_service.h"
 #include "services/secure_storage_service.h"
 
@@ -30,6 +31,8 @@ public:
     QCoro::Task<ClienteModel> actualizar(QString id, Json cuerpo) const;
     QCoro::Task<ClienteCuentaCorrienteModel> cuentaCorriente(QString id) const;
     QCoro::Task<ClienteEstadisticasModel> estadisticas(QString id) const;
+    // The customer's sales, first page only.
+    QCoro::Task<PaginatedResponse<VentaModel>> ventas(QString id) const;
     // Sends the payment with this device's id. Any 2xx is a success: the account's new balance when
     // the reply carries an integer "saldo", else none (the caller reloads the account anyway).
     QCoro::Task<std::optional<qint64>> registrarPago(QString id, QString formaPago, qint64 monto,

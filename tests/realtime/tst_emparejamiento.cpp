@@ -10,6 +10,8 @@
 #include "fake_pusher.h"
 #include "fake_service.h"
 #include "models/sesion_pos_model.h"
+#include "providers/cart_providers.h"
+#include "providers/database_providers.h"
 #include "providers/sesiones_pos_providers.h"
 #include "screens/articulos/widgets/remote_scan_dialog.h"
 #include "screens/ventas/widgets/pairing_dialog.h"
@@ -47,6 +49,7 @@ struct Entorno
     testkit::FakePlatform platform;
     FakeService service;
     FakePusher pusher;
+    QTemporaryDir dir;
     std::unique_ptr<state::Container> container;
     int creadas = 0;
     QWidget ventana;
@@ -77,6 +80,8 @@ struct Entorno
         const QUrl socket = pusher.socketUrl();
         container = std::make_unique<state::Container>(std::initializer_list<state::Override> {
                 state::override(apiClientProvider, [base](state::Ref &) { return std::make_shared<ApiClient>(base); }),
+                state::override(appDatabaseProvider,
+                                [this](state::Ref &) { return std::make_shared<AppDatabase>(dir.path()); }),
                 state::override(realtimeEndpointProvider, [socket](state::Ref &ref) {
                     return RealtimeEndpoint {socket, ref.watch(apiClientProvider)};
                 })});
@@ -289,6 +294,40 @@ private Q_SLOTS:
         QCOMPARE(e.guardada().second, std::optional<QString>(QStringLiteral("pt-1")));
         QVERIFY(e.suscriptoA(QStringLiteral("s-1")));
         QVERIFY(testkit::waitUntil([&]() { return e.pusher.openConnections() == 1; }));
+    }
+
+    // Wired to the catalogue and the cart: one unit per code of an own article, nothing for a general
+    // catalogue's suggestion or an unknown code.
+    void escaneosAlCatalogo()
+    {
+        Entorno e;
+        e.guardarSesion();
+        const QString ruta = kBase + QStringLiteral("/articulos/buscar-codigo/{codigo}");
+        e.service.on("GET", ruta).respond(404, Json {{"message", "No encontrado"}});
+        e.service.on("GET", ruta)
+                .onlyIf([](const FakeRequest &r) { return r.params.value(QStringLiteral("codigo")) == "779"; })
+                .respond(200, Json {{"origen", "comercio"},
+                                    {"articulo",
+                                     {{"id", "art-1"}, {"descripcion", "Yerba 1 kg"}, {"precio_costo", 900},
+                                      {"precio_venta", 1250}, {"precio_vigente", 1250}}}});
+        e.service.on("GET", ruta)
+                .onlyIf([](const FakeRequest &r) { return r.params.value(QStringLiteral("codigo")) == "780"; })
+                .respond(200, Json {{"origen", "catalogo"}, {"sugerencia", {{"descripcion", "Azúcar"}}}});
+        PairingDialog d(*e.container, &e.ventana);
+        d.show();
+        QVERIFY(e.suscriptoA(QStringLiteral("s-9")));
+        for (const QString c : {"779", "780", "779", "a/b"}) {
+            const qsizetype antes = d.escaneos().size();
+            e.codigo(QStringLiteral("s-9"), c);
+            QVERIFY(testkit::waitUntil([&]() { return d.escaneos().size() == antes + 1; }));
+        }
+        QCOMPARE(d.escaneos().value(0), QStringLiteral("✗ a/b — no encontrado, cargalo primero"));
+        QCOMPARE(d.escaneos().value(2), QStringLiteral("✗ 780 — no encontrado, cargalo primero"));
+        const auto carrito = e.container->read(cartProvider);
+        QCOMPARE(carrito.size(), 1);
+        QCOMPARE(carrito[0].articulo.id, QStringLiteral("art-1"));
+        QCOMPARE(carrito[0].cantidad, 2);
+        QVERIFY(testkit::waitUntil([&]() { return e.platform.playedSounds().size() == 2; }));
     }
 
     // A lookup that ends after the dialog closed adds nothing anywhere.

@@ -2,19 +2,28 @@
 // incidents tabs with the incident dialog, driven offscreen against the fake service.
 
 #include "core/navigation/app_navigator.h"
+#include "core/platform/app_services.h"
+#include "core/widgets/campos.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
 #include "fake_clock.h"
+#include "fake_platform.h"
 #include "fake_service.h"
 #include "providers/quelvara_providers.h"
+#include "screens/residentes/evoluciones.h"
+#include "screens/residentes/incidencias_residente.h"
 #include "screens/residentes/widgets/anotaciones.h"
+#include "screens/residentes/widgets/dialogos_clinicos.h"
+#include "screens/residentes/widgets/form_incidencia.h"
 #include "screens/residentes/widgets/tarjeta_incidencia.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 
@@ -24,9 +33,22 @@ namespace {
 
 const QString kApi = QStringLiteral("/gestion/api/quelvara");
 
+const QByteArray kR1 = (kApi + "/residentes/r1").toUtf8();
+
 struct Entorno
 {
-    Entorno() { testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({"ver_historia_clinica"})); }
+    Entorno()
+    {
+        testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({"ver_historia_clinica"}));
+        for (const char *lista : {"/evoluciones", "/cuidados", "/incidencias"})
+            servicio.on("GET", QString::fromUtf8(kR1 + lista)).respond(200, Json {{"data", Json::array()}});
+    }
+    QList<FakeRequest> pedidos(const QByteArray &metodo, const QByteArray &ruta) const
+    {
+        return servicio.requestsTo(metodo, kR1 + ruta);
+    }
+    // Spins until every request sent so far has its answer.
+    bool quieto() { return testkit::waitUntil([this]() { return testkit::requestsUnderWay(*contenedor.read(apiClientProvider)) == 0; }); }
     FakeService servicio;
     state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) {
         return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
@@ -84,6 +106,18 @@ private Q_SLOTS:
     void tarjeta();
     void tarjetaMarca_data();
     void tarjetaMarca();
+
+    void initTestCase();
+    void evolucionEnBlancoNoEnvia();
+    void evolucionGuardadaVaciaElCampo_data();
+    void evolucionGuardadaVaciaElCampo();
+    void cuidadoRegistra_data();
+    void cuidadoRegistra();
+    void incidenciaSinTexto();
+    void incidenciaConFotos();
+    void incidenciaReintentaSoloFotos();
+    void fotosReemplazanLaEleccion();
+    void listaDeIncidencias();
 };
 
 void TestAnotaciones::claseYTitulo_data()
@@ -251,6 +285,270 @@ void TestAnotaciones::tarjetaMarca()
     QCOMPARE(e.servicio.requestsTo("PUT", (kApi + "/incidencias/in-1").toUtf8()).last().json(),
              (Json {{"familia_avisada", true}}));
     delete t;
+}
+
+void TestAnotaciones::initTestCase()
+{
+    appservices::registerFileSelector(PlatformChannel::instance());
+}
+
+void TestAnotaciones::evolucionEnBlancoNoEnvia()
+{
+    Entorno e;
+    Evoluciones tab("r1");
+    tab.show();
+    QVERIFY(testkit::waitUntil([&]() { return tab.vista()->estado() == VistaAsincrona::Estado::contenido; }));
+    tab.texto()->setText("   \n ");
+    QVERIFY(tab.anotarBoton()->isEnabled());
+    tab.anotarBoton()->click();
+    QVERIFY(e.quieto());
+    QVERIFY(e.pedidos("POST", "/evoluciones").isEmpty());
+    QVERIFY(!SnackBar::current(&tab));
+    QCOMPARE(textos(&tab, "listaVacia"), QStringList {"Todavía no hay evoluciones."});
+}
+
+void TestAnotaciones::evolucionGuardadaVaciaElCampo_data()
+{
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QString>("queda"); // the field after the answer
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("guardada") << 204 << "" << "";
+    QTest::newRow("rechazada") << 500 << "Durmió bien" << "No se pudo guardar la evolución: Ocurrió un error. Intentá de nuevo.";
+}
+
+void TestAnotaciones::evolucionGuardadaVaciaElCampo()
+{
+    QFETCH(int, estado);
+    QFETCH(QString, queda);
+    QFETCH(QString, aviso);
+    Entorno e;
+    e.servicio.on("POST", QString::fromUtf8(kR1 + "/evoluciones")).respond(FakeResponse::empty(estado));
+    Evoluciones tab("r1");
+    tab.show();
+    QVERIFY(e.quieto());
+    const int lecturas = e.pedidos("GET", "/evoluciones").size();
+    tab.findChildren<QPushButton *>("chipEvolucion").at(1)->click(); // "Médica"
+    tab.texto()->setText("  Durmió bien ");
+    tab.anotarBoton()->click();
+    QVERIFY(!tab.anotarBoton()->isEnabled());
+    QVERIFY(testkit::waitUntil([&]() { return !tab.ocupada(); }));
+    QCOMPARE(e.pedidos("POST", "/evoluciones").first().json(), (Json {{"tipo", "medica"}, {"texto", "Durmió bien"}}));
+    QCOMPARE(tab.texto()->text().trimmed(), queda);
+    QCOMPARE(tab.tipo(), "medica");
+    QVERIFY(tab.anotarBoton()->isEnabled());
+    QVERIFY(e.quieto());
+    QCOMPARE(e.pedidos("GET", "/evoluciones").size(), lecturas + (aviso.isEmpty() ? 1 : 0));
+    QCOMPARE(SnackBar::current(&tab) ? SnackBar::current(&tab)->text() : QString(), aviso);
+}
+
+void TestAnotaciones::cuidadoRegistra_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("pregunta");
+    QTest::addColumn<QString>("detalle"); // typed in the dialog; "-" cancels it
+    QTest::addColumn<QByteArray>("cuerpo"); // empty: nothing sent
+    QTest::newRow("higiene al instante") << "higiene" << false << "" << QByteArray(R"({"tipo":"higiene"})");
+    QTest::newRow("comida con detalle") << "comida" << true << " Comió la mitad "
+                                        << QByteArray(R"({"tipo":"comida","detalle":"Comió la mitad"})");
+    QTest::newRow("deposición sin detalle") << "deposicion" << true << "  " << QByteArray(R"({"tipo":"deposicion"})");
+    QTest::newRow("otro cancelado") << "otro" << true << "-" << QByteArray();
+}
+
+void TestAnotaciones::cuidadoRegistra()
+{
+    QFETCH(QString, tipo);
+    QFETCH(bool, pregunta);
+    QFETCH(QString, detalle);
+    QFETCH(QByteArray, cuerpo);
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
+    Entorno e;
+    e.servicio.on("POST", QString::fromUtf8(kR1 + "/cuidados")).respond(FakeResponse::empty(201));
+    CuidadosResidente tab("r1");
+    tab.resize(900, 700);
+    tab.show();
+    QVERIFY(e.quieto());
+    tab.tile(tipo)->click();
+    if (pregunta) {
+        DialogoTexto *d = nullptr;
+        QVERIFY(testkit::waitUntil([&]() { return (d = tab.findChild<DialogoTexto *>()) != nullptr; }));
+        QCOMPARE(d->windowTitle(), etiquetaDe(tiposCuidado(), tipo).value());
+        if (detalle == "-") {
+            d->reject();
+        } else {
+            d->campo()->setText(detalle);
+            d->findChild<QPushButton *>("dialogoConfirmar")->click();
+        }
+    }
+    QVERIFY(e.quieto());
+    QCoreApplication::processEvents();
+    QVERIFY(e.quieto());
+    const QList<FakeRequest> enviados = e.pedidos("POST", "/cuidados");
+    if (cuerpo.isEmpty()) {
+        QVERIFY(enviados.isEmpty());
+        QVERIFY(!SnackBar::current(&tab));
+        return;
+    }
+    QCOMPARE(enviados.size(), 1);
+    QCOMPARE(enviados.first().json(), Json::parse(cuerpo.toStdString()));
+    QTRY_VERIFY(SnackBar::current(&tab));
+    QCOMPARE(SnackBar::current(&tab)->text(), etiquetaDe(tiposCuidado(), tipo).value() + " registrado.");
+    reloj.advance(2100ms);
+    QVERIFY(!SnackBar::current(&tab));
+}
+
+void TestAnotaciones::incidenciaSinTexto()
+{
+    Entorno e;
+    FormIncidencia form("r1");
+    form.show();
+    form.quePaso()->setText("   ");
+    form.guardarBoton()->click();
+    QCOMPARE(form.error(), "Contá qué pasó.");
+    QVERIFY(e.quieto());
+    QVERIFY(e.pedidos("POST", "/incidencias").isEmpty());
+    // A default incident: a "caida", "leve", family not told, "acciones" sent as null.
+    e.servicio.on("POST", QString::fromUtf8(kR1 + "/incidencias"))
+            .respond(201, Json {{"id", "in-9"}, {"tipo", "caida"}, {"descripcion", "x"}, {"ocurrida_at", "2026-12-16T10:00:00"}});
+    form.quePaso()->setText(" Se cayó ");
+    form.guardarBoton()->click();
+    QCOMPARE(form.error(), QString());
+    QVERIFY(testkit::waitUntil([&]() { return form.result() == QDialog::Accepted; }));
+    QCOMPARE(QByteArray::fromStdString(e.pedidos("POST", "/incidencias").first().json().dump()),
+             QByteArray(R"({"tipo":"caida","gravedad":"leve","descripcion":"Se cayó","acciones":null,"familia_avisada":false})"));
+}
+
+namespace {
+
+QList<testkit::FakeFile> tresFotos()
+{
+    return {{"a.jpg", "/tmp/a.jpg", "AAA"}, {"vacia.png", "/tmp/vacia.png", {}}, {"b.png", "/tmp/b.png", "BBB"},
+            {"c.heic", "/tmp/c.heic", "CCC"}};
+}
+
+// The file name and the two text parts of each upload, in order.
+QStringList subidas(const QList<FakeRequest> &pedidos)
+{
+    QStringList out;
+    for (const FakeRequest &r : pedidos) {
+        QString linea;
+        for (const MultipartPart &p : r.multipart())
+            linea += QString::fromUtf8(p.name) + "=" + (p.fileName ? QString::fromUtf8(*p.fileName) : p.text()) + ";";
+        out << linea;
+    }
+    return out;
+}
+
+void llenar(FormIncidencia &form, testkit::FakePlatform &plataforma)
+{
+    form.setTipo("ulcera");
+    form.setGravedad("grave");
+    form.quePaso()->setText("Herida en el talón");
+    form.queSeHizo()->setText(" Curación ");
+    form.familia()->setChecked(true);
+    plataforma.queueOpenAnswer(tresFotos());
+    form.fotosBoton()->click();
+    QVERIFY(testkit::waitUntil([&]() { return form.elegidas().size() == 4; }));
+    QCOMPARE(form.fotosBoton()->text(), "4 foto(s) elegidas");
+}
+
+} // namespace
+
+void TestAnotaciones::incidenciaConFotos()
+{
+    Entorno e;
+    testkit::FakePlatform plataforma;
+    e.servicio.on("POST", QString::fromUtf8(kR1 + "/incidencias"))
+            .respond(201, Json {{"id", "in-9"}, {"tipo", "ulcera"}, {"descripcion", "x"}, {"ocurrida_at", "2026-12-16T10:00:00"}});
+    e.servicio.on("POST", QString::fromUtf8(kR1 + "/adjuntos")).respond(FakeResponse::empty(201));
+    FormIncidencia form("r1");
+    form.show();
+    llenar(form, plataforma);
+    QCOMPARE(plataforma.openRequests().first().value("filters").toStringList(),
+             (QStringList {"jpg", "jpeg", "png", "webp", "heic"}));
+    form.guardarBoton()->click();
+    QVERIFY(!form.guardarBoton()->isEnabled());
+    QVERIFY(testkit::waitUntil([&]() { return form.result() == QDialog::Accepted; }));
+    QCOMPARE(e.pedidos("POST", "/incidencias").size(), 1);
+    QCOMPARE(QByteArray::fromStdString(e.pedidos("POST", "/incidencias").first().json().dump()),
+             QByteArray(R"({"tipo":"ulcera","gravedad":"grave","descripcion":"Herida en el talón","acciones":"Curación","familia_avisada":true})"));
+    QCOMPARE(subidas(e.pedidos("POST", "/adjuntos")),
+             (QStringList {"descripcion=Incidencia: Úlcera o herida;incidencia_id=in-9;archivo=a.jpg;",
+                           "descripcion=Incidencia: Úlcera o herida;incidencia_id=in-9;archivo=b.png;",
+                           "descripcion=Incidencia: Úlcera o herida;incidencia_id=in-9;archivo=c.heic;"}));
+}
+
+void TestAnotaciones::incidenciaReintentaSoloFotos()
+{
+    Entorno e;
+    testkit::FakePlatform plataforma;
+    e.servicio.on("POST", QString::fromUtf8(kR1 + "/incidencias"))
+            .respond(201, Json {{"id", "in-9"}, {"tipo", "ulcera"}, {"descripcion", "x"}, {"ocurrida_at", "2026-12-16T10:00:00"}});
+    int subidasHechas = 0;
+    e.servicio.on("POST", QString::fromUtf8(kR1 + "/adjuntos")).handle([&](const FakeRequest &) {
+        // The second photo is refused once.
+        return ++subidasHechas == 2 ? FakeResponse::json(422, Json {{"message", "Archivo muy grande"}})
+                                    : FakeResponse::empty(201);
+    });
+    FormIncidencia form("r1");
+    form.show();
+    llenar(form, plataforma);
+    form.guardarBoton()->click();
+    QVERIFY(testkit::waitUntil([&]() { return !form.guardando(); }));
+    QVERIFY(form.isVisible());
+    QVERIFY(form.error().startsWith("Archivo muy grande"));
+    QCOMPARE(form.creada(), std::optional<QString>("in-9"));
+    QCOMPARE(form.quePaso()->text(), "Herida en el talón");
+    QVERIFY(form.guardarBoton()->isEnabled());
+
+    form.guardarBoton()->click();
+    QVERIFY(testkit::waitUntil([&]() { return form.result() == QDialog::Accepted; }));
+    QCOMPARE(e.pedidos("POST", "/incidencias").size(), 1);
+    const QStringList archivos = subidas(e.pedidos("POST", "/adjuntos"));
+    QCOMPARE(archivos.size(), 4);
+    QVERIFY(archivos.at(0).endsWith("archivo=a.jpg;"));
+    QVERIFY(archivos.at(1).endsWith("archivo=b.png;"));
+    QVERIFY(archivos.at(2).endsWith("archivo=b.png;"));
+    QVERIFY(archivos.at(3).endsWith("archivo=c.heic;"));
+}
+
+void TestAnotaciones::fotosReemplazanLaEleccion()
+{
+    Entorno e;
+    testkit::FakePlatform plataforma;
+    FormIncidencia form("r1");
+    QCOMPARE(form.fotosBoton()->text(), "Agregar fotos");
+    plataforma.queueOpenAnswer(tresFotos());
+    form.elegirFotos();
+    QVERIFY(testkit::waitUntil([&]() { return form.elegidas().size() == 4; }));
+    plataforma.queueOpenAnswer({{"d.jpg", "/tmp/d.jpg", "DDD"}});
+    form.elegirFotos();
+    QVERIFY(testkit::waitUntil([&]() { return form.elegidas().size() == 1; }));
+    QCOMPARE(form.fotosBoton()->text(), "1 foto(s) elegidas");
+    form.elegirFotos(); // cancelled: the choice stays
+    QVERIFY(testkit::waitUntil([&]() { return plataforma.openRequests().size() == 3; }));
+    QCoreApplication::processEvents();
+    QCOMPARE(form.elegidas().first().name, "d.jpg");
+}
+
+void TestAnotaciones::listaDeIncidencias()
+{
+    Entorno e;
+    e.servicio.on("GET", QString::fromUtf8(kR1 + "/incidencias"))
+            .respond(200, Json {{"data", Json::array({Json {{"id", "in-1"}, {"tipo", "caida"}, {"descripcion", "x"},
+                                                             {"ocurrida_at", "2026-12-15T10:30:00"}, {"residente", "Ana Paz"}},
+                                                       Json {{"id", "in-2"}, {"tipo", "salud"}, {"descripcion", "y"},
+                                                             {"ocurrida_at", "2026-12-14T10:30:00"},
+                                                             {"resuelta_at", "2026-12-15"}}})}});
+    e.servicio.on("PUT", kApi + "/incidencias/in-1").respond(FakeResponse::empty(204));
+    IncidenciasResidente tab("r1");
+    tab.show();
+    QVERIFY(testkit::waitUntil([&]() { return tab.filas().size() == 2; }));
+    // The record's own tab does not repeat the resident's name.
+    QVERIFY(textos(&tab, "incidenciaResidente").isEmpty());
+    const int lecturas = e.pedidos("GET", "/incidencias").size();
+    tab.filas().first()->findChild<QPushButton *>("marcarFamiliaAvisada")->click();
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", "/incidencias").size() == lecturas + 1; }));
 }
 
 QTEST_MAIN(TestAnotaciones)

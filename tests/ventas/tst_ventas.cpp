@@ -1,9 +1,25 @@
-// The sales core: the cart and its attempt id.
+// The sales core: the cart and its attempt id, and registering a sale online and offline (rows,
+// lines and queued operation together or not at all, also across a killed process).
 
+#include "core/network/api_client.h"
+#include "core/network/validation_errors.h"
+#include "core/offline/app_database.h"
 #include "fake_platform.h"
+#include "fake_service.h"
+#include "providers/caja_providers.h"
 #include "providers/cart_providers.h"
+#include "providers/clientes_providers.h"
+#include "providers/notificaciones_providers.h"
+#include "providers/ventas_providers.h"
+#include "fake_service_data.h"
+#include "screens/clientes/widgets/venta_historial_item.h"
 #include "test_helpers.h"
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QVBoxLayout>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -26,6 +42,55 @@ QString lineas(const QList<CartItem> &items)
     return out.join(QLatin1Char(' '));
 }
 
+Json ventaJson(const char *id = "v-1")
+{
+    return Json {{"id", id}, {"numero", 41}, {"total", 2500}, {"forma_pago", "efectivo"}, {"tipo_comprobante", "X"}};
+}
+
+QList<CartItem> items(std::initializer_list<std::pair<qint64, qint64>> lineas) // price, quantity
+{
+    QList<CartItem> out;
+    for (const auto &[precio, cantidad] : lineas)
+        out.append(CartItem {articulo(QStringLiteral("art-%1").arg(out.size() + 1), precio), cantidad});
+    return out;
+}
+
+QStringList claves(const Json &o)
+{
+    QStringList out;
+    for (const auto &[k, v] : o.items())
+        out << QString::fromStdString(k);
+    return out;
+}
+
+struct Entorno
+{
+    explicit Entorno(const QString &carpeta = QString())
+        : db(std::make_shared<AppDatabase>(carpeta.isEmpty() ? dir.path() : carpeta))
+    {
+        plataforma.setKeychainValue(QStringLiteral("device_id"), QStringLiteral("dev-1"));
+        servicio.on("GET", "/gestion/api/caja/actual").respond(404, Json::object());
+        servicio.on("GET", "/gestion/api/notificaciones").respond(200, Json {{"total", 0}, {"data", Json::array()}});
+    }
+
+    testkit::FakePlatform plataforma;
+    FakeService servicio;
+    QTemporaryDir dir;
+    std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+    std::shared_ptr<AppDatabase> db;
+    VentasRepository repo {std::make_shared<VentasApiService>(cliente), db};
+
+    QList<LocalVenta> ventas() { return testkit::run(db->localVentas().select()); }
+    QList<LocalVentaItem> lineas() { return testkit::run(db->localVentaItems().select({}, db::Order {"rowid"})); }
+    QList<OperacionesPendiente> operaciones() { return testkit::run(db->operacionesPendientes().select()); }
+    void clienteLocal(const QString &id, qint64 porcentaje)
+    {
+        auto c = LocalClientesCompanion::insert(id, QStringLiteral("Cliente ") + id);
+        c.porcentajeDescuento = porcentaje;
+        testkit::run(db->localClientes().insert(c));
+    }
+};
+
 } // namespace
 
 class TestVentas : public QObject
@@ -37,6 +102,15 @@ private Q_SLOTS:
     void carrito_data();
     void carrito();
     void intentoDeVenta();
+    void crearEnLinea();
+    void crearOffline_data();
+    void crearOffline();
+    void rechazoYReintento();
+    void offlineAtomico();
+    void sobreviveSigkill();
+    void ventasDeCliente();
+    void demostracion();
+    void screenshots();
 };
 
 void TestVentas::totalConDescuento_data()
@@ -138,5 +212,340 @@ void TestVentas::intentoDeVenta()
     QVERIFY(cart->intentoDeVenta() != segundo);
 }
 
-QTEST_MAIN(TestVentas)
+void TestVentas::crearEnLinea()
+{
+    Entorno e;
+    e.servicio.on("POST", "/gestion/api/ventas").respond(201, ventaJson());
+    const VentaModel v = testkit::run(e.repo.crear(
+            {.formaPago = QStringLiteral("efectivo"), .id = QStringLiteral("id-1"), .items = items({{1250, 2}})}));
+    QCOMPARE(v.numero, 41);
+    QVERIFY(!v.offline);
+    QCOMPARE(e.servicio.lastRequest().json().dump(),
+             R"({"id":"id-1","tipo_comprobante":"X","forma_pago":"efectivo","device_id":"dev-1",)"
+             R"("items":[{"articulo_id":"art-1","cantidad":2}]})");
+
+    testkit::run(e.repo.crear({.clienteId = QStringLiteral("c-9"),
+                               .facturar = true,
+                               .formaPago = QStringLiteral("mercado_pago"),
+                               .items = {},
+                               .mpOrderId = QStringLiteral("mp-7")}));
+    const Json cuerpo = e.servicio.lastRequest().json();
+    QCOMPARE(claves(cuerpo),
+             QStringList({"tipo_comprobante", "forma_pago", "device_id", "cliente_id", "mp_order_id", "items"}));
+    QCOMPARE(cuerpo["tipo_comprobante"], "F");
+    QCOMPARE(cuerpo["items"], Json::array());
+    QVERIFY(e.ventas().isEmpty());
+
+    e.servicio.on("GET", "/gestion/api/ventas/{id}").respond(200, ventaJson("a/b"));
+    QCOMPARE(testkit::run(e.repo.ver(QStringLiteral("a/b"))).id, QStringLiteral("a/b"));
+    e.servicio.on("GET", "/gestion/api/ventas/{id}").respond(200, Json {{"id", "x"}});
+    QVERIFY_THROWS_EXCEPTION(FormatError, testkit::run(e.repo.ver(QStringLiteral("x"))));
+    e.servicio.setMode(FakeService::Mode::Refuse); // showing a sale has no offline path
+    QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(e.repo.ver(QStringLiteral("x"))));
+}
+
+void TestVentas::crearOffline_data()
+{
+    QTest::addColumn<QString>("cliente"); // "-": final consumer; "ausente": not in local_clientes
+    QTest::addColumn<qint64>("porcentaje");
+    QTest::addColumn<QList<CartItem>>("lineas");
+    QTest::addColumn<qint64>("subtotal");
+    QTest::addColumn<qint64>("descuento");
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("sin cliente") << "-" << 0LL << items({{1250, 2}, {399, 3}}) << 3697LL << 0LL << 3697LL;
+    QTest::newRow("10 % de 1005") << "c-1" << 10LL << items({{335, 3}}) << 1005LL << 101LL << 904LL;
+    QTest::newRow("15 % de 1003") << "c-1" << 15LL << items({{1003, 1}}) << 1003LL << 150LL << 853LL;
+    QTest::newRow("100 %") << "c-1" << 100LL << items({{500, 1}}) << 500LL << 500LL << 0LL;
+    QTest::newRow("150 %: total 0, descuento completo") << "c-1" << 150LL << items({{500, 1}}) << 500LL << 750LL << 0LL;
+    QTest::newRow("cliente sin copia local") << "ausente" << 0LL << items({{500, 1}}) << 500LL << 0LL << 500LL;
+    QTest::newRow("sin líneas") << "-" << 0LL << QList<CartItem>() << 0LL << 0LL << 0LL;
+}
+
+void TestVentas::crearOffline()
+{
+    QFETCH(QString, cliente);
+    QFETCH(qint64, porcentaje);
+    QFETCH(QList<CartItem>, lineas);
+    QFETCH(qint64, subtotal);
+    QFETCH(qint64, descuento);
+    QFETCH(qint64, total);
+    Entorno e;
+    if (cliente == QLatin1String("c-1"))
+        e.clienteLocal(cliente, porcentaje);
+    e.clienteLocal(QStringLiteral("otro"), 50);
+    e.servicio.setMode(FakeService::Mode::Refuse);
+    std::optional<QString> clienteId;
+    if (cliente != QLatin1String("-"))
+        clienteId = cliente;
+    const VentaModel v = testkit::run(e.repo.crear({.clienteId = clienteId,
+                                                    .facturar = true,
+                                                    .formaPago = QStringLiteral("tarjeta"),
+                                                    .id = QStringLiteral("intento-1"),
+                                                    .items = lineas}));
+    QVERIFY(v.offline);
+    QCOMPARE(v.id, QStringLiteral("intento-1"));
+    QVERIFY(!v.numero);
+    QCOMPARE(v.subtotal, subtotal);
+    QCOMPARE(v.descuento, descuento);
+    QCOMPARE(v.total, total);
+
+    const auto ventas = e.ventas();
+    QCOMPARE(ventas.size(), 1);
+    const LocalVenta &fila = ventas[0];
+    QCOMPARE(fila.id, v.id);
+    QCOMPARE(fila.tipoComprobante, QStringLiteral("X"));
+    QCOMPARE(fila.clienteId, clienteId);
+    QCOMPARE(fila.deviceId, QStringLiteral("dev-1"));
+    QCOMPARE(fila.subtotal, subtotal);
+    QCOMPARE(fila.descuento, descuento);
+    QCOMPARE(fila.total, total);
+    QVERIFY(fila.pendienteSync);
+    QVERIFY(!fila.numero);
+    const auto filas = e.lineas();
+    QCOMPARE(filas.size(), lineas.size());
+    for (qsizetype i = 0; i < filas.size(); ++i) {
+        QCOMPARE(filas[i].ventaId, v.id);
+        QCOMPARE(filas[i].articuloId, lineas[i].articulo.id);
+        QCOMPARE(filas[i].precioUnitario, lineas[i].articulo.precioVigente);
+        QCOMPARE(filas[i].subtotal, lineas[i].subtotalCentavos());
+    }
+
+    const auto ops = e.operaciones();
+    QCOMPARE(ops.size(), 1);
+    QCOMPARE(ops[0].tipoOperacion, QStringLiteral("crear_venta"));
+    QCOMPARE(ops[0].entidadLocalId, v.id);
+    QCOMPARE(ops[0].ocurridaEn, fila.ocurridaEn);
+    const Json payload = json::parse(ops[0].payload.toUtf8());
+    QStringList esperadas {"id", "tipo_comprobante", "forma_pago", "device_id"};
+    if (clienteId)
+        esperadas << "cliente_id";
+    esperadas << "items" << "ocurrida_en";
+    QCOMPARE(claves(payload), esperadas);
+    QCOMPARE(payload["id"], "intento-1");
+    QCOMPARE(payload["tipo_comprobante"], "F"); // the invoice is asked for by the replay
+    QCOMPARE(payload["items"].size(), std::size_t(lineas.size()));
+}
+
+// A refused sale keeps the cart and its attempt; the retry is the same sale for the service.
+void TestVentas::rechazoYReintento()
+{
+    Entorno e;
+    state::Container contenedor {state::override(apiClientProvider, [&](state::Ref &) { return e.cliente; }),
+                                 state::override(appDatabaseProvider, [&](state::Ref &) { return e.db; })};
+    contenedor.set(state::sessionIdentity, QStringLiteral("u1@negocio"));
+    testkit::run(contenedor.refresh(notificacionesProvider));
+    const auto campana = contenedor.listen(notificacionesProvider, [](const auto &) { }); // a bell shows them
+    const auto cart = contenedor.read(cartNotifierProvider);
+    cart->agregar(articulo(QStringLiteral("a"), 1000));
+    auto &ventas = e.servicio.on("POST", "/gestion/api/ventas")
+                           .respond(422, Json {{"message", "Sin stock de Artículo a"}, {"errors", Json::object()}});
+    const auto controller = contenedor.read(ventaControllerNotifierProvider);
+    QVERIFY(contenedor.read(ventaControllerProvider).hasData());
+    QCOMPARE(contenedor.read(ventaControllerProvider).value(), std::nullopt);
+
+    const NuevaVenta venta {.formaPago = QStringLiteral("efectivo"), .items = contenedor.read(cartProvider)};
+    testkit::run(controller->confirmar(venta));
+    const VentaState fallida = contenedor.read(ventaControllerProvider);
+    QVERIFY(fallida.hasError());
+    try {
+        fallida.rethrowError();
+    } catch (const RequestError &error) {
+        QCOMPARE(ValidationErrors::fromRequestError(error).message(), QStringLiteral("Sin stock de Artículo a"));
+    }
+    QVERIFY(e.ventas().isEmpty());
+    QVERIFY(e.operaciones().isEmpty());
+    QCOMPARE(contenedor.read(cartProvider).size(), 1);
+    const QString id = QString::fromStdString(e.servicio.lastRequest().json()["id"]);
+    QCOMPARE(cart->intentoDeVenta(), id);
+    QCOMPARE(e.servicio.requestsTo("GET", "/gestion/api/caja/actual").size(), 0); // nothing after a failure
+
+    ventas.respond(201, ventaJson());
+    testkit::run(controller->confirmar(venta));
+    QCOMPARE(QString::fromStdString(e.servicio.requestsTo("POST", "/gestion/api/ventas").last().json()["id"]), id);
+    QCOMPARE(contenedor.read(ventaControllerProvider).value()->numero, 41);
+    QVERIFY(cart->intentoDeVenta() != id); // registered: the next sale is another one
+    // The register is read again, then the notices.
+    QStringList despues;
+    for (const FakeRequest &r : e.servicio.requests())
+        despues << QString::fromLatin1(r.path);
+    despues = despues.mid(despues.lastIndexOf(QStringLiteral("/gestion/api/ventas")) + 1);
+    QVERIFY(testkit::waitUntil([&] { return e.servicio.requestsTo("GET", "/gestion/api/notificaciones").size() == 2; }));
+    QCOMPARE(despues.value(0), QStringLiteral("/gestion/api/caja/actual"));
+
+    controller->limpiar();
+    QCOMPARE(contenedor.read(ventaControllerProvider).value(), std::nullopt);
+}
+
+// Fails each statement in turn: the sale is either stored with its lines and its operation, or
+// not at all.
+void TestVentas::offlineAtomico()
+{
+    bool completo = false;
+    for (int n = 1; n < 12 && !completo; ++n) {
+        Entorno e;
+        e.clienteLocal(QStringLiteral("c-1"), 10);
+        e.servicio.setMode(FakeService::Mode::Refuse);
+        e.db->failStatementForTesting(n);
+        try {
+            testkit::run(e.repo.crear({.clienteId = QStringLiteral("c-1"),
+                                       .formaPago = QStringLiteral("efectivo"),
+                                       .items = items({{100, 1}, {200, 2}, {300, 3}})}));
+            completo = true;
+        } catch (const DatabaseError &) {
+        }
+        e.db->failStatementForTesting(0);
+        QCOMPARE(e.ventas().size(), completo ? 1 : 0);
+        QCOMPARE(e.lineas().size(), completo ? 3 : 0);
+        QCOMPARE(e.operaciones().size(), completo ? 1 : 0);
+        if (completo)
+            QVERIFY2(n > 5, "the statement that failed was not this sale's");
+    }
+    QVERIFY(completo);
+}
+
+void TestVentas::sobreviveSigkill()
+{
+    QTemporaryDir dir;
+    QProcess hijo;
+    hijo.setProgram(QCoreApplication::applicationFilePath());
+    hijo.setArguments({QStringLiteral("--vender-y-esperar"), dir.path()});
+    hijo.start();
+    QVERIFY(hijo.waitForStarted());
+    QVERIFY(testkit::waitUntil(
+            [&] { return hijo.readAllStandardOutput().contains("ok") || hijo.state() == QProcess::NotRunning; }));
+    QCOMPARE(hijo.state(), QProcess::Running);
+    hijo.kill(); // SIGKILL right after crear returned: no clean close
+    QVERIFY(hijo.waitForFinished());
+    QCOMPARE(hijo.exitStatus(), QProcess::CrashExit);
+
+    AppDatabase db(dir.path());
+    const auto ventas = testkit::run(db.localVentas().select());
+    QCOMPARE(ventas.size(), 1);
+    QCOMPARE(ventas[0].id, QStringLiteral("v-kill"));
+    QCOMPARE(testkit::run(db.localVentaItems().count()), 2);
+    const auto ops = testkit::run(db.operacionesPendientes().select());
+    QCOMPARE(ops.size(), 1);
+    QCOMPARE(ops[0].entidadLocalId, QStringLiteral("v-kill"));
+}
+
+void TestVentas::ventasDeCliente()
+{
+    Entorno e;
+    e.servicio.on("GET", "/gestion/api/clientes/{id}/ventas")
+            .respond(200, Json {{"data", {ventaJson("v-1"), ventaJson("v-2")}},
+                                {"current_page", 1},
+                                {"last_page", 2},
+                                {"total", 4}});
+    state::Container contenedor {state::override(apiClientProvider, [&](state::Ref &) { return e.cliente; }),
+                                 state::override(appDatabaseProvider, [&](state::Ref &) { return e.db; })};
+    const auto pagina = testkit::run(contenedor.refresh(clienteVentasProvider(QStringLiteral("c/1"))));
+    QCOMPARE(pagina.data.size(), 2);
+    QCOMPARE(pagina.data[1].id, QStringLiteral("v-2"));
+    QCOMPARE(e.servicio.lastRequest().params.value(QStringLiteral("id")), QStringLiteral("c/1"));
+}
+
+namespace {
+
+// The stand-in's demo data, read through the repositories as the program reads it.
+struct Demostracion
+{
+    testkit::FakePlatform plataforma;
+    FakeService servicio;
+    QTemporaryDir dir;
+    std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
+
+    bool cargar()
+    {
+        cliente->setToken(QStringLiteral("demo-token-quelvara"));
+        QString error;
+        const bool ok = loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error);
+        if (!ok)
+            qWarning() << error;
+        return ok;
+    }
+};
+
+} // namespace
+
+void TestVentas::demostracion()
+{
+    Demostracion d;
+    QVERIFY(d.cargar());
+    VentasRepository ventas(std::make_shared<VentasApiService>(d.cliente), d.db);
+    const VentaModel v = testkit::run(ventas.crear({.formaPago = QStringLiteral("efectivo"), .items = items({{70000, 2}})}));
+    QCOMPARE(v.items->size(), 2);
+    QCOMPARE(v.items->at(1).alicuotaIva, 10.5);
+    QCOMPARE(testkit::run(ventas.ver(v.id)).numero, v.numero);
+    CajaRepository caja(std::make_shared<CajaApiService>(d.cliente), d.db);
+    QVERIFY(testkit::run(caja.actual())->resumen);
+    QCOMPARE(testkit::run(caja.abrir(2000000)).estado, QStringLiteral("abierta"));
+    testkit::run(caja.registrarMovimiento(300000, QStringLiteral("Soda"), QStringLiteral("retiro")));
+    QCOMPARE(testkit::run(caja.cerrar(9800000)).diferencia, -50000);
+    QCOMPARE(testkit::run(caja.historial()).data.size(), 3);
+    ClientesRepository clientes(std::make_shared<ClientesApiService>(d.cliente), d.db);
+    const auto historial = testkit::run(clientes.ventas(QStringLiteral("cli-0001")));
+    QVERIFY(std::any_of(historial.data.cbegin(), historial.data.cend(),
+                        [](const VentaModel &v) { return v.estaAnulada() && v.cobradaConPoint; }));
+    QVERIFY(std::any_of(historial.data.cbegin(), historial.data.cend(),
+                        [](const VentaModel &v) { return !v.createdAt; }));
+    QVERIFY(testkit::run(d.db->operacionesPendientes().select()).isEmpty());
+}
+
+// With QUELVARA_SHOTS naming a folder: a customer's sales as history rows, from the demo data.
+void TestVentas::screenshots()
+{
+    const QString carpeta = qEnvironmentVariable("QUELVARA_SHOTS");
+    if (carpeta.isEmpty())
+        QSKIP("QUELVARA_SHOTS is not set");
+    QDir().mkpath(carpeta);
+    Demostracion d;
+    QVERIFY(d.cargar());
+    ClientesRepository clientes(std::make_shared<ClientesApiService>(d.cliente), d.db);
+    const auto historial = testkit::run(clientes.ventas(QStringLiteral("cli-0001")));
+
+    QWidget ventana;
+    ventana.setWindowTitle(QStringLiteral("Ventas del cliente"));
+    ventana.resize(460, 260);
+    ventana.setAutoFillBackground(true);
+    auto *columna = new QVBoxLayout(&ventana);
+    for (const VentaModel &v : historial.data)
+        columna->addWidget(new VentaHistorialItem(v, [] {}, &ventana));
+    columna->addStretch(1);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    const QString archivo = carpeta + QStringLiteral("/venta_historial_items.png");
+    if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTest::qWait(200); // let the server draw
+        QCOMPARE(QProcess::execute(QStringLiteral("import"),
+                                   {QStringLiteral("-window"), QString::number(ventana.winId()), archivo}),
+                 0);
+    } else {
+        QVERIFY(ventana.grab().save(archivo));
+    }
+}
+
+// The child of sobreviveSigkill: registers a sale without a connection, says "ok" and waits to be
+// killed.
+static int venderYEsperar(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Entorno e(QString::fromLocal8Bit(argv[2]));
+    e.servicio.setMode(FakeService::Mode::Refuse);
+    testkit::run(e.repo.crear(
+            {.formaPago = QStringLiteral("efectivo"), .id = QStringLiteral("v-kill"), .items = items({{100, 1}, {250, 2}})}));
+    std::fputs("ok\n", stdout);
+    std::fflush(stdout);
+    return app.exec();
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--vender-y-esperar") == 0)
+        return venderYEsperar(argc, argv);
+    QApplication app(argc, argv);
+    TestVentas test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_ventas.moc"

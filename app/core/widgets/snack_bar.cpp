@@ -20,7 +20,7 @@ constexpr int kMaxWidth = 560;
 
 } // namespace
 
-SnackBar *SnackBar::showMessage(QWidget *from, const QString &text)
+SnackBar *SnackBar::showMessage(QWidget *from, const QString &text, std::chrono::milliseconds duration)
 {
     if (!from)
         return nullptr;
@@ -30,7 +30,7 @@ SnackBar *SnackBar::showMessage(QWidget *from, const QString &text)
         previous->deleteLater();
         previous->setObjectName(QString());
     }
-    auto *bar = new SnackBar(window, text);
+    auto *bar = new SnackBar(window, text, duration);
     bar->place();
     // Over a dark page the bar is light, so that it stands out from the page.
     const QWidget *debajo = window->childAt(bar->geometry().center());
@@ -51,7 +51,7 @@ SnackBar *SnackBar::current(const QWidget *from)
     return from->window()->findChild<SnackBar *>(kObjectName, Qt::FindDirectChildrenOnly);
 }
 
-SnackBar::SnackBar(QWidget *window, const QString &text) : QFrame(window), label_(new QLabel(this))
+SnackBar::SnackBar(QWidget *window, const QString &text, std::chrono::milliseconds duration) : QFrame(window), label_(new QLabel(this))
 {
     setObjectName(kObjectName);
     setProperty("snackBar", true);
@@ -75,7 +75,7 @@ SnackBar::SnackBar(QWidget *window, const QString &text) : QFrame(window), label
     window->installEventFilter(this);
 
     QPointer<SnackBar> self(this);
-    expiry_ = appClock().schedule(kDuration, [self]() {
+    expiry_ = appClock().schedule(duration, [self]() {
         if (self) {
             self->hide();
             self->deleteLater();

@@ -17,8 +17,8 @@ class SnackBar : public QFrame
 public:
     static constexpr std::chrono::milliseconds kDuration {4000};
 
-    // Shows `text` at the bottom of `from`'s window; nothing without a widget.
-    static SnackBar *showMessage(QWidget *from, const QString &text);
+    // Shows `text` at the bottom of `from`'s window for `duration`; nothing without a widget.
+    static SnackBar *showMessage(QWidget *from, const QString &text, std::chrono::milliseconds duration = kDuration);
     // The message shown now in `from`'s window, or nullptr.
     static SnackBar *current(const QWidget *from);
 
@@ -30,7 +30,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    SnackBar(QWidget *window, const QString &text);
+    SnackBar(QWidget *window, const QString &text, std::chrono::milliseconds duration);
     void place();
 
     QLabel *label_;

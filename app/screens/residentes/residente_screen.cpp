@@ -14,6 +14,9 @@
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
 #include "screens/clientes/cliente_detail_screen.h"
+#include "screens/residentes/estudios_residente.h"
+#include "screens/residentes/evoluciones.h"
+#include "screens/residentes/incidencias_residente.h"
 #include "screens/residentes/medicacion_residente.h"
 #include "screens/residentes/residente_form_screen.h"
 #include "screens/residentes/residentes_screen.h"
@@ -91,6 +94,20 @@ BotonIcono *botonEditar()
 QString primeraMayuscula(const QString &t)
 {
     return t.isEmpty() ? t : t.left(1).toUpper() + t.mid(1);
+}
+
+// The clinical tab named `clase`, when it is built; each reads its list when first shown.
+QWidget *pestanaClinica(QLatin1String clase, const QString &id)
+{
+    if (clase == QLatin1String("Evoluciones"))
+        return new Evoluciones(id);
+    if (clase == QLatin1String("CuidadosResidente"))
+        return new CuidadosResidente(id);
+    if (clase == QLatin1String("IncidenciasResidente"))
+        return new IncidenciasResidente(id);
+    if (clase == QLatin1String("EstudiosResidente"))
+        return new EstudiosResidente(id);
+    return nullptr;
 }
 
 } // namespace
@@ -228,8 +245,11 @@ void ResidenteScreen::dibujar(const ResidenteModel &r)
             tabs_->addTab(new SignosVitales(id_), nombres.at(i));
             continue;
         }
-        auto *vacia = new QWidget;
-        vacia->setObjectName(QLatin1String(clases[i - 1]));
+        auto *vacia = pestanaClinica(QLatin1String(clases[i - 1]), id_);
+        if (!vacia) {
+            vacia = new QWidget;
+            vacia->setObjectName(QLatin1String(clases[i - 1]));
+        }
         tabs_->addTab(vacia, nombres.at(i));
     }
     if (actual >= 0 && actual < tabs_->count())

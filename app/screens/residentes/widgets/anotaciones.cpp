@@ -120,6 +120,15 @@ QLabel *textoColor(const QString &texto, const QColor &color, bool negrita, int 
     return l;
 }
 
+QLabel *textoNegrita(const QString &texto, const char *nombre)
+{
+    auto *l = new QLabel(texto);
+    l->setObjectName(QLatin1String(nombre));
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    return l;
+}
+
 QLabel *textoCuando(const QDateTime &cuando, const std::optional<QString> &autor, const char *nombre)
 {
     QString texto = fechaHora(cuando);
@@ -167,13 +176,8 @@ LineaAnotacion::LineaAnotacion(const AnotacionModel &a, bool mostrarResidente, Q
     auto *textos = new QVBoxLayout;
     textos->setSpacing(4);
     auto *primera = new Flujo(8);
-    if (mostrarResidente && a.residente && !a.residente->isEmpty()) {
-        auto *nombre = new QLabel(*a.residente);
-        nombre->setObjectName(QStringLiteral("anotacionResidente"));
-        nombre->setTextFormat(Qt::PlainText);
-        nombre->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        primera->addWidget(nombre);
-    }
+    if (mostrarResidente && a.residente && !a.residente->isEmpty())
+        primera->addWidget(textoNegrita(*a.residente, "anotacionResidente"));
     auto *titulo = textoColor(e.titulo, e.color);
     titulo->setObjectName(QStringLiteral("anotacionTitulo"));
     titulo->setStyleSheet(titulo->styleSheet() + QStringLiteral(" font-weight: 600;"));

@@ -72,6 +72,8 @@ public:
 // A round badge: `icono` in `color` on a light tint of it, `lado` square.
 QWidget *insigniaRedonda(const QString &icono, const QColor &color, int lado, QWidget *parent = nullptr);
 // A label in `color`, bold when `negrita`, `puntos` pixels high (0: the theme's size); plain text.
+// A bold plain-text label named `nombre`.
+QLabel *textoNegrita(const QString &texto, const char *nombre);
 // "05/03 09:07 · autor" (the author only when there is one), small and grey, named `nombre`.
 QLabel *textoCuando(const QDateTime &cuando, const std::optional<QString> &autor, const char *nombre);
 QLabel *textoColor(const QString &texto, const QColor &color, bool negrita = false, int puntos = 0);

@@ -11,6 +11,7 @@
 #include "core/widgets/snack_bar.h"
 #include "providers/quelvara_providers.h"
 #include "screens/residentes/widgets/anotaciones.h"
+#include "screens/residentes/widgets/pestana_clinica.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,18 +74,9 @@ TarjetaIncidencia::TarjetaIncidencia(const IncidenciaModel &inc, std::function<v
     col->setSpacing(6);
 
     auto *cabecera = new Flujo(8);
-    if (mostrarResidente && inc.residente && !inc.residente->isEmpty()) {
-        auto *nombre = new QLabel(*inc.residente);
-        nombre->setObjectName(QStringLiteral("incidenciaResidente"));
-        nombre->setTextFormat(Qt::PlainText);
-        nombre->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        cabecera->addWidget(nombre);
-    }
-    auto *tipo = new QLabel(etiquetaDe(tiposIncidencia(), inc.tipo).value_or(inc.tipo));
-    tipo->setObjectName(QStringLiteral("incidenciaTipo"));
-    tipo->setTextFormat(Qt::PlainText);
-    tipo->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    cabecera->addWidget(tipo);
+    if (mostrarResidente && inc.residente && !inc.residente->isEmpty())
+        cabecera->addWidget(textoNegrita(*inc.residente, "incidenciaResidente"));
+    cabecera->addWidget(textoNegrita(etiquetaDe(tiposIncidencia(), inc.tipo).value_or(inc.tipo), "incidenciaTipo"));
     auto *gravedad = new QLabel(inc.gravedad);
     gravedad->setObjectName(QStringLiteral("incidenciaGravedad"));
     gravedad->setTextFormat(Qt::PlainText);
@@ -153,14 +145,10 @@ void TarjetaIncidencia::cambiar(Json cambio)
     const QString id = incidencia_.id;
     QPointer<TarjetaIncidencia> self(this);
     launch(this, [self, repo, id, cambio = std::move(cambio)]() -> QCoro::Task<> {
-        try {
-            co_await repo->editarIncidencia(id, cambio);
-        } catch (const RequestError &e) {
-            if (self && AppNavigator::muestra(self))
-                SnackBar::showMessage(self, QStringLiteral("No se pudo actualizar la incidencia: ")
-                                                    + ValidationErrors::fromRequestError(e).message());
+        QCoro::Task<bool> envio = enviarOAvisar(self.data(), repo->editarIncidencia(id, cambio),
+                                                QStringLiteral("No se pudo actualizar la incidencia: "));
+        if (!co_await std::move(envio))
             co_return;
-        }
         if (self && self->alCambiar_)
             self->alCambiar_();
     });

@@ -3,6 +3,8 @@
 #include "core/async.h"
 #include "core/state/state.h"
 #include "core/widgets/espera_dialogo.h"
+#include "providers/articulos_providers.h"
+#include "providers/cart_providers.h"
 
 #include <QFrame>
 #include <QListWidget>
@@ -21,6 +23,35 @@ PairingDialog::PairingDialog(Buscar buscar, state::Container &container, QWidget
 {
     setObjectName(QStringLiteral("pairingDialog"));
     _iniciar();
+}
+
+PairingDialog::PairingDialog(state::Container &container, QWidget *parent)
+    : PairingDialog(buscarEnCatalogo(container), container, parent)
+{ }
+
+namespace {
+
+QCoro::Task<std::optional<PairingDialog::ArticuloEscaneado>>
+buscarCodigo(std::shared_ptr<ArticulosRepository> repo, std::shared_ptr<CartNotifier> cart, QString codigo)
+{
+    const std::optional<ProductoLookupResult> r = co_await repo->buscarPorCodigo(std::move(codigo));
+    if (!r || !r->esArticuloPropio())
+        co_return std::nullopt;
+    const ArticuloModel articulo = *r->articulo;
+    co_return PairingDialog::ArticuloEscaneado {articulo.descripcion, [cart, articulo]() { cart->agregar(articulo); }};
+}
+
+} // namespace
+
+PairingDialog::Buscar PairingDialog::buscarEnCatalogo(state::Container &container)
+{
+    QPointer<state::Container> contenedor(&container);
+    return [contenedor](QString codigo) -> QCoro::Task<std::optional<ArticuloEscaneado>> {
+        if (!contenedor)
+            throw state::Disposed();
+        return buscarCodigo(contenedor->read(articulosRepositoryProvider), contenedor->read(cartNotifierProvider),
+                            std::move(codigo));
+    };
 }
 
 void PairingDialog::codigoEscaneado(const QString &codigo)
@@ -95,4 +126,14 @@ QCoro::Task<> PairingDialog::abrir(QWidget *parent, Buscar buscar, state::Contai
     co_await EsperaDialogo(dialogo);
     if (dialogo)
         dialogo->deleteLater();
+}
+
+QCoro::Task<> PairingDialog::abrir(QWidget *parent, state::Container *container)
+{
+    if (!container)
+        container = state::Container::current();
+    if (!container)
+        throw std::logic_error("no hay contenedor de estado");
+    auto dialogo = abrir(parent, buscarEnCatalogo(*container), container);
+    co_await std::move(dialogo);
 }

@@ -1,0 +1,40 @@
+#include "controllers/venta_controller.h"
+
+#include "providers/caja_providers.h"
+#include "providers/cart_providers.h"
+#include "providers/notificaciones_providers.h"
+#include "providers/ventas_providers.h"
+
+QCoro::Task<> VentaController::confirmar(NuevaVenta venta)
+{
+    if (!attached())
+        co_return;
+    const auto cart = read(cartNotifierProvider);
+    if (!venta.id)
+        venta.id = cart->intentoDeVenta();
+    const QString intento = *venta.id;
+    set(ventaStateHolderProvider, VentaState::loading());
+
+    const auto repo = read(ventasRepositoryProvider);
+    std::optional<VentaModel> registrada;
+    std::exception_ptr fallo;
+    try {
+        registrada = co_await repo->crear(std::move(venta));
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (!attached())
+        co_return;
+    if (fallo) {
+        set(ventaStateHolderProvider, VentaState::error(fallo));
+        co_return;
+    }
+    set(ventaStateHolderProvider, VentaState::data(registrada));
+    cart->cerrarIntento(intento);
+
+    const auto caja = read(cajaControllerNotifierProvider);
+    co_await caja->refresh();
+    invalidate(notificacionesProvider);
+}
+
+void VentaController::limpiar() { set(ventaStateHolderProvider, VentaState::data(std::nullopt)); }

@@ -1,0 +1,593 @@
+#include "screens/camas/camas_screen.h"
+
+#include "core/app_sections.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/validation_errors.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/desplazable.h"
+#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/flujo.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/vaciar.h"
+#include "core/widgets/vista_asincrona.h"
+#include "providers/auth_providers.h"
+#include "providers/quelvara_providers.h"
+#include "screens/camas/widgets/comunes.h"
+#include "screens/residentes/residente_screen.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace operaciones;
+
+namespace {
+
+const QString kEdicion = QStringLiteral("modificar_clientes");
+constexpr QRgb kLibre = 0xFF1E9E6F;
+constexpr QRgb kOcupada = 0xFF6B4E9B;
+constexpr QRgb kFondoOcupada = 0xFFE4DCF2;
+constexpr QRgb kAviso = 0xFFE8896B;
+constexpr QRgb kGris = 0xFF5E5675;
+
+QFrame *tarjeta()
+{
+    auto *f = new QFrame;
+    f->setProperty("card", true);
+    return f;
+}
+
+} // namespace
+
+// ---- bed tile ----
+
+_Cama::_Cama(const CamaModel &cama, std::function<void()> alTocar, std::function<void()> alMantener,
+             QWidget *parent)
+    : QWidget(parent), cama_(cama), alTocar_(std::move(alTocar)), alMantener_(std::move(alMantener))
+{
+    setObjectName(QStringLiteral("cama"));
+    setFixedSize(104, 76);
+    setToolTip(ayuda(ocupada(), bool(alMantener_)));
+    setAccessibleName(cama_.nombre + QStringLiteral(": ") + linea());
+    if (alTocar_) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+}
+
+_Cama::~_Cama() = default;
+
+QString _Cama::linea() const
+{
+    return ocupada() ? cama_.residente.value_or(QString()) : QStringLiteral("Libre");
+}
+
+QString _Cama::ayuda(bool ocupada, bool conMantener)
+{
+    if (ocupada)
+        return QStringLiteral("Ver ficha");
+    return conMantener ? QStringLiteral("Tocá para asignar · mantené para borrar") : QStringLiteral("Libre");
+}
+
+void _Cama::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRgb tono = ocupada() ? kOcupada : kLibre;
+    const QRectF caja = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(conAlfa(tono, 0.4), hasFocus() ? 2 : 1));
+    p.setBrush(ocupada() ? QColor::fromRgba(kFondoOcupada) : conAlfa(kLibre, 0.08));
+    p.drawRoundedRect(caja, 12, 12);
+    const qreal escala = devicePixelRatioF();
+    p.drawPixmap(QRect(width() / 2 - 11, 8, 22, 22),
+                 iconoPixmap(ocupada() ? QStringLiteral("bed_filled") : QStringLiteral("bed"),
+                             QColor::fromRgba(tono), 22, escala));
+    QFont f(AppTheme::fontFamily());
+    f.setPixelSize(11);
+    p.setFont(f);
+    p.setPen(QColor::fromRgba(kGris));
+    const QFontMetrics fmN(f);
+    p.drawText(QRect(4, 32, width() - 8, 16), Qt::AlignCenter, fmN.elidedText(cama_.nombre, Qt::ElideRight, width() - 8));
+    f.setPixelSize(12);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(ocupada() ? QColor::fromRgba(AppColors::darkPurple) : QColor::fromRgba(kLibre));
+    const QFontMetrics fm(f);
+    p.drawText(QRect(4, 50, width() - 8, 18), Qt::AlignCenter, fm.elidedText(linea(), Qt::ElideRight, width() - 8));
+}
+
+void _Cama::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    mantenida_ = false;
+    if (alMantener_) {
+        QPointer<_Cama> self(this);
+        mantener_ = appClock().schedule(kMantener, [self]() {
+            if (!self)
+                return;
+            self->mantenida_ = true;
+            auto accion = self->alMantener_;
+            accion();
+        });
+    }
+}
+
+void _Cama::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    mantener_.reset();
+    if (!mantenida_ && rect().contains(event->position().toPoint()) && alTocar_) {
+        auto accion = alTocar_;
+        accion();
+    }
+    mantenida_ = false;
+}
+
+void _Cama::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && alTocar_) {
+        auto accion = alTocar_;
+        accion();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && alMantener_) {
+        auto accion = alMantener_;
+        accion();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- ring ----
+
+_Anillo::_Anillo(double fraccion, const QString &texto, QWidget *parent)
+    : QWidget(parent), fraccion_(fraccion), texto_(texto)
+{
+    setObjectName(QStringLiteral("anilloOcupacion"));
+    setFixedSize(64, 64);
+    setAccessibleName(texto);
+}
+
+void _Anillo::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
+    p.setPen(QPen(QColor::fromRgba(AppColors::border), 7));
+    p.drawEllipse(r);
+    if (fraccion_ > 0) {
+        QPen pen(QColor::fromRgba(kOcupada), 7);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        p.drawArc(r, 90 * 16, -int(std::lround(360 * 16 * std::min(1.0, fraccion_))));
+    }
+    QFont f(AppTheme::fontFamily());
+    f.setPixelSize(15);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor::fromRgba(AppColors::darkPurple));
+    p.drawText(rect(), Qt::AlignCenter, texto_);
+}
+
+// ---- room dialog ----
+
+DialogoHabitacion::DialogoHabitacion(const std::optional<HabitacionModel> &habitacion, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dialogoHabitacion"));
+    setWindowTitle(habitacion ? QStringLiteral("Editar habitación") : QStringLiteral("Nueva habitación"));
+    setFixedWidth(380);
+    auto *col = new QVBoxLayout(this);
+    col->setSpacing(12);
+    col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
+    nombre_ = new CampoTexto(QStringLiteral("Nombre"));
+    nombre_->setObjectName(QStringLiteral("nombreHabitacion"));
+    if (auto *e = qobject_cast<QLineEdit *>(nombre_->editor()))
+        e->setPlaceholderText(QStringLiteral("Ej.: Habitación 1, Azul"));
+    piso_ = new CampoTexto(QStringLiteral("Piso o sector (opcional)"));
+    piso_->setObjectName(QStringLiteral("pisoHabitacion"));
+    if (auto *e = qobject_cast<QLineEdit *>(piso_->editor()))
+        e->setPlaceholderText(QStringLiteral("Ej.: Planta baja"));
+    if (habitacion) {
+        nombre_->setText(habitacion->nombre);
+        piso_->setText(habitacion->piso.value_or(QString()));
+    }
+    col->addWidget(nombre_);
+    col->addWidget(piso_);
+    if (!habitacion) {
+        auto *fila = new QHBoxLayout;
+        fila->addWidget(AppTheme::label(QStringLiteral("Camas"), TextRole::Body), 1);
+        menos_ = new QPushButton;
+        menos_->setObjectName(QStringLiteral("menosCamas"));
+        menos_->setProperty("class", QStringLiteral("icon"));
+        menos_->setIcon(QIcon(iconoPixmap(QStringLiteral("remove"), QColor::fromRgba(AppColors::purple), 20)));
+        menos_->setAccessibleName(QStringLiteral("Una cama menos"));
+        mas_ = new QPushButton;
+        mas_->setObjectName(QStringLiteral("masCamas"));
+        mas_->setProperty("class", QStringLiteral("icon"));
+        mas_->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), QColor::fromRgba(AppColors::purple), 20)));
+        mas_->setAccessibleName(QStringLiteral("Una cama más"));
+        cuenta_ = texto(QString(), 18, 700, QColor::fromRgba(AppColors::darkPurple));
+        cuenta_->setObjectName(QStringLiteral("cuentaCamas"));
+        cuenta_->setMinimumWidth(28);
+        cuenta_->setAlignment(Qt::AlignCenter);
+        fila->addWidget(menos_);
+        fila->addWidget(cuenta_);
+        fila->addWidget(mas_);
+        col->addLayout(fila);
+        connect(menos_, &QPushButton::clicked, this, [this]() { cambiar(-1); });
+        connect(mas_, &QPushButton::clicked, this, [this]() { cambiar(1); });
+        cambiar(0);
+    }
+    auto *guardar = boton(QStringLiteral("Guardar"), QStringLiteral("primary"), {}, "guardar");
+    guardar->setDefault(true);
+    connect(guardar, &QPushButton::clicked, this, &QDialog::accept);
+    col->addLayout(accionesDialogo(this, {guardar}));
+    nombre_->editor()->setFocus();
+}
+
+void DialogoHabitacion::cambiar(int paso)
+{
+    camas_ = std::clamp(camas_ + paso, 1, 12);
+    cuenta_->setText(QString::number(camas_));
+    menos_->setEnabled(camas_ >= 2);
+    mas_->setEnabled(camas_ <= 11);
+}
+
+DialogoHabitacion::Datos DialogoHabitacion::datos() const
+{
+    const QString n = nombre_->text().trimmed();
+    const QString p = piso_->text().trimmed();
+    return Datos {n, p.isEmpty() ? std::nullopt : std::optional<QString>(p), camas_};
+}
+
+QCoro::Task<std::optional<DialogoHabitacion::Datos>> DialogoHabitacion::pedir(QWidget *parent,
+                                                                              std::optional<HabitacionModel> habitacion)
+{
+    QPointer<DialogoHabitacion> d(new DialogoHabitacion(habitacion, parent ? parent->window() : nullptr));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowModality(Qt::WindowModal);
+    d->show();
+    d->nombre_->editor()->setFocus();
+    const int r = co_await EsperaDialogo(d);
+    if (!d || r != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return d->datos();
+}
+
+// ---- assignment dialog ----
+
+DialogoAsignar::DialogoAsignar(const QString &titulo, const QList<ResidenteSinCama> &residentes, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dialogoAsignar"));
+    setWindowTitle(titulo);
+    setMinimumWidth(340);
+    auto *col = new QVBoxLayout(this);
+    col->setSpacing(6);
+    auto *t = AppTheme::label(titulo, TextRole::Title);
+    t->setWordWrap(true);
+    col->addWidget(t);
+    if (residentes.isEmpty()) {
+        auto *nadie = AppTheme::label(QStringLiteral("Todos los residentes ya tienen cama."), TextRole::Body);
+        nadie->setObjectName(QStringLiteral("todosConCama"));
+        col->addWidget(nadie);
+    }
+    for (const ResidenteSinCama &r : residentes) {
+        auto *b = boton(r.nombre, QStringLiteral("text"), QStringLiteral("person"), "opcionResidente");
+        b->setStyleSheet(QStringLiteral("text-align: left;"));
+        const QString id = r.id;
+        connect(b, &QPushButton::clicked, this, [this, id]() {
+            elegido_ = id;
+            accept();
+        });
+        opciones_ << b;
+        col->addWidget(b);
+    }
+}
+
+QCoro::Task<std::optional<QString>> DialogoAsignar::pedir(QWidget *parent, QString titulo,
+                                                          QList<ResidenteSinCama> residentes)
+{
+    QPointer<DialogoAsignar> d(new DialogoAsignar(titulo, residentes, parent ? parent->window() : nullptr));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowModality(Qt::WindowModal);
+    d->show();
+    const int r = co_await EsperaDialogo(d);
+    if (!d || r != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return d->elegido_;
+}
+
+// ---- screen ----
+
+CamasScreen::Resumen CamasScreen::resumen(const MapaCamasModel &mapa)
+{
+    Resumen r;
+    const qint64 camas = mapa.camas;
+    const qint64 ocupadas = mapa.ocupadas;
+    if (camas > 0) {
+        r.fraccion = double(ocupadas) / double(camas);
+        r.porcentaje = QString::number(std::lround(double(ocupadas) * 100.0 / double(camas))) + QLatin1Char('%');
+    } else {
+        r.porcentaje = QStringLiteral("0%");
+    }
+    r.ocupadas = QString::number(ocupadas) + QStringLiteral(" de ") + QString::number(camas)
+            + QStringLiteral(" camas ocupadas");
+    const qint64 libres = camas - ocupadas;
+    r.libres = QString::number(libres) + QStringLiteral(" libre") + (libres == 1 ? QString() : QStringLiteral("s"));
+    r.aviso = !mapa.sinCama.isEmpty();
+    if (r.aviso)
+        r.libres += QStringLiteral(" · ") + QString::number(mapa.sinCama.size()) + QStringLiteral(" residente(s) sin cama");
+    return r;
+}
+
+QString CamasScreen::nombreCamaNueva(const HabitacionModel &habitacion)
+{
+    return QStringLiteral("Cama ") + QString::number(habitacion.camas.size() + 1);
+}
+
+CamasScreen::CamasScreen(QWidget *parent)
+    : AppScaffold(QStringLiteral("Habitaciones"), new QWidget,
+                  {.seccion = AppSection::camas, .botonFlotante = [] {
+                       auto *b = boton(QStringLiteral("Nueva habitación"), QStringLiteral("primary"),
+                                       QStringLiteral("add"), "nuevaHabitacion");
+                       return b;
+                   }()},
+                  parent)
+{
+    setObjectName(QStringLiteral("CamasScreen"));
+    nueva_ = findChild<QPushButton *>(QStringLiteral("nuevaHabitacion"));
+    nueva_->hide();
+    connect(nueva_, &QPushButton::clicked, this, [this]() { _nuevaHabitacion(std::nullopt); });
+
+    contenido_ = new QWidget;
+    contenido_->setObjectName(QStringLiteral("mapaCamas"));
+    columna_ = new QVBoxLayout(contenido_);
+    columna_->setContentsMargins(16, 16, 16, 88);
+    columna_->setSpacing(16);
+    vista_ = new VistaAsincrona(nuevoDesplazable(contenido_), QStringLiteral("No pudimos cargar las habitaciones."));
+    vista_->mostrar(mapaCamasProvider, [this](const MapaCamasModel &m) { dibujar(m); });
+    vista_->refrescarDesde(this);
+
+    auto *col = new QVBoxLayout(cuerpo());
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(vista_);
+
+    if (state::Container *c = state::Container::current()) {
+        usuario_ = state::watch(this, *c, authControllerProvider, [this](const AuthState &) {
+            nueva_->setVisible(editable());
+            if (mapa_)
+                dibujar(*mapa_);
+        });
+    }
+}
+
+CamasScreen::~CamasScreen() = default;
+
+bool CamasScreen::editable() const
+{
+    return puede(kEdicion);
+}
+
+void CamasScreen::dibujar(const MapaCamasModel &mapa)
+{
+    mapa_ = mapa;
+    vaciarLayout(columna_);
+    const bool edita = editable();
+
+    if (mapa.data.isEmpty()) {
+        columna_->addSpacing(60);
+        auto *i = icono(QStringLiteral("bed"), QColor::fromRgba(kOcupada), 64);
+        columna_->addWidget(i, 0, Qt::AlignHCenter);
+        auto *t = AppTheme::label(QStringLiteral("Cargá las habitaciones y sus camas\npara ver la ocupación de un vistazo."),
+                                  TextRole::Body, Qt::AlignHCenter);
+        t->setObjectName(QStringLiteral("sinHabitaciones"));
+        columna_->addWidget(t);
+        columna_->addStretch(1);
+        return;
+    }
+
+    const Resumen r = resumen(mapa);
+    auto *res = tarjeta();
+    res->setObjectName(QStringLiteral("resumenCamas"));
+    res->setMaximumWidth(560);
+    auto *fila = new QHBoxLayout(res);
+    fila->setContentsMargins(16, 14, 16, 14);
+    fila->setSpacing(16);
+    fila->addWidget(new _Anillo(r.fraccion, r.porcentaje));
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(4);
+    auto *ocup = texto(r.ocupadas, 16, 700, QColor::fromRgba(AppColors::darkPurple));
+    ocup->setObjectName(QStringLiteral("ocupadas"));
+    auto *lib = texto(r.libres, 13, 400, QColor::fromRgba(r.aviso ? kAviso : kGris));
+    lib->setObjectName(QStringLiteral("libres"));
+    textos->addStretch(1);
+    textos->addWidget(ocup);
+    textos->addWidget(lib);
+    textos->addStretch(1);
+    fila->addLayout(textos, 1);
+    columna_->addWidget(res, 0, Qt::AlignLeft);
+
+    auto *salas = new QWidget;
+    auto *flujo = new Flujo(12, salas);
+    for (const HabitacionModel &h : mapa.data) {
+        auto *card = tarjeta();
+        card->setObjectName(QStringLiteral("habitacion"));
+        card->setProperty("habitacionId", h.id);
+        card->setFixedWidth(360);
+        auto *c = new QVBoxLayout(card);
+        c->setContentsMargins(14, 12, 10, 14);
+        c->setSpacing(10);
+        auto *cab = new QHBoxLayout;
+        cab->setSpacing(10);
+        cab->addWidget(icono(QStringLiteral("meeting_room"), QColor::fromRgba(kOcupada), 22), 0, Qt::AlignTop);
+        auto *nombres = new QVBoxLayout;
+        nombres->setSpacing(0);
+        auto *n = texto(h.nombre, 15, 700, QColor::fromRgba(AppColors::darkPurple));
+        n->setObjectName(QStringLiteral("nombreHabitacion"));
+        nombres->addWidget(n);
+        if (h.piso)
+            nombres->addWidget(texto(*h.piso, 12, 400, QColor::fromRgba(kGris)));
+        cab->addLayout(nombres, 1);
+        if (edita) {
+            auto *menuBoton = new QToolButton;
+            menuBoton->setObjectName(QStringLiteral("menuHabitacion"));
+            menuBoton->setProperty("class", QStringLiteral("icon"));
+            menuBoton->setToolTip(QStringLiteral("Acciones"));
+            menuBoton->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), QColor::fromRgba(kGris), 20)));
+            menuBoton->setPopupMode(QToolButton::InstantPopup);
+            menuBoton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+            auto *menu = new QMenu(menuBoton);
+            const std::pair<QString, QString> entradas[] = {{QStringLiteral("Agregar cama"), QStringLiteral("cama")},
+                                                            {QStringLiteral("Renombrar"), QStringLiteral("editar")},
+                                                            {QStringLiteral("Borrar habitación"), QStringLiteral("borrar")}};
+            for (const auto &[etiqueta, valor] : entradas) {
+                QAction *a = menu->addAction(etiqueta);
+                a->setData(valor);
+                connect(a, &QAction::triggered, this, [this, h, valor]() { accionHabitacion(h, valor); });
+            }
+            menuBoton->setMenu(menu);
+            cab->addWidget(menuBoton, 0, Qt::AlignTop);
+        }
+        c->addLayout(cab);
+        if (!h.camas.isEmpty()) {
+            auto *camas = new QWidget;
+            auto *fc = new Flujo(8, camas);
+            for (const CamaModel &cama : h.camas) {
+                std::function<void()> tocar;
+                std::function<void()> mantener;
+                if (cama.residenteId) {
+                    const QString id = *cama.residenteId;
+                    tocar = [this, id]() { abrirResidente(id); };
+                } else if (edita) {
+                    tocar = [this, h, cama]() {
+                        if (mapa_)
+                            _asignar(h, cama, *mapa_);
+                    };
+                    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
+                    const QString camaId = cama.id;
+                    mantener = [this, repo, camaId]() { _accion([repo, camaId]() { return repo->borrarCama(camaId); }); };
+                }
+                fc->addWidget(new _Cama(cama, tocar, mantener));
+            }
+            c->addWidget(camas);
+        }
+        flujo->addWidget(card);
+    }
+    columna_->addWidget(salas);
+    columna_->addStretch(1);
+}
+
+void CamasScreen::accionHabitacion(const HabitacionModel &h, const QString &valor)
+{
+    state::Container *c = state::Container::current();
+    if (!c)
+        return;
+    auto repo = c->read(quelvaraRepositoryProvider);
+    const QString id = h.id;
+    if (valor == QLatin1String("cama")) {
+        const QString nombre = nombreCamaNueva(h);
+        _accion([repo, id, nombre]() { return repo->crearCama(id, nombre); });
+    } else if (valor == QLatin1String("editar")) {
+        _nuevaHabitacion(h);
+    } else if (valor == QLatin1String("borrar")) {
+        _accion([repo, id]() { return repo->borrarHabitacion(id); });
+    }
+}
+
+void CamasScreen::_accion(std::function<QCoro::Task<>()> accion)
+{
+    QPointer<CamasScreen> self(this);
+    QPointer<state::Container> c(state::Container::current());
+    launch(this, [self, c, accion = std::move(accion)]() -> QCoro::Task<> {
+        try {
+            co_await accion();
+        } catch (const RequestError &e) {
+            const ValidationErrors errores = ValidationErrors::fromRequestError(e);
+            const QString mensaje = errores.hasFieldErrors() ? errores.fieldErrors().first().second : errores.message();
+            avisar(self, mensaje);
+            co_return;
+        }
+        if (c)
+            c->invalidate(mapaCamasProvider);
+    });
+}
+
+void CamasScreen::_nuevaHabitacion(std::optional<HabitacionModel> habitacion)
+{
+    QPointer<CamasScreen> self(this);
+    launch(this, [self, habitacion]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<DialogoHabitacion::Datos>> dialogo = DialogoHabitacion::pedir(self, habitacion);
+        const std::optional<DialogoHabitacion::Datos> datos = co_await std::move(dialogo);
+        if (!self || !AppNavigator::muestra(self) || !datos)
+            co_return;
+        if (datos->nombre.isEmpty()) {
+            avisar(self, QStringLiteral("Escribí el nombre de la habitación para guardarla."));
+            co_return;
+        }
+        state::Container *c = state::Container::current();
+        if (!c)
+            co_return;
+        auto repo = c->read(quelvaraRepositoryProvider);
+        const DialogoHabitacion::Datos d = *datos;
+        if (habitacion) {
+            const QString id = habitacion->id;
+            self->_accion([repo, id, d]() { return repo->editarHabitacion(id, d.nombre, d.piso); });
+        } else {
+            self->_accion([repo, d]() { return repo->crearHabitacion(d.camas, d.nombre, d.piso); });
+        }
+    });
+}
+
+void CamasScreen::_asignar(const HabitacionModel &habitacion, const CamaModel &cama, const MapaCamasModel &mapa)
+{
+    QPointer<CamasScreen> self(this);
+    const QString titulo = QStringLiteral("¿Quién va a ") + habitacion.nombre + QStringLiteral(" · ") + cama.nombre
+            + QLatin1Char('?');
+    const QList<ResidenteSinCama> residentes = mapa.sinCama;
+    const QString camaId = cama.id;
+    launch(this, [self, titulo, residentes, camaId]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<QString>> dialogo = DialogoAsignar::pedir(self, titulo, residentes);
+        const std::optional<QString> elegido = co_await std::move(dialogo);
+        if (!self || !AppNavigator::muestra(self) || !elegido)
+            co_return;
+        state::Container *c = state::Container::current();
+        if (!c)
+            co_return;
+        auto repo = c->read(quelvaraRepositoryProvider);
+        const QString residenteId = *elegido;
+        self->_accion([repo, residenteId, camaId]() { return repo->asignarCama(residenteId, camaId); });
+    });
+}
+
+void CamasScreen::abrirResidente(const QString &id)
+{
+    AppNavigator *nav = AppNavigator::of(this);
+    if (!nav)
+        return;
+    QPointer<state::Container> c(state::Container::current());
+    auto *pagina = new ResidenteScreen(id);
+    launch(this, [nav = QPointer<AppNavigator>(nav), pagina, c]() -> QCoro::Task<> {
+        QCoro::Task<QVariant> espera = nav->pushForResult(pagina);
+        co_await std::move(espera);
+        if (c)
+            c->invalidate(mapaCamasProvider);
+    });
+}

@@ -1,0 +1,172 @@
+#pragma once
+// The "Habitaciones" section: how full the residence is (a ring and the figures), one card per room
+// with its beds as tiles, and, for users who keep the map ("modificar_clientes"), the room menu,
+// "Nueva habitación" and the actions of a free bed. A taken bed opens its resident's record for
+// everyone. Every write goes through _accion: on success the whole map is read again, on a refusal
+// the service's message shows and the map stays as it was.
+
+#include "core/state/state.h"
+#include "core/widgets/app_scaffold.h"
+#include "models/quelvara_model.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class CampoTexto;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class TimerHandle;
+class VistaAsincrona;
+
+// The tile of one bed, 104 x 76. A click runs the tap action, a press held for half a second the
+// long-press action (and then no tap).
+class _Cama : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kMantener {500};
+
+    _Cama(const CamaModel &cama, std::function<void()> alTocar, std::function<void()> alMantener,
+          QWidget *parent = nullptr);
+    ~_Cama() override;
+
+    const CamaModel &cama() const { return cama_; }
+    bool ocupada() const { return cama_.residenteId.has_value(); }
+    // The bold line: the occupant's name, or "Libre".
+    QString linea() const;
+    static QString ayuda(bool ocupada, bool conMantener);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    CamaModel cama_;
+    std::function<void()> alTocar_;
+    std::function<void()> alMantener_;
+    std::unique_ptr<TimerHandle> mantener_;
+    bool mantenida_ = false;
+};
+
+// The dialog of a new room (name, floor, 1 to 12 beds starting at 2) or of an existing one (name and
+// floor only).
+class DialogoHabitacion : public QDialog
+{
+    Q_OBJECT
+public:
+    struct Datos
+    {
+        QString nombre; // trimmed; empty when left blank
+        std::optional<QString> piso; // trimmed; none when empty
+        int camas = 2;
+    };
+
+    explicit DialogoHabitacion(const std::optional<HabitacionModel> &habitacion, QWidget *parent = nullptr);
+
+    CampoTexto *nombre() const { return nombre_; }
+    CampoTexto *piso() const { return piso_; }
+    int camas() const { return camas_; }
+    QPushButton *menos() const { return menos_; }
+    QPushButton *mas() const { return mas_; }
+    // What "Guardar" gives.
+    Datos datos() const;
+
+    // None when cancelled or dismissed.
+    static QCoro::Task<std::optional<Datos>> pedir(QWidget *parent, std::optional<HabitacionModel> habitacion);
+
+private:
+    void cambiar(int paso);
+
+    CampoTexto *nombre_;
+    CampoTexto *piso_;
+    int camas_ = 2;
+    QLabel *cuenta_ = nullptr;
+    QPushButton *menos_ = nullptr;
+    QPushButton *mas_ = nullptr;
+};
+
+// "¿Quién va a <room> · <bed>?": one option per resident without a bed; choosing one closes the
+// dialog with that resident's id.
+class DialogoAsignar : public QDialog
+{
+    Q_OBJECT
+public:
+    DialogoAsignar(const QString &titulo, const QList<ResidenteSinCama> &residentes, QWidget *parent = nullptr);
+
+    QList<QPushButton *> opciones() const { return opciones_; }
+    std::optional<QString> elegido() const { return elegido_; }
+
+    static QCoro::Task<std::optional<QString>> pedir(QWidget *parent, QString titulo, QList<ResidenteSinCama> residentes);
+
+private:
+    QList<QPushButton *> opciones_;
+    std::optional<QString> elegido_;
+};
+
+// The ring of the summary card: the taken share of the beds.
+class _Anillo : public QWidget
+{
+    Q_OBJECT
+public:
+    _Anillo(double fraccion, const QString &texto, QWidget *parent = nullptr);
+    double fraccion() const { return fraccion_; }
+    QString texto() const { return texto_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double fraccion_;
+    QString texto_;
+};
+
+class CamasScreen : public AppScaffold
+{
+    Q_OBJECT
+public:
+    // The figures of the summary card.
+    struct Resumen
+    {
+        double fraccion = 0; // taken / beds; 0 with no beds
+        QString porcentaje; // "33%"
+        QString ocupadas; // "1 de 3 camas ocupadas"
+        QString libres; // "2 libres · 2 residente(s) sin cama"
+        bool aviso = false; // some resident has no bed
+    };
+    static Resumen resumen(const MapaCamasModel &mapa);
+    // "Cama " and the room's bed count plus one.
+    static QString nombreCamaNueva(const HabitacionModel &habitacion);
+
+    explicit CamasScreen(QWidget *parent = nullptr);
+    ~CamasScreen() override;
+
+    VistaAsincrona *vista() const { return vista_; }
+    QPushButton *nueva() const { return nueva_; }
+
+    // The writes of the screen; public so that the room menu's entries can be driven.
+    void _accion(std::function<QCoro::Task<>()> accion);
+    void _nuevaHabitacion(std::optional<HabitacionModel> habitacion);
+    void _asignar(const HabitacionModel &habitacion, const CamaModel &cama, const MapaCamasModel &mapa);
+    // The room menu's entry by value: "cama", "editar" or "borrar".
+    void accionHabitacion(const HabitacionModel &habitacion, const QString &valor);
+
+private:
+    void dibujar(const MapaCamasModel &mapa);
+    bool editable() const;
+    void abrirResidente(const QString &id);
+
+    VistaAsincrona *vista_;
+    QWidget *contenido_;
+    QVBoxLayout *columna_;
+    QPushButton *nueva_;
+    std::optional<MapaCamasModel> mapa_;
+    state::Watch usuario_;
+};

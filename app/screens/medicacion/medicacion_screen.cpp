@@ -1,0 +1,742 @@
+#include "screens/medicacion/medicacion_screen.h"
+
+#include "core/app_sections.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/form_values.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/validation_errors.h"
+#include "core/platform/app_services.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/desplazable.h"
+#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/flujo.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/vaciar.h"
+#include "providers/auth_providers.h"
+#include "providers/quelvara_providers.h"
+#include "screens/camas/widgets/comunes.h"
+#include "screens/residentes/residente_screen.h"
+#include "screens/residentes/widgets/pedir_unidades.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedLayout>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace operaciones;
+
+namespace {
+
+constexpr QRgb kVioleta = 0xFF6B4E9B;
+constexpr QRgb kVerde = 0xFF1E9E6F;
+constexpr QRgb kAmbar = 0xFFE8A23C;
+constexpr QRgb kRojo = 0xFFE0505F;
+constexpr QRgb kGris = 0xFF5E5675;
+const QString kClinica = QStringLiteral("ver_historia_clinica");
+
+QDate hoy()
+{
+    return appClock().now().toLocalTime().date();
+}
+
+// A label that runs an action when clicked.
+class EnlaceTexto : public QLabel
+{
+public:
+    EnlaceTexto(const QString &t, std::function<void()> accion) : QLabel(t), accion_(std::move(accion))
+    {
+        setTextFormat(Qt::PlainText);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && accion_) {
+            auto a = accion_;
+            a();
+        }
+    }
+
+private:
+    std::function<void()> accion_;
+};
+
+void abrirResidente(QWidget *desde, const QString &id)
+{
+    if (AppNavigator *nav = AppNavigator::of(desde))
+        nav->push(new ResidenteScreen(id));
+}
+
+} // namespace
+
+// ---- figure tile ----
+
+_Cifra::_Cifra(const QString &etiqueta, const QString &valor, const QColor &color, const QString &icono, QWidget *parent)
+    : QFrame(parent), etiqueta_(etiqueta), valor_(valor)
+{
+    setObjectName(QStringLiteral("cifra"));
+    setFixedWidth(150);
+    QColor fondo = color;
+    fondo.setAlphaF(0.08);
+    setStyleSheet(QStringLiteral("QFrame#cifra { background: %1; border-radius: 14px; }").arg(fondo.name(QColor::HexArgb)));
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(12, 12, 12, 12);
+    fila->setSpacing(10);
+    fila->addWidget(operaciones::icono(icono, color, 24));
+    auto *col = new QVBoxLayout;
+    col->setSpacing(0);
+    auto *v = texto(valor, 22, 800, color);
+    v->setObjectName(QStringLiteral("valorCifra"));
+    col->addWidget(v);
+    col->addWidget(texto(etiqueta, 12, 400, QColor::fromRgba(kGris)));
+    fila->addLayout(col, 1);
+}
+
+// ---- reason dialog ----
+
+DialogoMotivo::DialogoMotivo(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dialogoMotivo"));
+    setWindowTitle(QStringLiteral("¿Por qué no se dio?"));
+    setMinimumWidth(400);
+    auto *col = new QVBoxLayout(this);
+    col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
+    campo_ = new CampoTexto(QString());
+    campo_->setObjectName(QStringLiteral("campoMotivo"));
+    if (auto *e = qobject_cast<QLineEdit *>(campo_->editor()))
+        e->setPlaceholderText(QStringLiteral("Ej.: Se negó, estaba dormido, en ayunas para análisis"));
+    col->addWidget(campo_);
+    registrar_ = boton(QStringLiteral("Registrar"), QStringLiteral("primary"), {}, "registrar");
+    registrar_->setDefault(true);
+    connect(registrar_, &QPushButton::clicked, this, &QDialog::accept);
+    col->addLayout(accionesDialogo(this, {registrar_}));
+}
+
+QCoro::Task<std::optional<QString>> DialogoMotivo::pedir(QWidget *parent)
+{
+    QPointer<DialogoMotivo> d(new DialogoMotivo(parent ? parent->window() : nullptr));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowModality(Qt::WindowModal);
+    d->show();
+    d->campo_->editor()->setFocus();
+    const int r = co_await EsperaDialogo(d);
+    if (!d || r != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return d->campo_->text().trimmed();
+}
+
+// ---- dose row ----
+
+QString _FilaToma::titulo(const TomaModel &t)
+{
+    return t.cama ? t.residente + QStringLiteral("  ·  ") + *t.cama : t.residente;
+}
+
+QString _FilaToma::detalle(const TomaModel &t)
+{
+    QString d = t.medicamento;
+    if (t.dosis)
+        d += QStringLiteral(" — ") + *t.dosis;
+    if (t.via)
+        d += QStringLiteral(" (") + *t.via + QLatin1Char(')');
+    return d;
+}
+
+QString _FilaToma::lineaEstado(const TomaModel &t)
+{
+    if (t.pendiente())
+        return t.atrasada ? QStringLiteral("Atrasada") : QString();
+    QString l = t.estado == QLatin1String("dada") ? QStringLiteral("Dada") : QStringLiteral("No se dio: ") + t.nota.value_or(QString());
+    if (t.registradaPor)
+        l += QStringLiteral(" · ") + *t.registradaPor;
+    return l;
+}
+
+QString _FilaToma::avisoStock(const TomaModel &t)
+{
+    if (!t.diasStock || *t.diasStock > 3)
+        return {};
+    if (*t.diasStock == 1)
+        return QStringLiteral("Queda 1 día de stock");
+    return QStringLiteral("Quedan ") + QString::number(*t.diasStock) + QStringLiteral(" días de stock");
+}
+
+QColor _FilaToma::color(const TomaModel &t)
+{
+    if (t.estado == QLatin1String("dada"))
+        return QColor::fromRgba(kVerde);
+    if (t.estado == QLatin1String("omitida"))
+        return QColor::fromRgba(kAmbar);
+    return QColor::fromRgba(t.atrasada ? kRojo : kGris);
+}
+
+QString _FilaToma::icono(const TomaModel &t)
+{
+    if (t.estado == QLatin1String("dada"))
+        return QStringLiteral("check_circle");
+    if (t.estado == QLatin1String("omitida"))
+        return QStringLiteral("block");
+    return t.atrasada ? QStringLiteral("alarm") : QStringLiteral("circle_outline");
+}
+
+_FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), toma_(toma)
+{
+    setObjectName(QStringLiteral("filaToma"));
+    setProperty("card", true);
+    if (toma_.estado == QLatin1String("dada"))
+        setStyleSheet(QStringLiteral("QFrame#filaToma { background: %1; }").arg(conAlfa(kVerde, 0.05).name(QColor::HexArgb)));
+    const QColor c = color(toma_);
+    icono_ = operaciones::icono(icono(toma_), c, 28);
+    icono_->setObjectName(QStringLiteral("iconoToma"));
+
+    textos_ = new QWidget;
+    auto *col = new QVBoxLayout(textos_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    const QString residenteId = toma_.residenteId;
+    auto *nombre = new EnlaceTexto(titulo(toma_), [this, residenteId]() { abrirResidente(this, residenteId); });
+    nombre->setObjectName(QStringLiteral("tituloToma"));
+    nombre->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700;"));
+    col->addWidget(nombre);
+    auto *det = texto(detalle(toma_), 13, 400, QColor::fromRgba(AppColors::darkPurple));
+    det->setObjectName(QStringLiteral("detalleToma"));
+    det->setWordWrap(true);
+    col->addWidget(det);
+    if (toma_.indicaciones) {
+        auto *ind = texto(*toma_.indicaciones, 12, 400, QColor(0x75, 0x75, 0x75));
+        ind->setStyleSheet(ind->styleSheet() + QStringLiteral("QLabel { font-style: italic; }"));
+        ind->setWordWrap(true);
+        col->addWidget(ind);
+    }
+    const QString estado = lineaEstado(toma_);
+    if (!estado.isEmpty()) {
+        auto *l = texto(estado, 12, toma_.pendiente() ? 700 : 600, c);
+        l->setObjectName(QStringLiteral("estadoToma"));
+        l->setWordWrap(true);
+        col->addWidget(l);
+    }
+    const QString stock = avisoStock(toma_);
+    if (!stock.isEmpty()) {
+        auto *l = texto(stock, 12, 400, QColor::fromRgba(kRojo));
+        l->setObjectName(QStringLiteral("stockToma"));
+        col->addWidget(l);
+    }
+
+    botones_ = new QWidget;
+    auto *fila = new QHBoxLayout(botones_);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(8);
+    fila->addStretch(1);
+    if (toma_.pendiente()) {
+        auto *no = boton(QStringLiteral("No se dio"), QStringLiteral("outlined"), {}, "noSeDio");
+        auto *dada = boton(QStringLiteral("Dada"), QStringLiteral("primary"), QStringLiteral("check_circle"), "dada");
+        dada->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-color: %1; }").arg(QColor::fromRgba(kVerde).name()));
+        connect(no, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("omitida")); });
+        connect(dada, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("dada")); });
+        fila->addWidget(no);
+        fila->addWidget(dada);
+        acciones_ << no << dada;
+    } else {
+        auto *deshacer = boton(QStringLiteral("Deshacer"), QStringLiteral("text"), {}, "deshacer");
+        connect(deshacer, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("pendiente")); });
+        fila->addWidget(deshacer);
+        acciones_ << deshacer;
+    }
+
+    grilla_ = new QGridLayout(this);
+    grilla_->setContentsMargins(14, 10, 14, 10);
+    grilla_->setHorizontalSpacing(12);
+    grilla_->setVerticalSpacing(8);
+    colocar();
+}
+
+void _FilaToma::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if ((width() >= kAnchoEnLinea) != enLinea_)
+        colocar();
+}
+
+void _FilaToma::colocar()
+{
+    enLinea_ = width() >= kAnchoEnLinea;
+    grilla_->removeWidget(icono_);
+    grilla_->removeWidget(textos_);
+    grilla_->removeWidget(botones_);
+    grilla_->addWidget(icono_, 0, 0, Qt::AlignTop);
+    grilla_->addWidget(textos_, 0, 1);
+    grilla_->setColumnStretch(1, 1);
+    if (enLinea_) {
+        grilla_->addWidget(botones_, 0, 2, Qt::AlignVCenter | Qt::AlignRight);
+    } else {
+        grilla_->addWidget(botones_, 1, 0, 1, 3, Qt::AlignRight);
+    }
+}
+
+void _FilaToma::setOcupada(bool ocupada)
+{
+    ocupada_ = ocupada;
+    for (QPushButton *b : acciones_)
+        b->setEnabled(!ocupada);
+}
+
+void _FilaToma::_registrar(const QString &estado)
+{
+    if (ocupada_)
+        return;
+    QPointer<_FilaToma> self(this);
+    QPointer<state::Container> c(state::Container::current());
+    const TomaModel toma = toma_;
+    launch(this, [self, c, toma, estado]() -> QCoro::Task<> {
+        std::optional<QString> nota;
+        if (estado == QLatin1String("omitida")) {
+            QCoro::Task<std::optional<QString>> dialogo = DialogoMotivo::pedir(self);
+            const std::optional<QString> motivo = co_await std::move(dialogo);
+            if (!self || !motivo)
+                co_return;
+            if (motivo->isEmpty()) {
+                avisar(self, QStringLiteral("Escribí por qué no se dio para registrarlo."));
+                co_return;
+            }
+            nota = *motivo;
+        }
+        if (!self || !c || self->ocupada_)
+            co_return;
+        self->setOcupada(true);
+        auto repo = c->read(quelvaraRepositoryProvider);
+        try {
+            QCoro::Task<> registro = repo->registrarToma(toma, estado, nota);
+            co_await std::move(registro);
+            if (c) {
+                c->invalidate(medicacionDelDiaProvider);
+                c->invalidate(stockBajoProvider);
+            }
+        } catch (const RequestError &e) {
+            avisar(self, ValidationErrors::fromRequestError(e).message());
+        }
+        if (self)
+            self->setOcupada(false);
+    });
+}
+
+// ---- round ----
+
+QString _Ronda::Grupo::cuenta() const
+{
+    qint64 hechas = 0;
+    for (const TomaModel &t : tomas)
+        hechas += t.pendiente() ? 0 : 1;
+    return QString::number(hechas) + QStringLiteral(" de ") + QString::number(tomas.size());
+}
+
+QList<_Ronda::Grupo> _Ronda::agrupar(const QList<TomaModel> &tomas)
+{
+    QList<Grupo> grupos;
+    for (const TomaModel &t : tomas) {
+        auto it = std::find_if(grupos.begin(), grupos.end(), [&t](const Grupo &g) { return g.horario == t.horario; });
+        if (it == grupos.end())
+            grupos.append(Grupo {t.horario, {t}});
+        else
+            it->tomas.append(t);
+    }
+    return grupos;
+}
+
+double _Ronda::progreso(const MedicacionDiaModel &dia)
+{
+    if (dia.total <= 0)
+        return 0;
+    return std::clamp(double(dia.dadas + dia.omitidas) / double(dia.total), 0.0, 1.0);
+}
+
+QString _Ronda::textoDia(QDate dia, QDate hoyDia)
+{
+    return dia == hoyDia ? QStringLiteral("Hoy, ") + fechaCorta(dia) : fechaCorta(dia);
+}
+
+_Ronda::_Ronda(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("_Ronda"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 12, 16, 0);
+    col->setSpacing(12);
+    cabecera_ = new QWidget;
+    new Flujo(8, cabecera_);
+    col->addWidget(cabecera_);
+
+    auto *cuerpo = new QWidget;
+    pila_ = new QStackedLayout(cuerpo);
+    cargando_ = cargando();
+    pila_->addWidget(cargando_);
+    mensaje_ = mensajeCentrado();
+    pila_->addWidget(mensaje_);
+    contenido_ = new QWidget;
+    columna_ = new QVBoxLayout(contenido_);
+    columna_->setContentsMargins(0, 0, 0, 24);
+    columna_->setSpacing(10);
+    pila_->addWidget(nuevoDesplazable(contenido_));
+    col->addWidget(cuerpo, 1);
+
+    state::Container *c = state::Container::current();
+    if (!c)
+        return;
+    dia_ = c->read(diaMedicacionProvider);
+    diaWatch_ = state::watch(this, *c, diaMedicacionProvider, [this](const QDate &d) {
+        if (d != dia_)
+            esperandoDia_ = true;
+        dia_ = d;
+        dibujarCabecera();
+    });
+    tomasWatch_ = state::watch(this, *c, medicacionDelDiaProvider,
+                               [this](const state::AsyncValue<MedicacionDiaModel> &v) { mostrarEstado(v); });
+    dibujarCabecera();
+}
+
+_Ronda::~_Ronda() = default;
+
+void _Ronda::mostrarEstado(const state::AsyncValue<MedicacionDiaModel> &v)
+{
+    if (v.hasData()) {
+        esperandoDia_ = false;
+        dibujar(v.value());
+        return;
+    }
+    if (v.isLoading() && (esperandoDia_ || !v.hasValue())) {
+        pila_->setCurrentWidget(cargando_);
+        return;
+    }
+    if (v.hasError() && !v.isLoading() && (esperandoDia_ || !v.hasValue())) {
+        mensaje_->setText(QStringLiteral("No pudimos cargar la medicación."));
+        pila_->setCurrentWidget(mensaje_);
+    }
+}
+
+void _Ronda::dibujarCabecera()
+{
+    QLayout *flujo = cabecera_->layout();
+    vaciarLayout(flujo);
+    QPointer<state::Container> c(state::Container::current());
+    const QDate hoyDia = hoy();
+    auto *antes = new QToolButton;
+    antes->setObjectName(QStringLiteral("diaAnterior"));
+    antes->setProperty("class", QStringLiteral("icon"));
+    antes->setToolTip(QStringLiteral("Día anterior"));
+    antes->setIcon(QIcon(iconoPixmap(QStringLiteral("chevron_left"), QColor::fromRgba(AppColors::purple), 22)));
+    connect(antes, &QToolButton::clicked, this, [c]() {
+        if (c)
+            Dia::mover(*c, -1);
+    });
+    botonDia_ = boton(textoDia(dia_, hoyDia), QStringLiteral("outlined"), QStringLiteral("calendar"), "botonDia");
+    connect(botonDia_, &QPushButton::clicked, this, &_Ronda::elegirDia);
+    auto *despues = new QToolButton;
+    despues->setObjectName(QStringLiteral("diaSiguiente"));
+    despues->setProperty("class", QStringLiteral("icon"));
+    despues->setToolTip(QStringLiteral("Día siguiente"));
+    despues->setIcon(QIcon(iconoPixmap(QStringLiteral("chevron_right"), QColor::fromRgba(AppColors::purple), 22)));
+    connect(despues, &QToolButton::clicked, this, [c]() {
+        if (c)
+            Dia::mover(*c, 1);
+    });
+    flujo->addWidget(antes);
+    flujo->addWidget(botonDia_);
+    flujo->addWidget(despues);
+    if (dia_ != hoyDia) {
+        auto *volver = boton(QStringLiteral("Volver a hoy"), QStringLiteral("text"), {}, "volverAHoy");
+        connect(volver, &QPushButton::clicked, this, [c]() {
+            if (c)
+                Dia::update(*c, hoy());
+        });
+        flujo->addWidget(volver);
+    }
+}
+
+void _Ronda::elegirDia()
+{
+    QPointer<_Ronda> self(this);
+    QPointer<state::Container> c(state::Container::current());
+    const QDate primero(2024, 1, 1);
+    const QDate ultimo = hoy().addDays(7);
+    const QDate inicial = std::clamp(dia_, primero, ultimo);
+    launch(this, [self, c, inicial, primero, ultimo]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<QDate>> selector = CampoFecha::elegirFecha(self, inicial, primero, ultimo);
+        const std::optional<QDate> elegido = co_await std::move(selector);
+        if (self && c && elegido)
+            Dia::update(*c, *elegido);
+    });
+}
+
+QCoro::Task<> _Ronda::refrescar()
+{
+    if (state::Container *c = state::Container::current())
+        c->invalidate(medicacionDelDiaProvider);
+    co_return;
+}
+
+void _Ronda::dibujar(const MedicacionDiaModel &dia)
+{
+    vaciarLayout(columna_);
+    barra_ = nullptr;
+    if (dia.data.isEmpty()) {
+        mensaje_->setText(QStringLiteral("No hay medicación indicada para este día.\nSe carga desde la ficha de cada residente."));
+        pila_->setCurrentWidget(mensaje_);
+        return;
+    }
+    auto *cifras = new QWidget;
+    auto *flujo = new Flujo(10, cifras);
+    flujo->addWidget(new _Cifra(QStringLiteral("Tomas"), QString::number(dia.total), QColor::fromRgba(kVioleta),
+                                QStringLiteral("medication")));
+    flujo->addWidget(new _Cifra(QStringLiteral("Dadas"), QString::number(dia.dadas), QColor::fromRgba(kVerde),
+                                QStringLiteral("check_circle")));
+    flujo->addWidget(new _Cifra(QStringLiteral("Omitidas"), QString::number(dia.omitidas), QColor::fromRgba(kAmbar),
+                                QStringLiteral("block")));
+    flujo->addWidget(new _Cifra(QStringLiteral("Atrasadas"), QString::number(dia.atrasadas), QColor::fromRgba(kRojo),
+                                QStringLiteral("alarm")));
+    columna_->addWidget(cifras);
+    barra_ = new QProgressBar;
+    barra_->setObjectName(QStringLiteral("progresoRonda"));
+    barra_->setRange(0, 1000);
+    barra_->setValue(int(std::lround(progreso(dia) * 1000)));
+    barra_->setTextVisible(false);
+    barra_->setFixedHeight(8);
+    columna_->addWidget(barra_);
+    for (const Grupo &g : agrupar(dia.data)) {
+        auto *cab = new QWidget;
+        cab->setObjectName(QStringLiteral("grupoToma"));
+        cab->setProperty("horario", g.horario);
+        auto *fila = new QHBoxLayout(cab);
+        fila->setContentsMargins(0, 10, 0, 0);
+        fila->setSpacing(8);
+        fila->addWidget(icono(QStringLiteral("schedule"), QColor::fromRgba(kVioleta), 22));
+        fila->addWidget(texto(g.horario, 20, 700, QColor::fromRgba(AppColors::darkPurple)));
+        auto *cuenta = texto(g.cuenta(), 13, 400, QColor::fromRgba(kGris));
+        cuenta->setObjectName(QStringLiteral("cuentaGrupo"));
+        fila->addWidget(cuenta);
+        fila->addStretch(1);
+        columna_->addWidget(cab);
+        for (const TomaModel &t : g.tomas)
+            columna_->addWidget(new _FilaToma(t));
+    }
+    columna_->addStretch(1);
+    pila_->setCurrentIndex(2);
+}
+
+// ---- low stock ----
+
+QString _StockBajo::subtitulo(const StockBajoModel &s)
+{
+    const qint64 unidades = s.prescripcion.stockUnidades ? std::llround(*s.prescripcion.stockUnidades) : 0;
+    const qsizetype tomas = s.prescripcion.horarios.size();
+    return QStringLiteral("Quedan ") + QString::number(unidades) + QStringLiteral(" unidades · ") + QString::number(tomas)
+            + QLatin1Char(' ') + (tomas == 1 ? QStringLiteral("toma") : QStringLiteral("tomas")) + QStringLiteral(" por día");
+}
+
+QString _StockBajo::mensajeFamilia(const StockBajoModel &s)
+{
+    const QString dias = s.prescripcion.diasStock ? QString::number(*s.prescripcion.diasStock) : QStringLiteral("pocos");
+    return QStringLiteral("Hola, te escribimos de la residencia: a ") + s.residente + QStringLiteral(" le quedan ") + dias
+            + QStringLiteral(" días de ") + s.prescripcion.medicamento + QStringLiteral(". ¿Podrás traer más? Gracias.");
+}
+
+std::optional<QString> _StockBajo::direccionFamilia(const StockBajoModel &s)
+{
+    if (!s.telefonoFamilia || s.telefonoFamilia->trimmed().isEmpty())
+        return std::nullopt;
+    return direccionWhatsapp(*s.telefonoFamilia) + QStringLiteral("?text=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(mensajeFamilia(s)));
+}
+
+_StockBajo::_StockBajo(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("_StockBajo"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    pila_ = new QStackedLayout;
+    col->addLayout(pila_);
+    pila_->addWidget(cargando());
+    mensaje_ = mensajeCentrado();
+    pila_->addWidget(mensaje_);
+    auto *contenido = new QWidget;
+    columna_ = new QVBoxLayout(contenido);
+    columna_->setContentsMargins(16, 16, 16, 24);
+    columna_->setSpacing(10);
+    pila_->addWidget(nuevoDesplazable(contenido));
+    if (state::Container *c = state::Container::current()) {
+        watch_ = state::watch(this, *c, stockBajoProvider, [this](const state::AsyncValue<QList<StockBajoModel>> &v) {
+            if (v.hasData() || (v.hasValue() && pila_->currentIndex() != 2))
+                dibujar(v.value());
+            else if (v.hasError() && !v.isLoading() && !v.hasValue()) {
+                mensaje_->setText(QStringLiteral("No pudimos cargar el stock."));
+                pila_->setCurrentWidget(mensaje_);
+            } else if (!v.hasValue())
+                pila_->setCurrentIndex(0);
+        });
+    }
+}
+
+_StockBajo::~_StockBajo() = default;
+
+QCoro::Task<> _StockBajo::refrescar()
+{
+    if (state::Container *c = state::Container::current())
+        c->invalidate(stockBajoProvider);
+    co_return;
+}
+
+void _StockBajo::dibujar(const QList<StockBajoModel> &lista)
+{
+    vaciarLayout(columna_);
+    if (lista.isEmpty()) {
+        columna_->addStretch(1);
+        columna_->addWidget(icono(QStringLiteral("inventory"), QColor::fromRgba(kVerde), 48), 0, Qt::AlignHCenter);
+        auto *t = AppTheme::label(QStringLiteral("No hay medicamentos por terminarse.\nSolo se controlan los que tienen stock cargado."),
+                                  TextRole::Body, Qt::AlignCenter);
+        t->setObjectName(QStringLiteral("sinStockBajo"));
+        columna_->addWidget(t);
+        columna_->addStretch(2);
+        pila_->setCurrentIndex(2);
+        return;
+    }
+    auto *intro = AppTheme::label(QStringLiteral("Se terminan en 3 días o menos. Avisale a la familia para que traiga más."),
+                                  TextRole::Body);
+    intro->setWordWrap(true);
+    columna_->addWidget(intro);
+    for (const StockBajoModel &s : lista) {
+        auto *card = new QFrame;
+        card->setProperty("card", true);
+        card->setObjectName(QStringLiteral("stockBajo"));
+        auto *fila = new QHBoxLayout(card);
+        fila->setContentsMargins(14, 10, 10, 10);
+        fila->setSpacing(12);
+        const QString dias = s.prescripcion.diasStock ? QString::number(*s.prescripcion.diasStock) + QLatin1Char('d')
+                                                      : QStringLiteral("–");
+        auto *insignia = texto(dias, 13, 700, QColor::fromRgba(kRojo));
+        insignia->setObjectName(QStringLiteral("diasStock"));
+        insignia->setAlignment(Qt::AlignCenter);
+        insignia->setFixedSize(40, 40);
+        insignia->setStyleSheet(insignia->styleSheet()
+                                + QStringLiteral("QLabel { background: %1; border-radius: 20px; }").arg(conAlfa(kRojo, 0.12).name(QColor::HexArgb)));
+        fila->addWidget(insignia);
+        auto *textos = new QVBoxLayout;
+        textos->setSpacing(2);
+        auto *t = texto(s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente, 14, 700,
+                        QColor::fromRgba(AppColors::darkPurple));
+        t->setObjectName(QStringLiteral("tituloStock"));
+        t->setWordWrap(true);
+        textos->addWidget(t);
+        auto *sub = texto(subtitulo(s), 12, 400, QColor::fromRgba(kGris));
+        sub->setObjectName(QStringLiteral("subtituloStock"));
+        textos->addWidget(sub);
+        fila->addLayout(textos, 1);
+        if (const std::optional<QString> direccion = direccionFamilia(s)) {
+            auto *chat = new QToolButton;
+            chat->setObjectName(QStringLiteral("avisarFamilia"));
+            chat->setProperty("class", QStringLiteral("icon"));
+            chat->setToolTip(QStringLiteral("Avisar a la familia por WhatsApp"));
+            chat->setIcon(QIcon(iconoPixmap(QStringLiteral("chat"), QColor::fromRgba(kVerde), 22)));
+            const QString url = *direccion;
+            connect(chat, &QToolButton::clicked, this, [url]() {
+                launch(nullptr, [url]() -> QCoro::Task<> {
+                    QCoro::Task<bool> abrir = appservices::urlLauncher().open(url);
+                    co_await std::move(abrir);
+                });
+            });
+            fila->addWidget(chat);
+        }
+        auto *rep = new QToolButton;
+        rep->setObjectName(QStringLiteral("reponer"));
+        rep->setProperty("class", QStringLiteral("icon"));
+        rep->setToolTip(QStringLiteral("Reponer"));
+        rep->setIcon(QIcon(iconoPixmap(QStringLiteral("inventory_box"), QColor::fromRgba(kVioleta), 22)));
+        connect(rep, &QToolButton::clicked, this, [this, s]() { reponer(s); });
+        fila->addWidget(rep);
+        columna_->addWidget(card);
+    }
+    columna_->addStretch(1);
+    pila_->setCurrentIndex(2);
+}
+
+void _StockBajo::reponer(const StockBajoModel &s)
+{
+    QPointer<_StockBajo> self(this);
+    QPointer<state::Container> c(state::Container::current());
+    const QString id = s.prescripcion.id;
+    const QString medicamento = s.prescripcion.medicamento;
+    launch(this, [self, c, id, medicamento]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<double>> pedido = pedirUnidades(self, medicamento);
+        const std::optional<double> unidades = co_await std::move(pedido);
+        if (!self || !c || !unidades)
+            co_return;
+        auto repo = c->read(quelvaraRepositoryProvider);
+        try {
+            QCoro::Task<> envio = repo->reponer(id, *unidades);
+            co_await std::move(envio);
+        } catch (const RequestError &e) {
+            avisar(self, QStringLiteral("No se pudo reponer: ") + ValidationErrors::fromRequestError(e).message());
+            co_return;
+        }
+        if (c)
+            c->invalidate(stockBajoProvider);
+    });
+}
+
+// ---- screen ----
+
+MedicacionScreen::MedicacionScreen(QWidget *parent)
+    : AppScaffold(QStringLiteral("Medicación"), new QWidget, {.seccion = AppSection::medicacion}, parent)
+{
+    setObjectName(QStringLiteral("MedicacionScreen"));
+    auto *col = new QVBoxLayout(cuerpo());
+    col->setContentsMargins(0, 0, 0, 0);
+    if (!puede(kClinica)) {
+        auto *t = AppTheme::label(QStringLiteral("No tenés permiso para ver la medicación de los residentes."),
+                                  TextRole::Body, Qt::AlignCenter);
+        t->setObjectName(QStringLiteral("sinPermiso"));
+        col->addWidget(t);
+        return;
+    }
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("pestanasMedicacion"));
+    tabs_->setDocumentMode(true);
+    tabs_->setIconSize(QSize(34, 24));
+    ronda_ = new _Ronda;
+    stock_ = new _StockBajo;
+    tabs_->addTab(ronda_, QIcon(iconoPixmap(QStringLiteral("checklist"), QColor::fromRgba(kVioleta), 24, 2.0)),
+                  QStringLiteral("Ronda del día"));
+    tabs_->addTab(stock_, iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), 0),
+                  QStringLiteral("Stock por terminarse"));
+    col->addWidget(tabs_);
+    setRefresco([this]() -> QCoro::Task<> {
+        if (tabs_->currentIndex() == 0)
+            return ronda_->refrescar();
+        return stock_->refrescar();
+    });
+    if (state::Container *c = state::Container::current()) {
+        stockWatch_ = state::watch(this, *c, stockBajoProvider, [this](const state::AsyncValue<QList<StockBajoModel>> &v) {
+            mostrarInsignia(v.hasData() ? int(v.value().size()) : 0);
+        });
+    }
+}
+
+MedicacionScreen::~MedicacionScreen() = default;
+
+void MedicacionScreen::mostrarInsignia(int n)
+{
+    insignia_ = n;
+    tabs_->setTabIcon(1, iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), n));
+}

@@ -1,0 +1,601 @@
+#include "screens/menus/menus_screen.h"
+
+#include "core/app_sections.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/documents/menu_semanal_pdf.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/validation_errors.h"
+#include "core/platform/app_services.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/desplazable.h"
+#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/flujo.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/refresco.h"
+#include "core/widgets/vaciar.h"
+#include "models/quelvara_model.h"
+#include "providers/auth_providers.h"
+#include "providers/personal_providers.h"
+#include "screens/camas/widgets/comunes.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace operaciones;
+
+namespace {
+
+constexpr QRgb kHoy = 0xFF6B4E9B;
+constexpr QRgb kDia = 0xFF2F2448;
+constexpr QRgb kBorde = 0xFFE2DCEC;
+constexpr QRgb kLila = 0xFFE4DCF2;
+constexpr QRgb kCoral = 0xFFE8896B;
+constexpr QRgb kGris = 0xFF5E5675;
+
+QDate hoy()
+{
+    return appClock().now().toLocalTime().date();
+}
+
+// A cell of the grid: the dish on a light lilac ground, or a faint outline with a plus (editable) or
+// a minus; clickable only when editable.
+class CeldaPlato : public QFrame
+{
+public:
+    CeldaPlato(const std::optional<QString> &plato, bool edita, std::function<void()> alTocar)
+        : alTocar_(std::move(alTocar))
+    {
+        setObjectName(QStringLiteral("celdaPlato"));
+        setProperty("plato", plato.value_or(QString()));
+        setMinimumHeight(64);
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(8, 6, 8, 6);
+        if (plato) {
+            setStyleSheet(QStringLiteral("QFrame#celdaPlato { background: %1; border-radius: 8px; }")
+                                  .arg(conAlfa(kLila, 0.45).name(QColor::HexArgb)));
+            auto *t = texto(*plato, 13, 400, QColor::fromRgba(kDia));
+            t->setWordWrap(true);
+            t->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            col->addWidget(t, 1);
+        } else {
+            setStyleSheet(QStringLiteral("QFrame#celdaPlato { border: 1px solid %1; border-radius: 8px; }")
+                                  .arg(QColor::fromRgba(kBorde).name()));
+            auto *i = new QLabel;
+            i->setObjectName(edita ? QStringLiteral("mas") : QStringLiteral("menos"));
+            i->setPixmap(iconoPixmap(edita ? QStringLiteral("add") : QStringLiteral("remove"), QColor::fromRgba(kBorde).darker(130),
+                                     18, 2.0));
+            i->setFixedSize(18, 18);
+            i->setScaledContents(true);
+            col->addWidget(i, 1, Qt::AlignCenter);
+        }
+        if (edita) {
+            setCursor(Qt::PointingHandCursor);
+            setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && alTocar_ && rect().contains(e->position().toPoint())) {
+            auto accion = alTocar_;
+            accion();
+        }
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (alTocar_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+            auto accion = alTocar_;
+            accion();
+            return;
+        }
+        QFrame::keyPressEvent(e);
+    }
+
+private:
+    std::function<void()> alTocar_;
+};
+
+QPushButton *chip(const QString &t, bool marcado)
+{
+    auto *b = new QPushButton(t);
+    b->setObjectName(QStringLiteral("chipDieta"));
+    b->setProperty("class", QStringLiteral("chip"));
+    b->setCheckable(true);
+    b->setChecked(marcado);
+    return b;
+}
+
+} // namespace
+
+// ---- dialogs ----
+
+DialogoPlato::DialogoPlato(const QString &titulo, const QString &dieta, const std::optional<QString> &actual,
+                           QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dialogoPlato"));
+    setWindowTitle(titulo);
+    setFixedWidth(440);
+    auto *col = new QVBoxLayout(this);
+    col->setSpacing(10);
+    col->addWidget(AppTheme::label(titulo, TextRole::Title));
+    auto *d = AppTheme::label(QStringLiteral("Dieta: ") + dieta, TextRole::Caption);
+    d->setObjectName(QStringLiteral("dietaPlato"));
+    col->addWidget(d);
+    campo_ = new CampoTexto(QString(), CampoTexto::Opciones {.lineas = 2});
+    campo_->setObjectName(QStringLiteral("campoPlato"));
+    if (auto *e = qobject_cast<QPlainTextEdit *>(campo_->editor()))
+        e->setPlaceholderText(QStringLiteral("Ej.: Pollo al horno con puré de calabaza. Postre: gelatina."));
+    campo_->setText(actual.value_or(QString()));
+    col->addWidget(campo_);
+    QList<QPushButton *> acciones;
+    if (actual) {
+        borrar_ = boton(QStringLiteral("Borrar"), QStringLiteral("text"), {}, "borrar");
+        acciones << borrar_;
+        connect(borrar_, &QPushButton::clicked, this, [this]() {
+            campo_->setText(QString());
+            resultado_ = QString();
+            accept();
+        });
+    }
+    auto *guardar = boton(QStringLiteral("Guardar"), QStringLiteral("primary"), {}, "guardar");
+    acciones << guardar;
+    connect(guardar, &QPushButton::clicked, this, [this]() {
+        resultado_ = campo_->text().trimmed();
+        accept();
+    });
+    col->addLayout(accionesDialogo(this, acciones));
+    campo_->editor()->setFocus();
+}
+
+QCoro::Task<std::optional<QString>> DialogoPlato::pedir(QWidget *parent, QString titulo, QString dieta,
+                                                        std::optional<QString> actual)
+{
+    QPointer<DialogoPlato> d(new DialogoPlato(titulo, dieta, actual, parent ? parent->window() : nullptr));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowModality(Qt::WindowModal);
+    d->show();
+    d->campo_->editor()->setFocus();
+    const int r = co_await EsperaDialogo(d);
+    if (!d || r != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return d->resultado_;
+}
+
+DialogoDieta::DialogoDieta(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dialogoDieta"));
+    setWindowTitle(QStringLiteral("Nueva dieta"));
+    setMinimumWidth(360);
+    auto *col = new QVBoxLayout(this);
+    col->addWidget(AppTheme::label(QStringLiteral("Nueva dieta"), TextRole::Title));
+    campo_ = new CampoTexto(QString());
+    campo_->setObjectName(QStringLiteral("campoDieta"));
+    if (auto *e = qobject_cast<QLineEdit *>(campo_->editor()))
+        e->setPlaceholderText(QStringLiteral("Ej.: Celíaca, Procesada"));
+    col->addWidget(campo_);
+    auto *usar = boton(QStringLiteral("Usar"), QStringLiteral("primary"), {}, "usar");
+    usar->setDefault(true);
+    connect(usar, &QPushButton::clicked, this, &QDialog::accept);
+    col->addLayout(accionesDialogo(this, {usar}));
+}
+
+QCoro::Task<std::optional<QString>> DialogoDieta::pedir(QWidget *parent)
+{
+    QPointer<DialogoDieta> d(new DialogoDieta(parent ? parent->window() : nullptr));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowModality(Qt::WindowModal);
+    d->show();
+    d->campo_->editor()->setFocus();
+    const int r = co_await EsperaDialogo(d);
+    if (!d || r != QDialog::Accepted)
+        co_return std::nullopt;
+    const QString t = d->campo_->text().trimmed();
+    if (t.isEmpty())
+        co_return std::nullopt;
+    co_return t;
+}
+
+// ---- pure pieces ----
+
+QStringList MenusScreen::dietasMostradas(const QList<DietaModel> &dietas, const QList<MenuModel> &menus)
+{
+    QStringList nombres {QStringLiteral("General")};
+    auto sumar = [&nombres](const QString &n) {
+        if (!nombres.contains(n))
+            nombres << n;
+    };
+    for (const DietaModel &d : dietas)
+        sumar(d.dieta);
+    for (const MenuModel &m : menus)
+        sumar(m.dieta);
+    return nombres;
+}
+
+QString MenusScreen::textoSemana(QDate lunes)
+{
+    const QDate domingo = lunes.addDays(6);
+    auto corto = [](QDate d) { return QStringLiteral("%1/%2").arg(d.day()).arg(d.month()); };
+    return QStringLiteral("Semana del ") + corto(lunes) + QStringLiteral(" al ") + corto(domingo);
+}
+
+QList<QDate> MenusScreen::dias(QDate lunes)
+{
+    QList<QDate> lista;
+    for (int i = 0; i < 7; ++i)
+        lista << lunes.addDays(i);
+    return lista;
+}
+
+std::optional<QString> MenusScreen::plato(const QList<MenuModel> &menus, QDate dia, const QString &comida,
+                                          const QString &dieta)
+{
+    const QString fecha = fechaIso(dia);
+    for (const MenuModel &m : menus) {
+        if (m.fecha == fecha && m.comida == comida && m.dieta == dieta)
+            return m.descripcion;
+    }
+    return std::nullopt;
+}
+
+QString MenusScreen::tituloPlato(QDate dia, const QString &comida)
+{
+    return etiquetaDe(comidasMenu(), comida).value_or(comida) + QStringLiteral(" del ")
+            + nombreDia(dia.dayOfWeek()).toLower() + QLatin1Char(' ') + QString::number(dia.day()) + QLatin1Char('/')
+            + QString::number(dia.month());
+}
+
+// ---- screen ----
+
+MenusScreen::MenusScreen(QWidget *parent)
+    : AppScaffold(QStringLiteral("Menús"), new QWidget, {.seccion = AppSection::menus}, parent)
+{
+    setObjectName(QStringLiteral("MenusScreen"));
+    pagina_ = new QWidget;
+    pagina_->setObjectName(QStringLiteral("paginaMenus"));
+    auto *col = new QVBoxLayout(pagina_);
+    col->setContentsMargins(16, 16, 16, 24);
+    col->setSpacing(14);
+    auto *dietasCaja = new QWidget;
+    dietasCaja_ = new QVBoxLayout(dietasCaja);
+    dietasCaja_->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(dietasCaja);
+    controles_ = new QWidget;
+    new Flujo(10, controles_);
+    col->addWidget(controles_);
+    chips_ = new QWidget;
+    new Flujo(8, chips_);
+    col->addWidget(chips_);
+    auto *grilla = new QWidget;
+    grilla_ = new QVBoxLayout(grilla);
+    grilla_->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(grilla, 1);
+
+    auto *cuerpoCol = new QVBoxLayout(cuerpo());
+    cuerpoCol->setContentsMargins(0, 0, 0, 0);
+    cuerpoCol->addWidget(nuevoDesplazable(pagina_));
+
+    QPointer<state::Container> c(state::Container::current());
+    setRefresco([c]() -> QCoro::Task<> {
+        if (c) {
+            c->invalidate(menusSemanaProvider);
+            c->invalidate(dietasProvider);
+        }
+        co_return;
+    });
+    if (!c)
+        return;
+    lunes_ = c->read(semanaMenusProvider);
+    semana_ = state::watch(this, *c, semanaMenusProvider, [this](const QDate &l) {
+        lunes_ = l;
+        dibujar();
+    });
+    menusWatch_ = state::watch(this, *c, menusSemanaProvider, [this](const state::AsyncValue<QList<MenuModel>> &v) {
+        if (v.hasValue())
+            menus_ = v.value();
+        menusFallo_ = v.hasError() && !v.isLoading() && !v.hasValue();
+        if (!v.hasValue() && v.isLoading())
+            menus_.reset();
+        dibujar();
+    });
+    dietasWatch_ = state::watch(this, *c, dietasProvider, [this](const state::AsyncValue<QList<DietaModel>> &v) {
+        if (v.hasValue())
+            dietas_ = v.value();
+        dibujar();
+    });
+    usuario_ = state::watch(this, *c, authControllerProvider, [this](const AuthState &) { dibujar(); });
+}
+
+MenusScreen::~MenusScreen() = default;
+
+bool MenusScreen::editable() const
+{
+    const std::optional<UserModel> u = usuarioActual();
+    return u && (u->hasRole(QStringLiteral("admin_comercio")) || u->hasPermission(QStringLiteral("modificar_clientes")));
+}
+
+void MenusScreen::elegirDieta(const QString &dieta)
+{
+    dieta_ = dieta;
+    dibujar();
+}
+
+void MenusScreen::resizeEvent(QResizeEvent *event)
+{
+    AppScaffold::resizeEvent(event);
+    const bool tabla = pagina_->width() - 32 > kAnchoTabla;
+    if (tabla != tabla_) {
+        tabla_ = tabla;
+        dibujarGrilla();
+    }
+}
+
+void MenusScreen::dibujar()
+{
+    tabla_ = pagina_->width() - 32 > kAnchoTabla;
+    dibujarDietas();
+    dibujarControles();
+    dibujarChips();
+    dibujarGrilla();
+}
+
+void MenusScreen::dibujarDietas()
+{
+    vaciarLayout(dietasCaja_);
+    if (dietas_.isEmpty())
+        return;
+    auto *card = new QFrame;
+    card->setProperty("card", true);
+    card->setObjectName(QStringLiteral("tarjetaDietas"));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 12, 16, 14);
+    auto *cab = new QHBoxLayout;
+    auto *i = new QLabel;
+    i->setPixmap(iconoPixmap(QStringLiteral("restaurant_menu"), QColor::fromRgba(kCoral), 20, 2.0));
+    i->setFixedSize(20, 20);
+    i->setScaledContents(true);
+    cab->addWidget(i);
+    cab->addWidget(texto(QStringLiteral("Dietas de los residentes"), 14, 700, QColor::fromRgba(kDia)), 1);
+    col->addLayout(cab);
+    auto *fila = new QWidget;
+    auto *flujo = new Flujo(8, fila);
+    for (const DietaModel &d : dietas_) {
+        auto *c = texto(d.dieta + QStringLiteral(": ") + QString::number(d.cantidad), 13, 600, QColor::fromRgba(kDia));
+        c->setObjectName(QStringLiteral("dietaEnUso"));
+        c->setStyleSheet(c->styleSheet() + QStringLiteral("QLabel { background: %1; border-radius: 12px; padding: 4px 10px; }")
+                                                   .arg(conAlfa(kCoral, 0.10).name(QColor::HexArgb)));
+        c->setToolTip(d.residentes.join(QStringLiteral(", ")));
+        flujo->addWidget(c);
+    }
+    col->addWidget(fila);
+    dietasCaja_->addWidget(card);
+}
+
+void MenusScreen::dibujarControles()
+{
+    vaciarLayout(controles_->layout());
+    auto *flujo = controles_->layout();
+    QPointer<state::Container> c(state::Container::current());
+    auto *antes = new QToolButton;
+    antes->setObjectName(QStringLiteral("semanaAnterior"));
+    antes->setProperty("class", QStringLiteral("icon"));
+    antes->setToolTip(QStringLiteral("Semana anterior"));
+    antes->setIcon(QIcon(iconoPixmap(QStringLiteral("chevron_left"), QColor::fromRgba(AppColors::purple), 22)));
+    connect(antes, &QToolButton::clicked, this, [c]() {
+        if (c)
+            Semana::mover(*c, semanaMenusProvider, -1);
+    });
+    auto *etiqueta = texto(textoSemana(lunes_), 15, 700, QColor::fromRgba(kDia));
+    etiqueta->setObjectName(QStringLiteral("textoSemana"));
+    etiqueta->setMinimumHeight(34);
+    auto *despues = new QToolButton;
+    despues->setObjectName(QStringLiteral("semanaSiguiente"));
+    despues->setProperty("class", QStringLiteral("icon"));
+    despues->setToolTip(QStringLiteral("Semana siguiente"));
+    despues->setIcon(QIcon(iconoPixmap(QStringLiteral("chevron_right"), QColor::fromRgba(AppColors::purple), 22)));
+    connect(despues, &QToolButton::clicked, this, [c]() {
+        if (c)
+            Semana::mover(*c, semanaMenusProvider, 1);
+    });
+    flujo->addWidget(antes);
+    flujo->addWidget(etiqueta);
+    flujo->addWidget(despues);
+    if (lunes_ != lunesDe(hoy())) {
+        auto *esta = boton(QStringLiteral("Esta semana"), QStringLiteral("text"), {}, "estaSemana");
+        connect(esta, &QPushButton::clicked, this, [c]() {
+            if (c)
+                Semana::update(*c, semanaMenusProvider, hoy());
+        });
+        flujo->addWidget(esta);
+    }
+    if (editable()) {
+        auto *copiar = boton(QStringLiteral("Copiar semana anterior"), QStringLiteral("outlined"),
+                             QStringLiteral("content_copy"), "copiarSemana");
+        connect(copiar, &QPushButton::clicked, this, &MenusScreen::copiarSemana);
+        flujo->addWidget(copiar);
+    }
+    auto *imprimir = boton(QStringLiteral("Imprimir"), QStringLiteral("outlined"), QStringLiteral("print"), "imprimir");
+    imprimir->setEnabled(menus_.has_value());
+    connect(imprimir, &QPushButton::clicked, this, [this]() {
+        if (menus_)
+            _imprimir(lunes_, *menus_);
+    });
+    flujo->addWidget(imprimir);
+}
+
+void MenusScreen::dibujarChips()
+{
+    vaciarLayout(chips_->layout());
+    const QStringList nombres = dietasMostradas(dietas_, menus_.value_or(QList<MenuModel>()));
+    for (const QString &n : nombres) {
+        auto *b = chip(n, n == dieta_);
+        connect(b, &QPushButton::clicked, this, [this, n]() { elegirDieta(n); });
+        chips_->layout()->addWidget(b);
+    }
+    if (editable()) {
+        auto *otra = boton(QStringLiteral("Otra dieta"), QStringLiteral("chip"), QStringLiteral("add"), "otraDieta");
+        connect(otra, &QPushButton::clicked, this, &MenusScreen::otraDieta);
+        chips_->layout()->addWidget(otra);
+    }
+}
+
+QWidget *MenusScreen::celda(QDate dia, const QString &comida, bool edita)
+{
+    const std::optional<QString> p = plato(*menus_, dia, comida, dieta_);
+    std::function<void()> tocar;
+    if (edita)
+        tocar = [this, dia, comida, p]() { _editar(dia, comida, p); };
+    return new CeldaPlato(p, edita, tocar);
+}
+
+void MenusScreen::dibujarGrilla()
+{
+    vaciarLayout(grilla_);
+    if (!menus_) {
+        if (menusFallo_) {
+            auto *t = AppTheme::label(QStringLiteral("No pudimos cargar los menús."), TextRole::Body, Qt::AlignCenter);
+            t->setObjectName(QStringLiteral("errorMenus"));
+            grilla_->addWidget(t);
+        } else {
+            grilla_->addWidget(cargando());
+        }
+        grilla_->addStretch(1);
+        return;
+    }
+    const bool edita = editable();
+    const QDate hoyDia = hoy();
+    const QList<Opcion> &comidas = comidasMenu();
+    if (tabla_) {
+        auto *card = new QFrame;
+        card->setProperty("card", true);
+        card->setObjectName(QStringLiteral("tablaMenus"));
+        auto *g = new QGridLayout(card);
+        g->setContentsMargins(12, 12, 12, 12);
+        g->setHorizontalSpacing(8);
+        g->setVerticalSpacing(8);
+        g->setColumnMinimumWidth(0, 110);
+        for (int j = 0; j < comidas.size(); ++j) {
+            g->addWidget(texto(comidas.at(j).etiqueta, 13, 700, QColor::fromRgba(kDia)), 0, j + 1);
+            g->setColumnStretch(j + 1, 1);
+        }
+        int fila = 1;
+        for (const QDate &d : dias(lunes_)) {
+            auto *n = texto(nombreDia(d.dayOfWeek()) + QLatin1Char(' ') + QString::number(d.day()), 13, 700,
+                            QColor::fromRgba(d == hoyDia ? kHoy : kDia));
+            n->setObjectName(QStringLiteral("nombreDia"));
+            n->setFixedWidth(110);
+            g->addWidget(n, fila, 0, Qt::AlignTop);
+            for (int j = 0; j < comidas.size(); ++j)
+                g->addWidget(celda(d, comidas.at(j).valor, edita), fila, j + 1, Qt::AlignTop);
+            ++fila;
+        }
+        grilla_->addWidget(card);
+    } else {
+        for (const QDate &d : dias(lunes_)) {
+            auto *card = new QFrame;
+            card->setObjectName(QStringLiteral("tarjetaDia"));
+            card->setStyleSheet(QStringLiteral("QFrame#tarjetaDia { background: white; border: 1px solid %1; border-radius: 12px; }")
+                                        .arg(QColor::fromRgba(d == hoyDia ? kHoy : kBorde).name()));
+            auto *col = new QVBoxLayout(card);
+            col->setContentsMargins(12, 10, 12, 12);
+            col->setSpacing(6);
+            auto *n = texto(nombreDia(d.dayOfWeek()) + QLatin1Char(' ') + QString::number(d.day()) + QLatin1Char('/')
+                                    + QString::number(d.month()),
+                            14, 700, QColor::fromRgba(d == hoyDia ? kHoy : kDia));
+            n->setObjectName(QStringLiteral("nombreDia"));
+            col->addWidget(n);
+            for (const Opcion &o : comidas) {
+                auto *fila = new QHBoxLayout;
+                auto *et = texto(o.etiqueta, 12, 400, QColor::fromRgba(kGris));
+                et->setFixedWidth(84);
+                fila->addWidget(et, 0, Qt::AlignTop);
+                fila->addWidget(celda(d, o.valor, edita), 1);
+                col->addLayout(fila);
+            }
+            grilla_->addWidget(card);
+        }
+    }
+    grilla_->addStretch(1);
+}
+
+void MenusScreen::_editar(QDate dia, const QString &comida, std::optional<QString> actual)
+{
+    QPointer<MenusScreen> self(this);
+    QPointer<state::Container> c(state::Container::current());
+    const QString dieta = dieta_;
+    launch(this, [self, c, dia, comida, actual, dieta]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<QString>> dialogo = DialogoPlato::pedir(self, tituloPlato(dia, comida), dieta, actual);
+        const std::optional<QString> texto = co_await std::move(dialogo);
+        if (!self || !c || !texto)
+            co_return;
+        auto repo = c->read(personalRepositoryProvider);
+        try {
+            QCoro::Task<> guardar = repo->guardarMenu(comida, *texto, dieta, dia);
+            co_await std::move(guardar);
+        } catch (const RequestError &e) {
+            avisar(self, QStringLiteral("No se pudo guardar el plato: ") + ValidationErrors::fromRequestError(e).message());
+            co_return;
+        }
+        if (c)
+            c->invalidate(menusSemanaProvider);
+    });
+}
+
+void MenusScreen::copiarSemana()
+{
+    QPointer<MenusScreen> self(this);
+    QPointer<state::Container> c(state::Container::current());
+    const QDate lunes = lunes_;
+    launch(this, [self, c, lunes]() -> QCoro::Task<> {
+        if (!c)
+            co_return;
+        auto repo = c->read(personalRepositoryProvider);
+        qint64 copiados = 0;
+        try {
+            QCoro::Task<qint64> copia = repo->copiarSemanaMenus(lunes);
+            copiados = co_await std::move(copia);
+        } catch (const RequestError &e) {
+            avisar(self, QStringLiteral("No se pudo copiar la semana: ") + ValidationErrors::fromRequestError(e).message());
+            co_return;
+        }
+        if (c)
+            c->invalidate(menusSemanaProvider);
+        avisar(self, copiados != 0 ? QStringLiteral("Se copiaron ") + QString::number(copiados) + QStringLiteral(" platos.")
+                                   : QStringLiteral("No había nada nuevo para copiar."));
+    });
+}
+
+void MenusScreen::otraDieta()
+{
+    QPointer<MenusScreen> self(this);
+    launch(this, [self]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<QString>> dialogo = DialogoDieta::pedir(self);
+        const std::optional<QString> nombre = co_await std::move(dialogo);
+        if (self && nombre)
+            self->elegirDieta(*nombre);
+    });
+}
+
+void MenusScreen::_imprimir(QDate lunes, QList<MenuModel> menus)
+{
+    const std::optional<UserModel> u = usuarioActual();
+    MenuSemanalDoc doc {.comercio = u ? u->nombreComercio : std::nullopt, .lunes = lunes, .dieta = dieta_,
+                        .menus = std::move(menus)};
+    launch(this, [doc]() -> QCoro::Task<> {
+        const QByteArray pdf = menuSemanalPdf(doc);
+        QCoro::Task<bool> impresion = appservices::printing().print(pdf, nombreArchivoMenu(doc.lunes));
+        co_await std::move(impresion);
+    });
+}

@@ -1,0 +1,244 @@
+#include "screens/residentes/estudios_residente.h"
+
+#include "core/async.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/validation_errors.h"
+#include "core/platform/app_services.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/boton_icono.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/spinner.h"
+#include "providers/quelvara_providers.h"
+#include "screens/residentes/widgets/anotaciones.h"
+#include "screens/residentes/widgets/dialogos_clinicos.h"
+#include "screens/residentes/widgets/visor_estudio.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// One study: a card that opens its file when clicked (or with Enter / Space).
+class FilaEstudio : public QFrame
+{
+public:
+    FilaEstudio(const AdjuntoResModel &a, std::function<void()> abrir, std::function<void()> borrar)
+        : abrir_(std::move(abrir))
+    {
+        setObjectName(QStringLiteral("filaEstudio"));
+        setProperty("card", true);
+        setProperty("adjuntoId", a.id);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        auto *fila = new QHBoxLayout(this);
+        fila->setContentsMargins(12, 10, 8, 10);
+        fila->setSpacing(12);
+        const bool pdf = VisorEstudio::esPdf(a);
+        fila->addWidget(insigniaRedonda(pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image"),
+                                        QColor::fromRgba(pdf ? AppColors::error : AppColors::purple), 40));
+        auto *textos = new QVBoxLayout;
+        textos->setSpacing(2);
+        const bool conDescripcion = a.descripcion && !a.descripcion->isEmpty();
+        auto *titulo = new QLabel(conDescripcion ? *a.descripcion : a.nombreOriginal);
+        titulo->setObjectName(QStringLiteral("estudioTitulo"));
+        titulo->setTextFormat(Qt::PlainText);
+        titulo->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        textos->addWidget(titulo);
+        QString linea = fechaHora(a.createdAt);
+        if (conDescripcion)
+            linea += QStringLiteral(" · ") + a.nombreOriginal;
+        auto *segunda = new QLabel(linea);
+        segunda->setObjectName(QStringLiteral("estudioLinea"));
+        segunda->setTextFormat(Qt::PlainText);
+        segunda->setProperty("secondary", true);
+        textos->addWidget(segunda);
+        fila->addLayout(textos, 1);
+        auto *quitar = new BotonIcono(QStringLiteral("delete_outline"), QColor::fromRgba(AppColors::muted),
+                                      QStringLiteral("Borrar"));
+        quitar->setObjectName(QStringLiteral("borrarEstudio"));
+        QObject::connect(quitar, &QToolButton::clicked, this, std::move(borrar));
+        fila->addWidget(quitar);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            abrir_();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            abrir_();
+        else
+            QFrame::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> abrir_;
+};
+
+} // namespace
+
+const QStringList &EstudiosResidente::extensiones()
+{
+    static const QStringList e {QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("pdf")};
+    return e;
+}
+
+QString EstudiosResidente::tituloSubida(qsizetype archivos)
+{
+    return archivos == 1 ? QStringLiteral("Subir estudio")
+                         : QStringLiteral("Subir ") + QString::number(archivos) + QStringLiteral(" estudios");
+}
+
+EstudiosResidente::EstudiosResidente(const QString &residenteId, QWidget *parent)
+    : PestanaClinica(residenteId, 820, parent)
+{
+    setObjectName(QStringLiteral("EstudiosResidente"));
+    auto *acciones = new QWidget;
+    auto *filaAcciones = new QHBoxLayout(acciones);
+    filaAcciones->setContentsMargins(0, 0, 0, 0);
+    spinner_ = new Spinner(QColor::fromRgba(AppColors::purple), 18, 2);
+    spinner_->hide();
+    filaAcciones->addWidget(spinner_);
+    subir_ = boton(QStringLiteral("Subir foto o PDF"), QStringLiteral("upload"), "subirEstudio", false);
+    connect(subir_, &QPushButton::clicked, this, &EstudiosResidente::subir);
+    filaAcciones->addWidget(subir_);
+    columna()->addWidget(encabezado(QStringLiteral("Estudios y documentos"), acciones));
+    listar<AdjuntoResModel>(adjuntosResProvider(residenteId), QStringLiteral("No pudimos cargar los estudios."),
+                            QStringLiteral("Todavía no hay estudios cargados."),
+                            [this](const AdjuntoResModel &a) -> QWidget * { return fila(a); });
+}
+
+QWidget *EstudiosResidente::fila(const AdjuntoResModel &a)
+{
+    QPointer<EstudiosResidente> self(this);
+    return new FilaEstudio(
+            a, [self, a]() { if (self) self->ver(a); }, [self, a]() { if (self) self->borrar(a); });
+}
+
+void EstudiosResidente::setSubiendo(bool subiendo)
+{
+    subiendo_ = subiendo;
+    subir_->setEnabled(!subiendo);
+    spinner_->setVisible(subiendo);
+    subir_->setIcon(subiendo ? QIcon() : QIcon(iconoPixmap(QStringLiteral("upload"), QColor::fromRgba(AppColors::purple), 18, 2.0)));
+}
+
+void EstudiosResidente::subir()
+{
+    if (subiendo_)
+        return;
+    state::Container *contenedor = state::Container::current();
+    if (!contenedor)
+        return;
+    auto repo = contenedor->read(quelvaraRepositoryProvider);
+    const QString id = residenteId();
+    QPointer<EstudiosResidente> self(this);
+    QPointer<state::Container> c(contenedor);
+    launch(this, [self, c, repo, id]() -> QCoro::Task<> {
+        QList<appservices::PickedFile> archivos;
+        try {
+            QCoro::Task<QList<appservices::PickedFile>> pedido
+                    = appservices::fileSelector().openFiles(QStringLiteral("Subir foto o PDF"), extensiones());
+            archivos = co_await std::move(pedido);
+        } catch (const AppError &e) {
+            if (self && self->muestra())
+                SnackBar::showMessage(self, e.message());
+            co_return;
+        }
+        if (!self || archivos.isEmpty() || !self->muestra())
+            co_return;
+        QCoro::Task<std::optional<QString>> dialogo
+                = DialogoTexto::pedir(self, tituloSubida(archivos.size()), QStringLiteral("Descripción"),
+                                      QStringLiteral("Ej.: Laboratorio de octubre"), QStringLiteral("Subir"));
+        const std::optional<QString> texto = co_await std::move(dialogo);
+        if (!self || !texto)
+            co_return;
+        const QString descripcionLimpia = texto->trimmed();
+        const std::optional<QString> descripcion
+                = descripcionLimpia.isEmpty() ? std::nullopt : std::optional<QString>(descripcionLimpia);
+        self->setSubiendo(true);
+        int enviados = 0;
+        try {
+            for (const appservices::PickedFile &archivo : archivos) {
+                if (archivo.bytes.isEmpty())
+                    continue;
+                co_await repo->subirAdjunto(id, archivo.bytes, descripcion, archivo.name);
+                ++enviados;
+            }
+        } catch (const RequestError &e) {
+            if (self) {
+                self->setSubiendo(false);
+                if (self->muestra()) {
+                    const ValidationErrors errores = ValidationErrors::fromRequestError(e);
+                    SnackBar::showMessage(self, errores.forField(QStringLiteral("archivo")).value_or(errores.message()));
+                }
+            }
+            co_return;
+        }
+        if (enviados > 0 && c)
+            c->invalidate(adjuntosResProvider(id));
+        if (!self)
+            co_return;
+        self->setSubiendo(false);
+        if (self->muestra())
+            SnackBar::showMessage(self, enviados > 0 ? QStringLiteral("Guardado.")
+                                                     : QStringLiteral("No se subió nada: los archivos elegidos están vacíos."));
+    });
+}
+
+void EstudiosResidente::ver(const AdjuntoResModel &adjunto)
+{
+    state::Container *contenedor = state::Container::current();
+    if (!contenedor)
+        return;
+    auto repo = contenedor->read(quelvaraRepositoryProvider);
+    QPointer<EstudiosResidente> self(this);
+    launch(this, [self, repo, adjunto]() -> QCoro::Task<> {
+        QByteArray bytes;
+        try {
+            bytes = co_await repo->bajarAdjunto(adjunto.id);
+        } catch (const RequestError &) {
+            if (self && self->muestra())
+                SnackBar::showMessage(self, QStringLiteral("No se pudo abrir el archivo."));
+            co_return;
+        }
+        if (!self || !self->muestra())
+            co_return;
+        if (AppNavigator *nav = AppNavigator::of(self))
+            nav->push(new VisorEstudio(adjunto, bytes));
+    });
+}
+
+void EstudiosResidente::borrar(const AdjuntoResModel &adjunto)
+{
+    state::Container *contenedor = state::Container::current();
+    if (!contenedor)
+        return;
+    auto repo = contenedor->read(quelvaraRepositoryProvider);
+    const QString id = residenteId();
+    QPointer<EstudiosResidente> self(this);
+    QPointer<state::Container> c(contenedor);
+    launch(this, [self, c, repo, id, adjunto]() -> QCoro::Task<> {
+        QCoro::Task<bool> pregunta = DialogoConfirmar::pedir(
+                self, QStringLiteral("¿Borrar este estudio?"),
+                QStringLiteral("Se borra \"") + adjunto.nombreOriginal + QStringLiteral("\" del servidor. No se puede deshacer."),
+                QStringLiteral("Volver"), QStringLiteral("Borrar"));
+        if (!co_await std::move(pregunta) || !self)
+            co_return;
+        QCoro::Task<bool> envio = enviarOAvisar(self.data(), repo->borrarAdjunto(adjunto.id),
+                                                QStringLiteral("No se pudo borrar el estudio: "));
+        if (!co_await std::move(envio))
+            co_return;
+        if (c)
+            c->invalidate(adjuntosResProvider(id));
+    });
+}

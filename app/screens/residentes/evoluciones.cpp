@@ -1,0 +1,212 @@
+#include "screens/residentes/evoluciones.h"
+
+#include "core/async.h"
+#include "core/network/validation_errors.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/flujo.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/snack_bar.h"
+#include "providers/quelvara_providers.h"
+#include "screens/residentes/widgets/anotaciones.h"
+#include "screens/residentes/widgets/dialogos_clinicos.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QLabel *subtitulo(const QString &texto)
+{
+    auto *l = new QLabel(texto);
+    l->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    return l;
+}
+
+// The hint of the detail of a care type; none for "otro".
+QString ayudaDetalle(const QString &tipo)
+{
+    if (tipo == QLatin1String("comida"))
+        return QStringLiteral("Ej.: Comió la mitad");
+    if (tipo == QLatin1String("deposicion"))
+        return QStringLiteral("Ej.: Normal");
+    return QString();
+}
+
+bool pideDetalle(const QString &tipo)
+{
+    return tipo == QLatin1String("otro") || tipo == QLatin1String("comida") || tipo == QLatin1String("deposicion");
+}
+
+} // namespace
+
+// ---- evolutions ----
+
+Evoluciones::Evoluciones(const QString &residenteId, QWidget *parent) : PestanaClinica(residenteId, 900, parent)
+{
+    setObjectName(QStringLiteral("Evoluciones"));
+    auto *form = new QFrame;
+    form->setObjectName(QStringLiteral("formEvolucion"));
+    form->setProperty("card", true);
+    form->setProperty("static", true);
+    auto *col = new QVBoxLayout(form);
+    col->setContentsMargins(16, 14, 16, 14);
+    col->setSpacing(10);
+
+    auto *fila = new Flujo(8);
+    chips_ = new QButtonGroup(this);
+    chips_->setExclusive(true);
+    for (const Vocablo &v : tiposEvolucion()) {
+        auto *chip = new QPushButton(v.etiqueta);
+        chip->setObjectName(QStringLiteral("chipEvolucion"));
+        chip->setProperty("class", QStringLiteral("chip"));
+        chip->setProperty("clave", v.clave);
+        chip->setCheckable(true);
+        chip->setChecked(v.clave == tipo_);
+        chips_->addButton(chip);
+        const QString clave = v.clave;
+        connect(chip, &QPushButton::clicked, this, [this, clave]() { setTipo(clave); });
+        fila->addWidget(chip);
+    }
+    col->addLayout(fila);
+
+    texto_ = new CampoTexto(QString(), {.lineas = 3});
+    texto_->setObjectName(QStringLiteral("textoEvolucion"));
+    if (auto *etiqueta = texto_->findChild<QLabel *>(QStringLiteral("campoEtiqueta")))
+        etiqueta->hide();
+    ponerAyuda(texto_, QStringLiteral("¿Cómo estuvo? Ej.: Descansó bien, comió todo el almuerzo, sin dolor."));
+    col->addWidget(texto_);
+
+    auto *pie = new QHBoxLayout;
+    pie->addStretch(1);
+    anotar_ = boton(QStringLiteral("Anotar"), QStringLiteral("send"), "botonAnotar", true);
+    connect(anotar_, &QPushButton::clicked, this, &Evoluciones::anotar);
+    pie->addWidget(anotar_);
+    col->addLayout(pie);
+    columna()->addWidget(form);
+
+    listar<AnotacionModel>(evolucionesProvider(residenteId), QStringLiteral("No pudimos cargar las evoluciones."),
+                           QStringLiteral("Todavía no hay evoluciones."),
+                           [](const AnotacionModel &a) -> QWidget * { return new LineaAnotacion(a, false); });
+}
+
+void Evoluciones::setTipo(const QString &tipo)
+{
+    tipo_ = tipo;
+    for (QAbstractButton *b : chips_->buttons())
+        b->setChecked(b->property("clave").toString() == tipo);
+}
+
+void Evoluciones::anotar()
+{
+    const QString texto = texto_->text().trimmed();
+    if (texto.isEmpty() || ocupada_)
+        return;
+    ocupada_ = true;
+    anotar_->setEnabled(false);
+    state::Container *contenedor = state::Container::current();
+    auto repo = contenedor->read(quelvaraRepositoryProvider);
+    const QString id = residenteId();
+    const QString tipo = tipo_;
+    QPointer<Evoluciones> self(this);
+    QPointer<state::Container> c(contenedor);
+    launch(this, [self, c, repo, id, tipo, texto]() -> QCoro::Task<> {
+        QCoro::Task<bool> envio = enviarOAvisar(self.data(), repo->crearEvolucion(id, texto, tipo),
+                                                QStringLiteral("No se pudo guardar la evolución: "));
+        if (co_await std::move(envio)) {
+            if (self)
+                self->texto_->setText(QString());
+            if (c)
+                c->invalidate(evolucionesProvider(id));
+        }
+        if (self) {
+            self->ocupada_ = false;
+            self->anotar_->setEnabled(true);
+        }
+    });
+}
+
+// ---- care ----
+
+CuidadosResidente::CuidadosResidente(const QString &residenteId, QWidget *parent)
+    : PestanaClinica(residenteId, 900, parent)
+{
+    setObjectName(QStringLiteral("CuidadosResidente"));
+    columna()->addWidget(subtitulo(QStringLiteral("Registrar")));
+    auto *tiles = new QWidget;
+    auto *fila = new Flujo(10, tiles);
+    for (const Vocablo &v : tiposCuidado()) {
+        const EstiloCuidado e = estiloCuidado(v.clave);
+        auto *t = new QToolButton;
+        t->setObjectName(QStringLiteral("tileCuidado"));
+        t->setProperty("clave", v.clave);
+        t->setText(v.etiqueta);
+        t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        t->setIcon(QIcon(iconoPixmap(e.icono, e.color, 28, 2.0)));
+        t->setIconSize(QSize(28, 28));
+        t->setFixedSize(128, 88);
+        t->setCursor(Qt::PointingHandCursor);
+        const QString rgb = QStringLiteral("%1, %2, %3").arg(e.color.red()).arg(e.color.green()).arg(e.color.blue());
+        t->setStyleSheet(QStringLiteral("QToolButton { background: rgba(%1, 26); color: %2; border: none; "
+                                        "border-radius: 14px; font-weight: 600; }"
+                                        "QToolButton:hover { background: rgba(%1, 46); }"
+                                        "QToolButton:focus { border: 2px solid %2; }")
+                                 .arg(rgb, e.color.name()));
+        const QString clave = v.clave;
+        connect(t, &QToolButton::clicked, this, [this, clave]() { registrar(clave); });
+        fila->addWidget(t);
+    }
+    columna()->addWidget(tiles);
+    columna()->addSpacing(8);
+    columna()->addWidget(subtitulo(QStringLiteral("Últimos registros")));
+    listar<AnotacionModel>(cuidadosProvider(residenteId), QStringLiteral("No pudimos cargar los cuidados."),
+                           QStringLiteral("Todavía no hay cuidados registrados."),
+                           [](const AnotacionModel &a) -> QWidget * { return new LineaAnotacion(a, false); });
+}
+
+QToolButton *CuidadosResidente::tile(const QString &tipo) const
+{
+    for (QToolButton *t : findChildren<QToolButton *>(QStringLiteral("tileCuidado"))) {
+        if (t->property("clave").toString() == tipo)
+            return t;
+    }
+    return nullptr;
+}
+
+void CuidadosResidente::registrar(const QString &tipo)
+{
+    state::Container *contenedor = state::Container::current();
+    if (!contenedor)
+        return;
+    auto repo = contenedor->read(quelvaraRepositoryProvider);
+    const QString id = residenteId();
+    const QString etiqueta = etiquetaDe(tiposCuidado(), tipo).value_or(tipo);
+    QPointer<CuidadosResidente> self(this);
+    QPointer<state::Container> c(contenedor);
+    launch(this, [self, c, repo, id, tipo, etiqueta]() -> QCoro::Task<> {
+        std::optional<QString> detalle;
+        if (pideDetalle(tipo)) {
+            QCoro::Task<std::optional<QString>> dialogo = DialogoTexto::pedir(
+                    self, etiqueta, QStringLiteral("Detalle (opcional)"), ayudaDetalle(tipo), QStringLiteral("Registrar"));
+            const std::optional<QString> texto = co_await std::move(dialogo);
+            if (!texto || !self)
+                co_return;
+            if (!texto->trimmed().isEmpty())
+                detalle = texto->trimmed();
+        }
+        QCoro::Task<bool> envio = enviarOAvisar(self.data(), repo->crearCuidado(id, detalle, tipo),
+                                                QStringLiteral("No se pudo registrar: "));
+        if (!co_await std::move(envio))
+            co_return;
+        if (c)
+            c->invalidate(cuidadosProvider(id));
+        if (self && self->muestra())
+            SnackBar::showMessage(self, etiqueta + QStringLiteral(" registrado."), 2000ms);
+    });
+}

@@ -1,0 +1,43 @@
+#include "screens/residentes/incidencias_residente.h"
+
+#include "core/async.h"
+#include "providers/quelvara_providers.h"
+#include "screens/residentes/widgets/form_incidencia.h"
+#include "screens/residentes/widgets/tarjeta_incidencia.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+IncidenciasResidente::IncidenciasResidente(const QString &residenteId, QWidget *parent)
+    : PestanaClinica(residenteId, 900, parent)
+{
+    setObjectName(QStringLiteral("IncidenciasResidente"));
+    registrar_ = boton(QStringLiteral("Registrar incidencia"), QStringLiteral("add"), "registrarIncidencia", true);
+    connect(registrar_, &QPushButton::clicked, this, &IncidenciasResidente::registrar);
+    columna()->addWidget(encabezado(QStringLiteral("Incidencias"), registrar_));
+
+    QPointer<state::Container> contenedor(state::Container::current());
+    auto releer = [contenedor, residenteId]() {
+        if (contenedor)
+            contenedor->invalidate(incidenciasProvider(residenteId));
+    };
+    listar<IncidenciaModel>(incidenciasProvider(residenteId), QStringLiteral("No pudimos cargar las incidencias."),
+                            QStringLiteral("Sin incidencias registradas."),
+                            [releer](const IncidenciaModel &i) -> QWidget * {
+                                return new TarjetaIncidencia(i, releer, false);
+                            });
+}
+
+void IncidenciasResidente::registrar()
+{
+    const QString id = residenteId();
+    QPointer<IncidenciasResidente> self(this);
+    QPointer<state::Container> contenedor(state::Container::current());
+    launch(this, [self, contenedor, id]() -> QCoro::Task<> {
+        QCoro::Task<bool> dialogo = FormIncidencia::pedir(self, id);
+        const bool registrada = co_await std::move(dialogo);
+        if (registrada && contenedor)
+            contenedor->invalidate(incidenciasProvider(id));
+    });
+}

@@ -1,0 +1,130 @@
+#include "screens/residentes/widgets/pestana_clinica.h"
+
+#include "core/errors.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/validation_errors.h"
+#include "core/widgets/snack_bar.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/spinner.h"
+#include "core/widgets/vaciar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PestanaClinica::PestanaClinica(const QString &residenteId, int anchoMaximo, QWidget *parent)
+    : QWidget(parent), residenteId_(residenteId)
+{
+    auto *marco = new QVBoxLayout(this);
+    marco->setContentsMargins(0, 0, 0, 0);
+    auto *columna = new ColumnaCentrada(
+            anchoMaximo, {.margenes = QMargins(16, 16, 16, 24), .desplazable = true, .vertical = VerticalColumna::Arriba});
+    marco->addWidget(columna);
+    columna_ = columna->column();
+    columna_->setSpacing(12);
+}
+
+QList<QWidget *> PestanaClinica::filas() const
+{
+    QList<QWidget *> out;
+    if (!filas_)
+        return out;
+    for (int i = 0; i < filas_->count(); ++i) {
+        QWidget *w = filas_->itemAt(i)->widget();
+        if (w && w->objectName() != QLatin1String("listaVacia"))
+            out << w;
+    }
+    return out;
+}
+
+void PestanaClinica::prepararLista(const QString &textoError)
+{
+    lista_ = new QWidget;
+    lista_->setObjectName(QStringLiteral("listaClinica"));
+    filas_ = new QVBoxLayout(lista_);
+    filas_->setContentsMargins(0, 0, 0, 0);
+    filas_->setSpacing(10);
+    vista_ = new VistaAsincrona(lista_, textoError);
+    // While the first read runs: the loading view every clinical tab shows.
+    if (QWidget *cargando = vista_->findChild<QWidget *>(QStringLiteral("vistaCargando"))) {
+        vaciarLayout(cargando->layout());
+        cargando->layout()->setContentsMargins(0, 0, 0, 0);
+        cargando->layout()->addWidget(cargandoCentrado(24));
+    }
+    columna_->addWidget(vista_);
+}
+
+void PestanaClinica::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    empezar();
+}
+
+void PestanaClinica::empezar()
+{
+    if (!leer_)
+        return;
+    const std::function<void()> leer = std::move(leer_);
+    leer_ = nullptr;
+    leer();
+}
+
+void PestanaClinica::dibujarFilas(const QList<QWidget *> &widgets, const QString &textoVacio)
+{
+    vaciarLayout(filas_);
+    if (widgets.isEmpty()) {
+        auto *vacio = new QLabel(textoVacio);
+        vacio->setObjectName(QStringLiteral("listaVacia"));
+        vacio->setProperty("secondary", true);
+        vacio->setAlignment(Qt::AlignCenter);
+        vacio->setContentsMargins(0, 24, 0, 24);
+        filas_->addWidget(vacio);
+        return;
+    }
+    for (QWidget *w : widgets)
+        filas_->addWidget(w);
+}
+
+QWidget *PestanaClinica::encabezado(const QString &titulo, QWidget *boton)
+{
+    auto *fila = new QWidget;
+    fila->setObjectName(QStringLiteral("encabezadoPestana"));
+    auto *l = new QHBoxLayout(fila);
+    l->setContentsMargins(0, 0, 0, 4);
+    auto *t = new QLabel(titulo);
+    t->setObjectName(QStringLiteral("tituloPestana"));
+    t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    l->addWidget(t, 1);
+    if (boton)
+        l->addWidget(boton);
+    return fila;
+}
+
+QPushButton *PestanaClinica::boton(const QString &texto, const QString &icono, const char *nombre, bool relleno)
+{
+    auto *b = new QPushButton(texto);
+    b->setObjectName(QLatin1String(nombre));
+    b->setProperty("class", relleno ? QStringLiteral("primary") : QStringLiteral("text"));
+    b->setIcon(QIcon(iconoPixmap(icono, relleno ? QColor(Qt::white) : QColor::fromRgba(AppColors::purple), 18, 2.0)));
+    return b;
+}
+
+bool PestanaClinica::muestra() const
+{
+    return AppNavigator::muestra(this);
+}
+
+QCoro::Task<bool> enviarOAvisar(QPointer<QWidget> pagina, QCoro::Task<> pedido, QString prefijo)
+{
+    try {
+        co_await std::move(pedido);
+        co_return true;
+    } catch (const RequestError &e) {
+        if (pagina && AppNavigator::muestra(pagina))
+            SnackBar::showMessage(pagina, prefijo + ValidationErrors::fromRequestError(e).message());
+    }
+    co_return false;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The frame of a clinical tab of a resident's record: a scrolling column, centred and at most a
+// given width, holding what the tab puts first (its header row, a form, tiles) and then the list of
+// one entry of the resident: a spinner while the first read runs, the tab's failure text, a grey
+// text for an empty list, else one widget per row in the order received.
+
+#include "core/state/state.h"
+#include "core/widgets/vista_asincrona.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+class PestanaClinica : public QWidget
+{
+    Q_OBJECT
+public:
+    PestanaClinica(const QString &residenteId, int anchoMaximo, QWidget *parent = nullptr);
+
+    const QString &residenteId() const { return residenteId_; }
+    // Where the tab adds its header, form or tiles (above the list).
+    QVBoxLayout *columna() const { return columna_; }
+    VistaAsincrona *vista() const { return vista_; }
+    // The row widgets shown now, in order.
+    QList<QWidget *> filas() const;
+
+    // Adds the list of `entrada` below what the tab put so far; `fila` makes the widget of one row.
+    // The list is read when the tab is first shown.
+    template<typename T, typename E>
+    void listar(const E &entrada, const QString &textoError, const QString &textoVacio,
+                std::function<QWidget *(const T &)> fila)
+    {
+        prepararLista(textoError);
+        QPointer<state::Container> contenedor(state::Container::current());
+        leer_ = [this, contenedor, entrada, textoVacio, fila]() {
+            if (!contenedor)
+                return;
+            vista_->mostrar(*contenedor, entrada, [this, textoVacio, fila](const QList<T> &lista) {
+                QList<QWidget *> widgets;
+                for (const T &item : lista)
+                    widgets << fila(item);
+                dibujarFilas(widgets, textoVacio);
+            });
+        };
+        if (isVisible())
+            empezar();
+    }
+
+    // A header row: the title in the medium title style and, at its end, `boton` (may be null).
+    static QWidget *encabezado(const QString &titulo, QWidget *boton);
+    // A button with a line icon: "primary" (filled) or "text".
+    static QPushButton *boton(const QString &texto, const QString &icono, const char *nombre, bool relleno);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // True while the tab is still on screen (on the shown page of the window).
+    bool muestra() const;
+
+private:
+    void prepararLista(const QString &textoError);
+    void empezar();
+    void dibujarFilas(const QList<QWidget *> &widgets, const QString &textoVacio);
+
+    QString residenteId_;
+    QVBoxLayout *columna_;
+    QWidget *lista_ = nullptr;
+    QVBoxLayout *filas_ = nullptr;
+    VistaAsincrona *vista_ = nullptr;
+    std::function<void()> leer_;
+};
+
+// Awaits `pedido`; true when it went. When it fails with a request error, `pagina` (while still
+// shown) says `prefijo` and the service's message in a transient message, and the answer is false.
+QCoro::Task<bool> enviarOAvisar(QPointer<QWidget> pagina, QCoro::Task<> pedido, QString prefijo);

@@ -1,0 +1,134 @@
+#pragma once
+// The "Pase de turno" section, in three tabs:
+//  - "Parte de turno" (_Parte): who is on duty now and next, and everything written about the
+//    residents in the last 8, 12 (at start) or 24 hours; a line with a resident opens the record;
+//  - "Cuidados de hoy" (_CuidadosHoy): how many times each care was recorded today per resident;
+//  - "Incidencias abiertas" (_Abiertas): the open incidents, with their actions; the tab shows how
+//    many there are.
+// Only users with "ver_historia_clinica" see it; the screen checks it itself, whoever opened it.
+
+#include "core/state/state.h"
+#include "core/widgets/app_scaffold.h"
+#include "models/quelvara_model.h"
+
+#include <QFrame>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class QAbstractButton;
+class QLabel;
+class QStackedLayout;
+class QTabWidget;
+class QTableWidget;
+class QVBoxLayout;
+
+// One cell of the care table: how many times the care was recorded today, in a 30 px circle.
+class _Conteo : public QWidget
+{
+    Q_OBJECT
+public:
+    _Conteo(const CuidadosDelDiaModel &cuidados, const QString &tipo, QWidget *parent = nullptr);
+
+    qint64 cuenta() const { return n_; }
+    // "–" for 0, else the number.
+    QString texto() const;
+    QColor colorTexto() const;
+    QColor colorFondo() const;
+
+    QSize sizeHint() const override { return QSize(30, 30); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qint64 n_;
+    QString tipo_;
+};
+
+class _Parte : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit _Parte(QWidget *parent = nullptr);
+    ~_Parte() override;
+
+    int horas() const { return horas_; }
+    void elegirHoras(int horas);
+    QCoro::Task<> refrescar();
+
+private:
+    void mostrar(const state::AsyncValue<QList<AnotacionModel>> &v);
+    void dibujar(const QList<AnotacionModel> &lista);
+
+    int horas_ = 12;
+    QList<QAbstractButton *> opciones_;
+    QStackedLayout *pila_;
+    QLabel *mensaje_;
+    QVBoxLayout *lineas_;
+    state::Watch watch_;
+};
+
+class _CuidadosHoy : public QWidget
+{
+    Q_OBJECT
+public:
+    // The care types of the table's columns, in order (every type but "otro").
+    static QStringList columnas();
+
+    explicit _CuidadosHoy(QWidget *parent = nullptr);
+    ~_CuidadosHoy() override;
+
+    QTableWidget *tabla() const { return tabla_; }
+    QCoro::Task<> refrescar();
+
+private:
+    void dibujar(const QList<CuidadosDelDiaModel> &lista);
+
+    QList<CuidadosDelDiaModel> filas_;
+    QStackedLayout *pila_;
+    QLabel *mensaje_;
+    QTableWidget *tabla_;
+    state::Watch watch_;
+};
+
+class _Abiertas : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit _Abiertas(QWidget *parent = nullptr);
+    ~_Abiertas() override;
+    QCoro::Task<> refrescar();
+
+private:
+    void dibujar(const QList<IncidenciaModel> &lista);
+
+    QStackedLayout *pila_;
+    QLabel *mensaje_;
+    QVBoxLayout *columna_;
+    state::Watch watch_;
+};
+
+class TurnoScreen : public AppScaffold
+{
+    Q_OBJECT
+public:
+    explicit TurnoScreen(QWidget *parent = nullptr);
+    ~TurnoScreen() override;
+
+    QTabWidget *pestanas() const { return tabs_; }
+    _Parte *parte() const { return parte_; }
+    _CuidadosHoy *cuidados() const { return cuidados_; }
+    _Abiertas *abiertas() const { return abiertas_; }
+    int insignia() const { return insignia_; }
+
+private:
+    QTabWidget *tabs_ = nullptr;
+    _Parte *parte_ = nullptr;
+    _CuidadosHoy *cuidados_ = nullptr;
+    _Abiertas *abiertas_ = nullptr;
+    int insignia_ = 0;
+    state::Watch abiertasWatch_;
+};

@@ -1,0 +1,66 @@
+#include "services/caja_api_service.h"
+
+#include "core/json/json_reader.h"
+#include "core/network/api_client.h"
+
+CajaApiService::CajaApiService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) { }
+
+Json CajaApiService::cuerpoAbrir(const QString &deviceId, qint64 montoInicial, const std::optional<QString> &nombre)
+{
+    Json cuerpo = Json::object();
+    cuerpo["monto_inicial"] = montoInicial;
+    cuerpo["device_id"] = json::str(deviceId);
+    cuerpo["nombre_dispositivo"] = json::oNulo(nombre);
+    return cuerpo;
+}
+
+Json CajaApiService::cuerpoCerrar(qint64 montoFinalDeclarado, const QString &deviceId)
+{
+    Json cuerpo = Json::object();
+    cuerpo["monto_final_declarado"] = montoFinalDeclarado;
+    cuerpo["device_id"] = json::str(deviceId);
+    return cuerpo;
+}
+
+Json CajaApiService::cuerpoMovimiento(const QString &deviceId, qint64 monto, const QString &nota, const QString &tipo)
+{
+    Json cuerpo = Json::object();
+    cuerpo["tipo"] = json::str(tipo);
+    cuerpo["monto"] = monto;
+    cuerpo["nota"] = json::str(nota);
+    cuerpo["device_id"] = json::str(deviceId);
+    return cuerpo;
+}
+
+QCoro::Task<Json> CajaApiService::actual(QString deviceId) const
+{
+    auto client = client_;
+    ApiClient::Query query;
+    query.append({QStringLiteral("device_id"), deviceId});
+    co_return co_await client->get(QStringLiteral("/caja/actual"), std::move(query));
+}
+
+QCoro::Task<Json> CajaApiService::abrir(QString deviceId, qint64 montoInicial, std::optional<QString> nombre) const
+{
+    auto client = client_;
+    co_return co_await client->post(QStringLiteral("/caja/abrir"), cuerpoAbrir(deviceId, montoInicial, nombre));
+}
+
+QCoro::Task<Json> CajaApiService::cerrar(qint64 montoFinalDeclarado, QString deviceId) const
+{
+    auto client = client_;
+    co_return co_await client->post(QStringLiteral("/caja/cerrar"), cuerpoCerrar(montoFinalDeclarado, deviceId));
+}
+
+QCoro::Task<Json> CajaApiService::registrarMovimiento(QString deviceId, qint64 monto, QString nota, QString tipo) const
+{
+    auto client = client_;
+    co_return co_await client->post(QStringLiteral("/caja/movimiento"),
+                                    cuerpoMovimiento(deviceId, monto, nota, tipo));
+}
+
+QCoro::Task<Json> CajaApiService::historial() const
+{
+    auto client = client_;
+    co_return co_await client->get(QStringLiteral("/caja/historial"));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The cash register's requests. Each gives the reply's decoded body; failures are the client's.
+
+#include "core/json/json_fwd.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class ApiClient;
+
+class CajaApiService
+{
+public:
+    explicit CajaApiService(std::shared_ptr<ApiClient> client);
+
+    // GET "/caja/actual?device_id=…"
+    QCoro::Task<Json> actual(QString deviceId) const;
+    // POST "/caja/abrir" {"monto_inicial", "device_id", "nombre_dispositivo" (null without a name)}
+    QCoro::Task<Json> abrir(QString deviceId, qint64 montoInicial, std::optional<QString> nombre) const;
+    // POST "/caja/cerrar" {"monto_final_declarado", "device_id"}
+    QCoro::Task<Json> cerrar(qint64 montoFinalDeclarado, QString deviceId) const;
+    // POST "/caja/movimiento" {"tipo", "monto", "nota", "device_id"}
+    QCoro::Task<Json> registrarMovimiento(QString deviceId, qint64 monto, QString nota, QString tipo) const;
+    // GET "/caja/historial", no query.
+    QCoro::Task<Json> historial() const;
+
+    // The bodies, as sent and as queued when there is no reply.
+    static Json cuerpoAbrir(const QString &deviceId, qint64 montoInicial, const std::optional<QString> &nombre);
+    static Json cuerpoCerrar(qint64 montoFinalDeclarado, const QString &deviceId);
+    static Json cuerpoMovimiento(const QString &deviceId, qint64 monto, const QString &nota, const QString &tipo);
+
+private:
+    std::shared_ptr<ApiClient> client_;
+};

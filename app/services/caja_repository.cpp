@@ -1,0 +1,251 @@
+#include "services/caja_repository.h"
+
+#include "core/clock.h"
+#include "core/json/json_reader.h"
+#include "core/logging.h"
+#include "core/network/http_reply.h"
+#include "core/offline/app_database.h"
+#include "core/offline/operation_queue.h"
+
+#include <QUuid>
+
+namespace {
+
+const QString kAbierta = QStringLiteral("abierta");
+
+QString nuevoId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+db::Where abiertaDe(const QString &deviceId)
+{
+    return LocalCajas::estado.eq(kAbierta) && LocalCajas::deviceId.eq(deviceId);
+}
+
+// A request that got no reply at all takes the local path; any reply is the caller's failure.
+bool sinRespuesta(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RequestError &e) {
+        return !e.hasReply();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+CajaRepository::CajaRepository(std::shared_ptr<CajaApiService> api, std::shared_ptr<AppDatabase> db,
+                               SecureStorageService storage)
+    : api_(std::move(api)), db_(std::move(db)), storage_(storage)
+{ }
+
+QCoro::Task<bool> CajaRepository::hayCajaEnCola(std::shared_ptr<AppDatabase> db)
+{
+    const db::Where enCola = OperacionesPendientes::tipoOperacion.isIn(
+                                     {QStringLiteral("abrir_caja"), QStringLiteral("registrar_movimiento"),
+                                      QStringLiteral("cerrar_caja")})
+            && OperacionesPendientes::estado.eq(QStringLiteral("pendiente"));
+    co_return co_await db->operacionesPendientes().count(enCola) > 0;
+}
+
+QCoro::Task<std::optional<CajaModel>> CajaRepository::actual() const
+{
+    auto api = api_;
+    const SecureStorageService storage = storage_;
+    const QString deviceId = co_await storage.getOrCreateDeviceId();
+    bool enCola = false;
+    try {
+        enCola = co_await hayCajaEnCola(db_);
+    } catch (const std::exception &e) {
+        // Without the local store there is no queue to wait for: the service has the register.
+        qCWarning(lcDatabase) << "No se pudo leer la cola de operaciones de caja:" << e.what();
+    }
+    if (enCola)
+        co_return co_await abiertaLocal(deviceId);
+
+    Json respuesta;
+    bool local = false;
+    try {
+        respuesta = co_await api->actual(deviceId);
+    } catch (const RequestError &e) {
+        if (e.hasReply() && e.status() == 404)
+            co_return std::nullopt;
+        if (e.hasReply()) {
+            qCWarning(lcNetwork).noquote() << "CajaRepository.actual() falló con estado" << e.status() << "cuerpo"
+                                           << QString::fromUtf8(e.reply()->rawBody) << ":" << e.what();
+            throw;
+        }
+        local = true;
+    }
+    if (!local) {
+        try {
+            co_return CajaModel::fromJson(respuesta);
+        } catch (const std::exception &e) {
+            qCWarning(lcNetwork).noquote() << "CajaRepository.actual() falló parseando la respuesta:" << e.what();
+            qCWarning(lcNetwork).noquote() << "Body crudo recibido:" << QString::fromUtf8(json::dump(respuesta));
+            throw;
+        }
+    }
+    co_return co_await abiertaLocal(deviceId);
+}
+
+QCoro::Task<std::optional<CajaModel>> CajaRepository::abiertaLocal(QString deviceId) const
+{
+    auto db = db_;
+    const std::optional<LocalCaja> fila = co_await db->localCajas().singleOrNone(abiertaDe(deviceId));
+    if (!fila)
+        co_return std::nullopt;
+    co_return CajaModel::fromLocal(*fila);
+}
+
+QCoro::Task<CajaModel> CajaRepository::abrir(qint64 montoInicial) const
+{
+    auto api = api_;
+    const SecureStorageService storage = storage_;
+    const QString deviceId = co_await storage.getOrCreateDeviceId();
+    std::optional<QString> nombre = co_await storage.getDeviceNombre();
+    if (nombre && nombre->trimmed().isEmpty())
+        nombre.reset();
+    else if (nombre)
+        nombre = nombre->trimmed();
+
+    if (!co_await hayCajaEnCola(db_)) {
+        std::exception_ptr fallo;
+        try {
+            co_return CajaModel::fromJson(co_await api->abrir(deviceId, montoInicial, nombre));
+        } catch (...) {
+            fallo = std::current_exception();
+        }
+        if (!sinRespuesta(fallo))
+            std::rethrow_exception(fallo);
+    }
+    co_return co_await abrirOffline(deviceId, montoInicial, nombre);
+}
+
+QCoro::Task<CajaModel> CajaRepository::abrirOffline(QString deviceId, qint64 montoInicial,
+                                                    std::optional<QString> nombre) const
+{
+    auto db = db_;
+    const QString id = nuevoId();
+    const QDateTime ahora = appClock().now();
+    auto fila = LocalCajasCompanion::insert(id, montoInicial, kAbierta, deviceId, ahora);
+    fila.nombreDispositivo = nombre;
+    fila.pendienteSync = true;
+    const Json cuerpo = CajaApiService::cuerpoAbrir(deviceId, montoInicial, nombre);
+    auto escritura = db->transaction([fila, id, cuerpo, ahora](Tx &tx) {
+        tx.insert(fila);
+        encolarOperacion(tx, QStringLiteral("abrir_caja"), id, cuerpo, ahora);
+    });
+    co_await std::move(escritura);
+
+    CajaModel caja;
+    caja.id = id;
+    caja.montoInicial = montoInicial;
+    caja.estado = kAbierta;
+    caja.nombreDispositivo = nombre;
+    caja.offline = true;
+    co_return caja;
+}
+
+QCoro::Task<CajaMovimientoModel> CajaRepository::registrarMovimiento(qint64 monto, QString nota, QString tipo) const
+{
+    auto api = api_;
+    const SecureStorageService storage = storage_;
+    const QString deviceId = co_await storage.getOrCreateDeviceId();
+    if (!co_await hayCajaEnCola(db_)) {
+        std::exception_ptr fallo;
+        try {
+            co_return CajaMovimientoModel::fromJson(co_await api->registrarMovimiento(deviceId, monto, nota, tipo));
+        } catch (...) {
+            fallo = std::current_exception();
+        }
+        if (!sinRespuesta(fallo))
+            std::rethrow_exception(fallo);
+    }
+    co_return co_await movimientoOffline(deviceId, monto, nota, tipo);
+}
+
+QCoro::Task<CajaMovimientoModel> CajaRepository::movimientoOffline(QString deviceId, qint64 monto, QString nota,
+                                                                   QString tipo) const
+{
+    auto db = db_;
+    const QString id = nuevoId();
+    const QDateTime ahora = appClock().now();
+    const Json cuerpo = CajaApiService::cuerpoMovimiento(deviceId, monto, nota, tipo);
+    const qint64 montoLocal = tipo == QLatin1String("retiro") ? -monto : monto;
+    auto escritura = db->transaction([id, deviceId, cuerpo, ahora, montoLocal, nota, tipo](Tx &tx) {
+        // Only a register open here gets the movement; the service learns it from the queue anyway.
+        if (const auto caja = tx.singleOrNone<LocalCajas>(abiertaDe(deviceId))) {
+            auto fila = LocalCajaMovimientosCompanion::insert(id, caja->id, tipo, montoLocal, nota, ahora);
+            fila.pendienteSync = true;
+            tx.insert(fila);
+        }
+        encolarOperacion(tx, QStringLiteral("registrar_movimiento"), id, cuerpo, ahora);
+    });
+    co_await std::move(escritura);
+
+    CajaMovimientoModel movimiento;
+    movimiento.id = id;
+    movimiento.tipo = tipo;
+    movimiento.monto = monto;
+    movimiento.nota = nota;
+    movimiento.createdAt = ahora;
+    co_return movimiento;
+}
+
+QCoro::Task<CajaModel> CajaRepository::cerrar(qint64 montoFinalDeclarado) const
+{
+    auto api = api_;
+    const SecureStorageService storage = storage_;
+    const QString deviceId = co_await storage.getOrCreateDeviceId();
+    if (!co_await hayCajaEnCola(db_)) {
+        std::exception_ptr fallo;
+        try {
+            co_return CajaModel::fromJson(co_await api->cerrar(montoFinalDeclarado, deviceId));
+        } catch (...) {
+            fallo = std::current_exception();
+        }
+        if (!sinRespuesta(fallo))
+            std::rethrow_exception(fallo);
+    }
+    co_return co_await cerrarOffline(deviceId, montoFinalDeclarado);
+}
+
+QCoro::Task<CajaModel> CajaRepository::cerrarOffline(QString deviceId, qint64 montoFinalDeclarado) const
+{
+    auto db = db_;
+    const QDateTime ahora = appClock().now();
+    const QString idSinCaja = nuevoId();
+    const Json cuerpo = CajaApiService::cuerpoCerrar(montoFinalDeclarado, deviceId);
+    auto escritura = db->transaction([deviceId, cuerpo, ahora, montoFinalDeclarado, idSinCaja](Tx &tx) {
+        const std::optional<LocalCaja> caja = tx.singleOrNone<LocalCajas>(abiertaDe(deviceId));
+        if (caja) {
+            LocalCajasCompanion cambios;
+            cambios.montoFinalDeclarado = montoFinalDeclarado;
+            cambios.estado = QStringLiteral("cerrada");
+            cambios.cerradaEn = ahora;
+            cambios.pendienteSync = true;
+            tx.update(LocalCajas::id.eq(caja->id), cambios);
+        }
+        encolarOperacion(tx, QStringLiteral("cerrar_caja"), caja ? caja->id : idSinCaja, cuerpo, ahora);
+        return caja;
+    });
+    const std::optional<LocalCaja> caja = co_await std::move(escritura);
+
+    CajaModel cerrada;
+    cerrada.id = caja ? caja->id : QString();
+    cerrada.montoInicial = caja ? caja->montoInicial : 0;
+    cerrada.estado = QStringLiteral("cerrada");
+    cerrada.montoFinalDeclarado = montoFinalDeclarado;
+    cerrada.cerradaAt = ahora;
+    cerrada.nombreDispositivo = caja ? caja->nombreDispositivo : std::nullopt;
+    cerrada.offline = true;
+    co_return cerrada;
+}
+
+QCoro::Task<PaginatedResponse<CajaModel>> CajaRepository::historial() const
+{
+    auto api = api_;
+    const Json respuesta = co_await api->historial();
+    co_return PaginatedResponse<CajaModel>::fromJson(respuesta, [](const Json &e) { return CajaModel::fromJson(e); });
+}

@@ -1,0 +1,125 @@
+#include "services/ventas_repository.h"
+
+#include "core/clock.h"
+#include "core/json/json_reader.h"
+#include "core/offline/app_database.h"
+#include "core/offline/operation_queue.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString nuevoId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+} // namespace
+
+VentasRepository::VentasRepository(std::shared_ptr<VentasApiService> api, std::shared_ptr<AppDatabase> db,
+                                   SecureStorageService storage)
+    : api_(std::move(api)), db_(std::move(db)), storage_(storage)
+{ }
+
+Json VentasRepository::cuerpo(const NuevaVenta &venta, const QString &deviceId)
+{
+    Json c = Json::object();
+    if (venta.id)
+        c["id"] = json::str(*venta.id);
+    c["tipo_comprobante"] = venta.facturar ? "F" : "X";
+    c["forma_pago"] = json::str(venta.formaPago);
+    c["device_id"] = json::str(deviceId);
+    if (venta.clienteId)
+        c["cliente_id"] = json::str(*venta.clienteId);
+    if (venta.mpOrderId)
+        c["mp_order_id"] = json::str(*venta.mpOrderId);
+    Json items = Json::array();
+    for (const CartItem &item : venta.items) {
+        Json linea = Json::object();
+        linea["articulo_id"] = json::str(item.articulo.id);
+        linea["cantidad"] = item.cantidad;
+        items.push_back(std::move(linea));
+    }
+    c["items"] = std::move(items);
+    return c;
+}
+
+QCoro::Task<VentaModel> VentasRepository::crear(NuevaVenta venta) const
+{
+    auto api = api_;
+    const SecureStorageService storage = storage_;
+    const QString deviceId = co_await storage.getOrCreateDeviceId();
+    Json body = cuerpo(venta, deviceId);
+    try {
+        const Json respuesta = co_await api->crear(body);
+        co_return VentaModel::fromJson(respuesta);
+    } catch (const RequestError &e) {
+        if (e.hasReply())
+            throw;
+    }
+    co_return co_await _crearOffline(std::move(venta), deviceId, std::move(body));
+}
+
+QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QString deviceId, Json body) const
+{
+    auto db = db_;
+    const QString id = venta.id.value_or(nuevoId());
+    const QDateTime ahora = appClock().now();
+    qint64 subtotal = 0;
+    QList<LocalVentaItemsCompanion> lineas;
+    for (const CartItem &item : venta.items) {
+        const qint64 precio = item.articulo.precioVigente;
+        subtotal += precio * item.cantidad;
+        lineas.append(LocalVentaItemsCompanion::insert(nuevoId(), id, item.articulo.id, item.cantidad, precio,
+                                                       precio * item.cantidad));
+    }
+    struct Importes
+    {
+        qint64 descuento = 0;
+        qint64 total = 0;
+    };
+    const std::optional<QString> clienteId = venta.clienteId;
+    const QString formaPago = venta.formaPago;
+    auto escritura = db->transaction([=](Tx &tx) {
+        // The discount of the local copy of the customer: none when it is not there.
+        qint64 porcentaje = 0;
+        if (clienteId) {
+            if (const auto cliente = tx.singleOrNone<LocalClientes>(LocalClientes::id.eq(*clienteId)))
+                porcentaje = cliente->porcentajeDescuento;
+        }
+        Importes importes;
+        importes.descuento = qint64(std::llround(double(porcentaje) * double(subtotal) / 100.0));
+        importes.total = std::clamp<qint64>(subtotal - importes.descuento, 0, subtotal);
+
+        auto fila = LocalVentasCompanion::insert(id, formaPago, QStringLiteral("X"), subtotal, importes.descuento,
+                                                 importes.total, ahora);
+        fila.clienteId = clienteId;
+        fila.deviceId = deviceId;
+        fila.numero = db::sqlNull;
+        fila.pendienteSync = true;
+        tx.insert(fila);
+        for (const LocalVentaItemsCompanion &linea : lineas)
+            tx.insert(linea);
+        encolarOperacion(tx, QStringLiteral("crear_venta"), id, body, ahora);
+        return importes;
+    });
+    const Importes importes = co_await std::move(escritura);
+
+    VentaModel local;
+    local.id = id;
+    local.total = importes.total;
+    local.formaPago = formaPago;
+    local.estado = QStringLiteral("completada");
+    local.createdAt = ahora;
+    local.subtotal = subtotal;
+    local.descuento = importes.descuento;
+    local.offline = true;
+    local.cobradaConPoint = false;
+    co_return local;
+}
+
+QCoro::Task<VentaModel> VentasRepository::ver(QString id) const
+{
+    auto api = api_;
+    co_return VentaModel::fromJson(co_await api->ver(std::move(id)));
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Registering a sale. The service prices it; without any reply the sale is stored on this device
+// (its row, its lines and the queued "crear_venta", in one transaction) and selling goes on. The
+// sale's id is chosen by the client and sent with every attempt and with the replay, so the service
+// registers one sale however often it is tried.
+
+#include "controllers/cart_notifier.h"
+#include "models/venta_model.h"
+#include "services/secure_storage_service.h"
+#include "services/ventas_api_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppDatabase;
+
+// What a sale is made of, as the point of sale gives it.
+struct NuevaVenta
+{
+    std::optional<QString> clienteId; // none: the final consumer
+    bool facturar = false; // an electronic invoice ("F"), else "X"
+    QString formaPago;
+    std::optional<QString> id; // the attempt's id
+    QList<CartItem> items;
+    std::optional<QString> mpOrderId; // the Point payment intent that paid it
+};
+
+class VentasRepository
+{
+public:
+    VentasRepository(std::shared_ptr<VentasApiService> api, std::shared_ptr<AppDatabase> db,
+                     SecureStorageService storage = SecureStorageService());
+
+    // The registered sale, or the one stored locally when the request got no reply. A reply with an
+    // error is thrown and nothing is stored.
+    QCoro::Task<VentaModel> crear(NuevaVenta venta) const;
+    QCoro::Task<VentaModel> ver(QString id) const;
+
+    // The request body: "id" (when given), "tipo_comprobante", "forma_pago", "device_id",
+    // "cliente_id" and "mp_order_id" (when given), "items" [{"articulo_id", "cantidad"}].
+    static Json cuerpo(const NuevaVenta &venta, const QString &deviceId);
+
+    QCoro::Task<VentaModel> _crearOffline(NuevaVenta venta, QString deviceId, Json cuerpo) const;
+
+private:
+    std::shared_ptr<VentasApiService> api_;
+    std::shared_ptr<AppDatabase> db_;
+    SecureStorageService storage_;
+};

@@ -1,0 +1,270 @@
+// Registering a sale, each beside a bare baseline in the same run:
+//  - without a connection: VentasRepository::crear with five lines (the refused request, the sale's
+//    row, its lines and its queued operation in one transaction on the database worker) against the
+//    same rows through prepared sqlite3 statements in one transaction on a file with the same
+//    settings (WAL, synchronous=FULL);
+//  - online: VentasRepository::crear against a bare POST of the same body on a QNetworkAccessManager,
+//    both to the fake service on loopback.
+// Prints the ratios of the medians at the end. Build it optimised for figures that mean something.
+//
+//   bench_ventas --benchmark_repetitions=7
+
+#include "core/json/json_reader.h"
+#include "core/network/api_client.h"
+#include "core/offline/app_database.h"
+#include "core/offline/operation_queue.h"
+#include "fake_platform.h"
+#include "fake_service.h"
+#include "services/ventas_repository.h"
+#include "test_helpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+const Json kVenta = Json::parse(R"({"id":"v-1","numero":41,"total":3697,"subtotal":3697,"descuento":0,
+    "forma_pago":"efectivo","tipo_comprobante":"X","estado":"completada","created_at":"2026-12-16T14:32:10-03:00",
+    "vendedor":{"name":"Lucía"},"cliente":null,"point_cobro":null,"comprobante_arca":null,
+    "items":[{"id":"i1","articulo":{"descripcion":"Yerba","alicuota_iva":21},"cantidad":2,"precio_unitario":1250,
+    "subtotal":2500}]})");
+
+testkit::FakePlatform &plataforma()
+{
+    static testkit::FakePlatform *p = [] {
+        auto *created = new testkit::FakePlatform;
+        created->setKeychainValue(QStringLiteral("device_id"), QStringLiteral("dev-1"));
+        return created;
+    }();
+    return *p;
+}
+
+FakeService &servicio()
+{
+    static FakeService *s = [] {
+        auto *created = new FakeService;
+        created->on("POST", QStringLiteral("/gestion/api/ventas")).respond(201, kVenta);
+        return created;
+    }();
+    return *s;
+}
+
+FakeService &sinConexion()
+{
+    static FakeService *s = [] {
+        auto *created = new FakeService;
+        created->setMode(FakeService::Mode::Refuse);
+        return created;
+    }();
+    return *s;
+}
+
+NuevaVenta cincoLineas()
+{
+    NuevaVenta v;
+    v.formaPago = QStringLiteral("efectivo");
+    for (int i = 0; i < 5; ++i) {
+        ArticuloModel a;
+        a.id = QStringLiteral("art-%1").arg(i);
+        a.descripcion = QStringLiteral("Artículo %1").arg(i);
+        a.precioVenta = a.precioVigente = 1000 + i * 250;
+        v.items.append(CartItem {a, i + 1});
+    }
+    return v;
+}
+
+QString nuevoId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+void BM_VentaOfflineRepositorio(benchmark::State &state)
+{
+    plataforma();
+    QTemporaryDir dir;
+    auto db = std::make_shared<AppDatabase>(dir.path());
+    testkit::run(db->localVentas().count()); // opened before timing
+    const VentasRepository repo(std::make_shared<VentasApiService>(
+                                        std::make_shared<ApiClient>(sinConexion().url(QStringLiteral("/gestion/api")))),
+                                db);
+    const NuevaVenta base = cincoLineas();
+    for (auto _ : state) {
+        NuevaVenta venta = base;
+        venta.id = nuevoId();
+        benchmark::DoNotOptimize(testkit::run(repo.crear(std::move(venta))));
+    }
+}
+
+void check(int rc, sqlite3 *db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        qFatal("sqlite: %s", sqlite3_errmsg(db));
+}
+
+void BM_VentaOfflineSqlite(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    {
+        AppDatabase schema(dir.path()); // the same tables and file settings
+        testkit::run(schema.localVentas().count());
+    }
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(QDir(dir.path()).filePath(QStringLiteral("app_quelvara.sqlite")).toUtf8().constData(), &db),
+          db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db);
+    sqlite3_stmt *venta = nullptr;
+    sqlite3_stmt *linea = nullptr;
+    sqlite3_stmt *operacion = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO local_ventas (id, numero, cliente_id, forma_pago, tipo_comprobante, "
+                             "subtotal, descuento, total, device_id, ocurrida_en, pendiente_sync) "
+                             "VALUES (?, NULL, NULL, 'efectivo', 'X', ?, 0, ?, 'dev-1', ?, 1)",
+                             -1, &venta, nullptr),
+          db);
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO local_venta_items (id, venta_id, articulo_id, cantidad, precio_unitario, "
+                             "subtotal) VALUES (?, ?, ?, ?, ?, ?)",
+                             -1, &linea, nullptr),
+          db);
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO operaciones_pendientes (tipo_operacion, entidad_local_id, payload, "
+                             "ocurrida_en) VALUES ('crear_venta', ?, ?, ?)",
+                             -1, &operacion, nullptr),
+          db);
+    const NuevaVenta base = cincoLineas();
+    for (auto _ : state) {
+        const QByteArray id = nuevoId().toUtf8();
+        const qint64 ahora = QDateTime::currentSecsSinceEpoch();
+        NuevaVenta v = base;
+        v.id = QString::fromUtf8(id);
+        const QByteArray payload = json::dump(
+                payloadOperacion(QStringLiteral("crear_venta"), *v.id,
+                                 VentasRepository::cuerpo(v, QStringLiteral("dev-1")), QDateTime::currentDateTime()));
+        qint64 subtotal = 0;
+        for (const CartItem &i : base.items)
+            subtotal += i.subtotalCentavos();
+        check(sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), db);
+        sqlite3_bind_text(venta, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(venta, 2, subtotal);
+        sqlite3_bind_int64(venta, 3, subtotal);
+        sqlite3_bind_int64(venta, 4, ahora);
+        check(sqlite3_step(venta), db);
+        sqlite3_reset(venta);
+        for (const CartItem &i : base.items) {
+            const QByteArray lineaId = nuevoId().toUtf8();
+            const QByteArray articulo = i.articulo.id.toUtf8();
+            sqlite3_bind_text(linea, 1, lineaId.constData(), int(lineaId.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(linea, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(linea, 3, articulo.constData(), int(articulo.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(linea, 4, i.cantidad);
+            sqlite3_bind_int64(linea, 5, i.articulo.precioVigente);
+            sqlite3_bind_int64(linea, 6, i.subtotalCentavos());
+            check(sqlite3_step(linea), db);
+            sqlite3_reset(linea);
+        }
+        sqlite3_bind_text(operacion, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(operacion, 2, payload.constData(), int(payload.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(operacion, 3, ahora);
+        check(sqlite3_step(operacion), db);
+        sqlite3_reset(operacion);
+        check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db);
+    }
+    sqlite3_finalize(venta);
+    sqlite3_finalize(linea);
+    sqlite3_finalize(operacion);
+    sqlite3_close(db);
+}
+
+void BM_VentaEnLineaRepositorio(benchmark::State &state)
+{
+    plataforma();
+    QTemporaryDir dir;
+    const VentasRepository repo(std::make_shared<VentasApiService>(
+                                        std::make_shared<ApiClient>(servicio().url(QStringLiteral("/gestion/api")))),
+                                std::make_shared<AppDatabase>(dir.path()));
+    NuevaVenta venta = cincoLineas();
+    venta.id = nuevoId();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(testkit::run(repo.crear(venta)));
+    servicio().clearLog();
+}
+
+void BM_VentaEnLineaPostDesnudo(benchmark::State &state)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(servicio().url(QStringLiteral("/gestion/api/ventas"))));
+    request.setRawHeader("Accept", "application/json");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    NuevaVenta venta = cincoLineas();
+    venta.id = nuevoId();
+    const QByteArray body = json::dump(VentasRepository::cuerpo(venta, QStringLiteral("dev-1")));
+    for (auto _ : state) {
+        QNetworkReply *reply = manager.post(request, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        reply->deleteLater();
+        benchmark::DoNotOptimize(reply->readAll());
+    }
+    servicio().clearLog();
+}
+
+// Alternating repetitions; the ratio is taken from the medians, which shrug off the odd slow run.
+BENCHMARK(BM_VentaOfflineSqlite)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VentaOfflineRepositorio)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VentaEnLineaPostDesnudo)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VentaEnLineaRepositorio)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                median_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const char *what, const char *ours, const char *bare) const
+    {
+        const auto a = median_.find(ours);
+        const auto b = median_.find(bare);
+        if (a == median_.end() || b == median_.end() || b->second <= 0)
+            return;
+        std::printf("%s: %.1f us against %.1f us bare: %.3fx\n", what, a->second, b->second, a->second / b->second);
+    }
+
+private:
+    std::map<std::string, double> median_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("quelvara.*.debug=false"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printRatio("Offline sale, five lines", "BM_VentaOfflineRepositorio", "BM_VentaOfflineSqlite");
+    reporter.printRatio("Online sale", "BM_VentaEnLineaRepositorio", "BM_VentaEnLineaPostDesnudo");
+    benchmark::Shutdown();
+    return 0;
+}

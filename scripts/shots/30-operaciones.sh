@@ -1,0 +1,26 @@
+# Residence operations: the bed map, the week's menus (table at 1440, day cards on a narrow
+# window), both tabs of the medication screen and the three of the shift handover.
+seccion habitaciones
+shot 30-camas 2.5
+
+seccion menus
+shot 31-menus-tabla 2.5
+size 820 900
+shot 32-menus-dias 2
+size 1440 900
+sleep 1
+
+seccion medicacion
+shot 33-medicacion-ronda 2.5
+click 492 142
+xdotool mousemove 1400 880
+shot 34-medicacion-stock 2
+
+seccion turno
+shot 35-turno-parte 2.5
+click 467 142
+xdotool mousemove 1400 880
+shot 36-turno-cuidados 2
+click 643 142
+xdotool mousemove 1400 880
+shot 37-turno-incidencias 2

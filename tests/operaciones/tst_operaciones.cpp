@@ -1,0 +1,730 @@
+// The residence operation screens driven offscreen against the fake service: the bed map (figures,
+// actions by permission, a refused write, a blank room name), the weekly menus (diet chips, the
+// grid's width switch, the dish save, a failed copy) and the medication round (grouping, figures,
+// registering a dose given, omitted with a reason and undone, one request per row while busy) and the
+// shift handover (the feed's hours, the care counts, the open incidents' badge).
+
+#include "core/network/api_client.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/snack_bar.h"
+#include "fake_clock.h"
+#include "core/documents/menu_semanal_pdf.h"
+#include "fake_service.h"
+#include "providers/personal_providers.h"
+#include "providers/quelvara_providers.h"
+#include "screens/camas/camas_screen.h"
+#include "screens/medicacion/medicacion_screen.h"
+#include "screens/menus/menus_screen.h"
+#include "screens/turno/turno_screen.h"
+#include "sesion_de_prueba.h"
+#include "test_helpers.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kBase = QStringLiteral("/gestion/api");
+const QString kHabitaciones = kBase + "/quelvara/habitaciones";
+const QString kDia = kBase + "/quelvara/medicacion/dia";
+const QString kStock = kBase + "/quelvara/medicacion/stock-bajo";
+const QString kMenus = kBase + "/quelvara/menus";
+const QString kEdicion = QStringLiteral("modificar_clientes");
+const QString kClinica = QStringLiteral("ver_historia_clinica");
+
+Json mapaJson()
+{
+    return Json::parse(R"({"data":[{"id":"h1","nombre":"Hab 1","piso":"Planta baja","camas":[
+        {"id":"c1","nombre":"A","residente_id":"r1","residente":"Ana Paz"},{"id":"c2","nombre":"B"}]}],
+        "resumen":{"camas":2,"ocupadas":1},"sin_cama":[{"id":"r2","nombre":"Beto Gil"}]})");
+}
+
+Json toma(const char *horario, const char *estado, const char *residente = "Ana Paz")
+{
+    return Json {{"prescripcion_id", std::string("p-") + horario + residente}, {"residente_id", "r1"},
+                 {"residente", residente}, {"medicamento", "Enalapril"}, {"fecha", "2025-03-05"},
+                 {"horario", horario}, {"estado", estado}};
+}
+
+struct Entorno
+{
+    explicit Entorno(QStringList permisos = {}, QStringList roles = {})
+    {
+        testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba(permisos, roles));
+    }
+    FakeService servicio;
+    state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) {
+        return std::make_shared<ApiClient>(servicio.url(kBase));
+    })};
+    int pedidos(const QByteArray &metodo, const QString &ruta) const
+    {
+        return int(servicio.requestsTo(metodo, ruta.toUtf8()).size());
+    }
+};
+
+QString aviso(QWidget *w)
+{
+    SnackBar *s = SnackBar::current(w);
+    return s ? s->text() : QString();
+}
+
+template<typename D>
+D *dialogo(QWidget *pantalla)
+{
+    D *d = nullptr;
+    testkit::waitUntil([&]() { return (d = pantalla->findChild<D *>()) != nullptr && d->isVisible(); });
+    return d;
+}
+
+QPushButton *botonDe(QWidget *w, const char *nombre)
+{
+    return w->findChild<QPushButton *>(QLatin1String(nombre));
+}
+
+} // namespace
+
+class TestOperaciones : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8()); }
+
+    void resumenCamas_data();
+    void resumenCamas();
+    void nombreCamaNueva();
+    void camasSegunPermiso_data();
+    void camasSegunPermiso();
+    void agregarCamaYBorrarPorMantener();
+    void escrituraRechazadaAvisa();
+    void nombreVacioNoEnvia();
+    void contadorDeCamas();
+    void asignarSinResidentes();
+
+    void dietasUnaVezCadaUna();
+    void semanaYPlatos();
+    void grillaSegunAncho();
+    void guardarPlatoYCopiaFallida();
+
+    void agrupar();
+    void progreso_data();
+    void progreso();
+    void textosDeFila_data();
+    void textosDeFila();
+    void registrarDadaOmitidaYDeshacer();
+    void motivoVacioNoEnvia();
+    void unPedidoPorFilaMientrasOcupada();
+    void fallaAlRegistrarAvisa();
+    void filaCambiaDeDisposicion();
+    void stockBajo();
+    void sinPermisoClinico();
+
+    void conteo();
+    void parteDeTurnoPorHoras();
+    void cuidadosEIncidencias();
+
+    void screenshots();
+};
+
+// ---- beds ----
+
+void TestOperaciones::resumenCamas_data()
+{
+    QTest::addColumn<int>("camas");
+    QTest::addColumn<int>("ocupadas");
+    QTest::addColumn<int>("sinCama");
+    QTest::addColumn<QString>("porcentaje");
+    QTest::addColumn<QString>("ocupadasTexto");
+    QTest::addColumn<QString>("libres");
+    QTest::newRow("1 de 3") << 3 << 1 << 0 << "33%" << "1 de 3 camas ocupadas" << "2 libres";
+    QTest::newRow("2 de 3") << 3 << 2 << 0 << "67%" << "2 de 3 camas ocupadas" << "1 libre";
+    QTest::newRow("1 de 8 redondea para arriba") << 8 << 1 << 0 << "13%" << "1 de 8 camas ocupadas" << "7 libres";
+    QTest::newRow("sin camas") << 0 << 0 << 0 << "0%" << "0 de 0 camas ocupadas" << "0 libres";
+    QTest::newRow("residentes sin cama") << 4 << 4 << 2 << "100%" << "4 de 4 camas ocupadas"
+                                         << "0 libres · 2 residente(s) sin cama";
+}
+
+void TestOperaciones::resumenCamas()
+{
+    QFETCH(int, camas);
+    QFETCH(int, ocupadas);
+    QFETCH(int, sinCama);
+    MapaCamasModel m;
+    m.camas = camas;
+    m.ocupadas = ocupadas;
+    for (int i = 0; i < sinCama; ++i)
+        m.sinCama << ResidenteSinCama {QString::number(i), QStringLiteral("R")};
+    const CamasScreen::Resumen r = CamasScreen::resumen(m);
+    QTEST(r.porcentaje, "porcentaje");
+    QTEST(r.ocupadas, "ocupadasTexto");
+    QTEST(r.libres, "libres");
+    QCOMPARE(r.aviso, sinCama > 0);
+    QCOMPARE(r.fraccion, camas ? double(ocupadas) / camas : 0.0);
+}
+
+void TestOperaciones::nombreCamaNueva()
+{
+    HabitacionModel h;
+    QCOMPARE(CamasScreen::nombreCamaNueva(h), QStringLiteral("Cama 1"));
+    h.camas << CamaModel {.id = "a", .nombre = "Cama 4"} << CamaModel {.id = "b", .nombre = "Ventana"}
+            << CamaModel {.id = "c", .nombre = "X"};
+    QCOMPARE(CamasScreen::nombreCamaNueva(h), QStringLiteral("Cama 4"));
+}
+
+void TestOperaciones::camasSegunPermiso_data()
+{
+    QTest::addColumn<bool>("edita");
+    QTest::newRow("con permiso") << true;
+    QTest::newRow("sin permiso") << false;
+}
+
+void TestOperaciones::camasSegunPermiso()
+{
+    QFETCH(bool, edita);
+    Entorno e(edita ? QStringList {kEdicion} : QStringList {});
+    e.servicio.on("GET", kHabitaciones).respond(200, mapaJson());
+    CamasScreen pantalla;
+    pantalla.resize(1200, 800);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
+    QCOMPARE(pantalla.findChild<QLabel *>("ocupadas")->text(), QStringLiteral("1 de 2 camas ocupadas"));
+    QCOMPARE(pantalla.findChild<QLabel *>("libres")->text(), QStringLiteral("1 libre · 1 residente(s) sin cama"));
+    QCOMPARE(pantalla.nueva()->isVisible(), edita);
+    QCOMPARE(pantalla.findChild<QToolButton *>("menuHabitacion") != nullptr, edita);
+    const auto camas = pantalla.findChildren<_Cama *>();
+    QCOMPARE(camas.at(0)->toolTip(), QStringLiteral("Ver ficha"));
+    QCOMPARE(camas.at(0)->linea(), QStringLiteral("Ana Paz"));
+    QCOMPARE(camas.at(1)->toolTip(), edita ? QStringLiteral("Tocá para asignar · mantené para borrar") : QStringLiteral("Libre"));
+    // A free bed does nothing for a user who may not edit.
+    if (!edita) {
+        QTest::mouseClick(camas.at(1), Qt::LeftButton);
+        QVERIFY(!pantalla.findChild<DialogoAsignar *>());
+    }
+}
+
+void TestOperaciones::agregarCamaYBorrarPorMantener()
+{
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
+    Entorno e({kEdicion});
+    e.servicio.on("GET", kHabitaciones).respond(200, mapaJson());
+    e.servicio.on("POST", kHabitaciones + "/h1/camas").respond(201, Json::object());
+    e.servicio.on("DELETE", kBase + "/quelvara/camas/c2").respond(204, Json::object());
+    CamasScreen pantalla;
+    pantalla.resize(1200, 800);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
+
+    auto *menu = pantalla.findChild<QToolButton *>("menuHabitacion")->menu();
+    QStringList entradas;
+    for (QAction *a : menu->actions())
+        entradas << a->text();
+    QCOMPARE(entradas, (QStringList {"Agregar cama", "Renombrar", "Borrar habitación"}));
+    QPointer<_Cama> vieja = pantalla.findChildren<_Cama *>().at(1);
+    menu->actions().at(0)->trigger();
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", kHabitaciones) == 2; }));
+    QCOMPARE(e.servicio.requestsTo("POST", (kHabitaciones + "/h1/camas").toUtf8()).first().json(), (Json {{"nombre", "Cama 3"}}));
+
+    // Holding a free bed deletes it; a plain click would have asked for a resident.
+    QVERIFY(testkit::waitUntil([&]() { return !vieja && pantalla.findChildren<_Cama *>().size() == 2; }));
+    _Cama *libre = pantalla.findChildren<_Cama *>().at(1);
+    QTest::mousePress(libre, Qt::LeftButton);
+    reloj.advance(_Cama::kMantener);
+    QTest::mouseRelease(libre, Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("DELETE", kBase + "/quelvara/camas/c2") == 1; }));
+    QVERIFY(!pantalla.findChild<DialogoAsignar *>());
+}
+
+void TestOperaciones::escrituraRechazadaAvisa()
+{
+    Entorno e({kEdicion});
+    e.servicio.on("GET", kHabitaciones).respond(200, mapaJson());
+    e.servicio.on("DELETE", kHabitaciones + "/h1")
+            .respond(422, Json::parse(R"({"message":"No se puede.","errors":{"habitacion":["Tiene residentes."]}})"));
+    CamasScreen pantalla;
+    pantalla.resize(1200, 800);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
+    pantalla.findChild<QToolButton *>("menuHabitacion")->menu()->actions().at(2)->trigger();
+    QVERIFY(testkit::waitUntil([&]() { return !aviso(&pantalla).isEmpty(); }));
+    QCOMPARE(aviso(&pantalla), QStringLiteral("Tiene residentes."));
+    QCOMPARE(e.pedidos("GET", kHabitaciones), 1);
+    QCOMPARE(pantalla.findChildren<_Cama *>().size(), 2);
+}
+
+void TestOperaciones::nombreVacioNoEnvia()
+{
+    Entorno e({kEdicion});
+    e.servicio.on("GET", kHabitaciones).respond(200, mapaJson());
+    CamasScreen pantalla;
+    pantalla.resize(1200, 800);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
+    QTest::mouseClick(pantalla.nueva(), Qt::LeftButton);
+    auto *d = dialogo<DialogoHabitacion>(&pantalla);
+    QVERIFY(d);
+    d->nombre()->setText(QStringLiteral("   "));
+    QTest::mouseClick(botonDe(d, "guardar"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return !aviso(&pantalla).isEmpty(); }));
+    QCOMPARE(aviso(&pantalla), QStringLiteral("Escribí el nombre de la habitación para guardarla."));
+    QCOMPARE(e.pedidos("POST", kHabitaciones), 0);
+    QCOMPARE(testkit::requestsUnderWay(*pantalla.findChild<QObject *>()), 0);
+}
+
+void TestOperaciones::contadorDeCamas()
+{
+    DialogoHabitacion nueva(std::nullopt);
+    QCOMPARE(nueva.camas(), 2);
+    QTest::mouseClick(nueva.menos(), Qt::LeftButton);
+    QCOMPARE(nueva.camas(), 1);
+    QVERIFY(!nueva.menos()->isEnabled());
+    for (int i = 0; i < 15; ++i)
+        nueva.mas()->click();
+    QCOMPARE(nueva.camas(), 12);
+    QVERIFY(!nueva.mas()->isEnabled());
+
+    const HabitacionModel h {.id = "h1", .nombre = "Azul", .piso = QStringLiteral("PB")};
+    DialogoHabitacion editar(h);
+    QVERIFY(!editar.menos());
+    QCOMPARE(editar.windowTitle(), QStringLiteral("Editar habitación"));
+    editar.piso()->setText(QStringLiteral("  "));
+    QCOMPARE(editar.datos().piso, std::nullopt);
+    QCOMPARE(editar.datos().nombre, QStringLiteral("Azul"));
+}
+
+void TestOperaciones::asignarSinResidentes()
+{
+    DialogoAsignar todos(QStringLiteral("¿Quién va a Hab 1 · B?"), {});
+    QVERIFY(todos.opciones().isEmpty());
+    QCOMPARE(todos.findChild<QLabel *>("todosConCama")->text(), QStringLiteral("Todos los residentes ya tienen cama."));
+    DialogoAsignar uno(QStringLiteral("x"), {ResidenteSinCama {"r2", "Beto Gil"}});
+    uno.opciones().first()->click();
+    QCOMPARE(uno.elegido(), std::optional<QString>("r2"));
+}
+
+// ---- menus ----
+
+void TestOperaciones::dietasUnaVezCadaUna()
+{
+    const QList<DietaModel> dietas {{.dieta = "General", .cantidad = 5}, {.dieta = "Procesada", .cantidad = 3}};
+    const QList<MenuModel> menus {{.fecha = "2025-06-02", .comida = "almuerzo", .dieta = "Celíaca", .descripcion = "x"},
+                                  {.fecha = "2025-06-02", .comida = "cena", .dieta = "Procesada", .descripcion = "y"}};
+    QCOMPARE(MenusScreen::dietasMostradas(dietas, menus), (QStringList {"General", "Procesada", "Celíaca"}));
+    QCOMPARE(MenusScreen::dietasMostradas({}, {}), (QStringList {"General"}));
+}
+
+void TestOperaciones::semanaYPlatos()
+{
+    QCOMPARE(MenusScreen::textoSemana(QDate(2025, 9, 29)), QStringLiteral("Semana del 29/9 al 5/10"));
+    QCOMPARE(MenusScreen::tituloPlato(QDate(2025, 6, 3), "almuerzo"), QStringLiteral("Almuerzo del martes 3/6"));
+    const QList<QDate> dias = MenusScreen::dias(QDate(2025, 3, 24));
+    QCOMPARE(dias.size(), 7);
+    QCOMPARE(dias.last(), QDate(2025, 3, 30)); // a week that changes clocks in many zones
+    const QList<MenuModel> menus {{.fecha = "2025-06-02", .comida = "almuerzo", .dieta = "General", .descripcion = "Pollo"},
+                                  {.fecha = "2025-06-02", .comida = "almuerzo", .dieta = "General", .descripcion = "Otro"},
+                                  {.fecha = "2025-06-02", .comida = "almuerzo", .dieta = "Procesada", .descripcion = "Puré"}};
+    QCOMPARE(MenusScreen::plato(menus, QDate(2025, 6, 2), "almuerzo", "General"), std::optional<QString>("Pollo"));
+    QCOMPARE(MenusScreen::plato(menus, QDate(2025, 6, 2), "almuerzo", "Procesada"), std::optional<QString>("Puré"));
+    QCOMPARE(MenusScreen::plato(menus, QDate(2025, 6, 3), "almuerzo", "General"), std::nullopt);
+}
+
+void TestOperaciones::grillaSegunAncho()
+{
+    FakeClock reloj;
+    reloj.setNow(QDateTime(QDate(2025, 6, 4), QTime(10, 0)));
+    FakeClock::Installed instalado(reloj);
+    Entorno e;
+    e.servicio.on("GET", kMenus).respond(200, Json {{"data", Json::array()}});
+    e.servicio.on("GET", kMenus + "/dietas").respond(200, Json {{"data", Json::array()}});
+    MenusScreen pantalla;
+    pantalla.resize(1300, 900);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChild<QWidget *>("tablaMenus"); }));
+    QCOMPARE(e.servicio.requestsTo("GET", kMenus.toUtf8()).first().queryValue("desde"), QStringLiteral("2025-06-02"));
+    QCOMPARE(e.servicio.requestsTo("GET", kMenus.toUtf8()).first().queryValue("hasta"), QStringLiteral("2025-06-08"));
+    // A user who may not edit: no copy, no other diet, a minus in empty cells.
+    QVERIFY(!botonDe(&pantalla, "copiarSemana"));
+    QVERIFY(!botonDe(&pantalla, "otraDieta"));
+    QVERIFY(pantalla.findChild<QLabel *>("menos"));
+    QVERIFY(!botonDe(&pantalla, "estaSemana"));
+    QVERIFY(botonDe(&pantalla, "imprimir")->isEnabled());
+    pantalla.resize(700, 900);
+    QVERIFY(testkit::waitUntil([&]() { return !pantalla.enTabla(); }));
+    QCOMPARE(pantalla.findChildren<QWidget *>("tarjetaDia").size(), 7);
+    QTest::mouseClick(pantalla.findChild<QToolButton *>("semanaSiguiente"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return botonDe(&pantalla, "estaSemana"); }));
+    QCOMPARE(pantalla.findChild<QLabel *>("textoSemana")->text(), QStringLiteral("Semana del 9/6 al 15/6"));
+}
+
+void TestOperaciones::guardarPlatoYCopiaFallida()
+{
+    FakeClock reloj;
+    reloj.setNow(QDateTime(QDate(2025, 6, 4), QTime(10, 0)));
+    FakeClock::Installed instalado(reloj);
+    Entorno e({kEdicion});
+    e.servicio.on("GET", kMenus).respond(200, Json::parse(R"({"data":[{"fecha":"2025-06-03","comida":"almuerzo","dieta":"General","descripcion":"Pollo"}]})"));
+    e.servicio.on("GET", kMenus + "/dietas").respond(200, Json {{"data", Json::array()}});
+    e.servicio.on("PUT", kMenus).respond(200, Json::object());
+    e.servicio.on("POST", kMenus + "/copiar-semana").respond(500, Json {{"message", "Servicio caído"}});
+    MenusScreen pantalla;
+    pantalla.resize(1300, 900);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChild<QWidget *>("tablaMenus"); }));
+
+    pantalla._editar(QDate(2025, 6, 3), "almuerzo", QStringLiteral("Pollo"));
+    auto *d = dialogo<DialogoPlato>(&pantalla);
+    QVERIFY(d && d->borrar());
+    QCOMPARE(d->windowTitle(), QStringLiteral("Almuerzo del martes 3/6"));
+    QTest::mouseClick(d->borrar(), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("PUT", kMenus) == 1; }));
+    QCOMPARE(e.servicio.requestsTo("PUT", kMenus.toUtf8()).first().json(),
+             Json::parse(R"({"fecha":"2025-06-03","comida":"almuerzo","dieta":"General","descripcion":""})"));
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", kMenus) == 2; }));
+
+    QTest::mouseClick(botonDe(&pantalla, "copiarSemana"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return !aviso(&pantalla).isEmpty(); }));
+    QCOMPARE(aviso(&pantalla), QStringLiteral("No se pudo copiar la semana: Servicio caído"));
+    QCOMPARE(e.servicio.requestsTo("POST", (kMenus + "/copiar-semana").toUtf8()).first().json(), (Json {{"desde", "2025-06-02"}}));
+    QCOMPARE(e.pedidos("GET", kMenus), 2);
+}
+
+// ---- medication round ----
+
+void TestOperaciones::agrupar()
+{
+    QList<TomaModel> tomas;
+    for (const char *h : {"08:00", "20:00", "08:00", "12:00"})
+        tomas << TomaModel::fromJson(toma(h, "pendiente"));
+    tomas[2].estado = QStringLiteral("dada");
+    const QList<_Ronda::Grupo> grupos = _Ronda::agrupar(tomas);
+    QCOMPARE(grupos.size(), 3);
+    QCOMPARE(grupos.at(0).horario, QStringLiteral("08:00"));
+    QCOMPARE(grupos.at(1).horario, QStringLiteral("20:00"));
+    QCOMPARE(grupos.at(2).horario, QStringLiteral("12:00"));
+    QCOMPARE(grupos.at(0).tomas.size(), 2);
+    QCOMPARE(grupos.at(0).cuenta(), QStringLiteral("1 de 2"));
+    QCOMPARE(grupos.at(1).cuenta(), QStringLiteral("0 de 1"));
+}
+
+void TestOperaciones::progreso_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("dadas");
+    QTest::addColumn<int>("omitidas");
+    QTest::addColumn<double>("esperado");
+    QTest::newRow("mitad") << 8 << 3 << 1 << 0.5;
+    QTest::newRow("total cero") << 0 << 2 << 0 << 0.0;
+    QTest::newRow("completo") << 4 << 3 << 1 << 1.0;
+}
+
+void TestOperaciones::progreso()
+{
+    QFETCH(int, total);
+    QFETCH(int, dadas);
+    QFETCH(int, omitidas);
+    MedicacionDiaModel d;
+    d.total = total;
+    d.dadas = dadas;
+    d.omitidas = omitidas;
+    QTEST(_Ronda::progreso(d), "esperado");
+}
+
+void TestOperaciones::textosDeFila_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("detalle");
+    QTest::addColumn<QString>("estado");
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<QString>("icono");
+    QTest::newRow("mínima") << QByteArray(R"({})") << "Ana Paz" << "Enalapril" << "" << "" << "circle_outline";
+    QTest::newRow("atrasada") << QByteArray(R"({"atrasada":true,"cama":"Hab 1 · A","dosis":"10 mg","via":"oral","dias_stock":1})")
+                              << "Ana Paz  ·  Hab 1 · A" << "Enalapril — 10 mg (oral)" << "Atrasada"
+                              << "Queda 1 día de stock" << "alarm";
+    QTest::newRow("dada con quien") << QByteArray(R"({"estado":"dada","atrasada":true,"registrada_por":"Eva","dias_stock":0})")
+                                    << "Ana Paz" << "Enalapril" << "Dada · Eva" << "Quedan 0 días de stock" << "check_circle";
+    QTest::newRow("omitida sin nota") << QByteArray(R"({"estado":"omitida","dias_stock":4})") << "Ana Paz" << "Enalapril"
+                                      << "No se dio: " << "" << "block";
+    QTest::newRow("stock 3") << QByteArray(R"({"dias_stock":3})") << "Ana Paz" << "Enalapril" << "" << "Quedan 3 días de stock"
+                             << "circle_outline";
+}
+
+void TestOperaciones::textosDeFila()
+{
+    QFETCH(QByteArray, extra);
+    Json j = toma("08:00", "pendiente");
+    j.update(Json::parse(extra.toStdString()));
+    const TomaModel t = TomaModel::fromJson(j);
+    QTEST(_FilaToma::titulo(t), "titulo");
+    QTEST(_FilaToma::detalle(t), "detalle");
+    QTEST(_FilaToma::lineaEstado(t), "estado");
+    QTEST(_FilaToma::avisoStock(t), "stock");
+    QTEST(_FilaToma::icono(t), "icono");
+}
+
+namespace {
+
+struct Ronda
+{
+    explicit Ronda(Entorno &e, Json dia)
+    {
+        e.servicio.on("GET", kDia).respond(200, dia);
+        e.servicio.on("GET", kStock).respond(200, Json {{"data", Json::array()}});
+        pantalla.resize(1200, 800);
+        pantalla.show();
+        QVERIFY(testkit::waitUntil([&]() { return !pantalla.findChildren<_FilaToma *>().isEmpty(); }));
+    }
+    _FilaToma *fila(int i) { return pantalla.findChildren<_FilaToma *>().at(i); }
+    MedicacionScreen pantalla;
+};
+
+Json diaJson(QList<Json> tomas, int total, int dadas, int omitidas, int atrasadas)
+{
+    Json data = Json::array();
+    for (const Json &t : tomas)
+        data.push_back(t);
+    return Json {{"data", data},
+                 {"resumen", {{"total", total}, {"dadas", dadas}, {"omitidas", omitidas}, {"atrasadas", atrasadas}}}};
+}
+
+} // namespace
+
+void TestOperaciones::registrarDadaOmitidaYDeshacer()
+{
+    Entorno e({kClinica});
+    e.servicio.when([](const FakeRequest &r) { return r.path.endsWith("/registrar"); }).respond(200, Json::object());
+    Ronda r(e, diaJson({toma("08:00", "pendiente"), toma("20:00", "dada"), toma("12:00", "pendiente", "Beto")}, 8, 3, 1, 2));
+    // Figures from the service's counters, progress from them, groups from the list.
+    QStringList valores;
+    for (_Cifra *c : r.pantalla.findChildren<_Cifra *>())
+        valores << c->etiqueta() + "=" + c->valor();
+    QCOMPARE(valores, (QStringList {"Tomas=8", "Dadas=3", "Omitidas=1", "Atrasadas=2"}));
+    QCOMPARE(r.pantalla.ronda()->barra()->value(), 500);
+    QStringList cuentas;
+    for (QLabel *l : r.pantalla.findChildren<QLabel *>("cuentaGrupo"))
+        cuentas << l->text();
+    QCOMPARE(cuentas, (QStringList {"0 de 1", "1 de 1", "0 de 1"}));
+
+    QTest::mouseClick(botonDe(r.fila(0), "dada"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kDia.toUtf8()).size() == 2; }));
+    QList<FakeRequest> registros;
+    for (const FakeRequest &q : e.servicio.requests())
+        if (q.method == "POST")
+            registros << q;
+    QCOMPARE(registros.size(), 1);
+    QCOMPARE(registros.last().json(), Json::parse(R"({"fecha":"2025-03-05","horario":"08:00","estado":"dada"})"));
+    QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kStock.toUtf8()).size() == 2; }));
+
+    QVERIFY(testkit::waitUntil([&]() { return r.pantalla.findChildren<_FilaToma *>().size() == 3; }));
+    QTest::mouseClick(botonDe(r.fila(1), "deshacer"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kDia.toUtf8()).size() == 3; }));
+    registros.clear();
+    for (const FakeRequest &q : e.servicio.requests())
+        if (q.method == "POST")
+            registros << q;
+    QCOMPARE(registros.last().json(), Json::parse(R"({"fecha":"2025-03-05","horario":"20:00","estado":"pendiente"})"));
+
+    QVERIFY(testkit::waitUntil([&]() { return r.pantalla.findChildren<_FilaToma *>().size() == 3; }));
+    QTest::mouseClick(botonDe(r.fila(2), "noSeDio"), Qt::LeftButton);
+    auto *d = dialogo<DialogoMotivo>(&r.pantalla);
+    QVERIFY(d);
+    testkit::typeText(d->campo()->editor(), QStringLiteral("  Se negó "));
+    QTest::mouseClick(d->registrar(), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kDia.toUtf8()).size() == 4; }));
+    registros.clear();
+    for (const FakeRequest &q : e.servicio.requests())
+        if (q.method == "POST")
+            registros << q;
+    QCOMPARE(registros.size(), 3);
+    QCOMPARE(registros.last().json(), Json::parse(R"({"fecha":"2025-03-05","horario":"12:00","estado":"omitida","nota":"Se negó"})"));
+}
+
+void TestOperaciones::motivoVacioNoEnvia()
+{
+    Entorno e({kClinica});
+    Ronda r(e, diaJson({toma("08:00", "pendiente")}, 1, 0, 0, 0));
+    QTest::mouseClick(botonDe(r.fila(0), "noSeDio"), Qt::LeftButton);
+    auto *d = dialogo<DialogoMotivo>(&r.pantalla);
+    QVERIFY(d);
+    testkit::typeText(d->campo()->editor(), QStringLiteral("   "));
+    QTest::mouseClick(d->registrar(), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return !aviso(&r.pantalla).isEmpty(); }));
+    QCOMPARE(aviso(&r.pantalla), QStringLiteral("Escribí por qué no se dio para registrarlo."));
+    QVERIFY(!r.fila(0)->ocupada());
+    for (const FakeRequest &q : e.servicio.requests())
+        QVERIFY(q.method != "POST");
+}
+
+void TestOperaciones::unPedidoPorFilaMientrasOcupada()
+{
+    Entorno e({kClinica});
+    FakeRoute &lento = e.servicio.when([](const FakeRequest &q) { return q.path.endsWith("/registrar"); }).hang();
+    Ronda r(e, diaJson({toma("08:00", "pendiente"), toma("09:00", "pendiente", "Beto")}, 2, 0, 0, 0));
+    QTest::mouseClick(botonDe(r.fila(0), "dada"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return lento.hits() == 1; }));
+    QVERIFY(r.fila(0)->ocupada());
+    QVERIFY(!botonDe(r.fila(0), "dada")->isEnabled());
+    QVERIFY(!botonDe(r.fila(0), "noSeDio")->isEnabled());
+    r.fila(0)->_registrar(QStringLiteral("dada"));
+    // Another row stays usable meanwhile.
+    QVERIFY(botonDe(r.fila(1), "dada")->isEnabled());
+    QTest::mouseClick(botonDe(r.fila(1), "dada"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return lento.hits() == 2; }));
+    QCOMPARE(lento.hits(), 2);
+}
+
+void TestOperaciones::fallaAlRegistrarAvisa()
+{
+    Entorno e({kClinica});
+    e.servicio.when([](const FakeRequest &q) { return q.path.endsWith("/registrar"); })
+            .respond(422, Json {{"message", "La toma ya fue registrada."}});
+    Ronda r(e, diaJson({toma("08:00", "pendiente")}, 1, 0, 0, 0));
+    QTest::mouseClick(botonDe(r.fila(0), "dada"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return !aviso(&r.pantalla).isEmpty(); }));
+    QCOMPARE(aviso(&r.pantalla), QStringLiteral("La toma ya fue registrada."));
+    QVERIFY(!r.fila(0)->ocupada());
+    QVERIFY(botonDe(r.fila(0), "dada")->isEnabled());
+    QCOMPARE(e.servicio.requestsTo("GET", kDia.toUtf8()).size(), 1);
+}
+
+void TestOperaciones::filaCambiaDeDisposicion()
+{
+    _FilaToma fila(TomaModel::fromJson(toma("08:00", "pendiente")));
+    fila.resize(560, 120);
+    fila.show();
+    QVERIFY(fila.enLinea());
+    fila.resize(559, 120);
+    QVERIFY(testkit::waitUntil([&]() { return !fila.enLinea(); }));
+}
+
+void TestOperaciones::stockBajo()
+{
+    StockBajoModel s = StockBajoModel::fromJson(Json::parse(
+            R"({"id":"p1","medicamento":"Enalapril","horarios":["08:00"],"desde":"2025-01-01","stock_unidades":5.6,"dias_stock":2,
+                "residente":"Ana Paz","telefono_familia":"011 15 4478-2291"})"));
+    QCOMPARE(_StockBajo::subtitulo(s), QStringLiteral("Quedan 6 unidades · 1 toma por día"));
+    QCOMPARE(_StockBajo::mensajeFamilia(s),
+             QStringLiteral("Hola, te escribimos de la residencia: a Ana Paz le quedan 2 días de Enalapril. ¿Podrás traer más? Gracias."));
+    const QString url = _StockBajo::direccionFamilia(s).value();
+    QVERIFY(url.startsWith(QStringLiteral("https://wa.me/5491144782291?text=Hola%2C%20te")));
+    QVERIFY(!url.contains(QLatin1Char(' ')));
+    s.telefonoFamilia.reset();
+    QCOMPARE(_StockBajo::direccionFamilia(s), std::nullopt);
+}
+
+void TestOperaciones::sinPermisoClinico()
+{
+    Entorno e;
+    MedicacionScreen medicacion;
+    QVERIFY(!medicacion.pestanas());
+    QVERIFY(medicacion.findChild<QLabel *>("sinPermiso"));
+    TurnoScreen turno;
+    QVERIFY(!turno.pestanas());
+    QVERIFY(turno.findChild<QLabel *>("sinPermiso"));
+    QCOMPARE(e.servicio.requests().size(), 0);
+}
+
+// ---- shift handover ----
+
+void TestOperaciones::conteo()
+{
+    const CuidadosDelDiaModel r = CuidadosDelDiaModel::fromJson(
+            Json::parse(R"({"residente_id":"r1","residente":"Ana","cuidados":{"higiene":2,"otro":5,"comida":3}})"));
+    QCOMPARE(_CuidadosHoy::columnas(),
+             (QStringList {"higiene", "cambio_postural", "comida", "hidratacion", "deposicion", "descanso"}));
+    QCOMPARE(_Conteo(r, "higiene").texto(), QStringLiteral("2"));
+    QCOMPARE(_Conteo(r, "descanso").texto(), QStringLiteral("–"));
+    QCOMPARE(_Conteo(r, "descanso").colorTexto(), QColor(0x9E, 0x9E, 0x9E));
+    QCOMPARE(_Conteo(r, "comida").colorTexto(), QColor(0xE8, 0x89, 0x6B));
+    QCOMPARE(_Conteo(r, "comida").colorFondo().alpha(), 38); // 15 %
+}
+
+void TestOperaciones::parteDeTurnoPorHoras()
+{
+    Entorno e({kClinica});
+    const QString parte = kBase + "/quelvara/parte-de-turno";
+    e.servicio.on("GET", parte).respond(200, Json::parse(R"({"data":[
+        {"id":"a1","tipo":"enfermeria","escrita_at":"2025-03-05T09:00:00-03:00","texto":"Durmió bien","residente_id":"r1","residente":"Ana Paz"},
+        {"id":"a2","tipo":"general","escrita_at":"2025-03-05T08:00:00-03:00","texto":"Se cambió la bomba de agua"}]})"));
+    e.servicio.on("GET", kBase + "/quelvara/turnos-personal/ahora").respond(200, Json::parse(R"({"actual":null,"proxima":null})"));
+    e.servicio.on("GET", kBase + "/quelvara/cuidados/dia").respond(200, Json {{"data", Json::array()}});
+    e.servicio.on("GET", kBase + "/quelvara/incidencias/abiertas").respond(200, Json {{"data", Json::array()}});
+    TurnoScreen pantalla;
+    pantalla.resize(1200, 800);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<QWidget *>("lineaParte").size() == 2; }));
+    QCOMPARE(e.servicio.requestsTo("GET", parte.toUtf8()).first().queryValue("horas"), QStringLiteral("12"));
+    QCOMPARE(pantalla.parte()->horas(), 12);
+    QTest::mouseClick(botonDe(&pantalla, "horas24"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", parte.toUtf8()).size() == 2; }));
+    QCOMPARE(e.servicio.requestsTo("GET", parte.toUtf8()).last().queryValue("horas"), QStringLiteral("24"));
+    QVERIFY(botonDe(&pantalla, "horas24")->isChecked());
+    QVERIFY(!botonDe(&pantalla, "horas12")->isChecked());
+}
+
+void TestOperaciones::cuidadosEIncidencias()
+{
+    Entorno e({kClinica});
+    e.servicio.on("GET", kBase + "/quelvara/parte-de-turno").respond(200, Json {{"data", Json::array()}});
+    e.servicio.on("GET", kBase + "/quelvara/turnos-personal/ahora").respond(200, Json::parse(R"({"actual":null,"proxima":null})"));
+    e.servicio.on("GET", kBase + "/quelvara/cuidados/dia").respond(200, Json::parse(R"({"data":[
+        {"residente_id":"r1","residente":"Ana Paz","cuidados":{"higiene":2,"otro":5}},
+        {"residente_id":"r2","residente":"Beto Gil","cuidados":{}}]})"));
+    e.servicio.on("GET", kBase + "/quelvara/incidencias/abiertas").respond(200, Json::parse(R"({"data":[
+        {"id":"i1","tipo":"caida","gravedad":"leve","descripcion":"Resbaló en el baño","ocurrida_at":"2025-03-05T09:00:00-03:00","residente":"Ana Paz"},
+        {"id":"i2","tipo":"conducta","gravedad":"moderada","descripcion":"Agitación nocturna","ocurrida_at":"2025-03-05T03:00:00-03:00","residente":"Beto Gil"}]})"));
+    TurnoScreen pantalla;
+    pantalla.resize(1200, 800);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.insignia() == 2; }));
+    QVERIFY(pantalla.findChild<QLabel *>("mensajeTab"));
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.cuidados()->tabla()->rowCount() == 2; }));
+    QCOMPARE(pantalla.cuidados()->tabla()->columnCount(), 7);
+    QStringList fila;
+    for (int c = 1; c < 7; ++c)
+        fila << pantalla.cuidados()->tabla()->cellWidget(0, c)->findChild<_Conteo *>()->texto();
+    QCOMPARE(fila, (QStringList {"2", "–", "–", "–", "–", "–"}));
+}
+
+// Pictures for a look by eye, written only when QUELVARA_SHOTS names a folder: the dialogs, and the
+// printed menu of the stand-in's week rendered by pdftoppm.
+void TestOperaciones::screenshots()
+{
+    if (testkit::carpetaFotos().isEmpty())
+        QSKIP("QUELVARA_SHOTS is not set");
+    DialogoHabitacion habitacion(std::nullopt);
+    QVERIFY(testkit::foto(&habitacion, QStringLiteral("dialogo_habitacion")));
+    DialogoMotivo motivo;
+    QVERIFY(testkit::foto(&motivo, QStringLiteral("dialogo_motivo")));
+    DialogoPlato plato(QStringLiteral("Almuerzo del martes 15/12"), QStringLiteral("General"),
+                       QStringLiteral("Milanesa de pollo al horno con puré de calabaza."));
+    QVERIFY(testkit::foto(&plato, QStringLiteral("dialogo_plato")));
+
+    QFile semana(QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/personal/menus/2026-12-14.json"));
+    QVERIFY(semana.open(QIODevice::ReadOnly));
+    const Json j = Json::parse(semana.readAll().toStdString());
+    MenuSemanalDoc doc {.comercio = QStringLiteral("Residencia Los Aromos"), .lunes = QDate(2026, 12, 14),
+                        .dieta = QStringLiteral("General")};
+    for (const Json &m : j.at("data"))
+        doc.menus << MenuModel::fromJson(m);
+    const QString pdf = testkit::carpetaFotos() + QStringLiteral("/menu_semanal.pdf");
+    QFile salida(pdf);
+    QVERIFY(salida.open(QIODevice::WriteOnly));
+    salida.write(menuSemanalPdf(doc));
+    salida.close();
+    QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-singlefile"), pdf,
+                                testkit::carpetaFotos() + QStringLiteral("/menu_semanal")}),
+             0);
+}
+
+QTEST_MAIN(TestOperaciones)
+#include "tst_operaciones.moc"
