@@ -1,13 +1,28 @@
 // The clinical tabs of a resident's record driven offscreen against the fake service.
 
+#include "core/navigation/app_navigator.h"
+#include "core/theme/app_theme.h"
+#include "fake_service_data.h"
+#include "core/network/api_client.h"
 #include "core/widgets/campos.h"
+#include "core/widgets/primary_button.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/vista_asincrona.h"
+#include "fake_clock.h"
 #include "fake_service.h"
+#include "providers/quelvara_providers.h"
+#include "screens/residentes/medicacion_residente.h"
+#include "screens/residentes/prescripcion_form_screen.h"
+#include "screens/residentes/signos_vitales.h"
 #include "screens/residentes/widgets/pedir_unidades.h"
+#include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -20,6 +35,41 @@ D *dialogo(QWidget &ventana)
     return d;
 }
 
+const QString kApi = QStringLiteral("/gestion/api/quelvara");
+
+struct Entorno
+{
+    Entorno() { testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({"ver_historia_clinica"})); }
+    FakeService servicio;
+    state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) {
+        return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+    })};
+    int pedidos(const char *metodo, const QString &ruta) const
+    {
+        return int(servicio.requestsTo(metodo, (kApi + ruta).toUtf8()).size());
+    }
+    Json cuerpo(const char *metodo, const QString &ruta) const
+    {
+        return servicio.requestsTo(metodo, (kApi + ruta).toUtf8()).last().json();
+    }
+};
+
+Json prescripcion(const char *id, bool vigente, Json extra = Json::object())
+{
+    Json j {{"id", id},         {"medicamento", "Enalapril 10 mg"}, {"dosis", "1 comprimido"}, {"via", "Oral"},
+            {"horarios", Json::array({"08:00", "20:00"})}, {"desde", "2026-01-05"}, {"vigente", vigente}};
+    j.update(extra);
+    return j;
+}
+
+QStringList textos(const QWidget &w, const QString &nombre)
+{
+    QStringList t;
+    for (QLabel *l : w.findChildren<QLabel *>(nombre))
+        t << l->text();
+    return t;
+}
+
 } // namespace
 
 class TestClinica : public QObject
@@ -30,6 +80,28 @@ private Q_SLOTS:
     void cantidad();
     void pedirUnidades_data();
     void pedirUnidades();
+
+    void lineaDePrescripcion_data();
+    void lineaDePrescripcion();
+    void pestanaMedicacion_data();
+    void pestanaMedicacion();
+    void accionesDeTarjeta_data();
+    void accionesDeTarjeta();
+
+    void cuerpoDeIndicacion_data();
+    void cuerpoDeIndicacion();
+    void horarioGuardadoEnSuLugar();
+    void indicacionRechazada_data();
+    void indicacionRechazada();
+    void indicacionGuardadaRelee();
+
+    void rangosDeSignos_data();
+    void rangosDeSignos();
+    void pestanaSignos();
+    void controlGuardado_data();
+    void controlGuardado();
+
+    void screenshots();
 };
 
 void TestClinica::cantidad_data()
@@ -88,6 +160,447 @@ void TestClinica::pedirUnidades()
     d->cancelar()->click();
     QVERIFY(testkit::waitUntil([&]() { return resultado->done; }));
     QCOMPARE(resultado->value, std::optional<std::optional<double>>(std::optional<double>()));
+}
+
+void TestClinica::lineaDePrescripcion_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QString>("linea");
+    QTest::addColumn<bool>("alerta");
+    QTest::addColumn<QStringList>("entradas");
+    QTest::newRow("sin stock") << QByteArray("{}") << "Desde 05/01/2026" << false << QStringList {"editar", "suspender"};
+    QTest::newRow("cuatro días") << QByteArray(R"({"stock_unidades":12.0,"dias_stock":4,"hasta":"2027-02-01"})")
+                                 << "Desde 05/01/2026 · hasta 01/02/2027 · Stock: 12 u. (4 días)" << false
+                                 << QStringList {"editar", "reponer", "suspender"};
+    QTest::newRow("un día") << QByteArray(R"({"stock_unidades":12.5,"dias_stock":1})")
+                            << "Desde 05/01/2026 · Stock: 12.5 u. (1 día)" << true
+                            << QStringList {"editar", "reponer", "suspender"};
+    QTest::newRow("tres días") << QByteArray(R"({"stock_unidades":30,"dias_stock":3})")
+                               << "Desde 05/01/2026 · Stock: 30 u. (3 días)" << true
+                               << QStringList {"editar", "reponer", "suspender"};
+    QTest::newRow("negativo") << QByteArray(R"({"stock_unidades":0,"dias_stock":-2})")
+                              << "Desde 05/01/2026 · Stock: 0 u. (-2 días)" << true
+                              << QStringList {"editar", "reponer", "suspender"};
+    QTest::newRow("sin días") << QByteArray(R"({"stock_unidades":8})") << "Desde 05/01/2026 · Stock: 8 u." << false
+                              << QStringList {"editar", "reponer", "suspender"};
+    QTest::newRow("suspendida") << QByteArray(R"({"vigente":false})") << "Desde 05/01/2026" << false
+                                << QStringList {"editar"};
+}
+
+void TestClinica::lineaDePrescripcion()
+{
+    QFETCH(QByteArray, extra);
+    QFETCH(QString, linea);
+    QFETCH(bool, alerta);
+    QFETCH(QStringList, entradas);
+    const PrescripcionModel p = PrescripcionModel::fromJson(prescripcion("p1", true, Json::parse(extra.toStdString())));
+    QCOMPARE(TarjetaPrescripcion::lineaInfo(p), linea);
+    QCOMPARE(TarjetaPrescripcion::alerta(p), alerta);
+    QCOMPARE(TarjetaPrescripcion::entradas(p), entradas);
+}
+
+void TestClinica::pestanaMedicacion_data()
+{
+    QTest::addColumn<QList<bool>>("vigentes");
+    QTest::addColumn<bool>("enResidencia");
+    QTest::addColumn<bool>("sinMedicacion");
+    QTest::addColumn<bool>("suspendidas");
+    QTest::newRow("nada") << QList<bool> {} << true << true << false;
+    QTest::newRow("solo suspendidas") << QList<bool> {false, false} << true << true << true;
+    QTest::newRow("ambas") << QList<bool> {true, false} << true << false << true;
+    QTest::newRow("egresado") << QList<bool> {true} << false << false << false;
+}
+
+void TestClinica::pestanaMedicacion()
+{
+    QFETCH(QList<bool>, vigentes);
+    QFETCH(bool, enResidencia);
+    QFETCH(bool, sinMedicacion);
+    QFETCH(bool, suspendidas);
+    Entorno e;
+    Json lista = Json::array();
+    for (int i = 0; i < vigentes.size(); ++i)
+        lista.push_back(prescripcion(QByteArray::number(i).constData(), vigentes.at(i)));
+    e.servicio.on("GET", kApi + "/residentes/r1/prescripciones").respond(200, Json {{"data", lista}});
+    MedicacionResidente tab("r1", enResidencia);
+    tab.resize(900, 700);
+    tab.show();
+    QVERIFY(testkit::waitUntil([&]() { return tab.vista()->estado() == VistaAsincrona::Estado::contenido; }));
+    QCOMPARE(tab.findChild<QPushButton *>("nuevaIndicacion") != nullptr, enResidencia);
+    QCOMPARE(tab.findChild<QLabel *>("sinMedicacion") != nullptr, sinMedicacion);
+    QCOMPARE(tab.findChild<QLabel *>("tituloSuspendidas") != nullptr, suspendidas);
+    QCOMPARE(tab.findChildren<TarjetaPrescripcion *>().size(), vigentes.size());
+    // The current ones first, in the service's order.
+    const auto tarjetas = tab.findChildren<TarjetaPrescripcion *>();
+    for (int i = 1; i < tarjetas.size(); ++i)
+        QVERIFY(tarjetas.at(i - 1)->prescripcion().vigente || !tarjetas.at(i)->prescripcion().vigente);
+}
+
+void TestClinica::accionesDeTarjeta_data()
+{
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QString>("aviso"); // empty: the list is read again
+    QTest::newRow("suspender") << "suspender" << "/prescripciones/p1/suspender" << 204 << "";
+    QTest::newRow("suspender falla") << "suspender" << "/prescripciones/p1/suspender" << 500
+                                     << "No se pudo suspender: Servicio caído";
+    QTest::newRow("reponer") << "reponer" << "/prescripciones/p1/reponer" << 204 << "";
+    QTest::newRow("reponer falla") << "reponer" << "/prescripciones/p1/reponer" << 500
+                                   << "No se pudo reponer el stock: Servicio caído";
+}
+
+void TestClinica::accionesDeTarjeta()
+{
+    QFETCH(QString, accion);
+    QFETCH(QString, ruta);
+    QFETCH(int, estado);
+    QFETCH(QString, aviso);
+    Entorno e;
+    e.servicio.on("GET", kApi + "/residentes/r1/prescripciones")
+            .respond(200, Json {{"data", Json::array({prescripcion("p1", true, Json {{"stock_unidades", 4}})})}});
+    e.servicio.on("POST", kApi + ruta).respond(estado, estado == 204 ? Json() : Json {{"message", "Servicio caído"}});
+    AppNavigator nav;
+    auto *tab = new MedicacionResidente("r1", true);
+    nav.push(tab);
+    nav.resize(900, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return tab->findChild<TarjetaPrescripcion *>() != nullptr; }));
+    tab->findChild<TarjetaPrescripcion *>()->elegir(accion);
+    if (accion == "suspender") {
+        auto *d = dialogo<QDialog>(nav);
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), "¿Suspender Enalapril 10 mg?");
+        d->findChild<QPushButton *>("confirmarSuspender")->click();
+    } else {
+        auto *d = dialogo<DialogoUnidades>(nav);
+        QVERIFY(d);
+        testkit::typeText(d->campo()->editor(), "30");
+        d->sumar()->click();
+    }
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("POST", ruta) == 1; }));
+    if (accion == "reponer")
+        QCOMPARE(e.cuerpo("POST", ruta).dump(), R"({"unidades":30.0})");
+    if (aviso.isEmpty()) {
+        QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", "/residentes/r1/prescripciones") == 2; }));
+    } else {
+        QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(tab) != nullptr; }));
+        QCOMPARE(SnackBar::current(tab)->text(), aviso);
+        QCOMPARE(e.pedidos("GET", "/residentes/r1/prescripciones"), 1);
+    }
+}
+
+void TestClinica::cuerpoDeIndicacion_data()
+{
+    QTest::addColumn<QByteArray>("guardada"); // empty: a new prescription
+    QTest::addColumn<QString>("via"); // what the drop-down shows
+    QTest::addColumn<QByteArray>("esperado");
+    QTest::newRow("nueva") << QByteArray() << "Oral"
+        << QByteArray(R"({"medicamento_id":null,"medicamento":"","dosis":null,"via":"Oral","horarios":[],"desde":"2026-12-16","hasta":null,"indicaciones":null,"stock_unidades":null,"unidades_por_toma":1.0})");
+    // The stored quantities go back as they were, every decimal kept.
+    QTest::newRow("edición") << QByteArray(R"({"id":"p1","medicamento_id":1203,"medicamento":"Enalapril","via":"Sublingual","horarios":["20:00","08:00"],"desde":"2026-01-05","hasta":"2026-03-01","stock_unidades":12.25,"unidades_por_toma":0.25})")
+        << "Sublingual"
+        << QByteArray(R"({"medicamento_id":1203,"medicamento":"Enalapril","dosis":null,"via":"Sublingual","horarios":["08:00","20:00"],"desde":"2026-01-05","hasta":"2026-03-01","indicaciones":null,"stock_unidades":12.25,"unidades_por_toma":0.25})");
+    // A route outside the list shows "Otra" and is sent as stored.
+    QTest::newRow("otra vía") << QByteArray(R"({"id":"p1","medicamento":"Gotas","via":"Ótica","horarios":[],"desde":"2026-01-05"})")
+        << "Otra"
+        << QByteArray(R"({"medicamento_id":null,"medicamento":"Gotas","dosis":null,"via":"Ótica","horarios":[],"desde":"2026-01-05","hasta":null,"indicaciones":null,"stock_unidades":null,"unidades_por_toma":1.0})");
+}
+
+void TestClinica::cuerpoDeIndicacion()
+{
+    QFETCH(QByteArray, guardada);
+    QFETCH(QString, via);
+    QFETCH(QByteArray, esperado);
+    FakeClock reloj(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+    FakeClock::Installed instalado(reloj);
+    Entorno e;
+    const std::optional<PrescripcionModel> p = guardada.isEmpty()
+            ? std::nullopt
+            : std::optional(PrescripcionModel::fromJson(Json::parse(guardada.toStdString())));
+    PrescripcionFormScreen form("r1", p);
+    QCOMPARE(form.via()->currentText(), via);
+    QCOMPARE(form.campo("por_toma")->text(), p ? PrescripcionFormScreen::cantidad(p->unidadesPorToma) : "1");
+    QCOMPARE(QByteArray::fromStdString(form.cuerpoActual().toJson().dump()), esperado);
+
+    // A catalogue entry with id 0 is no catalogue entry; a cleared end date is none, a cleared start stays.
+    form.elegirMedicamento(MedicamentoCatalogoModel {.id = 0, .nombreComercial = "Ibuprofeno", .presentacion = "400 mg"});
+    form.campo("stock")->setText("0,5");
+    form.campo("por_toma")->setText("x");
+    form.show();
+    for (CampoFecha *f : {form.desde(), form.hasta()}) {
+        if (auto *quitar = f->findChild<QToolButton *>("campoFechaQuitar"); quitar && quitar->isVisible())
+            quitar->click();
+    }
+    const Json cuerpo = form.cuerpoActual().toJson();
+    QVERIFY(cuerpo["medicamento_id"].is_null());
+    QCOMPARE(cuerpo["medicamento"], "Ibuprofeno 400 mg");
+    QCOMPARE(cuerpo["stock_unidades"], 0.5);
+    QCOMPARE(cuerpo["unidades_por_toma"], 1.0);
+    QVERIFY(cuerpo["hasta"].is_null());
+    QCOMPARE(cuerpo["desde"], guardada.isEmpty() ? "2026-12-16" : "2026-01-05");
+}
+
+void TestClinica::horarioGuardadoEnSuLugar()
+{
+    Entorno e;
+    const PrescripcionModel p = PrescripcionModel::fromJson(prescripcion("p1", true, Json {{"horarios", Json::array({"07:30", "20:00"})}}));
+    PrescripcionFormScreen form("r1", p);
+    QCOMPARE(form.chips(), (QStringList {"06:00", "07:30", "08:00", "10:00", "12:00", "14:00", "16:00", "18:00",
+                                         "20:00", "22:00"}));
+    QStringList marcados;
+    for (QPushButton *b : form.findChildren<QPushButton *>("chipHora")) {
+        if (b->isChecked())
+            marcados << b->text();
+    }
+    QCOMPARE(marcados, (QStringList {"07:30", "20:00"}));
+    // Unselecting a time outside the standard ones takes its chip away.
+    form.marcarHorario("07:30", false);
+    QVERIFY(!form.chips().contains("07:30"));
+    form.marcarHorario("06:00", true);
+    QCOMPARE(form.cuerpoActual().toJson()["horarios"].dump(), R"(["06:00","20:00"])");
+}
+
+void TestClinica::indicacionRechazada_data()
+{
+    QTest::addColumn<QByteArray>("respuesta");
+    QTest::addColumn<QString>("horarios"); // the times' error line
+    QTest::addColumn<QString>("general");
+    QTest::newRow("horarios") << QByteArray(R"({"message":"Revisá","errors":{"horarios":["Elegí al menos un horario."]}})")
+                              << "Elegí al menos un horario." << "";
+    // Only keys without a line: the general message, so that the refusal shows.
+    QTest::newRow("solo desde") << QByteArray(R"({"message":"Revisá los datos.","errors":{"desde":["Fecha inválida."]}})")
+                                << "" << "Revisá los datos.";
+    QTest::newRow("sin campos") << QByteArray(R"({"message":"No autorizado"})") << "" << "No autorizado";
+}
+
+void TestClinica::indicacionRechazada()
+{
+    QFETCH(QByteArray, respuesta);
+    QFETCH(QString, horarios);
+    QFETCH(QString, general);
+    Entorno e;
+    e.servicio.on("POST", kApi + "/residentes/r1/prescripciones").respond(422, Json::parse(respuesta.toStdString()));
+    AppNavigator nav;
+    auto *form = new PrescripcionFormScreen("r1", std::nullopt);
+    nav.push(form);
+    nav.show();
+    form->campo("medicamento")->setText("Enalapril");
+    form->campo("stock")->setText("12,25");
+    form->boton()->click();
+    QVERIFY(form->boton()->isBusy());
+    QVERIFY(testkit::waitUntil([&]() { return !form->boton()->isBusy(); }));
+    QCOMPARE(form->lineaError("horarios")->text(), horarios);
+    QCOMPARE(form->lineaError("horarios")->isVisible(), !horarios.isEmpty());
+    QCOMPARE(form->lineaGeneral()->text(), general);
+    QCOMPARE(form->lineaGeneral()->isVisible(), !general.isEmpty());
+    QCOMPARE(form->campo("medicamento")->text(), "Enalapril");
+    QCOMPARE(form->campo("stock")->text(), "12,25");
+    QCOMPARE(nav.currentPage(), form);
+}
+
+void TestClinica::indicacionGuardadaRelee()
+{
+    Entorno e;
+    e.servicio.on("GET", kApi + "/residentes/r1/prescripciones")
+            .respond(200, Json {{"data", Json::array({prescripcion("p1", true)})}});
+    e.servicio.on("PUT", kApi + "/prescripciones/p1").respond(204, Json());
+    AppNavigator nav;
+    auto *tab = new MedicacionResidente("r1", true);
+    nav.push(tab);
+    nav.resize(900, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return tab->findChild<TarjetaPrescripcion *>() != nullptr; }));
+    tab->findChild<TarjetaPrescripcion *>()->elegir("editar");
+    QVERIFY(testkit::waitUntil([&]() { return qobject_cast<PrescripcionFormScreen *>(nav.currentPage()); }));
+    auto *form = qobject_cast<PrescripcionFormScreen *>(nav.currentPage());
+    QCOMPARE(form->campo("medicamento")->text(), "Enalapril 10 mg");
+    form->boton()->click();
+    QVERIFY(testkit::waitUntil([&]() { return nav.currentPage() == tab; }));
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", "/residentes/r1/prescripciones") == 2; }));
+    QCOMPARE(e.pedidos("PUT", "/prescripciones/p1"), 1);
+}
+
+void TestClinica::rangosDeSignos_data()
+{
+    QTest::addColumn<QByteArray>("medidas");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("anormal");
+    const auto fila = [](const char *nombre, const char *json, const char *texto, bool anormal) {
+        QTest::newRow(nombre) << QByteArray(json) << QString::fromUtf8(texto) << anormal;
+    };
+    fila("solo máxima 150", R"({"presion_sistolica":150})", "TA 150/–", true);
+    fila("solo mínima 95", R"({"presion_diastolica":95})", "TA –/95", true);
+    fila("139/89", R"({"presion_sistolica":139,"presion_diastolica":89})", "TA 139/89", false);
+    fila("140/80", R"({"presion_sistolica":140,"presion_diastolica":80})", "TA 140/80", true);
+    fila("120/90", R"({"presion_sistolica":120,"presion_diastolica":90})", "TA 120/90", true);
+    fila("90/60", R"({"presion_sistolica":90,"presion_diastolica":60})", "TA 90/60", false);
+    fila("89/70", R"({"presion_sistolica":89,"presion_diastolica":70})", "TA 89/70", true);
+    fila("120/59", R"({"presion_sistolica":120,"presion_diastolica":59})", "TA 120/59", true);
+    fila("pulso 100", R"({"pulso":100})", "100 lpm", false);
+    fila("pulso 50", R"({"pulso":50})", "50 lpm", false);
+    fila("pulso 101", R"({"pulso":101})", "101 lpm", true);
+    fila("pulso 49", R"({"pulso":49})", "49 lpm", true);
+    fila("36", R"({"temperatura":36})", "36.0 °C", false);
+    fila("37.4", R"({"temperatura":37.4})", "37.4 °C", false);
+    fila("35.5", R"({"temperatura":35.5})", "35.5 °C", false);
+    fila("37.5", R"({"temperatura":37.5})", "37.5 °C", true);
+    fila("35.4", R"({"temperatura":35.4})", "35.4 °C", true);
+    fila("sat 92", R"({"saturacion":92})", "Sat 92%", false);
+    fila("sat 91", R"({"saturacion":91})", "Sat 91%", true);
+    fila("gluc 180", R"({"glucemia":180})", "Gluc 180 mg/dl", false);
+    fila("gluc 70", R"({"glucemia":70})", "Gluc 70 mg/dl", false);
+    fila("gluc 181", R"({"glucemia":181})", "Gluc 181 mg/dl", true);
+    fila("gluc 69", R"({"glucemia":69})", "Gluc 69 mg/dl", true);
+    fila("peso 72", R"({"peso_kg":72})", "72.0 kg", false);
+    fila("peso 250", R"({"peso_kg":250.5})", "250.5 kg", false);
+}
+
+void TestClinica::rangosDeSignos()
+{
+    QFETCH(QByteArray, medidas);
+    QFETCH(QString, texto);
+    QFETCH(bool, anormal);
+    Json j {{"id", "s1"}, {"tomado_at", "2026-12-16T10:15:00Z"}};
+    j.update(Json::parse(medidas.toStdString()));
+    const QList<ChipSigno> chips = FilaSigno::chips(SignoVitalModel::fromJson(j));
+    QCOMPARE(chips.size(), 1);
+    QCOMPARE(chips.first().texto, texto);
+    QCOMPARE(chips.first().anormal, anormal);
+}
+
+void TestClinica::pestanaSignos()
+{
+    Entorno e;
+    const QString ruta = kApi + "/residentes/r1/signos";
+    e.servicio.on("GET", ruta).respond(200, Json {{"data", 5}}); // a reply of the wrong shape: not retried
+    SignosVitales fallida("r1");
+    fallida.show();
+    QVERIFY(testkit::waitUntil([&]() { return fallida.estado() == "error"; }));
+    QVERIFY(fallida.findChild<QPushButton *>("cargarControl")->isEnabled());
+
+    e.servicio.on("GET", kApi + "/residentes/r2/signos").respond(200, Json {{"data", Json::array()}});
+    SignosVitales vacia("r2");
+    vacia.show();
+    QVERIFY(testkit::waitUntil([&]() { return vacia.estado() == "vacio"; }));
+
+    e.servicio.on("GET", kApi + "/residentes/r3/signos").respond(
+            200, Json {{"data", Json::array({Json {{"id", "s2"}, {"tomado_at", "2026-12-16T10:15:00"}, {"nota", "Sin medidas"}},
+                                             Json {{"id", "s1"}, {"tomado_at", "2026-12-15T08:05:00"}, {"pulso", 120},
+                                                   {"temperatura", 36}}})}});
+    SignosVitales tab("r3");
+    tab.show();
+    QVERIFY(testkit::waitUntil([&]() { return tab.estado() == "lista"; }));
+    QCOMPARE(textos(tab, "horaSigno"), (QStringList {"16/12 10:15", "15/12 08:05"}));
+    QCOMPARE(textos(tab, "chipTexto"), (QStringList {"120 lpm", "36.0 °C"}));
+    QCOMPARE(textos(tab, "notaSigno"), QStringList {"Sin medidas"});
+    const auto chips = tab.findChildren<QWidget *>("chipClinico");
+    QCOMPARE(chips.first()->property("alerta").toBool(), true);
+    QCOMPARE(chips.last()->property("alerta").toBool(), false);
+}
+
+void TestClinica::controlGuardado_data()
+{
+    QTest::addColumn<QStringList>("tipeado"); // key=value
+    QTest::addColumn<QByteArray>("cuerpo");
+    QTest::newRow("vacío") << QStringList()
+        << QByteArray(R"({"presion_sistolica":null,"presion_diastolica":null,"pulso":null,"temperatura":null,"saturacion":null,"glucemia":null,"peso_kg":null,"nota":null})");
+    // Decimals in a whole-number field do not read; a comma is the decimal point.
+    QTest::newRow("completo") << QStringList {"presion_sistolica=130", "presion_diastolica=80", "pulso=72.5",
+                                              "temperatura=36,8", "saturacion=95", "glucemia=110", "peso_kg=61,5",
+                                              "nota= mareo "}
+        << QByteArray(R"({"presion_sistolica":130,"presion_diastolica":80,"pulso":null,"temperatura":36.8,"saturacion":95,"glucemia":110,"peso_kg":61.5,"nota":"mareo"})");
+}
+
+void TestClinica::controlGuardado()
+{
+    QFETCH(QStringList, tipeado);
+    QFETCH(QByteArray, cuerpo);
+    Entorno e;
+    const QString ruta = "/residentes/r1/signos";
+    e.servicio.on("GET", kApi + ruta).respond(200, Json {{"data", Json::array()}});
+    e.servicio.on("POST", kApi + ruta)
+            .respond(422, Json {{"message", "Revisá"}, {"errors", {{"pulso", {"Pulso fuera de rango."}}, {"nota", {"Larga."}}}}});
+    QWidget ventana;
+    ventana.resize(900, 700);
+    auto *tab = new SignosVitales("r1", &ventana);
+    ventana.show();
+    QVERIFY(testkit::waitUntil([&]() { return tab->estado() == "vacio"; }));
+    tab->findChild<QPushButton *>("cargarControl")->click();
+    auto *d = dialogo<FormSignos>(ventana);
+    QVERIFY(d);
+    for (const QString &t : tipeado)
+        d->campo(t.section('=', 0, 0))->setText(t.section('=', 1));
+    d->guardar()->click();
+    QVERIFY(!d->guardar()->isEnabled());
+    QVERIFY(testkit::waitUntil([&]() { return d->error()->isVisible(); }));
+    // Refused: the first field message, the dialog open with everything typed.
+    QCOMPARE(d->error()->text(), "Pulso fuera de rango.");
+    QVERIFY(d->guardar()->isEnabled());
+    QCOMPARE(QByteArray::fromStdString(e.cuerpo("POST", ruta).dump()), cuerpo);
+    QCOMPARE(QByteArray::fromStdString(d->cuerpoActual().toJson().dump()), cuerpo);
+
+    e.servicio.on("POST", kApi + ruta).respond(204, Json());
+    d->guardar()->click();
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", ruta) == 2; }));
+    QCOMPARE(e.pedidos("POST", ruta), 2);
+}
+
+// Pictures for a look by eye, with the stand-in's demo data, written only when QUELVARA_SHOTS names a
+// folder.
+void TestClinica::screenshots()
+{
+    if (testkit::carpetaFotos().isEmpty())
+        QSKIP("QUELVARA_SHOTS is not set");
+    AppTheme::light().applyToApplication();
+    FakeService servicio;
+    QString error;
+    QVERIFY2(loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
+             qPrintable(error));
+    state::Container contenedor {state::override(apiClientProvider, [&](state::Ref &) {
+        auto api = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+        api->setToken(QStringLiteral("demo-token-quelvara"));
+        return api;
+    })};
+    testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({"ver_historia_clinica"}));
+    const auto guardar = [](QWidget *ventana, const QString &nombre) { QVERIFY(testkit::foto(ventana, nombre)); };
+
+    AppNavigator nav;
+    nav.resize(1000, 760);
+    auto *medicacion = new MedicacionResidente(QStringLiteral("res-0001"), true);
+    nav.push(medicacion);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return medicacion->findChild<TarjetaPrescripcion *>() != nullptr; }));
+    guardar(&nav, QStringLiteral("medicacion_residente"));
+
+    medicacion->findChild<TarjetaPrescripcion *>()->elegir(QStringLiteral("reponer"));
+    auto *unidades = dialogo<DialogoUnidades>(nav);
+    QVERIFY(unidades);
+    testkit::typeText(unidades->campo()->editor(), QStringLiteral("0"));
+    unidades->sumar()->click();
+    guardar(unidades, QStringLiteral("reponer_con_error"));
+    unidades->reject();
+
+    medicacion->findChild<TarjetaPrescripcion *>()->elegir(QStringLiteral("editar"));
+    QVERIFY(testkit::waitUntil([&]() { return qobject_cast<PrescripcionFormScreen *>(nav.currentPage()); }));
+    guardar(&nav, QStringLiteral("prescripcion_form_edicion"));
+    nav.pop();
+    medicacion->_formulario(std::nullopt);
+    QVERIFY(testkit::waitUntil([&]() { return qobject_cast<PrescripcionFormScreen *>(nav.currentPage()); }));
+    guardar(&nav, QStringLiteral("prescripcion_form_nueva"));
+    nav.pop();
+
+    auto *signos = new SignosVitales(QStringLiteral("res-0001"));
+    nav.push(signos);
+    QVERIFY(testkit::waitUntil([&]() { return signos->estado() == QLatin1String("lista"); }));
+    guardar(&nav, QStringLiteral("signos_vitales"));
+    signos->_cargar();
+    auto *form = dialogo<FormSignos>(nav);
+    QVERIFY(form);
+    form->campo(QStringLiteral("presion_sistolica"))->setText(QStringLiteral("150"));
+    form->campo(QStringLiteral("temperatura"))->setText(QStringLiteral("36,8"));
+    guardar(form, QStringLiteral("cargar_control"));
+    form->reject();
 }
 
 QTEST_MAIN(TestClinica)

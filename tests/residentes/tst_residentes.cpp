@@ -23,6 +23,8 @@
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
+#include "screens/residentes/widgets/buscadores.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +97,13 @@ private Q_SLOTS:
     void pestanasSegunPermiso_data();
     void pestanasSegunPermiso();
     void egresoFallidoAvisa();
+    void vistaClinica_data();
+    void vistaClinica();
+    void cambioDeCama_data();
+    void cambioDeCama();
+    void egresoRelee();
+    void diagnosticoLibre();
+    void listaReleidaAlVolver();
 
     void dialogoCama();
     void dialogoEgresoHastaHoy();
@@ -105,6 +114,7 @@ private Q_SLOTS:
     void nombreVacioNoEnvia();
     void rechazoMuestraMensajes_data();
     void rechazoMuestraMensajes();
+    void ingresoBorrado();
 };
 
 void TestResidentes::iniciales_data()
@@ -313,6 +323,153 @@ void TestResidentes::egresoFallidoAvisa()
     QCOMPARE(e.servicio.requestsTo("GET", (kResidentes + "/r1").toUtf8()).size(), pedidosAntes);
 }
 
+void TestResidentes::vistaClinica_data()
+{
+    QTest::addColumn<bool>("veClinica");
+    QTest::newRow("ve la clínica") << true;
+    QTest::newRow("no la ve") << false;
+}
+
+void TestResidentes::vistaClinica()
+{
+    // The user may see clinical records; the service says whether this resident's is shown.
+    QFETCH(bool, veClinica);
+    Entorno e({"ver_historia_clinica"});
+    Json j = residenteJson("r1", "Ana Paz");
+    j["ve_clinica"] = veClinica;
+    j["medico_cabecera"] = "Dra. Ruiz";
+    j["diagnosticos"] = Json::array({Json {{"id", "d1"}, {"cie10", "I10"}, {"descripcion", "Hipertensión"}}});
+    e.servicio.on("GET", kResidentes + "/r1").respond(200, j);
+    ResidenteScreen pantalla("r1");
+    pantalla.resize(1000, 700);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.residente().has_value(); }));
+    QCOMPARE(pantalla.findChild<QWidget *>("bannerAlergias") != nullptr, veClinica);
+    QCOMPARE(pantalla.findChild<QWidget *>("datoMedico") != nullptr, veClinica);
+    QCOMPARE(pantalla.findChild<QWidget *>("diagnosticosResidente") != nullptr, veClinica);
+}
+
+void TestResidentes::cambioDeCama_data()
+{
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QString>("aviso"); // empty: the record is read again
+    QTest::newRow("asignada") << 204 << "";
+    QTest::newRow("rechazada") << 422 << "La cama ya está ocupada.";
+}
+
+void TestResidentes::cambioDeCama()
+{
+    QFETCH(int, estado);
+    QFETCH(QString, aviso);
+    Entorno e({"modificar_clientes"});
+    Json habitaciones {{"data", Json::array({Json {{"id", "h1"}, {"nombre", "Hab 1"},
+                                                   {"camas", Json::array({Json {{"id", "c1"}, {"nombre", "A"}, {"residente_id", "r9"}},
+                                                                          Json {{"id", "c2"}, {"nombre", "B"}}})}}})},
+                       {"resumen", {{"camas", 2}, {"ocupadas", 1}}}, {"sin_cama", Json::array()}};
+    e.servicio.on("GET", "/gestion/api/quelvara/habitaciones").respond(200, habitaciones);
+    e.servicio.on("POST", kResidentes + "/r1/cama")
+            .respond(estado, estado == 204 ? Json() : Json {{"message", "La cama ya está ocupada."}});
+    AppNavigator nav;
+    auto *pantalla = new ResidenteScreen("r1");
+    nav.push(pantalla);
+    nav.resize(1000, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla->residente().has_value(); }));
+    const QByteArray ficha = (kResidentes + "/r1").toUtf8();
+    pantalla->cambiarCama();
+    DialogoCama *d = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<DialogoCama *>()) && d->isVisible(); }));
+    QCOMPARE(d->opciones(), (QStringList {"Sacarlo de la cama", "Hab 1 · B"}));
+    d->elegir(1);
+    QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("POST", (kResidentes + "/r1/cama").toUtf8()).size() == 1; }));
+    QCOMPARE(e.servicio.requestsTo("POST", (kResidentes + "/r1/cama").toUtf8()).first().json().dump(), R"({"cama_id":"c2"})");
+    if (aviso.isEmpty()) {
+        QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", ficha).size() == 2; }));
+    } else {
+        QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(pantalla) != nullptr; }));
+        QCOMPARE(SnackBar::current(pantalla)->text(), aviso);
+        QCOMPARE(e.servicio.requestsTo("GET", ficha).size(), 1);
+        QCOMPARE(pantalla->findChild<QLabel *>("estadoResidente")->text(), "Hab 1 · A");
+    }
+}
+
+void TestResidentes::egresoRelee()
+{
+    FakeClock reloj(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+    FakeClock::Installed instalado(reloj);
+    Entorno e({"modificar_clientes"});
+    e.servicio.on("POST", kResidentes + "/r1/egreso").respond(204, Json());
+    AppNavigator nav;
+    auto *pantalla = new ResidenteScreen("r1");
+    nav.push(pantalla);
+    nav.resize(1000, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla->residente().has_value(); }));
+    Json egresado = residenteJson("r1", "Ana Paz");
+    egresado["egreso_at"] = "2026-12-16";
+    egresado["motivo_egreso"] = "traslado";
+    e.servicio.on("GET", kResidentes + "/r1").respond(200, egresado);
+    pantalla->egresar();
+    DialogoEgreso *d = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<DialogoEgreso *>()) && d->isVisible(); }));
+    d->motivo()->setCurrentIndex(1);
+    Q_EMIT d->motivo()->activated(1);
+    d->findChild<QPushButton *>("confirmarEgreso")->click();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla->residente() && pantalla->residente()->egresado(); }));
+    QCOMPARE(e.servicio.requestsTo("POST", (kResidentes + "/r1/egreso").toUtf8()).first().json().dump(),
+             R"({"fecha":"2026-12-16","motivo":"traslado"})");
+    QCOMPARE(pantalla->findChild<QLabel *>("estadoResidente")->text(), "Egresado · Traslado");
+    QVERIFY(pantalla->findChild<QPushButton *>("botonReingresar"));
+    QVERIFY(!pantalla->findChild<QPushButton *>("botonCambiarCama"));
+}
+
+void TestResidentes::diagnosticoLibre()
+{
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
+    Entorno e({"ver_historia_clinica"});
+    e.servicio.on("GET", "/gestion/api/quelvara/cie10").respond(200, Json {{"data", Json::array()}});
+    e.servicio.on("POST", kResidentes + "/r1/diagnosticos").respond(204, Json());
+    AppNavigator nav;
+    auto *pantalla = new ResidenteScreen("r1");
+    nav.push(pantalla);
+    nav.resize(1000, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla->residente().has_value(); }));
+    Json conLibre = residenteJson("r1", "Ana Paz");
+    conLibre["diagnosticos"] = Json::array({Json {{"id", "d1"}, {"cie10", nullptr}, {"descripcion", "Dolor lumbar"}}});
+    e.servicio.on("GET", kResidentes + "/r1").respond(200, conLibre);
+    pantalla->agregarDiagnostico();
+    Buscador *b = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (b = nav.findChild<Buscador *>()) && b->isVisible(); }));
+    testkit::typeText(b->findChild<QLineEdit *>(), "Dolor lumbar");
+    reloj.advance(300ms);
+    BotonTarjeta *usar = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (usar = b->findChild<BotonTarjeta *>()) && usar->isVisible(); }));
+    usar->click();
+    QVERIFY(testkit::waitUntil([&]() { return !pantalla->findChildren<QWidget *>("diagnostico").isEmpty(); }));
+    QCOMPARE(e.servicio.requestsTo("POST", (kResidentes + "/r1/diagnosticos").toUtf8()).first().json().dump(),
+             R"({"cie10":null,"descripcion":"Dolor lumbar"})");
+    // A diagnosis without a code shows no code chip.
+    QVERIFY(!pantalla->findChild<QLabel *>("codigoDiagnostico"));
+}
+
+void TestResidentes::listaReleidaAlVolver()
+{
+    Entorno e;
+    AppNavigator nav;
+    auto *lista = new ResidentesScreen;
+    nav.push(lista);
+    nav.resize(1000, 700);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return lista->residentes()->rowCount() == 1; }));
+    QCOMPARE(e.lecturas().size(), 1);
+    Q_EMIT lista->lista()->activada(0);
+    QVERIFY(testkit::waitUntil([&]() { return qobject_cast<ResidenteScreen *>(nav.currentPage()); }));
+    nav.pop();
+    QVERIFY(testkit::waitUntil([&]() { return e.lecturas().size() == 2; }));
+}
+
 void TestResidentes::dialogoCama()
 {
     DialogoCama todas(mapa(2, 2), true);
@@ -443,6 +600,21 @@ void TestResidentes::rechazoMuestraMensajes()
     QCOMPARE(form->lineaGeneral()->text(), general);
     QCOMPARE(form->campo("dni")->text(), "123");
     QCOMPARE(nav.currentPage(), form);
+}
+
+void TestResidentes::ingresoBorrado()
+{
+    FakeClock reloj(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+    FakeClock::Installed instalado(reloj);
+    Entorno e;
+    e.servicio.on("GET", "/gestion/api/quelvara/habitaciones").hang();
+    ResidenteFormScreen form(std::nullopt);
+    form.show();
+    QCOMPARE(form.cuerpoActual().toJson()["fecha_ingreso"], "2026-12-16");
+    auto *quitar = form.ingreso()->findChild<QToolButton *>(QStringLiteral("campoFechaQuitar"));
+    QVERIFY(quitar);
+    quitar->click();
+    QVERIFY(form.cuerpoActual().toJson()["fecha_ingreso"].is_null());
 }
 
 QTEST_MAIN(TestResidentes)

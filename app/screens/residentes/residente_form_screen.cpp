@@ -11,6 +11,7 @@
 #include "core/widgets/primary_button.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
+#include "screens/residentes/widgets/lineas_error.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,17 +28,6 @@ QLabel *encabezado(const QString &texto)
 {
     auto *l = new QLabel(texto);
     l->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; margin-top: 12px; margin-bottom: 4px;"));
-    return l;
-}
-
-QLabel *lineaRoja(const QString &nombre)
-{
-    auto *l = new QLabel;
-    l->setObjectName(nombre);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
-    l->hide();
     return l;
 }
 
@@ -189,6 +179,9 @@ ResidenteFormScreen::ResidenteFormScreen(std::optional<ResidenteModel> residente
         col->addWidget(texto(QStringLiteral("contacto.email"), QStringLiteral("Email"), std::nullopt,
                              {.teclado = Teclado::Email}));
         col->addWidget(errorLineas_.value(QStringLiteral("contacto.email")));
+    } else {
+        // No contact on an edit, so no line for its email.
+        delete errorLineas_.take(QStringLiteral("contacto.email"));
     }
 
     boton_ = new PrimaryButton(nuevo() ? QStringLiteral("Dar de alta") : QStringLiteral("Guardar cambios"),
@@ -272,19 +265,7 @@ CuerpoResidente ResidenteFormScreen::cuerpoActual() const
 
 void ResidenteFormScreen::mostrarErrores()
 {
-    bool algunCampo = false;
-    for (auto it = errorLineas_.cbegin(); it != errorLineas_.cend(); ++it) {
-        std::optional<QString> m = errores_ ? errores_->forField(it.key()) : std::nullopt;
-        if (it.key() == QLatin1String("contacto.email") && !nuevo())
-            m.reset();
-        it.value()->setText(m.value_or(QString()));
-        it.value()->setVisible(m.has_value());
-        algunCampo = algunCampo || m.has_value();
-    }
-    // The general message whenever no shown field got one, so that a refusal never goes unexplained.
-    const bool general = errores_ && !algunCampo;
-    general_->setText(general ? errores_->message() : QString());
-    general_->setVisible(general);
+    mostrarLineasError(errores_, errorLineas_, general_);
 }
 
 void ResidenteFormScreen::_guardar()

@@ -17,8 +17,10 @@
 #include "screens/residentes/estudios_residente.h"
 #include "screens/residentes/evoluciones.h"
 #include "screens/residentes/incidencias_residente.h"
+#include "screens/residentes/medicacion_residente.h"
 #include "screens/residentes/residente_form_screen.h"
 #include "screens/residentes/residentes_screen.h"
+#include "screens/residentes/signos_vitales.h"
 #include "screens/residentes/widgets/buscadores.h"
 #include "screens/residentes/widgets/dialogos_residente.h"
 
@@ -235,6 +237,14 @@ void ResidenteScreen::dibujar(const ResidenteModel &r)
     static const char *const clases[] = {"MedicacionResidente", "SignosVitales", "Evoluciones",
                                          "CuidadosResidente", "IncidenciasResidente", "EstudiosResidente"};
     for (int i = 1; i < nombres.size(); ++i) {
+        if (i == 1) {
+            tabs_->addTab(new MedicacionResidente(id_, !r.egresado()), nombres.at(i));
+            continue;
+        }
+        if (i == 2) {
+            tabs_->addTab(new SignosVitales(id_), nombres.at(i));
+            continue;
+        }
         auto *vacia = pestanaClinica(QLatin1String(clases[i - 1]), id_);
         if (!vacia) {
             vacia = new QWidget;

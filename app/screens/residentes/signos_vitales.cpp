@@ -1,0 +1,328 @@
+#include "screens/residentes/signos_vitales.h"
+
+#include "core/async.h"
+#include "core/form_values.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/validation_errors.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/flujo.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/spinner.h"
+#include "providers/quelvara_providers.h"
+#include "screens/residentes/widgets/piezas_clinica.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *texto(const QString &t, const char *nombre = nullptr)
+{
+    auto *l = new QLabel(t);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    if (nombre)
+        l->setObjectName(QLatin1String(nombre));
+    return l;
+}
+
+QString entero(const std::optional<qint64> &v)
+{
+    return v ? QString::number(*v) : QStringLiteral("–");
+}
+
+} // namespace
+
+// ---- card ----
+
+QList<ChipSigno> FilaSigno::chips(const SignoVitalModel &s)
+{
+    QList<ChipSigno> c;
+    if (s.presionSistolica || s.presionDiastolica) {
+        const qint64 max = s.presionSistolica.value_or(120);
+        const qint64 min = s.presionDiastolica.value_or(80);
+        c << ChipSigno {QStringLiteral("bloodtype"),
+                        QStringLiteral("TA ") + entero(s.presionSistolica) + QLatin1Char('/') + entero(s.presionDiastolica),
+                        max >= 140 || max < 90 || min >= 90 || min < 60};
+    }
+    if (s.pulso)
+        c << ChipSigno {QStringLiteral("favorite_border"), QString::number(*s.pulso) + QStringLiteral(" lpm"),
+                        *s.pulso > 100 || *s.pulso < 50};
+    if (s.temperatura)
+        c << ChipSigno {QStringLiteral("thermostat"), QString::number(*s.temperatura, 'f', 1) + QStringLiteral(" °C"),
+                        *s.temperatura >= 37.5 || *s.temperatura < 35.5};
+    if (s.saturacion)
+        c << ChipSigno {QStringLiteral("air"), QStringLiteral("Sat ") + QString::number(*s.saturacion) + QLatin1Char('%'),
+                        *s.saturacion < 92};
+    if (s.glucemia)
+        c << ChipSigno {QStringLiteral("water_drop"), QStringLiteral("Gluc ") + QString::number(*s.glucemia) + QStringLiteral(" mg/dl"),
+                        *s.glucemia > 180 || *s.glucemia < 70};
+    if (s.pesoKg)
+        c << ChipSigno {QStringLiteral("monitor_weight"), QString::number(*s.pesoKg, 'f', 1) + QStringLiteral(" kg"), false};
+    return c;
+}
+
+FilaSigno::FilaSigno(const SignoVitalModel &s, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("filaSigno"));
+    setProperty("card", true);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(14, 12, 14, 12);
+    col->setSpacing(8);
+    auto *hora = texto(fechaHora(s.tomadoAt), "horaSigno");
+    hora->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    col->addWidget(hora);
+    const QList<ChipSigno> lista = chips(s);
+    if (!lista.isEmpty()) {
+        auto *grupo = new QWidget;
+        auto *flujo = new Flujo(6, grupo);
+        for (const ChipSigno &c : lista)
+            flujo->addWidget(chipClinico(c.icono, c.texto, c.anormal ? TonoChip::alerta : TonoChip::normal));
+        col->addWidget(grupo);
+    }
+    if (s.nota && !s.nota->isEmpty()) {
+        auto *nota = texto(*s.nota, "notaSigno");
+        nota->setProperty("secondary", true);
+        col->addWidget(nota);
+    }
+}
+
+// ---- dialog ----
+
+FormSignos::FormSignos(const QString &residenteId, QWidget *parent) : QDialog(parent), residenteId_(residenteId)
+{
+    setObjectName(QStringLiteral("FormSignos"));
+    setWindowTitle(QStringLiteral("Cargar control"));
+    auto *exterior = new QVBoxLayout(this);
+    exterior->setContentsMargins(24, 20, 24, 16);
+    exterior->setSpacing(12);
+    auto *titulo = new QLabel(QStringLiteral("Cargar control"));
+    titulo->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    exterior->addWidget(titulo);
+
+    // The fields scroll when the window is too low for them.
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *contenido = new QWidget;
+    contenido->setFixedWidth(460);
+    auto *col = new QVBoxLayout(contenido);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    struct Def
+    {
+        const char *clave;
+        const char *etiqueta;
+        const char *unidad;
+        bool decimal;
+    };
+    static const Def defs[] = {{"presion_sistolica", "Máxima", "mmHg", false}, {"presion_diastolica", "Mínima", "mmHg", false},
+                               {"pulso", "Pulso", "lpm", false},              {"temperatura", "Temperatura", "°C", true},
+                               {"saturacion", "Saturación", "%", false},      {"glucemia", "Glucemia", "mg/dl", false},
+                               {"peso_kg", "Peso", "kg", true}};
+    QHBoxLayout *fila = nullptr;
+    for (const Def &d : defs) {
+        if (!fila || fila->count() == 2) {
+            fila = new QHBoxLayout;
+            fila->setSpacing(12);
+            col->addLayout(fila);
+        }
+        auto *c = new CampoTexto(QString::fromUtf8(d.etiqueta),
+                                 OpcionesCampoTexto {.teclado = Teclado::Numero, .sufijo = QString::fromUtf8(d.unidad)});
+        c->setObjectName(QLatin1String(d.clave));
+        c->setProperty("decimal", d.decimal);
+        campos_ << qMakePair(QLatin1String(d.clave), c);
+        fila->addWidget(c, 1);
+    }
+    fila->addStretch(1);
+    auto *nota = new CampoTexto(QStringLiteral("Nota"));
+    nota->setObjectName(QStringLiteral("nota"));
+    campos_ << qMakePair(QStringLiteral("nota"), nota);
+    col->addWidget(nota);
+    error_ = texto(QString(), "errorSignos");
+    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
+    error_->hide();
+    col->addWidget(error_);
+    col->addStretch(1);
+    scroll->setWidget(contenido);
+    scroll->setMinimumWidth(460 + scroll->verticalScrollBar()->sizeHint().width() + 8);
+    exterior->addWidget(scroll, 1);
+
+    auto *botones = new QHBoxLayout;
+    botones->addStretch(1);
+    cancelar_ = new QPushButton(QStringLiteral("Cancelar"));
+    cancelar_->setObjectName(QStringLiteral("cancelarSignos"));
+    cancelar_->setProperty("class", QStringLiteral("text"));
+    guardar_ = new QPushButton(QStringLiteral("Guardar"));
+    guardar_->setObjectName(QStringLiteral("guardarSignos"));
+    guardar_->setProperty("class", QStringLiteral("primary"));
+    for (QPushButton *b : {cancelar_, guardar_}) {
+        b->setAutoDefault(false);
+        botones->addWidget(b);
+    }
+    exterior->addLayout(botones);
+    connect(cancelar_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(guardar_, &QPushButton::clicked, this, &FormSignos::_guardar);
+    resize(560, 640);
+}
+
+CampoTexto *FormSignos::campo(const QString &clave) const
+{
+    for (const auto &[k, c] : campos_) {
+        if (k == clave)
+            return c;
+    }
+    return nullptr;
+}
+
+CuerpoSignos FormSignos::cuerpoActual() const
+{
+    auto t = [this](const char *clave) { return campo(QLatin1String(clave))->text(); };
+    return CuerpoSignos {.presionSistolica = enteroONull(t("presion_sistolica")),
+                         .presionDiastolica = enteroONull(t("presion_diastolica")),
+                         .pulso = enteroONull(t("pulso")),
+                         .temperatura = numeroONull(t("temperatura")),
+                         .saturacion = enteroONull(t("saturacion")),
+                         .glucemia = enteroONull(t("glucemia")),
+                         .pesoKg = numeroONull(t("peso_kg")),
+                         .nota = textoONull(t("nota"))};
+}
+
+void FormSignos::_guardar()
+{
+    if (guardando_)
+        return;
+    guardando_ = true;
+    guardar_->setEnabled(false);
+    error_->hide();
+    const CuerpoSignos cuerpo = cuerpoActual();
+    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
+    const QString id = residenteId_;
+    QPointer<FormSignos> self(this);
+    launch(this, [self, repo, id, cuerpo]() -> QCoro::Task<> {
+        std::optional<ValidationErrors> errores;
+        try {
+            co_await repo->crearSigno(id, cuerpo);
+        } catch (const std::exception &e) {
+            errores = ValidationErrors::fromException(e);
+        }
+        if (!self || !self->isVisible())
+            co_return;
+        self->guardando_ = false;
+        self->guardar_->setEnabled(true);
+        if (!errores) {
+            self->accept();
+            co_return;
+        }
+        // The first field message in the reply's order, else the general one.
+        const auto &campos = errores->fieldErrors();
+        self->error_->setText(campos.isEmpty() ? errores->message() : campos.first().second);
+        self->error_->show();
+    });
+}
+
+QCoro::Task<bool> FormSignos::pedir(QWidget *parent, QString residenteId)
+{
+    QPointer<FormSignos> d = new FormSignos(residenteId, parent ? parent->window() : nullptr);
+    d->setWindowModality(Qt::WindowModal);
+    d->show();
+    d->campo(QStringLiteral("presion_sistolica"))->editor()->setFocus();
+    const int r = co_await EsperaDialogo(d);
+    if (d)
+        d->deleteLater();
+    co_return r == QDialog::Accepted;
+}
+
+// ---- tab ----
+
+SignosVitales::SignosVitales(const QString &residenteId, QWidget *parent) : QWidget(parent), residenteId_(residenteId)
+{
+    setObjectName(QStringLiteral("SignosVitales"));
+    auto *pagina = new ColumnaCentrada(900, {.margenes = QMargins(16, 16, 16, 24), .desplazable = true,
+                                             .vertical = ColumnaCentrada::Vertical::Arriba});
+    QVBoxLayout *col = pagina->column();
+    col->setSpacing(10);
+    auto *cabecera = new QHBoxLayout;
+    auto *titulo = texto(QStringLiteral("Controles"));
+    titulo->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    cabecera->addWidget(titulo, 1);
+    auto *cargar = new QPushButton(QStringLiteral("Cargar control"));
+    cargar->setObjectName(QStringLiteral("cargarControl"));
+    cargar->setProperty("class", QStringLiteral("primary"));
+    cargar->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), Qt::white, 18)));
+    connect(cargar, &QPushButton::clicked, this, &SignosVitales::_cargar);
+    cabecera->addWidget(cargar);
+    col->addLayout(cabecera);
+
+    auto *partes = new QWidget;
+    partes_ = new QStackedLayout(partes);
+    partes_->addWidget(cargandoCentrado(24));
+    auto *error = texto(QStringLiteral("No pudimos cargar los controles."), "errorControles");
+    error->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    partes_->addWidget(error);
+    auto *vacio = texto(QStringLiteral("Todavía no hay controles."), "sinControles");
+    vacio->setProperty("secondary", true);
+    vacio->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    partes_->addWidget(vacio);
+    lista_ = new QWidget;
+    filas_ = new QVBoxLayout(lista_);
+    filas_->setContentsMargins(0, 0, 0, 0);
+    filas_->setSpacing(10);
+    partes_->addWidget(lista_);
+    col->addWidget(partes);
+    col->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pagina);
+
+    if (state::Container *c = state::Container::current()) {
+        watch_ = state::watch(this, *c, signosProvider(residenteId_), [this](const auto &v) {
+            if (v.hasValue())
+                dibujar(v.value());
+            else
+                partes_->setCurrentIndex(v.hasError() && !v.isLoading() ? 1 : 0);
+        });
+    }
+}
+
+QString SignosVitales::estado() const
+{
+    static const char *const nombres[] = {"cargando", "error", "vacio", "lista"};
+    return QLatin1String(nombres[partes_->currentIndex()]);
+}
+
+void SignosVitales::dibujar(const QList<SignoVitalModel> &lista)
+{
+    while (QLayoutItem *item = filas_->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    for (const SignoVitalModel &s : lista)
+        filas_->addWidget(new FilaSigno(s));
+    partes_->setCurrentIndex(lista.isEmpty() ? 2 : 3);
+}
+
+void SignosVitales::_cargar()
+{
+    const QString id = residenteId_;
+    QPointer<SignosVitales> self(this);
+    launch(this, [self, id]() -> QCoro::Task<> {
+        QCoro::Task<bool> dialogo = FormSignos::pedir(self, id);
+        const bool guardado = co_await std::move(dialogo);
+        if (guardado) {
+            if (state::Container *c = state::Container::current())
+                c->invalidate(signosProvider(id));
+        }
+    });
+}

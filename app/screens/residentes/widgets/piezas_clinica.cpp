@@ -1,0 +1,93 @@
+#include "screens/residentes/widgets/piezas_clinica.h"
+
+#include "core/theme/app_colors.h"
+#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/iconos.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString rgba(QRgb color, int alfa)
+{
+    const QColor c = QColor::fromRgba(color);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alfa);
+}
+
+} // namespace
+
+QWidget *chipClinico(const QString &icono, const QString &texto, TonoChip tono)
+{
+    auto *chip = new QFrame;
+    chip->setObjectName(QStringLiteral("chipClinico"));
+    chip->setProperty("alerta", tono == TonoChip::alerta);
+    const QString fondo = tono == TonoChip::borde    ? QStringLiteral("transparent")
+                          : tono == TonoChip::normal ? rgba(AppColors::purple, 20)
+                                                     : rgba(AppColors::error, 20);
+    const QString borde = tono == TonoChip::borde ? QColor::fromRgba(AppColors::border).name() : fondo;
+    chip->setStyleSheet(QStringLiteral("QFrame#chipClinico { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                                .arg(fondo, borde));
+    auto *fila = new QHBoxLayout(chip);
+    fila->setContentsMargins(8, 3, 10, 3);
+    fila->setSpacing(5);
+    const QColor color = QColor::fromRgba(tono == TonoChip::alerta ? AppColors::error : AppColors::purple);
+    auto *i = new QLabel;
+    i->setPixmap(iconoPixmap(icono, color, 14, chip->devicePixelRatioF()));
+    i->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    fila->addWidget(i);
+    auto *t = new QLabel(texto);
+    t->setObjectName(QStringLiteral("chipTexto"));
+    t->setTextFormat(Qt::PlainText);
+    t->setStyleSheet(tono == TonoChip::alerta
+                             ? QStringLiteral("background: transparent; border: none; font-size: 13px; font-weight: bold; color: %1;")
+                                       .arg(color.name())
+                             : QStringLiteral("background: transparent; border: none; font-size: 13px;"));
+    fila->addWidget(t);
+    return chip;
+}
+
+QCoro::Task<bool> confirmarSuspension(QWidget *parent, QString medicamento)
+{
+    QPointer<QDialog> d = new QDialog(parent ? parent->window() : nullptr);
+    d->setObjectName(QStringLiteral("dialogoSuspender"));
+    const QString titulo = QStringLiteral("¿Suspender ") + medicamento + QStringLiteral("?");
+    d->setWindowTitle(titulo);
+    auto *col = new QVBoxLayout(d);
+    col->setContentsMargins(24, 20, 24, 16);
+    col->setSpacing(12);
+    auto *t = new QLabel(titulo);
+    t->setTextFormat(Qt::PlainText);
+    t->setWordWrap(true);
+    t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    col->addWidget(t);
+    auto *c = new QLabel(QStringLiteral("Deja de figurar en la medicación del día desde hoy. Queda en la historia."));
+    c->setWordWrap(true);
+    col->addWidget(c);
+    auto *fila = new QHBoxLayout;
+    fila->addStretch(1);
+    auto *volver = new QPushButton(QStringLiteral("Volver"));
+    volver->setObjectName(QStringLiteral("volver"));
+    volver->setProperty("class", QStringLiteral("text"));
+    auto *suspender = new QPushButton(QStringLiteral("Suspender"));
+    suspender->setObjectName(QStringLiteral("confirmarSuspender"));
+    suspender->setProperty("class", QStringLiteral("primary"));
+    for (QPushButton *b : {volver, suspender}) {
+        b->setAutoDefault(false);
+        fila->addWidget(b);
+    }
+    col->addLayout(fila);
+    QObject::connect(volver, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(suspender, &QPushButton::clicked, d, &QDialog::accept);
+    d->setMinimumWidth(380);
+    d->setWindowModality(Qt::WindowModal);
+    d->show();
+    const int r = co_await EsperaDialogo(d);
+    if (d)
+        d->deleteLater();
+    co_return r == QDialog::Accepted;
+}
