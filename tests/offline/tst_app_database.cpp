@@ -187,6 +187,7 @@ private Q_SLOTS:
     void cleanup();
 
     void newFileHasTheSchema();
+    void missingFolderIsCreated();
     void versionOneGetsTheSixNewTablesAndKeepsRows();
     void filesAreOwnerOnly_data();
     void filesAreOwnerOnly();
@@ -238,6 +239,16 @@ void TestAppDatabase::init()
 void TestAppDatabase::cleanup()
 {
     dir_.reset();
+}
+
+// A new account may have no documents folder: the store makes it instead of failing every statement.
+void TestAppDatabase::missingFolderIsCreated()
+{
+    QTemporaryDir base;
+    const QString folder = base.filePath(QStringLiteral("home/Documents"));
+    AppDatabase db(folder);
+    QCOMPARE(testkit::run(db.syncMeta().count()), 0);
+    QVERIFY(QFile::exists(QDir(folder).filePath(QString::fromLatin1(AppDatabase::fileName))));
 }
 
 void TestAppDatabase::newFileHasTheSchema()

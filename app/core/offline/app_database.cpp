@@ -328,6 +328,9 @@ QCoro::Task<> AppDatabase::prepare()
         const QString directory = co_await directorySource_();
         if (directory.isEmpty())
             throw DatabaseError(QStringLiteral("No se conoce la carpeta de documentos"));
+        // A new account may have no documents folder yet.
+        if (!QDir(directory).exists() && !QDir().mkpath(directory))
+            throw DatabaseError(QStringLiteral("No se pudo crear la carpeta %1").arg(directory));
         path = QDir::toNativeSeparators(QDir(directory).filePath(QLatin1StringView(fileName)));
     } catch (...) {
         error = std::current_exception();
