@@ -110,35 +110,18 @@ _Cifra::_Cifra(const QString &etiqueta, const QString &valor, const QColor &colo
 
 // ---- reason dialog ----
 
-DialogoMotivo::DialogoMotivo(QWidget *parent) : QDialog(parent)
+DialogoMotivo::DialogoMotivo(QWidget *parent)
+    : DialogoCampo({QStringLiteral("¿Por qué no se dio?"),
+                    QStringLiteral("Ej.: Se negó, estaba dormido, en ayunas para análisis"), QStringLiteral("Registrar"),
+                    "campoMotivo", "registrar", 400},
+                   parent)
 {
     setObjectName(QStringLiteral("dialogoMotivo"));
-    setWindowTitle(QStringLiteral("¿Por qué no se dio?"));
-    setMinimumWidth(400);
-    auto *col = new QVBoxLayout(this);
-    col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
-    campo_ = new CampoTexto(QString());
-    campo_->setObjectName(QStringLiteral("campoMotivo"));
-    if (auto *e = qobject_cast<QLineEdit *>(campo_->editor()))
-        e->setPlaceholderText(QStringLiteral("Ej.: Se negó, estaba dormido, en ayunas para análisis"));
-    col->addWidget(campo_);
-    registrar_ = boton(QStringLiteral("Registrar"), QStringLiteral("primary"), {}, "registrar");
-    registrar_->setDefault(true);
-    connect(registrar_, &QPushButton::clicked, this, &QDialog::accept);
-    col->addLayout(accionesDialogo(this, {registrar_}));
 }
 
 QCoro::Task<std::optional<QString>> DialogoMotivo::pedir(QWidget *parent)
 {
-    QPointer<DialogoMotivo> d(new DialogoMotivo(parent ? parent->window() : nullptr));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->campo_->editor()->setFocus();
-    const int r = co_await EsperaDialogo(d);
-    if (!d || r != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return d->campo_->text().trimmed();
+    return esperar(new DialogoMotivo(parent ? parent->window() : nullptr));
 }
 
 // ---- dose row ----

@@ -10,6 +10,7 @@
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
 #include "models/quelvara_model.h"
+#include "screens/camas/widgets/dialogo_campo.h"
 
 #include <QDate>
 #include <QDialog>
@@ -48,18 +49,13 @@ private:
 
 // "¿Por qué no se dio?": the reason, trimmed; empty when "Registrar" was pressed on a blank field,
 // none when cancelled or dismissed.
-class DialogoMotivo : public QDialog
+class DialogoMotivo : public DialogoCampo
 {
     Q_OBJECT
 public:
     explicit DialogoMotivo(QWidget *parent = nullptr);
-    CampoTexto *campo() const { return campo_; }
-    QPushButton *registrar() const { return registrar_; }
+    QPushButton *registrar() const { return accion(); }
     static QCoro::Task<std::optional<QString>> pedir(QWidget *parent);
-
-private:
-    CampoTexto *campo_;
-    QPushButton *registrar_;
 };
 
 // One dose of the round.

@@ -174,36 +174,19 @@ QCoro::Task<std::optional<QString>> DialogoPlato::pedir(QWidget *parent, QString
     co_return d->resultado_;
 }
 
-DialogoDieta::DialogoDieta(QWidget *parent) : QDialog(parent)
+DialogoDieta::DialogoDieta(QWidget *parent)
+    : DialogoCampo({QStringLiteral("Nueva dieta"), QStringLiteral("Ej.: Celíaca, Procesada"), QStringLiteral("Usar"),
+                    "campoDieta", "usar", 360},
+                   parent)
 {
     setObjectName(QStringLiteral("dialogoDieta"));
-    setWindowTitle(QStringLiteral("Nueva dieta"));
-    setMinimumWidth(360);
-    auto *col = new QVBoxLayout(this);
-    col->addWidget(AppTheme::label(QStringLiteral("Nueva dieta"), TextRole::Title));
-    campo_ = new CampoTexto(QString());
-    campo_->setObjectName(QStringLiteral("campoDieta"));
-    if (auto *e = qobject_cast<QLineEdit *>(campo_->editor()))
-        e->setPlaceholderText(QStringLiteral("Ej.: Celíaca, Procesada"));
-    col->addWidget(campo_);
-    auto *usar = boton(QStringLiteral("Usar"), QStringLiteral("primary"), {}, "usar");
-    usar->setDefault(true);
-    connect(usar, &QPushButton::clicked, this, &QDialog::accept);
-    col->addLayout(accionesDialogo(this, {usar}));
 }
 
 QCoro::Task<std::optional<QString>> DialogoDieta::pedir(QWidget *parent)
 {
-    QPointer<DialogoDieta> d(new DialogoDieta(parent ? parent->window() : nullptr));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->campo_->editor()->setFocus();
-    const int r = co_await EsperaDialogo(d);
-    if (!d || r != QDialog::Accepted)
-        co_return std::nullopt;
-    const QString t = d->campo_->text().trimmed();
-    if (t.isEmpty())
+    auto espera = esperar(new DialogoDieta(parent ? parent->window() : nullptr));
+    const std::optional<QString> t = co_await std::move(espera);
+    if (!t || t->isEmpty())
         co_return std::nullopt;
     co_return t;
 }

@@ -10,6 +10,7 @@
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
 #include "models/personal_model.h"
+#include "screens/camas/widgets/dialogo_campo.h"
 
 #include <QDate>
 #include <QDialog>
@@ -51,16 +52,12 @@ private:
 };
 
 // "Nueva dieta": the name of another diet, trimmed; none when cancelled or blank.
-class DialogoDieta : public QDialog
+class DialogoDieta : public DialogoCampo
 {
     Q_OBJECT
 public:
     explicit DialogoDieta(QWidget *parent = nullptr);
-    CampoTexto *campo() const { return campo_; }
     static QCoro::Task<std::optional<QString>> pedir(QWidget *parent);
-
-private:
-    CampoTexto *campo_;
 };
 
 class MenusScreen : public AppScaffold
