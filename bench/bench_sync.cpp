@@ -4,8 +4,10 @@
 //  - a pull of 100,000 articles (request, decoding, mapping, one batch), beside the same reply
 //    fetched, decoded and written by a bare prepared statement in one transaction. While the pull
 //    runs, a 1 ms timer on the UI thread measures the longest stall of that thread ("stall_ms").
+// Each runs a few repetitions; the ratios are taken from the medians, the stall is the worst of all.
+// Read the figures of a Release build.
 //
-//   bench_sync
+//   bench_sync [--benchmark_filter=Pull]
 
 #include "core/json/json_reader.h"
 #include "core/network/api_client.h"
@@ -13,6 +15,7 @@
 #include "core/offline/operation_queue.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "ratio_reporter.h"
 #include "services/secure_storage_service.h"
 #include "services/sync_api_service.h"
 #include "services/sync_service.h"
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -298,19 +302,35 @@ void BM_PullBare(benchmark::State &state)
 } // namespace
 
 // Time is wall time; CPU is the whole process's (the worker thread included).
-BENCHMARK(BM_ReplayThroughSyncService)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ReplayBarePosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PullThroughSyncService)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PullRequestOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PullBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReplayThroughSyncService)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_ReplayBarePosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_PullThroughSyncService)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_PullRequestOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_PullBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // One debug line per request would measure the terminal.
+    QLoggingCategory::setFilterRules(QStringLiteral("quelvara.*.debug=false"));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+#ifdef NDEBUG
+    std::printf("\nRelease build.\n");
+#else
+    std::printf("\nDebug build: read the figures of a Release build.\n");
+#endif
+    reporter.printRatio("Replay of 1,000 queued operations", "BM_ReplayThroughSyncService", "BM_ReplayBarePosts",
+                        1.25, "ms");
+    reporter.printRatio("Pull of 100,000 articles", "BM_PullThroughSyncService", "BM_PullBare", 1.5, "ms");
+    if (const auto stall = reporter.largest("BM_PullThroughSyncService", "stall_ms"))
+        std::printf("Longest UI-thread stall during the pull: %.0f ms (target under 50 ms) %s\n", *stall,
+                    *stall < 50 ? "met" : "MISSED");
+    if (const auto stall = reporter.largest("BM_PullRequestOnly", "stall_ms"))
+        std::printf("  of which the request alone: %.0f ms\n", *stall);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,71 @@
+#pragma once
+// A console reporter that keeps, for each benchmark, the median real time per iteration over its
+// repetitions and the largest value each counter reached in any repetition, so that a program can
+// print its ratios and worst cases plainly after the table.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            const std::string &name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    median_[name] = run.GetAdjustedRealTime();
+                continue;
+            }
+            // A benchmark run without repetitions has no median: its one run stands for it.
+            if (run.repetitions <= 1)
+                median_[name] = run.GetAdjustedRealTime();
+            for (const auto &[counter, value] : run.counters) {
+                auto [it, fresh] = largest_[name].try_emplace(counter, value.value);
+                if (!fresh)
+                    it->second = std::max(it->second, value.value);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::optional<double> median(const std::string &name) const
+    {
+        const auto it = median_.find(name);
+        return it == median_.end() ? std::nullopt : std::optional<double>(it->second);
+    }
+
+    // Prints "what: ours against bare: ratio (target)"; nothing when either did not run.
+    std::optional<double> printRatio(const char *what, const std::string &ours, const std::string &bare,
+                                     double target, const char *unit) const
+    {
+        const auto a = median(ours);
+        const auto b = median(bare);
+        if (!a || !b || *b <= 0)
+            return std::nullopt;
+        const double ratio = *a / *b;
+        std::printf("%s: %.1f %s against %.1f %s bare: %.2fx (target %.2fx or less) %s\n", what, *a, unit, *b, unit,
+                    ratio, target, ratio <= target ? "met" : "MISSED");
+        return ratio;
+    }
+
+    // The largest value of `counter` over every repetition of `name`.
+    std::optional<double> largest(const std::string &name, const std::string &counter) const
+    {
+        const auto it = largest_.find(name);
+        if (it == largest_.end())
+            return std::nullopt;
+        const auto c = it->second.find(counter);
+        return c == it->second.end() ? std::nullopt : std::optional<double>(c->second);
+    }
+
+private:
+    std::map<std::string, double> median_;
+    std::map<std::string, std::map<std::string, double>> largest_;
+};
