@@ -27,6 +27,9 @@ public:
     virtual ~Clock() = default;
 
     virtual QDateTime now() const = 0;
+    // Milliseconds on a count that only moves forward, for measuring spans: cheaper than now() and
+    // blind to changes of the wall clock. A clock of its own may count its own time.
+    virtual qint64 monotonicMs() const { return now().toMSecsSinceEpoch(); }
     // Calls `fn` once after `delay` on the event loop, unless the handle goes first.
     virtual std::unique_ptr<TimerHandle> schedule(std::chrono::milliseconds delay, std::function<void()> fn) = 0;
 

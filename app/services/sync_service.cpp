@@ -358,19 +358,19 @@ QCoro::Task<> SyncService::_marcarEntidadSincronizada(QString tipoOperacion, QSt
     co_await std::move(limpiar);
 }
 
+namespace {
+
 // An accepted operation still to be noted in the store (its row deleted, its record's mark cleared).
-struct SyncService::Aceptada
+struct Aceptada
 {
     qint64 id;
     QString tipo;
     QString entidad;
 };
 
-namespace {
-
-void anotarAceptadas(Tx &tx, const QList<SyncService::Aceptada> &aceptadas)
+void anotarAceptadas(Tx &tx, const QList<Aceptada> &aceptadas)
 {
-    for (const SyncService::Aceptada &a : aceptadas) {
+    for (const Aceptada &a : aceptadas) {
         tx.remove<OperacionesPendientes>(OperacionesPendientes::id.eq(a.id));
         limpiarMarca(tx, a.tipo, a.entidad);
     }
@@ -380,36 +380,77 @@ void anotarAceptadas(Tx &tx, const QList<SyncService::Aceptada> &aceptadas)
 // the next run, and the service takes a record once; a closing carries no id, so it is noted at once.
 constexpr qsizetype kAnotarCada = 50;
 
-} // namespace
-
-QCoro::Task<> SyncService::_anotarAceptadas(QList<Aceptada> &aceptadas)
+QCoro::Task<> escribirAceptadas(std::shared_ptr<AppDatabase> db, QList<Aceptada> lote)
 {
-    if (aceptadas.isEmpty())
-        co_return;
-    auto db = db_;
-    const QList<Aceptada> lote = std::exchange(aceptadas, {});
-    // The service has them: a failure to note that here would send them again, so a failed write
-    // is tried once more before the run gives up.
-    bool anotado = false;
-    try {
-        auto hecho = db->transaction([lote](Tx &tx) { anotarAceptadas(tx, lote); });
-        co_await std::move(hecho);
-        anotado = true;
-    } catch (const DatabaseError &e) {
-        qCWarning(lcSync) << "could not note" << lote.size() << "sent operations, trying again:" << e.what();
-    }
-    if (!anotado) {
-        auto otraVez = db->transaction([lote](Tx &tx) { anotarAceptadas(tx, lote); });
-        co_await std::move(otraVez);
-    }
+    auto hecho = db->transaction([lote = std::move(lote)](Tx &tx) { anotarAceptadas(tx, lote); });
+    co_await std::move(hecho);
 }
+
+// The accepted operations of one replay, noted in batches. A batch is written while the next
+// operations are sent; at most one write is in flight, and the next batch waits for it.
+class Anotaciones
+{
+public:
+    explicit Anotaciones(std::shared_ptr<AppDatabase> db) : db_(std::move(db)) { }
+
+    void aceptar(Aceptada a) { pendientes_.append(std::move(a)); }
+    qsizetype pendientes() const { return pendientes_.size(); }
+
+    // Once the write in flight has ended, starts the write of what was accepted since; does not
+    // wait for it.
+    QCoro::Task<> enviar()
+    {
+        co_await esperar();
+        if (pendientes_.isEmpty())
+            co_return;
+        enCurso_ = std::exchange(pendientes_, {});
+        escritura_.emplace(escribirAceptadas(db_, enCurso_));
+    }
+
+    // Every accepted operation noted.
+    QCoro::Task<> vaciar()
+    {
+        co_await enviar();
+        co_await esperar();
+    }
+
+private:
+    // Ends the write in flight. The service has those operations: a failure to note them here would
+    // send them again, so a failed write is tried once more before the run gives up.
+    QCoro::Task<> esperar()
+    {
+        if (!escritura_)
+            co_return;
+        QCoro::Task<> escritura = std::move(*escritura_);
+        escritura_.reset();
+        const QList<Aceptada> lote = std::exchange(enCurso_, {});
+        bool anotado = false;
+        try {
+            co_await std::move(escritura);
+            anotado = true;
+        } catch (const DatabaseError &e) {
+            qCWarning(lcSync) << "could not note" << lote.size() << "sent operations, trying again:" << e.what();
+        }
+        if (!anotado) {
+            auto otraVez = escribirAceptadas(db_, lote);
+            co_await std::move(otraVez);
+        }
+    }
+
+    std::shared_ptr<AppDatabase> db_;
+    QList<Aceptada> pendientes_;
+    QList<Aceptada> enCurso_;
+    std::optional<QCoro::Task<>> escritura_;
+};
+
+} // namespace
 
 QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
 {
     auto db = db_;
     const QList<OperacionesPendiente> filas = co_await db->operacionesPendientes().select(
             OperacionesPendientes::estado.eq(kPendiente), OperacionesPendientes::id.asc());
-    QList<Aceptada> aceptadas;
+    Anotaciones anotaciones(db);
     for (const OperacionesPendiente &fila : filas) {
         // An unreadable row can never be sent: it is set aside so that it does not stop every run.
         QString ilegible;
@@ -423,7 +464,7 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
         }
         if (!ilegible.isEmpty()) {
             qCWarning(lcSync) << "queued operation" << fila.id << "cannot be read:" << ilegible;
-            co_await _anotarAceptadas(aceptadas);
+            co_await anotaciones.vaciar();
             auto marcar = db->transaction([fila, ilegible](Tx &tx) { marcarFallida(tx, fila, ilegible); });
             co_await std::move(marcar);
             continue;
@@ -437,12 +478,14 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
             fallo = e;
         }
         if (!fallo) {
-            aceptadas.append({fila.id, fila.tipoOperacion, fila.entidadLocalId});
-            if (!conId || aceptadas.size() >= kAnotarCada)
-                co_await _anotarAceptadas(aceptadas);
+            anotaciones.aceptar({fila.id, fila.tipoOperacion, fila.entidadLocalId});
+            if (!conId)
+                co_await anotaciones.vaciar();
+            else if (anotaciones.pendientes() >= kAnotarCada)
+                co_await anotaciones.enviar();
             continue;
         }
-        co_await _anotarAceptadas(aceptadas);
+        co_await anotaciones.vaciar();
         if (!fallo->hasReply() || esReintentable(fallo->status())) {
             qCInfo(lcSync) << "replay stopped at operation" << fila.id << ":" << fallo->message();
             co_return;
@@ -463,7 +506,7 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
         });
         co_await std::move(rechazo);
     }
-    co_await _anotarAceptadas(aceptadas);
+    co_await anotaciones.vaciar();
 }
 
 QCoro::Task<> SyncService::_pushPendientes()

@@ -77,11 +77,7 @@ public:
     QCoro::Task<> _pullVentas(Json lista);
     QCoro::Task<> _pullVentaItems(Json lista);
 
-    struct Aceptada;
-
 private:
-    QCoro::Task<> _anotarAceptadas(QList<Aceptada> &aceptadas);
-
     std::shared_ptr<AppDatabase> db_;
     std::shared_ptr<SyncApiService> api_;
     SecureStorageService storage_;

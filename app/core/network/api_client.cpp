@@ -77,7 +77,7 @@ private:
     // The request is out or the reply moved: the receive time-out counts from now.
     void progress()
     {
-        lastProgress_ = appClock().now();
+        lastProgress_ = appClock().monotonicMs();
         if (phase_ == Phase::Receiving)
             return;
         phase_ = Phase::Receiving;
@@ -92,7 +92,7 @@ private:
     void expire()
     {
         if (phase_ == Phase::Receiving) {
-            const std::chrono::milliseconds idle(lastProgress_.msecsTo(appClock().now()));
+            const std::chrono::milliseconds idle(appClock().monotonicMs() - lastProgress_);
             if (idle < timeouts_.receive) {
                 arm(timeouts_.receive - idle);
                 return;
@@ -106,13 +106,14 @@ private:
     ApiClient::Timeouts timeouts_;
     bool uploads_;
     Phase phase_ = Phase::Connecting;
-    QDateTime lastProgress_;
+    qint64 lastProgress_ = 0;
     std::unique_ptr<TimerHandle> deadline_;
     bool timedOut_ = false;
 };
 
 // Takes a reply's body as it arrives: a success body goes to the sink when there is one; otherwise
-// the body stays in the reply, and one announced or grown past `limit` (0: none) aborts it.
+// it is gathered here chunk by chunk (so that no single copy of a large body holds up the thread),
+// and one announced or grown past `limit` (0: none) aborts the reply.
 class BodyGuard : public QObject
 {
 public:
@@ -126,8 +127,12 @@ public:
     bool tooLarge() const { return tooLarge_; }
     bool sinkFailed() const { return sinkFailed_; }
 
-    // Whatever is left in the reply once it finished.
-    void finish() { take(); }
+    // Whatever is left in the reply once it finished; then the gathered body.
+    QByteArray finish()
+    {
+        take();
+        return std::move(body_);
+    }
 
 private:
     bool streams() const
@@ -141,8 +146,13 @@ private:
     void checkAnnounced()
     {
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-        if (limit_ > 0 && !streams() && length.isValid() && length.toLongLong() > limit_)
+        if (streams() || !length.isValid())
+            return;
+        const qint64 announced = length.toLongLong();
+        if (limit_ > 0 && announced > limit_)
             refuse();
+        else if (limit_ > 0 && announced > body_.capacity())
+            body_.reserve(announced); // bounded by the limit; spares the copies of growing
     }
 
     void take()
@@ -155,20 +165,28 @@ private:
                 sinkFailed_ = true;
                 reply_->abort();
             }
-        } else if (limit_ > 0 && reply_->bytesAvailable() > limit_) {
-            refuse();
+            return;
         }
+        const qint64 available = reply_->bytesAvailable();
+        if (limit_ > 0 && body_.size() + available > limit_) {
+            refuse();
+            return;
+        }
+        if (available > 0)
+            body_.append(reply_->readAll());
     }
 
     void refuse()
     {
         tooLarge_ = true;
+        body_.clear();
         reply_->abort();
     }
 
     QNetworkReply *reply_;
     qint64 limit_;
     QIODevice *sink_;
+    QByteArray body_;
     bool tooLarge_ = false;
     bool sinkFailed_ = false;
 };
@@ -187,7 +205,8 @@ QCoro::Task<Json> decodeReply(QByteArray bytes)
     auto promise = std::make_shared<QPromise<std::shared_ptr<Decoded>>>();
     QFuture<std::shared_ptr<Decoded>> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes]() {
+    // The body goes with the job, so that it is freed on the worker as well.
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)]() {
         auto decoded = std::make_shared<Decoded>();
         try {
             decoded->value = json::parse(bytes);
@@ -496,13 +515,12 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing, QIODevice *sink)
 
     const bool timedOut = watch->timedOut();
     delete watch; // its timer goes with it
-    guard->finish();
+    QByteArray bytes = guard->finish();
     const bool tooLarge = guard->tooLarge();
     const bool sinkFailed = guard->sinkFailed();
     delete guard;
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
     reply->deleteLater();
 
     if (tooLarge) {
