@@ -242,6 +242,8 @@ private Q_SLOTS:
     void malformedPullReplies();
     void storeStaysWithItsBusiness();
     void eachStatementFailingInTurnRecovers();
+    void longQueueSurvivesAFailedStatement_data();
+    void longQueueSurvivesAFailedStatement();
     void flakyServiceDeliversEveryOperationOnce();
     void killedAtRandomMomentsLosesNothing();
     void standInDataSyncs();
@@ -629,6 +631,38 @@ void TestSyncService::eachStatementFailingInTurnRecovers()
         QCOMPARE(testkit::run(b.db->localCajas().count()), 1); // the pulled k1 replaced the sent one
     }
     QVERIFY(fallidas > 15); // most statements end the run when they fail
+}
+
+void TestSyncService::longQueueSurvivesAFailedStatement_data()
+{
+    // The accepted operations of a long queue are noted in batches of 50 (about 150 statements
+    // each) written while the next ones are sent: the statements below fall before, inside and
+    // between those writes, and after the replay.
+    QTest::addColumn<int>("n");
+    for (int n : {2, 40, 120, 154, 200, 306, 330, 400})
+        QTest::addRow("statement %d", n) << n;
+}
+
+void TestSyncService::longQueueSurvivesAFailedStatement()
+{
+    QFETCH(int, n);
+    Banco b;
+    QStringList esperados;
+    for (int i = 0; i < 120; ++i) {
+        b.venta(QStringLiteral("v%1").arg(i));
+        esperados << QStringLiteral("v%1").arg(i);
+    }
+    b.remote.pullReply = pullDeEjemplo();
+
+    b.db->failStatementForTesting(n);
+    b.runFails();
+    b.db->failStatementForTesting(0);
+    QCOMPARE(b.runFails(), QString());
+    QVERIFY(b.cola().isEmpty());
+    QCOMPARE(b.aterrizados(), esperados);
+    // A failed write of sent operations is tried again at once: none of them goes twice.
+    QCOMPARE(b.remote.repeats, 0);
+    QVERIFY(testkit::run(b.db->localVentas().select(LocalVentas::pendienteSync.eq(true))).isEmpty());
 }
 
 void TestSyncService::flakyServiceDeliversEveryOperationOnce()
