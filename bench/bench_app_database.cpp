@@ -180,7 +180,7 @@ void BM_LikeSearchThroughRepository(benchmark::State &state)
     servicio.setMode(FakeService::Mode::Refuse);
     const ArticulosRepository repo(
             std::make_shared<ArticulosApiService>(std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")))),
-            database);
+            database, QStringLiteral("Almacén Demo"));
     qsizetype found = 0;
     for (auto _ : state) {
         const auto pagina = testkit::run(repo.listar(QStringLiteral("bombilla")));

@@ -97,7 +97,7 @@ void BM_VentaOfflineRepositorio(benchmark::State &state)
     testkit::run(db->localVentas().count()); // opened before timing
     const VentasRepository repo(std::make_shared<VentasApiService>(
                                         std::make_shared<ApiClient>(sinConexion().url(QStringLiteral("/gestion/api")))),
-                                db);
+                                db, QStringLiteral("Almacén Demo"));
     const NuevaVenta base = cincoLineas();
     for (auto _ : state) {
         NuevaVenta venta = base;
@@ -192,7 +192,7 @@ void BM_VentaEnLineaRepositorio(benchmark::State &state)
     QTemporaryDir dir;
     const VentasRepository repo(std::make_shared<VentasApiService>(
                                         std::make_shared<ApiClient>(servicio().url(QStringLiteral("/gestion/api")))),
-                                std::make_shared<AppDatabase>(dir.path()));
+                                std::make_shared<AppDatabase>(dir.path()), QStringLiteral("Almacén Demo"));
     NuevaVenta venta = cincoLineas();
     venta.id = nuevoId();
     for (auto _ : state)

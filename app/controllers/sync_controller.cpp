@@ -46,7 +46,7 @@ QString SyncController::negocioActual() const
     const std::optional<UserModel> user = sesion.valueOr(std::nullopt);
     if (!user || sesion.isLoading())
         return {};
-    return user->nombreComercio.value_or(QString()).trimmed();
+    return user->negocio();
 }
 
 void SyncController::disparar()

@@ -30,6 +30,10 @@ struct UserModel
     // The contract version the business still has to accept; none when nothing is pending.
     std::optional<QString> contratoPendiente;
 
+    // The business this session's local work belongs to: the trimmed trade name ("/me" carries no
+    // business id); empty without one.
+    QString negocio() const { return nombreComercio.value_or(QString()).trimmed(); }
+
     // The business administrator, who passes every permission test.
     static inline const QString kAdminRole = QStringLiteral("admin_comercio");
 

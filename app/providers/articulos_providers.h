@@ -6,6 +6,7 @@
 #include "core/state/state.h"
 #include "models/articulo_model.h"
 #include "providers/api_providers.h"
+#include "providers/auth_providers.h"
 #include "providers/database_providers.h"
 #include "services/articulos_repository.h"
 
@@ -15,7 +16,7 @@ inline const auto articulosRepositoryProvider
         = state::computed<std::shared_ptr<ArticulosRepository>>([](state::Ref &ref) {
               return std::make_shared<ArticulosRepository>(
                       std::make_shared<ArticulosApiService>(ref.watch(apiClientProvider)),
-                      ref.watch(appDatabaseProvider));
+                      ref.watch(appDatabaseProvider), ref.watch(negocioActualProvider));
           });
 
 // Replaced by the list screen with copyWith(text) at every change of its search field; every

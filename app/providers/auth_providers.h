@@ -51,3 +51,10 @@ inline const auto authControllerProvider = state::computed<AuthState>([](state::
     ref.read(authControllerNotifierProvider); // made on first use: starts the restore
     return ref.watch(authStateHolderProvider);
 });
+
+// The signed-in business (UserModel::negocio), the owner of the offline work made in this session;
+// empty without a session. Its dependants are rebuilt only when it changes.
+inline const auto negocioActualProvider = state::computed<QString>([](state::Ref &ref) {
+    const std::optional<UserModel> user = ref.watch(authStateHolderProvider).valueOr(std::nullopt);
+    return user ? user->negocio() : QString();
+});

@@ -5,6 +5,7 @@
 #include "controllers/caja_controller.h"
 #include "core/state/state.h"
 #include "providers/api_providers.h"
+#include "providers/auth_providers.h"
 #include "providers/database_providers.h"
 #include "services/caja_repository.h"
 
@@ -12,7 +13,7 @@
 
 inline const auto cajaRepositoryProvider = state::computed<std::shared_ptr<CajaRepository>>([](state::Ref &ref) {
     return std::make_shared<CajaRepository>(std::make_shared<CajaApiService>(ref.watch(apiClientProvider)),
-                                            ref.watch(appDatabaseProvider));
+                                            ref.watch(appDatabaseProvider), ref.watch(negocioActualProvider));
 });
 
 inline const auto cajaControllerNotifierProvider = state::controller<CajaController>(

@@ -5,6 +5,7 @@
 #include "core/state/state.h"
 #include "models/cliente_model.h"
 #include "providers/api_providers.h"
+#include "providers/auth_providers.h"
 #include "providers/database_providers.h"
 #include "services/clientes_repository.h"
 
@@ -14,7 +15,7 @@ inline const auto clientesRepositoryProvider
         = state::computed<std::shared_ptr<ClientesRepository>>([](state::Ref &ref) {
               return std::make_shared<ClientesRepository>(
                       std::make_shared<ClientesApiService>(ref.watch(apiClientProvider)),
-                      ref.watch(appDatabaseProvider));
+                      ref.watch(appDatabaseProvider), ref.watch(negocioActualProvider));
           });
 
 // Replaced by the list screen at every change of its search text.

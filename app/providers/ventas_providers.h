@@ -4,6 +4,7 @@
 #include "controllers/venta_controller.h"
 #include "core/state/state.h"
 #include "providers/api_providers.h"
+#include "providers/auth_providers.h"
 #include "providers/database_providers.h"
 #include "services/ventas_repository.h"
 
@@ -11,7 +12,7 @@
 
 inline const auto ventasRepositoryProvider = state::computed<std::shared_ptr<VentasRepository>>([](state::Ref &ref) {
     return std::make_shared<VentasRepository>(std::make_shared<VentasApiService>(ref.watch(apiClientProvider)),
-                                              ref.watch(appDatabaseProvider));
+                                              ref.watch(appDatabaseProvider), ref.watch(negocioActualProvider));
 });
 
 // Where the controller keeps the sale; screens watch ventaControllerProvider instead.

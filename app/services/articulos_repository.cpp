@@ -3,9 +3,11 @@
 #include "core/clock.h"
 #include "core/json/json_reader.h"
 #include "core/offline/app_database.h"
+#include "core/offline/negocio_local.h"
 
-ArticulosRepository::ArticulosRepository(std::shared_ptr<ArticulosApiService> api, std::shared_ptr<AppDatabase> db)
-    : api_(std::move(api)), db_(std::move(db))
+ArticulosRepository::ArticulosRepository(std::shared_ptr<ArticulosApiService> api, std::shared_ptr<AppDatabase> db,
+                                         QString negocio)
+    : api_(std::move(api)), db_(std::move(db)), negocio_(std::move(negocio))
 { }
 
 QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::listar(std::optional<QString> search) const
@@ -33,7 +35,14 @@ QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::_listarOfflin
     if (!texto.isEmpty())
         where = LocalArticulos::descripcion.contains(texto) || LocalArticulos::codigoBarras.contains(texto)
                 || LocalArticulos::codigoInterno.contains(texto);
-    const QList<LocalArticulo> filas = co_await base->localArticulos().select(where);
+    const QString negocio = negocio_;
+    // Only the rows of a store this business owns: another business's copies are never shown here.
+    auto consulta = base->read([where, negocio](Tx &tx) {
+        if (!negociolocal::esDe(tx, negocio))
+            return QList<LocalArticulo>();
+        return tx.select<LocalArticulos>(where);
+    });
+    const QList<LocalArticulo> filas = co_await std::move(consulta);
     const QDateTime ahora = appClock().now();
     PaginatedResponse<ArticuloModel> pagina;
     pagina.data.reserve(filas.size());

@@ -29,7 +29,8 @@ struct ImportacionArticulos
 class ArticulosRepository
 {
 public:
-    ArticulosRepository(std::shared_ptr<ArticulosApiService> api, std::shared_ptr<AppDatabase> db);
+    // `negocio` is the signed-in business: the local search shows only the rows of a store it owns.
+    ArticulosRepository(std::shared_ptr<ArticulosApiService> api, std::shared_ptr<AppDatabase> db, QString negocio);
 
     // The service's first page; without any reply, every local article that matches (page 1 of 1).
     QCoro::Task<PaginatedResponse<ArticuloModel>> listar(std::optional<QString> search) const;
@@ -60,4 +61,5 @@ public:
 private:
     std::shared_ptr<ArticulosApiService> api_;
     std::shared_ptr<AppDatabase> db_;
+    QString negocio_;
 };

@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "core/network/http_reply.h"
 #include "core/offline/app_database.h"
+#include "core/offline/negocio_local.h"
 #include "core/offline/operation_queue.h"
 
 #include <QUuid>
@@ -35,17 +36,23 @@ bool sinRespuesta(const std::exception_ptr &error)
 } // namespace
 
 CajaRepository::CajaRepository(std::shared_ptr<CajaApiService> api, std::shared_ptr<AppDatabase> db,
-                               SecureStorageService storage)
-    : api_(std::move(api)), db_(std::move(db)), storage_(storage)
+                               QString negocio, SecureStorageService storage)
+    : api_(std::move(api)), db_(std::move(db)), negocio_(std::move(negocio)), storage_(storage)
 { }
 
-QCoro::Task<bool> CajaRepository::hayCajaEnCola(std::shared_ptr<AppDatabase> db)
+QCoro::Task<bool> CajaRepository::hayCajaEnCola(std::shared_ptr<AppDatabase> db, QString negocio)
 {
-    const db::Where enCola = OperacionesPendientes::tipoOperacion.isIn(
-                                     {QStringLiteral("abrir_caja"), QStringLiteral("registrar_movimiento"),
-                                      QStringLiteral("cerrar_caja")})
-            && OperacionesPendientes::estado.eq(QStringLiteral("pendiente"));
-    co_return co_await db->operacionesPendientes().count(enCola) > 0;
+    auto consulta = db->read([negocio](Tx &tx) {
+        // The queue of a store another business owns is not this business's.
+        if (!negociolocal::esDe(tx, negocio))
+            return false;
+        const db::Where enCola = OperacionesPendientes::tipoOperacion.isIn(
+                                         {QStringLiteral("abrir_caja"), QStringLiteral("registrar_movimiento"),
+                                          QStringLiteral("cerrar_caja")})
+                && OperacionesPendientes::estado.eq(kOperacionPendiente);
+        return tx.count<OperacionesPendientes>(enCola) > 0;
+    });
+    co_return co_await std::move(consulta);
 }
 
 QCoro::Task<std::optional<CajaModel>> CajaRepository::actual() const
@@ -55,7 +62,7 @@ QCoro::Task<std::optional<CajaModel>> CajaRepository::actual() const
     const QString deviceId = co_await storage.getOrCreateDeviceId();
     bool enCola = false;
     try {
-        enCola = co_await hayCajaEnCola(db_);
+        enCola = co_await hayCajaEnCola(db_, negocio_);
     } catch (const std::exception &e) {
         // Without the local store there is no queue to wait for: the service has the register.
         qCWarning(lcDatabase) << "No se pudo leer la cola de operaciones de caja:" << e.what();
@@ -92,7 +99,13 @@ QCoro::Task<std::optional<CajaModel>> CajaRepository::actual() const
 QCoro::Task<std::optional<CajaModel>> CajaRepository::abiertaLocal(QString deviceId) const
 {
     auto db = db_;
-    const std::optional<LocalCaja> fila = co_await db->localCajas().singleOrNone(abiertaDe(deviceId));
+    const QString negocio = negocio_;
+    auto consulta = db->read([deviceId, negocio](Tx &tx) -> std::optional<LocalCaja> {
+        if (!negociolocal::esDe(tx, negocio))
+            return std::nullopt;
+        return tx.singleOrNone<LocalCajas>(abiertaDe(deviceId));
+    });
+    const std::optional<LocalCaja> fila = co_await std::move(consulta);
     if (!fila)
         co_return std::nullopt;
     co_return CajaModel::fromLocal(*fila);
@@ -109,7 +122,7 @@ QCoro::Task<CajaModel> CajaRepository::abrir(qint64 montoInicial) const
     else if (nombre)
         nombre = nombre->trimmed();
 
-    if (!co_await hayCajaEnCola(db_)) {
+    if (!co_await hayCajaEnCola(db_, negocio_)) {
         std::exception_ptr fallo;
         try {
             co_return CajaModel::fromJson(co_await api->abrir(deviceId, montoInicial, nombre));
@@ -132,7 +145,9 @@ QCoro::Task<CajaModel> CajaRepository::abrirOffline(QString deviceId, qint64 mon
     fila.nombreDispositivo = nombre;
     fila.pendienteSync = true;
     const Json cuerpo = CajaApiService::cuerpoAbrir(deviceId, montoInicial, nombre);
-    auto escritura = db->transaction([fila, id, cuerpo, ahora](Tx &tx) {
+    const QString negocio = negocio_;
+    auto escritura = db->transaction([fila, id, cuerpo, ahora, negocio](Tx &tx) {
+        negociolocal::tomar(tx, negocio);
         tx.insert(fila);
         encolarOperacion(tx, QStringLiteral("abrir_caja"), id, cuerpo, ahora);
     });
@@ -152,7 +167,7 @@ QCoro::Task<CajaMovimientoModel> CajaRepository::registrarMovimiento(qint64 mont
     auto api = api_;
     const SecureStorageService storage = storage_;
     const QString deviceId = co_await storage.getOrCreateDeviceId();
-    if (!co_await hayCajaEnCola(db_)) {
+    if (!co_await hayCajaEnCola(db_, negocio_)) {
         std::exception_ptr fallo;
         try {
             co_return CajaMovimientoModel::fromJson(co_await api->registrarMovimiento(deviceId, monto, nota, tipo));
@@ -173,7 +188,9 @@ QCoro::Task<CajaMovimientoModel> CajaRepository::movimientoOffline(QString devic
     const QDateTime ahora = appClock().now();
     const Json cuerpo = CajaApiService::cuerpoMovimiento(deviceId, monto, nota, tipo);
     const qint64 montoLocal = tipo == QLatin1String("retiro") ? -monto : monto;
-    auto escritura = db->transaction([id, deviceId, cuerpo, ahora, montoLocal, nota, tipo](Tx &tx) {
+    const QString negocio = negocio_;
+    auto escritura = db->transaction([id, deviceId, cuerpo, ahora, montoLocal, nota, tipo, negocio](Tx &tx) {
+        negociolocal::tomar(tx, negocio);
         // Only a register open here gets the movement; the service learns it from the queue anyway.
         if (const auto caja = tx.singleOrNone<LocalCajas>(abiertaDe(deviceId))) {
             auto fila = LocalCajaMovimientosCompanion::insert(id, caja->id, tipo, montoLocal, nota, ahora);
@@ -198,7 +215,7 @@ QCoro::Task<CajaModel> CajaRepository::cerrar(qint64 montoFinalDeclarado) const
     auto api = api_;
     const SecureStorageService storage = storage_;
     const QString deviceId = co_await storage.getOrCreateDeviceId();
-    if (!co_await hayCajaEnCola(db_)) {
+    if (!co_await hayCajaEnCola(db_, negocio_)) {
         std::exception_ptr fallo;
         try {
             co_return CajaModel::fromJson(co_await api->cerrar(montoFinalDeclarado, deviceId));
@@ -217,7 +234,9 @@ QCoro::Task<CajaModel> CajaRepository::cerrarOffline(QString deviceId, qint64 mo
     const QDateTime ahora = appClock().now();
     const QString idSinCaja = nuevoId();
     const Json cuerpo = CajaApiService::cuerpoCerrar(montoFinalDeclarado, deviceId);
-    auto escritura = db->transaction([deviceId, cuerpo, ahora, montoFinalDeclarado, idSinCaja](Tx &tx) {
+    const QString negocio = negocio_;
+    auto escritura = db->transaction([deviceId, cuerpo, ahora, montoFinalDeclarado, idSinCaja, negocio](Tx &tx) {
+        negociolocal::tomar(tx, negocio);
         const std::optional<LocalCaja> caja = tx.singleOrNone<LocalCajas>(abiertaDe(deviceId));
         if (caja) {
             LocalCajasCompanion cambios;

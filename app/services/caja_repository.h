@@ -21,7 +21,9 @@ class AppDatabase;
 class CajaRepository
 {
 public:
-    CajaRepository(std::shared_ptr<CajaApiService> api, std::shared_ptr<AppDatabase> db,
+    // `negocio` is the signed-in business: its offline work is stored only in a local store it owns
+    // (core/offline/negocio_local.h).
+    CajaRepository(std::shared_ptr<CajaApiService> api, std::shared_ptr<AppDatabase> db, QString negocio,
                    SecureStorageService storage = SecureStorageService());
 
     // This device's open register, or none (a 404 of the service). Without a reply, or while cash
@@ -35,8 +37,9 @@ public:
     // The first page of the business's registers.
     QCoro::Task<PaginatedResponse<CajaModel>> historial() const;
 
-    // Whether cash operations of this device wait in the queue (pending, not refused).
-    static QCoro::Task<bool> hayCajaEnCola(std::shared_ptr<AppDatabase> db);
+    // Whether cash operations of this device wait in the queue (pending, not refused) of a store
+    // `negocio` owns.
+    static QCoro::Task<bool> hayCajaEnCola(std::shared_ptr<AppDatabase> db, QString negocio);
 
 private:
     QCoro::Task<std::optional<CajaModel>> abiertaLocal(QString deviceId) const;
@@ -47,5 +50,6 @@ private:
 
     std::shared_ptr<CajaApiService> api_;
     std::shared_ptr<AppDatabase> db_;
+    QString negocio_;
     SecureStorageService storage_;
 };

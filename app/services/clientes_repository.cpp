@@ -3,13 +3,14 @@
 #include "core/clock.h"
 #include "core/json/json_reader.h"
 #include "core/offline/app_database.h"
+#include "core/offline/negocio_local.h"
 #include "core/offline/operation_queue.h"
 
 #include <QUuid>
 
 ClientesRepository::ClientesRepository(std::shared_ptr<ClientesApiService> api, std::shared_ptr<AppDatabase> db,
-                                       SecureStorageService storage)
-    : api_(std::move(api)), db_(std::move(db)), storage_(storage)
+                                       QString negocio, SecureStorageService storage)
+    : api_(std::move(api)), db_(std::move(db)), negocio_(std::move(negocio)), storage_(storage)
 { }
 
 QCoro::Task<PaginatedResponse<ClienteModel>> ClientesRepository::listar(std::optional<QString> search) const
@@ -70,7 +71,9 @@ QCoro::Task<ClienteModel> ClientesRepository::_crearOffline(Json cuerpo) const
 
     const QDateTime momento = appClock().now();
     const QString id = cliente.id;
-    auto escritura = base->transaction([fila, id, cuerpo, momento](Tx &tx) {
+    const QString negocio = negocio_;
+    auto escritura = base->transaction([fila, id, cuerpo, momento, negocio](Tx &tx) {
+        negociolocal::tomar(tx, negocio);
         tx.insert(fila);
         encolarOperacion(tx, QStringLiteral("crear_cliente"), id, cuerpo, momento);
     });

@@ -20,7 +20,9 @@ class AppDatabase;
 class ClientesRepository
 {
 public:
-    ClientesRepository(std::shared_ptr<ClientesApiService> api, std::shared_ptr<AppDatabase> db,
+    // `negocio` is the signed-in business: its offline work is stored only in a local store it owns
+    // (core/offline/negocio_local.h).
+    ClientesRepository(std::shared_ptr<ClientesApiService> api, std::shared_ptr<AppDatabase> db, QString negocio,
                        SecureStorageService storage = SecureStorageService());
 
     QCoro::Task<PaginatedResponse<ClienteModel>> listar(std::optional<QString> search) const;
@@ -46,5 +48,6 @@ public:
 private:
     std::shared_ptr<ClientesApiService> api_;
     std::shared_ptr<AppDatabase> db_;
+    QString negocio_;
     SecureStorageService storage_;
 };

@@ -300,45 +300,8 @@ QCoro::Task<> SyncService::sincronizar(QString negocio)
 QCoro::Task<> SyncService::_comprobarNegocio(QString negocio)
 {
     auto db = db_;
-    if (negocio.isEmpty())
-        throw AppError(QStringLiteral("no hay un negocio elegido"));
-    const auto dueno = co_await db->syncMeta().singleOrNone(SyncMeta::clave.eq(kNegocio));
-    if (dueno && dueno->valor == negocio)
-        co_return;
-    if (!dueno) {
-        // First run of this store: what it holds was written in this session's business.
-        co_await db->syncMeta().insertOnConflictUpdate(SyncMetaCompanion::insert(kNegocio, negocio));
-        co_return;
-    }
-    auto traspaso = db->transaction([negocio](Tx &tx) {
-        const qint64 sinEnviar = tx.count<OperacionesPendientes>(OperacionesPendientes::estado.eq(kPendiente))
-                + tx.count<SyncQueueItems>(SyncQueueItems::tabla.eq(QStringLiteral("articulos")));
-        if (sinEnviar > 0)
-            return sinEnviar;
-        tx.remove<LocalArticulos>({});
-        tx.remove<LocalClientes>({});
-        tx.remove<LocalCajas>({});
-        tx.remove<LocalCajaMovimientos>({});
-        tx.remove<LocalVentas>({});
-        tx.remove<LocalVentaItems>({});
-        tx.remove<SyncMeta>(SyncMeta::clave.eq(kUltimoPull));
-        OperacionesPendientesCompanion apartada;
-        apartada.estado = kArchivada;
-        tx.update(OperacionesPendientes::estado.eq(kFallida), apartada);
-        tx.insertOnConflictUpdate(SyncMetaCompanion::insert(kNegocio, negocio));
-        return qint64(0);
-    });
-    const qint64 sinEnviar = co_await std::move(traspaso);
-    if (sinEnviar > 0)
-        throw AppError(QStringLiteral("la base local guarda %1 sin enviar de otro negocio; ingresá con ese "
-                                      "negocio para enviarlas")
-                               .arg(cantidadDeOperaciones(sinEnviar)));
-    qCInfo(lcSync) << "the local store passed to another business";
-}
-
-QString SyncService::cantidadDeOperaciones(qint64 n)
-{
-    return QString(QString::number(n) + (n == 1 ? QStringLiteral(" operación") : QStringLiteral(" operaciones")));
+    auto tomar = db->transaction([negocio](Tx &tx) { negociolocal::tomar(tx, negocio); });
+    co_await std::move(tomar);
 }
 
 QCoro::Task<Json> SyncService::_reproducirUna(QString tipoOperacion, Json payload)

@@ -11,13 +11,13 @@
 //    "abrir_caja" also closes its local register, so it is no longer this device's open register;
 //  - unreadable (an unknown type, a payload that is not a JSON object): the row becomes "fallida".
 //
-// The store belongs to one business, recorded in sync_meta under "negocio" by the first run. A run
-// for another business sends and pulls nothing while the store still holds unsent work of its
-// owner (the run fails saying so); with nothing left to send, the store passes to the new business:
-// the six local tables and the cursor are emptied and the previous business's refused operations
-// are set aside ("archivada"), so that nothing of one business is sent to, or shown in, another.
+// A run first takes the store for its business (core/offline/negocio_local.h): a run for a business
+// that does not own the store sends and pulls nothing while the owner still has unsent work, and
+// fails saying so.
 
 #include "core/errors.h"
+#include "core/offline/negocio_local.h"
+#include "core/offline/operation_queue.h"
 #include "services/secure_storage_service.h"
 
 #include <QList>
@@ -43,12 +43,12 @@ public:
                 std::shared_ptr<ApiClient> client);
 
     // sync_meta keys.
-    static inline const QString kUltimoPull = QStringLiteral("last_pull_at");
-    static inline const QString kNegocio = QStringLiteral("negocio");
+    static inline const QString kUltimoPull = negociolocal::kClaveUltimoPull;
+    static inline const QString kNegocio = negociolocal::kClave;
     // Queue states.
-    static inline const QString kPendiente = QStringLiteral("pendiente");
-    static inline const QString kFallida = QStringLiteral("fallida");
-    static inline const QString kArchivada = QStringLiteral("archivada");
+    static inline const QString kPendiente = kOperacionPendiente;
+    static inline const QString kFallida = kOperacionFallida;
+    static inline const QString kArchivada = kOperacionArchivada;
 
     // One run for the signed-in business `negocio` (not empty): replay, push, pull, each awaited; the
     // first failure ends the run and is thrown.
@@ -56,8 +56,6 @@ public:
 
     // Whether a reply status asks to try again later rather than refusing the request itself.
     static bool esReintentable(int status);
-    // "1 operación", "3 operaciones".
-    static QString cantidadDeOperaciones(qint64 n);
 
     QCoro::Task<> _comprobarNegocio(QString negocio);
     QCoro::Task<> _reproducirOperacionesPendientes();

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/json/json_reader.h"
 #include "core/offline/app_database.h"
+#include "core/offline/negocio_local.h"
 #include "core/offline/operation_queue.h"
 
 #include <QUuid>
@@ -17,8 +18,8 @@ QString nuevoId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 } // namespace
 
 VentasRepository::VentasRepository(std::shared_ptr<VentasApiService> api, std::shared_ptr<AppDatabase> db,
-                                   SecureStorageService storage)
-    : api_(std::move(api)), db_(std::move(db)), storage_(storage)
+                                   QString negocio, SecureStorageService storage)
+    : api_(std::move(api)), db_(std::move(db)), negocio_(std::move(negocio)), storage_(storage)
 { }
 
 Json VentasRepository::cuerpo(const NuevaVenta &venta, const QString &deviceId)
@@ -80,7 +81,9 @@ QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QStrin
     };
     const std::optional<QString> clienteId = venta.clienteId;
     const QString formaPago = venta.formaPago;
+    const QString negocio = negocio_;
     auto escritura = db->transaction([=](Tx &tx) {
+        negociolocal::tomar(tx, negocio);
         // The discount of the local copy of the customer: none when it is not there.
         qint64 porcentaje = 0;
         if (clienteId) {

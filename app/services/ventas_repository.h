@@ -32,7 +32,9 @@ struct NuevaVenta
 class VentasRepository
 {
 public:
-    VentasRepository(std::shared_ptr<VentasApiService> api, std::shared_ptr<AppDatabase> db,
+    // `negocio` is the signed-in business: its offline work is stored only in a local store it owns
+    // (core/offline/negocio_local.h).
+    VentasRepository(std::shared_ptr<VentasApiService> api, std::shared_ptr<AppDatabase> db, QString negocio,
                      SecureStorageService storage = SecureStorageService());
 
     // The registered sale, or the one stored locally when the request got no reply. A reply with an
@@ -49,5 +51,6 @@ public:
 private:
     std::shared_ptr<VentasApiService> api_;
     std::shared_ptr<AppDatabase> db_;
+    QString negocio_;
     SecureStorageService storage_;
 };

@@ -45,7 +45,7 @@ struct Entorno
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
     ArticulosRepository repo {std::make_shared<ArticulosApiService>(
                                       std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")))),
-                              db};
+                              db, QStringLiteral("Almacén Demo")};
 
     void local(const QString &id, const QString &descripcion, std::optional<QString> codigoInterno = {},
                bool activo = true)

@@ -29,7 +29,7 @@ struct Entorno
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
     ClientesRepository repo {std::make_shared<ClientesApiService>(
                                      std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")))),
-                             db};
+                             db, QStringLiteral("Almacén Demo")};
 
     QList<LocalCliente> filas() { return testkit::run(db->localClientes().select()); }
     QList<OperacionesPendiente> operaciones() { return testkit::run(db->operacionesPendientes().select()); }

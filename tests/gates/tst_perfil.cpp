@@ -7,6 +7,7 @@
 #include "core/fiscal_printer/fiscal_printer_registry.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
+#include "core/offline/app_database.h"
 #include "core/platform/app_services.h"
 #include "core/platform/platform_channel.h"
 #include "core/theme/app_theme.h"
@@ -18,6 +19,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "providers/auth_providers.h"
+#include "providers/database_providers.h"
 #include "screens/perfil/perfil_screen.h"
 #include "test_helpers.h"
 
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -71,6 +74,8 @@ struct Fixture
 {
     testkit::FakePlatform platform;
     FakeService service;
+    QTemporaryDir dir;
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
     std::unique_ptr<state::Container> container;
     QWidget window;
     AppNavigator *nav = new AppNavigator;
@@ -86,7 +91,8 @@ struct Fixture
         const QString base = service.url(QString::fromLatin1(kApi));
         container = std::make_unique<state::Container>(std::initializer_list<state::Override> {
                 state::override(apiClientProvider,
-                                [base](state::Ref &) { return std::make_shared<ApiClient>(base); })});
+                                [base](state::Ref &) { return std::make_shared<ApiClient>(base); }),
+                state::override(appDatabaseProvider, [this](state::Ref &) { return db; })});
         QVERIFY(testkit::waitUntil([this]() {
             const AuthState s = container->read(authControllerProvider);
             return s.hasData() && s.value().has_value();
@@ -266,6 +272,9 @@ void TestPerfil::saves()
     if (status)
         f.service.on(method, QString::fromLatin1(kApi + path))
                 .respond(status, Json::parse(reply.toStdString()));
+    // The local store holds work of the business under its old name.
+    testkit::run(f.db->syncMeta().insert(
+            SyncMetaCompanion::insert(QStringLiteral("negocio"), QStringLiteral("Residencia Sol"))));
     f.type(f.screen->nombreUsuarioField(), QStringLiteral("  Ana María  "));
     f.type(f.screen->nombreComercioField(), QStringLiteral(" Residencia Sol II "));
     const int reads = f.requests("GET", "/me").size();
@@ -292,6 +301,10 @@ void TestPerfil::saves()
     }
     // The fields keep what was typed.
     QCOMPARE(f.screen->nombreComercioField()->text(), QStringLiteral(" Residencia Sol II "));
+    // A renamed business keeps its local store; nothing else moves it.
+    const bool renombrado = status == 200 && boton == QLatin1String("guardarNombreComercio");
+    QCOMPARE(testkit::run(f.db->syncMeta().singleOrNone(SyncMeta::clave.eq(QStringLiteral("negocio"))))->valor,
+             renombrado ? QStringLiteral("Residencia Sol II") : QStringLiteral("Residencia Sol"));
 }
 
 void TestPerfil::blankNamesDoNothing()

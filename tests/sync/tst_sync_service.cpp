@@ -6,15 +6,20 @@
 #include "core/json/json_reader.h"
 #include "core/network/api_client.h"
 #include "core/offline/app_database.h"
+#include "core/offline/negocio_local.h"
 #include "core/offline/operation_queue.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
 #include "fake_sync_remote.h"
+#include "services/articulos_repository.h"
+#include "services/caja_repository.h"
+#include "services/clientes_repository.h"
 #include "services/secure_storage_service.h"
 #include "services/sync_api_service.h"
 #include "services/sync_service.h"
+#include "services/ventas_repository.h"
 #include "test_helpers.h"
 
 #include <QCoreApplication>
@@ -241,6 +246,7 @@ private Q_SLOTS:
     void malformedPullReplies_data();
     void malformedPullReplies();
     void storeStaysWithItsBusiness();
+    void offlineWorkStaysWithItsBusiness();
     void eachStatementFailingInTurnRecovers();
     void longQueueSurvivesAFailedStatement_data();
     void longQueueSurvivesAFailedStatement();
@@ -574,7 +580,7 @@ void TestSyncService::storeStaysWithItsBusiness()
     b.remote.refuse = {};
     b.service.clearLog();
     const QString error = b.runFails(QStringLiteral("Otro Negocio"));
-    QVERIFY2(error.contains(QStringLiteral("1 operación sin enviar de otro negocio")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("1 operación sin enviar de «Residencia Los Aromos»")), qPrintable(error));
     QVERIFY(b.service.requests().isEmpty()); // nothing sent to, nor pulled from, the other business
 
     b.run(kNegocio);
@@ -597,6 +603,102 @@ void TestSyncService::storeStaysWithItsBusiness()
     QCOMPARE(b.estados(), QStringList {QStringLiteral("v2:archivada")});
     QCOMPARE(testkit::run(b.db->syncMeta().singleOrNone(SyncMeta::clave.eq(SyncService::kNegocio)))->valor,
              QStringLiteral("Otro Negocio"));
+}
+
+namespace {
+
+// The offline writers and readers of one business, on a bench's store and service.
+struct Negocio
+{
+    Negocio(Banco &b, const QString &nombre)
+        : ventas(std::make_shared<VentasApiService>(b.client), b.db, nombre),
+          clientes(std::make_shared<ClientesApiService>(b.client), b.db, nombre),
+          caja(std::make_shared<CajaApiService>(b.client), b.db, nombre),
+          articulos(std::make_shared<ArticulosApiService>(b.client), b.db, nombre)
+    { }
+
+    VentasRepository ventas;
+    ClientesRepository clientes;
+    CajaRepository caja;
+    ArticulosRepository articulos;
+
+    VentaModel vender()
+    {
+        ArticuloModel a;
+        a.id = QStringLiteral("art-1");
+        a.descripcion = QStringLiteral("Yerba 1 kg");
+        a.precioVenta = a.precioVigente = 450000;
+        return testkit::run(
+                ventas.crear({.formaPago = QStringLiteral("efectivo"), .items = {CartItem {a, 2}}}));
+    }
+    qsizetype articulosLocales()
+    {
+        return testkit::run(articulos.listar(QStringLiteral("Yerba"))).data.size();
+    }
+};
+
+} // namespace
+
+void TestSyncService::offlineWorkStaysWithItsBusiness()
+{
+    Banco b;
+    Negocio aromos(b, kNegocio);
+    Negocio otro(b, QStringLiteral("Almacén San Martín"));
+    auto articulo = LocalArticulosCompanion::insert(QStringLiteral("art-1"), QStringLiteral("Yerba 1 kg"),
+                                                    300000, 450000);
+    testkit::run(b.db->localArticulos().insert(articulo));
+    b.service.setMode(FakeService::Mode::Refuse);
+
+    // A store without owner becomes the business of its first offline work.
+    QVERIFY(aromos.vender().offline);
+    QVERIFY(testkit::run(aromos.caja.abrir(500000)).offline);
+    QCOMPARE(testkit::run(b.db->syncMeta().singleOrNone(SyncMeta::clave.eq(SyncService::kNegocio)))->valor,
+             kNegocio);
+    QCOMPARE(aromos.articulosLocales(), 1);
+
+    // Another business neither writes into it nor sees its rows while that work is unsent.
+    const QList<std::function<void()>> escrituras {
+            [&] { otro.vender(); },
+            [&] {
+                testkit::run(otro.clientes.crear(Json {{"nombre", "Marta Gómez"}}));
+            },
+            [&] { testkit::run(otro.caja.abrir(100000)); },
+            [&] {
+                testkit::run(otro.caja.registrarMovimiento(700, QStringLiteral("Cambio"),
+                                                           QStringLiteral("ingreso")));
+            },
+            [&] { testkit::run(otro.caja.cerrar(100000)); },
+    };
+    for (const auto &escribir : escrituras) {
+        try {
+            escribir();
+            QFAIL("an offline write of another business was stored");
+        } catch (const negociolocal::OtroNegocioError &e) {
+            QCOMPARE(e.dueno(), kNegocio);
+            QCOMPARE(e.sinEnviar(), 2);
+        }
+    }
+    QCOMPARE(b.cola().size(), 2);
+    QCOMPARE(testkit::run(b.db->localClientes().count()), 0);
+    QCOMPARE(otro.articulosLocales(), 0);
+    QCOMPARE(testkit::run(otro.caja.actual()), std::nullopt); // not the other business's open register
+    QVERIFY(testkit::run(aromos.caja.actual()).has_value());
+
+    // Once its owner's work is sent, the next business's first offline work takes the store.
+    b.service.setMode(FakeService::Mode::Answer);
+    b.run(kNegocio);
+    QVERIFY(b.cola().isEmpty());
+    b.service.setMode(FakeService::Mode::Refuse);
+    const VentaModel venta = otro.vender();
+    QCOMPARE(b.estados(), QStringList {venta.id + QStringLiteral(":pendiente")});
+    QCOMPARE(otro.articulosLocales(), 0); // the previous business's copies went with it
+    QCOMPARE(testkit::run(b.db->localCajas().count()), 0);
+    QCOMPARE(aromos.articulosLocales(), 0);
+    QVERIFY(!b.runFails(kNegocio).isEmpty());
+    b.service.setMode(FakeService::Mode::Answer);
+    b.run(QStringLiteral("Almacén San Martín"));
+    QCOMPARE(b.aterrizados().last(), venta.id);
+    QVERIFY(b.cola().isEmpty());
 }
 
 void TestSyncService::eachStatementFailingInTurnRecovers()

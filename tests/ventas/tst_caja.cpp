@@ -28,7 +28,7 @@ struct Entorno
     QTemporaryDir dir;
     std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
-    CajaRepository repo {std::make_shared<CajaApiService>(cliente), db};
+    CajaRepository repo {std::make_shared<CajaApiService>(cliente), db, QStringLiteral("Almacén Demo")};
 
     Entorno() { plataforma.setKeychainValue(QStringLiteral("device_id"), kDevice); }
 
@@ -380,7 +380,9 @@ void TestCaja::controlador()
 {
     Entorno e;
     state::Container contenedor {state::override(apiClientProvider, [&](state::Ref &) { return e.cliente; }),
-                                 state::override(appDatabaseProvider, [&](state::Ref &) { return e.db; })};
+                                 state::override(appDatabaseProvider, [&](state::Ref &) { return e.db; }),
+                                 state::override(negocioActualProvider,
+                                                 [](state::Ref &) { return QStringLiteral("Almacén Demo"); })};
     auto &actual = e.servicio.on("GET", "/gestion/api/caja/actual").respond(404, Json::object());
     QCOMPARE(testkit::run(contenedor.refresh(cajaControllerProvider)), std::nullopt);
 

@@ -78,7 +78,7 @@ struct Entorno
     QTemporaryDir dir;
     std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
     std::shared_ptr<AppDatabase> db;
-    VentasRepository repo {std::make_shared<VentasApiService>(cliente), db};
+    VentasRepository repo {std::make_shared<VentasApiService>(cliente), db, QStringLiteral("Almacén Demo")};
 
     QList<LocalVenta> ventas() { return testkit::run(db->localVentas().select()); }
     QList<LocalVentaItem> lineas() { return testkit::run(db->localVentaItems().select({}, db::Order {"rowid"})); }
@@ -472,18 +472,19 @@ void TestVentas::demostracion()
 {
     Demostracion d;
     QVERIFY(d.cargar());
-    VentasRepository ventas(std::make_shared<VentasApiService>(d.cliente), d.db);
+    VentasRepository ventas(std::make_shared<VentasApiService>(d.cliente), d.db, QStringLiteral("Almacén Demo"));
     const VentaModel v = testkit::run(ventas.crear({.formaPago = QStringLiteral("efectivo"), .items = items({{70000, 2}})}));
     QCOMPARE(v.items->size(), 2);
     QCOMPARE(v.items->at(1).alicuotaIva, 10.5);
     QCOMPARE(testkit::run(ventas.ver(v.id)).numero, v.numero);
-    CajaRepository caja(std::make_shared<CajaApiService>(d.cliente), d.db);
+    CajaRepository caja(std::make_shared<CajaApiService>(d.cliente), d.db, QStringLiteral("Almacén Demo"));
     QVERIFY(testkit::run(caja.actual())->resumen);
     QCOMPARE(testkit::run(caja.abrir(2000000)).estado, QStringLiteral("abierta"));
     testkit::run(caja.registrarMovimiento(300000, QStringLiteral("Soda"), QStringLiteral("retiro")));
     QCOMPARE(testkit::run(caja.cerrar(9800000)).diferencia, -50000);
     QCOMPARE(testkit::run(caja.historial()).data.size(), 3);
-    ClientesRepository clientes(std::make_shared<ClientesApiService>(d.cliente), d.db);
+    ClientesRepository clientes(std::make_shared<ClientesApiService>(d.cliente), d.db,
+                                QStringLiteral("Almacén Demo"));
     const auto historial = testkit::run(clientes.ventas(QStringLiteral("cli-0001")));
     QVERIFY(std::any_of(historial.data.cbegin(), historial.data.cend(),
                         [](const VentaModel &v) { return v.estaAnulada() && v.cobradaConPoint; }));
@@ -501,7 +502,8 @@ void TestVentas::screenshots()
     QDir().mkpath(carpeta);
     Demostracion d;
     QVERIFY(d.cargar());
-    ClientesRepository clientes(std::make_shared<ClientesApiService>(d.cliente), d.db);
+    ClientesRepository clientes(std::make_shared<ClientesApiService>(d.cliente), d.db,
+                                QStringLiteral("Almacén Demo"));
     const auto historial = testkit::run(clientes.ventas(QStringLiteral("cli-0001")));
 
     QWidget ventana;

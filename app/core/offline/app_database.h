@@ -360,6 +360,15 @@ public:
         return submit<R>(std::function<R(Tx &)>(std::move(body)), Mode::Transaction);
     }
 
+    // Runs `body`, which only reads, on the worker as one job: no other statement runs between its
+    // reads. Same rules for the body as above.
+    template<typename F>
+    auto read(F body) -> QCoro::Task<std::invoke_result_t<F &, Tx &>>
+    {
+        using R = std::invoke_result_t<F &, Tx &>;
+        return submit<R>(std::function<R(Tx &)>(std::move(body)), Mode::Read);
+    }
+
     // Insert-or-replace statements, collected by `build` now, run as one transaction of their own.
     QCoro::Task<> batch(const std::function<void(Batch &)> &build);
 

@@ -37,6 +37,11 @@ OperacionesPendientesCompanion fila(const QString &tipoOperacion, const QString 
 
 } // namespace
 
+QString cantidadDeOperaciones(qint64 n)
+{
+    return QString(QString::number(n) + (n == 1 ? QStringLiteral(" operación") : QStringLiteral(" operaciones")));
+}
+
 QString ocurridaEnIso(const QDateTime &moment)
 {
     return moment.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));

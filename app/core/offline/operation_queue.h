@@ -10,6 +10,15 @@
 
 #include <QCoro/QCoroTask>
 
+// The states of a queued operation: waiting for its replay; refused by the service (or unreadable);
+// refused in a business that no longer owns the store, kept aside.
+inline const QString kOperacionPendiente = QStringLiteral("pendiente");
+inline const QString kOperacionFallida = QStringLiteral("fallida");
+inline const QString kOperacionArchivada = QStringLiteral("archivada");
+
+// "1 operación", "3 operaciones".
+QString cantidadDeOperaciones(qint64 n);
+
 // "ocurrida_en" of a payload: the moment in UTC, ISO 8601 with milliseconds and "Z"
 // (2025-03-05T21:07:12.345Z).
 QString ocurridaEnIso(const QDateTime &moment);

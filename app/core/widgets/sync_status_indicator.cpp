@@ -105,7 +105,7 @@ SyncStatusIndicator::Vista SyncStatusIndicator::vistaDe(const SyncState &s, qint
     }
     v.tooltip = v.texto;
     if (pendientes != 0)
-        v.tooltip += QString(u'\n' + SyncService::cantidadDeOperaciones(pendientes)
+        v.tooltip += QString(u'\n' + cantidadDeOperaciones(pendientes)
                              + QStringLiteral(" sin sincronizar"));
     if (fallidas > 0 && s.estado != SyncEstado::sincronizado)
         v.tooltip += QString(u'\n' + rechazadas);

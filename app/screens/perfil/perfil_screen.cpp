@@ -7,6 +7,7 @@
 #include "core/https_address.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
+#include "core/offline/negocio_local.h"
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -18,6 +19,7 @@
 #include "core/widgets/spinner.h"
 #include "core/widgets/user_avatar.h"
 #include "providers/auth_providers.h"
+#include "providers/database_providers.h"
 #include "providers/mercado_pago_providers.h"
 #include "providers/tenant_providers.h"
 #include "screens/pantallas.h"
@@ -369,8 +371,13 @@ void PerfilScreen::_guardarNombreComercio()
         return;
     const auto auth = container->read(authControllerNotifierProvider);
     const auto repo = container->read(tenantRepositoryProvider);
-    guardarComercio_->ejecutar([auth, repo, nombre]() -> QCoro::Task<> {
+    const auto db = container->read(appDatabaseProvider);
+    const std::optional<UserModel> user = usuario();
+    const QString anterior = user ? user->negocio() : QString();
+    guardarComercio_->ejecutar([auth, repo, db, anterior, nombre]() -> QCoro::Task<> {
         co_await repo->actualizarNombre(nombre);
+        // The local store knows its business by this name: its unsent work follows the new one.
+        co_await negociolocal::renombrar(*db, anterior, nombre);
         co_await auth->refrescarUsuario();
     });
 }
