@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -98,40 +100,6 @@ BENCHMARK(bareManagerGetAndDecode)
         ->Unit(benchmark::kMicrosecond);
 BENCHMARK(apiClientGet)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 
-// Keeps the median time per iteration of each benchmark to print the ratio after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                perIteration_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio() const
-    {
-        const auto median = [this](const char *name) {
-            const auto it = perIteration_.find(name);
-            return it == perIteration_.end() ? 0.0 : it->second;
-        };
-        const double bare = median("bareManagerGet");
-        const double decoding = median("bareManagerGetAndDecode");
-        const double client = median("apiClientGet");
-        if (bare <= 0 || decoding <= 0 || client <= 0)
-            return;
-        std::printf("\nMedians: ApiClient GET %.1f us, bare QNetworkAccessManager GET %.1f us (%.1f us with "
-                    "decoding)\n",
-                    client, bare, decoding);
-        std::printf("ApiClient / bare GET: %.3f; ApiClient / bare GET with decoding: %.3f\n", client / bare,
-                    client / decoding);
-    }
-
-private:
-    std::map<std::string, double> perIteration_;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,7 +111,10 @@ int main(int argc, char **argv)
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    std::printf("\n");
+    reporter.printRatio("ApiClient GET", "apiClientGet", "bareManagerGet", std::nullopt, "us");
+    reporter.printRatio("ApiClient GET, bare with decoding", "apiClientGet", "bareManagerGetAndDecode", std::nullopt,
+                        "us");
     benchmark::Shutdown();
     return 0;
 }

@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -125,41 +127,15 @@ void apiClientYVisor(benchmark::State &state)
 BENCHMARK(bareGetYRender)->UseRealTime()->MinTime(0.5)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(apiClientYVisor)->UseRealTime()->MinTime(0.5)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
-// Keeps the median time per iteration of each benchmark to print the ratio after the table.
-class Razon : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.aggregate_name == "median" || (run.run_type == Run::RT_Iteration && !medianas_.count(run.run_name.function_name)))
-                medianas_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    void imprimir() const
-    {
-        const auto it = medianas_.find("bareGetYRender");
-        const auto app = medianas_.find("apiClientYVisor");
-        if (it == medianas_.end() || app == medianas_.end() || it->second <= 0)
-            return;
-        std::printf("ApiClient + visor / QNetworkAccessManager + render: %.2fx (objetivo: 1.5x o menos)\n",
-                    app->second / it->second);
-    }
-
-private:
-    std::map<std::string, double> medianas_;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Razon razon;
-    benchmark::RunSpecifiedBenchmarks(&razon);
-    razon.imprimir();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("ApiClient and viewer", "apiClientYVisor", "bareGetYRender", 1.5, "ms");
     benchmark::Shutdown();
     return 0;
 }

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -52,31 +54,6 @@ void parseArray(benchmark::State &state)
 BENCHMARK(parseObject)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseArray)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                median_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // The object's median over the array's; 0 when either is missing.
-    double ratio() const
-    {
-        const auto object = median_.find("parseObject");
-        const auto array = median_.find("parseArray");
-        if (object == median_.end() || array == median_.end() || array->second <= 0)
-            return 0;
-        return object->second / array->second;
-    }
-
-private:
-    std::map<std::string, double> median_;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,9 +66,11 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double ratio = reporter.ratio();
-    if (ratio <= 0)
+    const std::optional<double> object = reporter.median("parseObject");
+    const std::optional<double> array = reporter.median("parseArray");
+    if (!object || !array || *array <= 0)
         return 0; // filtered out
+    const double ratio = *object / *array;
     std::printf("\n%d-key object / %d-element array (%lld bytes each): %.2f (at most 20)\n", kElements,
                 kElements, static_cast<long long>(objectText().size()), ratio);
     return ratio <= 20 ? 0 : 1;

@@ -28,6 +28,8 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -227,30 +229,6 @@ BENCHMARK(BM_VentaOfflineRepositorio)->UseRealTime()->MinTime(0.5)->Repetitions(
 BENCHMARK(BM_VentaEnLineaPostDesnudo)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaEnLineaRepositorio)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                median_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const char *what, const char *ours, const char *bare) const
-    {
-        const auto a = median_.find(ours);
-        const auto b = median_.find(bare);
-        if (a == median_.end() || b == median_.end() || b->second <= 0)
-            return;
-        std::printf("%s: %.1f us against %.1f us bare: %.3fx\n", what, a->second, b->second, a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> median_;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -263,8 +241,10 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.printRatio("Offline sale, five lines", "BM_VentaOfflineRepositorio", "BM_VentaOfflineSqlite");
-    reporter.printRatio("Online sale", "BM_VentaEnLineaRepositorio", "BM_VentaEnLineaPostDesnudo");
+    reporter.printRatio("Offline sale, five lines", "BM_VentaOfflineRepositorio", "BM_VentaOfflineSqlite",
+                        std::nullopt, "us");
+    reporter.printRatio("Online sale", "BM_VentaEnLineaRepositorio", "BM_VentaEnLineaPostDesnudo", std::nullopt,
+                        "us");
     benchmark::Shutdown();
     return 0;
 }

@@ -41,17 +41,20 @@ public:
         return it == median_.end() ? std::nullopt : std::optional<double>(it->second);
     }
 
-    // Prints "what: ours against bare: ratio (target)"; nothing when either did not run.
+    // Prints "what: ours against bare: ratio", with "(target …) met" or "MISSED" when there is a
+    // target; nothing when either did not run. The ratio, when both ran.
     std::optional<double> printRatio(const char *what, const std::string &ours, const std::string &bare,
-                                     double target, const char *unit) const
+                                     std::optional<double> target, const char *unit) const
     {
         const auto a = median(ours);
         const auto b = median(bare);
         if (!a || !b || *b <= 0)
             return std::nullopt;
         const double ratio = *a / *b;
-        std::printf("%s: %.1f %s against %.1f %s bare: %.2fx (target %.2fx or less) %s\n", what, *a, unit, *b, unit,
-                    ratio, target, ratio <= target ? "met" : "MISSED");
+        std::printf("%s: %.1f %s against %.1f %s bare: %.2fx", what, *a, unit, *b, unit, ratio);
+        if (target)
+            std::printf(" (target %.2fx or less) %s", *target, ratio <= *target ? "met" : "MISSED");
+        std::printf("\n");
         return ratio;
     }
 
