@@ -145,9 +145,7 @@ QCoro::Task<CajaModel> CajaRepository::abrirOffline(QString deviceId, qint64 mon
     fila.nombreDispositivo = nombre;
     fila.pendienteSync = true;
     const Json cuerpo = CajaApiService::cuerpoAbrir(deviceId, montoInicial, nombre);
-    const QString negocio = negocio_;
-    auto escritura = db->transaction([fila, id, cuerpo, ahora, negocio](Tx &tx) {
-        negociolocal::tomar(tx, negocio);
+    auto escritura = negociolocal::escribir(*db, negocio_, [fila, id, cuerpo, ahora](Tx &tx) {
         tx.insert(fila);
         encolarOperacion(tx, QStringLiteral("abrir_caja"), id, cuerpo, ahora);
     });
@@ -188,9 +186,8 @@ QCoro::Task<CajaMovimientoModel> CajaRepository::movimientoOffline(QString devic
     const QDateTime ahora = appClock().now();
     const Json cuerpo = CajaApiService::cuerpoMovimiento(deviceId, monto, nota, tipo);
     const qint64 montoLocal = tipo == QLatin1String("retiro") ? -monto : monto;
-    const QString negocio = negocio_;
-    auto escritura = db->transaction([id, deviceId, cuerpo, ahora, montoLocal, nota, tipo, negocio](Tx &tx) {
-        negociolocal::tomar(tx, negocio);
+    auto escritura
+            = negociolocal::escribir(*db, negocio_, [id, deviceId, cuerpo, ahora, montoLocal, nota, tipo](Tx &tx) {
         // Only a register open here gets the movement; the service learns it from the queue anyway.
         if (const auto caja = tx.singleOrNone<LocalCajas>(abiertaDe(deviceId))) {
             auto fila = LocalCajaMovimientosCompanion::insert(id, caja->id, tipo, montoLocal, nota, ahora);
@@ -234,9 +231,8 @@ QCoro::Task<CajaModel> CajaRepository::cerrarOffline(QString deviceId, qint64 mo
     const QDateTime ahora = appClock().now();
     const QString idSinCaja = nuevoId();
     const Json cuerpo = CajaApiService::cuerpoCerrar(montoFinalDeclarado, deviceId);
-    const QString negocio = negocio_;
-    auto escritura = db->transaction([deviceId, cuerpo, ahora, montoFinalDeclarado, idSinCaja, negocio](Tx &tx) {
-        negociolocal::tomar(tx, negocio);
+    auto escritura
+            = negociolocal::escribir(*db, negocio_, [deviceId, cuerpo, ahora, montoFinalDeclarado, idSinCaja](Tx &tx) {
         const std::optional<LocalCaja> caja = tx.singleOrNone<LocalCajas>(abiertaDe(deviceId));
         if (caja) {
             LocalCajasCompanion cambios;

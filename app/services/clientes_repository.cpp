@@ -71,9 +71,7 @@ QCoro::Task<ClienteModel> ClientesRepository::_crearOffline(Json cuerpo) const
 
     const QDateTime momento = appClock().now();
     const QString id = cliente.id;
-    const QString negocio = negocio_;
-    auto escritura = base->transaction([fila, id, cuerpo, momento, negocio](Tx &tx) {
-        negociolocal::tomar(tx, negocio);
+    auto escritura = negociolocal::escribir(*base, negocio_, [fila, id, cuerpo, momento](Tx &tx) {
         tx.insert(fila);
         encolarOperacion(tx, QStringLiteral("crear_cliente"), id, cuerpo, momento);
     });

@@ -81,9 +81,7 @@ QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QStrin
     };
     const std::optional<QString> clienteId = venta.clienteId;
     const QString formaPago = venta.formaPago;
-    const QString negocio = negocio_;
-    auto escritura = db->transaction([=](Tx &tx) {
-        negociolocal::tomar(tx, negocio);
+    auto escritura = negociolocal::escribir(*db, negocio_, [=](Tx &tx) {
         // The discount of the local copy of the customer: none when it is not there.
         qint64 porcentaje = 0;
         if (clienteId) {

@@ -9,13 +9,11 @@
 // shown in, another.
 
 #include "core/errors.h"
+#include "core/offline/app_database.h"
 
 #include <QString>
 
 #include <QCoro/QCoroTask>
-
-class AppDatabase;
-class Tx;
 
 namespace negociolocal {
 
@@ -40,6 +38,17 @@ private:
 // empty). Runs on the worker, inside the caller's transaction: whatever the caller writes after it
 // commits with the change of owner, or not at all.
 void tomar(Tx &tx, const QString &negocio);
+
+// An offline writer's transaction: takes the store for `negocio`, then runs `body`; both commit
+// together, or neither does (OtroNegocioError when the store is another business's).
+template<typename F>
+auto escribir(AppDatabase &db, QString negocio, F body)
+{
+    return db.transaction([negocio = std::move(negocio), body = std::move(body)](Tx &tx) mutable {
+        tomar(tx, negocio);
+        return body(tx);
+    });
+}
 
 // Whether the store's rows may be shown to `negocio`: it owns the store, or the store has no owner
 // yet. Runs on the worker.

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/theme/app_colors.h"
 #include "core/widgets/espera_dialogo.h"
 #include "models/quelvara_model.h"
 
@@ -344,4 +345,42 @@ void Dato::setValor(const std::optional<QString> &valor)
         show();
     else
         setAttribute(Qt::WA_WState_ExplicitShowHide, false); // shown with the parent it gets later
+}
+
+QWidget *conEtiqueta(const QString &etiqueta, QWidget *control, const QString &ayuda)
+{
+    auto *w = new QWidget;
+    auto *c = new QVBoxLayout(w);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(4);
+    auto *l = new QLabel(etiqueta);
+    l->setObjectName(QStringLiteral("campoEtiqueta"));
+    c->addWidget(l);
+    c->addWidget(control);
+    if (!ayuda.isEmpty()) {
+        auto *a = new QLabel(ayuda);
+        a->setObjectName(QStringLiteral("campoAyuda"));
+        c->addWidget(a);
+    }
+    return w;
+}
+
+QHBoxLayout *filaDeDos(QWidget *a, QWidget *b, int estiraA, int estiraB)
+{
+    auto *f = new QHBoxLayout;
+    f->setSpacing(12);
+    f->addWidget(a, estiraA);
+    f->addWidget(b, estiraB);
+    return f;
+}
+
+QLabel *lineaRoja(const QString &nombre)
+{
+    auto *l = new QLabel;
+    l->setObjectName(nombre);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
+    l->hide();
+    return l;
 }

@@ -123,3 +123,12 @@ public:
 private:
     QLabel *valor_;
 };
+
+class QHBoxLayout;
+
+// A control under its label ("campoEtiqueta"), with a help line under it ("campoAyuda") when given.
+QWidget *conEtiqueta(const QString &etiqueta, QWidget *control, const QString &ayuda = {});
+// Two controls side by side, 12 apart, sharing the width estiraA : estiraB.
+QHBoxLayout *filaDeDos(QWidget *a, QWidget *b, int estiraA = 1, int estiraB = 1);
+// A form's error line: hidden, red, plain text that wraps, named `nombre`.
+QLabel *lineaRoja(const QString &nombre);

@@ -17,6 +17,7 @@
 #include "core/widgets/vaciar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "providers/personal_providers.h"
+#include "screens/personal/widgets/contar_y_avisar.h"
 #include "screens/personal/widgets/franjas.h"
 
 #include <QCheckBox>
@@ -613,26 +614,21 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
 
 QCoro::Task<> GrillaTurnos::_copiar()
 {
-    QPointer<GrillaTurnos> self(this);
     state::Container *c = state::Container::current();
     QPointer<state::Container> contenedor(c);
     const QDate lunes = c->read(semanaTurnosProvider);
     auto repo = c->read(personalRepositoryProvider);
-    qint64 copiados = 0;
-    try {
-        copiados = co_await repo->copiarSemanaTurnos(lunes);
-    } catch (const std::exception &) {
-        const QString texto = QStringLiteral("No se pudo copiar la semana anterior: ")
-                + AccionGuardar::textoDeError(std::current_exception(), {});
-        if (self)
-            self->aviso(texto);
-        co_return;
-    }
-    if (contenedor)
-        contenedor->invalidate(grillaTurnosProvider);
-    if (self)
-        self->aviso(copiados == 0 ? QStringLiteral("No había nada nuevo para copiar.")
-                                  : QStringLiteral("Se copiaron %1 turnos de la semana anterior.").arg(copiados));
+    const std::function<void()> recargar = [contenedor]() {
+        if (contenedor)
+            contenedor->invalidate(grillaTurnosProvider);
+    };
+    const std::function<QString(qint64)> hecho = [](qint64 copiados) {
+        return copiados == 0 ? QStringLiteral("No había nada nuevo para copiar.")
+                             : QStringLiteral("Se copiaron %1 turnos de la semana anterior.").arg(copiados);
+    };
+    QCoro::Task<> tarea = contarYAvisar(this, repo->copiarSemanaTurnos(lunes),
+                                        QStringLiteral("No se pudo copiar la semana anterior: "), recargar, hecho);
+    co_await std::move(tarea);
 }
 
 QCoro::Task<> GrillaTurnos::_abrirFranjas()

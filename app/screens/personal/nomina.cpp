@@ -22,6 +22,7 @@
 #include "models/quelvara_model.h"
 #include "providers/personal_providers.h"
 #include "screens/personal/montos.h"
+#include "screens/personal/widgets/contar_y_avisar.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -81,30 +82,6 @@ QString estadoPago(const PagoModel &p)
             t += QStringLiteral(" · ") + *medio;
     }
     return t;
-}
-
-QLabel *lineaRoja(const QString &nombre)
-{
-    auto *l = new QLabel;
-    l->setObjectName(nombre);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(kRojo.name()));
-    l->hide();
-    return l;
-}
-
-QWidget *conEtiqueta(const QString &etiqueta, QWidget *control)
-{
-    auto *w = new QWidget;
-    auto *c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(4);
-    auto *l = new QLabel(etiqueta);
-    l->setObjectName(QStringLiteral("campoEtiqueta"));
-    c->addWidget(l);
-    c->addWidget(control);
-    return w;
 }
 
 QPushButton *botonFlecha(const QString &nombreIcono, const QString &ayuda, const char *nombre)
@@ -721,26 +698,21 @@ void Nomina::aviso(const QString &texto)
 
 QCoro::Task<> Nomina::_generar()
 {
-    QPointer<Nomina> self(this);
     state::Container *c = state::Container::current();
     QPointer<state::Container> contenedor(c);
     const QString periodo = periodoTexto(c->read(periodoNominaProvider));
     auto repo = c->read(personalRepositoryProvider);
-    qint64 cuantos = 0;
-    try {
-        cuantos = co_await repo->generarSueldos(periodo);
-    } catch (const std::exception &) {
-        const QString t = QStringLiteral("No se pudieron cargar los sueldos: ")
-                + AccionGuardar::textoDeError(std::current_exception(), {});
-        if (self)
-            self->aviso(t);
-        co_return;
-    }
-    if (contenedor)
-        contenedor->invalidate(nominaProvider);
-    if (self)
-        self->aviso(cuantos == 0 ? QStringLiteral("Todos los que tienen sueldo cargado ya tienen el de este mes.")
-                                 : QStringLiteral("Se cargó el sueldo de %1 persona(s), pendiente de pago.").arg(cuantos));
+    const std::function<void()> recargar = [contenedor]() {
+        if (contenedor)
+            contenedor->invalidate(nominaProvider);
+    };
+    const std::function<QString(qint64)> hecho = [](qint64 cuantos) {
+        return cuantos == 0 ? QStringLiteral("Todos los que tienen sueldo cargado ya tienen el de este mes.")
+                            : QStringLiteral("Se cargó el sueldo de %1 persona(s), pendiente de pago.").arg(cuantos);
+    };
+    QCoro::Task<> tarea = contarYAvisar(this, repo->generarSueldos(periodo),
+                                        QStringLiteral("No se pudieron cargar los sueldos: "), recargar, hecho);
+    co_await std::move(tarea);
 }
 
 QCoro::Task<> Nomina::_accion(std::function<QCoro::Task<>()> operacion)

@@ -24,17 +24,6 @@
 
 namespace {
 
-QLabel *lineaRoja(const QString &nombre)
-{
-    auto *l = new QLabel;
-    l->setObjectName(nombre);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
-    l->hide();
-    return l;
-}
-
 QLabel *gris(const QString &texto)
 {
     auto *l = new QLabel(texto);
@@ -42,33 +31,6 @@ QLabel *gris(const QString &texto)
     l->setTextFormat(Qt::PlainText);
     l->setProperty("secondary", true);
     return l;
-}
-
-QWidget *conEtiqueta(const QString &etiqueta, QWidget *control, const QString &ayuda = {})
-{
-    auto *w = new QWidget;
-    auto *c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(4);
-    auto *l = new QLabel(etiqueta);
-    l->setObjectName(QStringLiteral("campoEtiqueta"));
-    c->addWidget(l);
-    c->addWidget(control);
-    if (!ayuda.isEmpty()) {
-        auto *a = new QLabel(ayuda);
-        a->setObjectName(QStringLiteral("campoAyuda"));
-        c->addWidget(a);
-    }
-    return w;
-}
-
-QHBoxLayout *par(QWidget *a, QWidget *b)
-{
-    auto *f = new QHBoxLayout;
-    f->setSpacing(12);
-    f->addWidget(a, 1);
-    f->addWidget(b, 1);
-    return f;
 }
 
 } // namespace
@@ -138,9 +100,9 @@ PersonalFormScreen::PersonalFormScreen(std::optional<PersonalModel> persona, QWi
     });
     col->addWidget(conEtiqueta(QStringLiteral("Puesto"), puestoCombo_));
 
-    col->addLayout(par(texto(QStringLiteral("dni"), QStringLiteral("DNI"), p.dni, {.teclado = Teclado::Numero}),
+    col->addLayout(filaDeDos(texto(QStringLiteral("dni"), QStringLiteral("DNI"), p.dni, {.teclado = Teclado::Numero}),
                        texto(QStringLiteral("cuil"), QStringLiteral("CUIL"), p.cuil)));
-    col->addLayout(par(texto(QStringLiteral("telefono"), QStringLiteral("Teléfono"), p.telefono, {.teclado = Teclado::Telefono}),
+    col->addLayout(filaDeDos(texto(QStringLiteral("telefono"), QStringLiteral("Teléfono"), p.telefono, {.teclado = Teclado::Telefono}),
                        texto(QStringLiteral("email"), QStringLiteral("Email"), p.email, {.teclado = Teclado::Email})));
 
     ingresoCampo_ = new CampoFecha(
@@ -173,7 +135,7 @@ PersonalFormScreen::PersonalFormScreen(std::optional<PersonalModel> persona, QWi
     cbuCol->setContentsMargins(0, 0, 0, 0);
     cbuCol->addWidget(texto(QStringLiteral("cbu"), QStringLiteral("CBU o alias"), p.cbuAlias));
     cbuCol->addStretch(1);
-    col->addLayout(par(sueldoCaja, cbuCaja));
+    col->addLayout(filaDeDos(sueldoCaja, cbuCaja));
 
     usuarioCombo_ = new QComboBox;
     usuarioCombo_->setObjectName(QStringLiteral("usuarioApp"));

@@ -33,15 +33,6 @@ const QStringList kClavesError {QStringLiteral("medicamento"), QStringLiteral("h
 const QString kNotaLibre = QStringLiteral("Buscalo en el vademécum o escribilo");
 const QString kNotaCatalogo = QStringLiteral("Del vademécum");
 
-QHBoxLayout *fila(QWidget *a, QWidget *b, int estiraA = 1, int estiraB = 1)
-{
-    auto *f = new QHBoxLayout;
-    f->setSpacing(12);
-    f->addWidget(a, estiraA);
-    f->addWidget(b, estiraB);
-    return f;
-}
-
 // A small window-modal dialog with a time field; the picked time, or none when cancelled.
 QCoro::Task<std::optional<QTime>> elegirHora(QWidget *parent, QTime inicial)
 {
@@ -170,7 +161,7 @@ PrescripcionFormScreen::PrescripcionFormScreen(const QString &residenteId, std::
     viaCol->addWidget(viaEtiqueta);
     viaCol->addWidget(via_);
     viaCol->addStretch(1);
-    col->addLayout(fila(texto(QStringLiteral("dosis"), QStringLiteral("Dosis"), m.dosis.value_or(QString()),
+    col->addLayout(filaDeDos(texto(QStringLiteral("dosis"), QStringLiteral("Dosis"), m.dosis.value_or(QString()),
                               {.ayuda = QStringLiteral("Ej.: 1 comprimido, 10 gotas, 50 mg")}),
                         viaCaja, 3, 2));
 
@@ -202,7 +193,7 @@ PrescripcionFormScreen::PrescripcionFormScreen(const QString &residenteId, std::
             },
             primero);
     hasta_->setObjectName(QStringLiteral("hasta"));
-    col->addLayout(fila(desde_, hasta_));
+    col->addLayout(filaDeDos(desde_, hasta_));
     col->addWidget(errorLineas_.value(QStringLiteral("hasta")));
 
     col->addWidget(texto(QStringLiteral("indicaciones"), QStringLiteral("Indicaciones"), m.indicaciones.value_or(QString()),
@@ -212,7 +203,7 @@ PrescripcionFormScreen::PrescripcionFormScreen(const QString &residenteId, std::
     nota->setWordWrap(true);
     nota->setProperty("secondary", true);
     col->addWidget(nota);
-    col->addLayout(fila(texto(QStringLiteral("stock"), QStringLiteral("Unidades en stock"),
+    col->addLayout(filaDeDos(texto(QStringLiteral("stock"), QStringLiteral("Unidades en stock"),
                               m.stockUnidades ? cantidad(*m.stockUnidades) : QString(), {.teclado = Teclado::Numero}),
                         texto(QStringLiteral("por_toma"), QStringLiteral("Unidades por toma"),
                               p_ ? cantidad(m.unidadesPorToma) : QStringLiteral("1"), {.teclado = Teclado::Numero})));

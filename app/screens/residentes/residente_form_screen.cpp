@@ -39,28 +39,6 @@ QLabel *nota(const QString &texto)
     return l;
 }
 
-QHBoxLayout *fila(QWidget *a, QWidget *b)
-{
-    auto *f = new QHBoxLayout;
-    f->setSpacing(12);
-    f->addWidget(a, 1);
-    f->addWidget(b, 1);
-    return f;
-}
-
-QWidget *conEtiqueta(const QString &etiqueta, QWidget *control)
-{
-    auto *w = new QWidget;
-    auto *c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(4);
-    auto *l = new QLabel(etiqueta);
-    l->setObjectName(QStringLiteral("campoEtiqueta"));
-    c->addWidget(l);
-    c->addWidget(control);
-    return w;
-}
-
 const QList<QPair<QString, QString>> &sexos()
 {
     static const QList<QPair<QString, QString>> t {{QStringLiteral("femenino"), QStringLiteral("Femenino")},
@@ -119,7 +97,7 @@ ResidenteFormScreen::ResidenteFormScreen(std::optional<ResidenteModel> residente
         const QString v = sexoCombo_->itemData(i).toString();
         sexo_ = v.isEmpty() ? std::nullopt : std::optional(v);
     });
-    col->addLayout(fila(texto(QStringLiteral("dni"), QStringLiteral("DNI"), r.dni, {.teclado = Teclado::Numero}),
+    col->addLayout(filaDeDos(texto(QStringLiteral("dni"), QStringLiteral("DNI"), r.dni, {.teclado = Teclado::Numero}),
                         conEtiqueta(QStringLiteral("Sexo"), sexoCombo_)));
 
     const QDate hoy = appClock().now().date();
@@ -139,11 +117,11 @@ ResidenteFormScreen::ResidenteFormScreen(std::optional<ResidenteModel> residente
             },
             QDate(2000, 1, 1));
     ingresoCampo_->setObjectName(QStringLiteral("fechaIngreso"));
-    col->addLayout(fila(nacimientoCampo_, ingresoCampo_));
+    col->addLayout(filaDeDos(nacimientoCampo_, ingresoCampo_));
     col->addWidget(errorLineas_.value(QStringLiteral("fecha_nacimiento")));
     col->addWidget(texto(QStringLiteral("telefono"), QStringLiteral("Teléfono del residente"), r.telefono,
                          {.teclado = Teclado::Telefono}));
-    col->addLayout(fila(texto(QStringLiteral("obra_social"), QStringLiteral("Obra social / prepaga"), r.obraSocial),
+    col->addLayout(filaDeDos(texto(QStringLiteral("obra_social"), QStringLiteral("Obra social / prepaga"), r.obraSocial),
                         texto(QStringLiteral("nro_afiliado"), QStringLiteral("N° de afiliado"), r.nroAfiliado)));
 
     col->addWidget(encabezado(QStringLiteral("En la residencia")));
@@ -172,7 +150,7 @@ ResidenteFormScreen::ResidenteFormScreen(std::optional<ResidenteModel> residente
         col->addWidget(nota(QStringLiteral("Es el contacto principal y a quien se le cobra la cuota. Podés sumar más "
                                            "familiares después.")));
         col->addWidget(texto(QStringLiteral("contacto.nombre"), QStringLiteral("Nombre y apellido"), std::nullopt));
-        col->addLayout(fila(texto(QStringLiteral("contacto.vinculo"), QStringLiteral("Vínculo"), std::nullopt,
+        col->addLayout(filaDeDos(texto(QStringLiteral("contacto.vinculo"), QStringLiteral("Vínculo"), std::nullopt,
                                   {.ayuda = QStringLiteral("Ej.: Hija")}),
                             texto(QStringLiteral("contacto.telefono"), QStringLiteral("Teléfono"), std::nullopt,
                                   {.teclado = Teclado::Telefono})));

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/campos.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/espera_dialogo.h"
@@ -26,17 +27,6 @@ namespace {
 QString dosCifras(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-QLabel *lineaRoja(const QString &nombre)
-{
-    auto *l = new QLabel;
-    l->setObjectName(nombre);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
-    l->hide();
-    return l;
 }
 
 // A row of the list: clicking it anywhere but its bin edits the definition.

@@ -1,19 +1,6 @@
 #include "screens/residentes/widgets/lineas_error.h"
 
-#include "core/theme/app_colors.h"
-
 #include <QLabel>
-
-QLabel *lineaRoja(const QString &nombre)
-{
-    auto *l = new QLabel;
-    l->setObjectName(nombre);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
-    l->hide();
-    return l;
-}
 
 void mostrarLineasError(const std::optional<ValidationErrors> &errores, const QHash<QString, QLabel *> &lineas,
                         QLabel *general)

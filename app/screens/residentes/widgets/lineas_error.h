@@ -3,6 +3,7 @@
 // line for a refusal whose messages none of those lines shows.
 
 #include "core/network/validation_errors.h"
+#include "core/widgets/campos.h" // lineaRoja
 
 #include <QHash>
 #include <QString>
@@ -10,9 +11,6 @@
 #include <optional>
 
 class QLabel;
-
-// A hidden red line of plain text, named `nombre`.
-QLabel *lineaRoja(const QString &nombre);
 
 // Puts each field's message (none: hidden) on its line, and the general message on `general` when
 // no line got one, so that a refusal never goes unexplained. No errors: every line hidden.
