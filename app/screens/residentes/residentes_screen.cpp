@@ -43,12 +43,16 @@ QFont fuente(int puntos, int peso)
     return f;
 }
 
-// Paints one pill at `x`,`y`; gives its width.
-int pintarEtiqueta(QPainter *p, int x, int y, const Etiqueta &e, qreal escala)
+// Paints one pill at `x`,`y`, its text shortened to fit `disponible`; gives its width, or 0 when not
+// even a shortened pill fits (nothing painted).
+int pintarEtiqueta(QPainter *p, int x, int y, const Etiqueta &e, qreal escala, int disponible)
 {
     const QFont f = fuente(9, QFont::DemiBold);
     const QFontMetrics fm(f);
-    const QString texto = fm.elidedText(e.texto, Qt::ElideRight, 170);
+    const int anchoTexto = std::min(170, disponible - (8 + 14 + 4 + 8));
+    if (anchoTexto < fm.horizontalAdvance(QStringLiteral("M…")))
+        return 0;
+    const QString texto = fm.elidedText(e.texto, Qt::ElideRight, anchoTexto);
     const int alto = std::max(fm.height(), 14) + 6;
     const int ancho = 8 + 14 + 4 + fm.horizontalAdvance(texto) + 8;
     QColor fondo = e.color;
@@ -186,11 +190,13 @@ void TarjetaResidente::pintar(QPainter *p, const QRect &rect, const ResidenteMod
         y += fmL.height();
     }
     y += 6;
-    p->setClipRect(QRect(xTexto, rect.top(), anchoTexto, rect.height()));
     int x = xTexto;
-    for (const Etiqueta &e : tags)
-        x += pintarEtiqueta(p, x, y, e, escala) + 6;
-    p->setClipping(false);
+    for (const Etiqueta &e : tags) {
+        const int ancho = pintarEtiqueta(p, x, y, e, escala, xTexto + anchoTexto - x);
+        if (ancho == 0)
+            break;
+        x += ancho + 6;
+    }
     p->drawPixmap(QRect(rect.right() - 16 - 20, rect.center().y() - 10, 20, 20),
                   iconoPixmap(QStringLiteral("chevron_right"), QColor::fromRgba(AppColors::muted), 20, escala));
     p->restore();
