@@ -462,7 +462,7 @@ void TestVistas::cabeceraPeriodo()
     FakeClock::Installed instalado(reloj);
     const auto periodo = state::holder<QDate>(inicial);
     state::Container contenedor;
-    CabeceraPeriodo cabecera(CabeceraPeriodo::Paso(paso));
+    CabeceraPeriodo cabecera {CabeceraPeriodo::Paso(paso)};
     cabecera.vincular(contenedor, periodo);
     cabecera.show();
     QCOMPARE(cabecera.anterior()->accessibleName(), anterior);

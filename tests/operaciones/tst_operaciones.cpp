@@ -358,13 +358,13 @@ void TestOperaciones::grillaSegunAncho()
     QVERIFY(!botonDe(&pantalla, "copiarSemana"));
     QVERIFY(!botonDe(&pantalla, "otraDieta"));
     QVERIFY(pantalla.findChild<QLabel *>("menos"));
-    QVERIFY(!botonDe(&pantalla, "estaSemana"));
+    QVERIFY(botonDe(&pantalla, "estaSemana")->isHidden());
     QVERIFY(botonDe(&pantalla, "imprimir")->isEnabled());
     pantalla.resize(700, 900);
     QVERIFY(testkit::waitUntil([&]() { return !pantalla.enTabla(); }));
     QCOMPARE(pantalla.findChildren<QWidget *>("tarjetaDia").size(), 7);
     QTest::mouseClick(pantalla.findChild<QToolButton *>("semanaSiguiente"), Qt::LeftButton);
-    QVERIFY(testkit::waitUntil([&]() { return botonDe(&pantalla, "estaSemana"); }));
+    QVERIFY(testkit::waitUntil([&]() { return !botonDe(&pantalla, "estaSemana")->isHidden(); }));
     QCOMPARE(pantalla.findChild<QLabel *>("tituloSemana")->text(), QStringLiteral("Semana del 9/6 al 15/6"));
 }
 

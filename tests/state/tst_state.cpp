@@ -319,8 +319,7 @@ void TestState::previousInputIsMarked()
     c.invalidate(p);
     v = c.read(p);
     QCOMPARE(v.isPreviousInput(), newInput && newReadFails);
-    if (newInput)
-        QCOMPARE(shown(v), QStringLiteral("loading"));
+    QCOMPARE(shown(v), newInput && newReadFails ? QStringLiteral("loading") : afterRead);
     clock_.advance(100ms);
     v = c.read(p);
     QCOMPARE(shown(v), afterRetry);
