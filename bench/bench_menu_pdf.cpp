@@ -4,7 +4,7 @@
 //
 //   bench_menu_pdf --benchmark_repetitions=5
 
-#include "core/documents/menu_semanal_pdf.h"
+#include "services/menu_semanal_pdf.h"
 
 #include <benchmark/benchmark.h>
 #include <hpdf.h>

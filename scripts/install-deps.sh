@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config ccache make
+  cmake ninja-build g++ pkg-config ccache make lld
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-multimedia-dev qt6-svg-dev qt6-pdf-dev
   qt6-l10n-tools qt6-translations-l10n qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   libqrencode-dev librlottie-dev libsqlite3-dev libhpdf-dev nlohmann-json3-dev libgl-dev

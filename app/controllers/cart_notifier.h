@@ -15,20 +15,10 @@
 #include "core/platform/app_services.h"
 #include "core/state/state.h"
 #include "models/articulo_model.h"
+#include "models/cart_item.h"
 
 #include <QList>
 #include <QString>
-
-struct CartItem
-{
-    ArticuloModel articulo; // as first added: its id names the line, its precioVigente prices it
-    qint64 cantidad = 1; // at least 1 while the line is in the cart
-
-    double subtotalPesos() const { return double(articulo.precioVigente * cantidad) / 100.0; }
-    qint64 subtotalCentavos() const { return articulo.precioVigente * cantidad; }
-
-    bool operator==(const CartItem &) const = default;
-};
 
 // The total after a whole-number discount percentage: the discount rounded half away from zero,
 // the result never below 0 nor above the total.

@@ -1,5 +1,8 @@
 #include "core/app_sections.h"
 
+// The one place core reads the user: the permissions and the role decide what each section shows.
+#include "models/user_model.h"
+
 namespace {
 
 enum class Acceso { siempre, permiso, administrador };

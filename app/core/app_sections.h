@@ -2,13 +2,13 @@
 // The application's sections: what the sidebar and the home's access tiles list, and what each
 // section screen hands its frame so the sidebar knows which entry to highlight.
 
-#include "models/user_model.h"
-
 #include <QColor>
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+struct UserModel;
 
 enum class AppSection {
     residentes,

@@ -1,7 +1,7 @@
 #include "core/form_values.h"
 
+#include "core/formato.h"
 #include "core/settings.h"
-#include "models/quelvara_model.h"
 
 #include <QRegularExpression>
 #include <QUrl>

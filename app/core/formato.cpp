@@ -95,3 +95,42 @@ QString textoMes(QDate dia)
         return {};
     return QString::fromUtf8(nombres[dia.month() - 1]) + QLatin1Char(' ') + QString::number(dia.year());
 }
+
+namespace {
+
+QString dosDigitos(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString fechaCorta(QDate fecha)
+{
+    return dosDigitos(fecha.day()) + QLatin1Char('/') + dosDigitos(fecha.month()) + QLatin1Char('/')
+            + QString::number(fecha.year());
+}
+
+QString fechaCorta(const QDateTime &fecha)
+{
+    return fechaCorta(fecha.date());
+}
+
+QString fechaHora(const QDateTime &fecha)
+{
+    const QDate d = fecha.date();
+    const QTime t = fecha.time();
+    return dosDigitos(d.day()) + QLatin1Char('/') + dosDigitos(d.month()) + QLatin1Char(' ')
+            + dosDigitos(t.hour()) + QLatin1Char(':') + dosDigitos(t.minute());
+}
+
+QString fechaIso(QDate fecha)
+{
+    return QString::number(fecha.year()) + QLatin1Char('-') + dosDigitos(fecha.month()) + QLatin1Char('-')
+            + dosDigitos(fecha.day());
+}
+
+QString fechaIso(const QDateTime &fecha)
+{
+    return fechaIso(fecha.date());
+}

@@ -10,6 +10,15 @@
 // thousands, "," and two digits follow only when the cents are not zero; "-" goes before "$".
 QString pesos(double valor);
 
+// "05/03/2024": the value's own day, month and year, without zone conversion.
+QString fechaCorta(const QDateTime &fecha);
+QString fechaCorta(QDate fecha);
+// "05/03 09:07": the value's own day, month, hour and minute, without zone conversion.
+QString fechaHora(const QDateTime &fecha);
+// "2024-03-05": the form the service takes in queries and bodies; without zone conversion.
+QString fechaIso(const QDateTime &fecha);
+QString fechaIso(QDate fecha);
+
 // "lunes 3 de marzo": weekday, day of the month and month in words, without the year.
 QString fechaLarga(const QDateTime &momento);
 

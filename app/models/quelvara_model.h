@@ -10,6 +10,7 @@
 //  - moments ("tomado_at", "created_at", ...): converted to the machine's local time.
 
 #include "core/errors.h"
+#include "core/formato.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -294,11 +295,3 @@ struct ResumenResidenciaModel
     bool operator==(const ResumenResidenciaModel &) const = default;
 };
 
-// "05/03/2024": the value's own day, month and year, without zone conversion.
-QString fechaCorta(const QDateTime &fecha);
-QString fechaCorta(QDate fecha);
-// "05/03 09:07": the value's own day, month, hour and minute, without zone conversion.
-QString fechaHora(const QDateTime &fecha);
-// "2024-03-05": the form the service takes in queries and bodies; without zone conversion.
-QString fechaIso(const QDateTime &fecha);
-QString fechaIso(QDate fecha);

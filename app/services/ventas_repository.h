@@ -4,7 +4,7 @@
 // sale's id is chosen by the client and sent with every attempt and with the replay, so the service
 // registers one sale however often it is tried.
 
-#include "controllers/cart_notifier.h"
+#include "models/cart_item.h"
 #include "models/venta_model.h"
 #include "services/secure_storage_service.h"
 #include "services/ventas_api_service.h"

@@ -11,7 +11,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "fake_clock.h"
-#include "core/documents/menu_semanal_pdf.h"
+#include "services/menu_semanal_pdf.h"
 #include "fake_service.h"
 #include "providers/personal_providers.h"
 #include "providers/quelvara_providers.h"

@@ -2,7 +2,7 @@
 // Helvetica fonts, the week's texts with their accents, each dish inside its column and, however
 // long the dishes, everything on the one page.
 
-#include "core/documents/menu_semanal_pdf.h"
+#include "services/menu_semanal_pdf.h"
 
 #include <QProcess>
 #include <QRegularExpression>

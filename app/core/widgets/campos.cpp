@@ -2,9 +2,9 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/formato.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/espera_dialogo.h"
-#include "models/quelvara_model.h"
 
 #include <QCalendarWidget>
 #include <QDialog>

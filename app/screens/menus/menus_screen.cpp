@@ -3,7 +3,7 @@
 #include "core/app_sections.h"
 #include "core/async.h"
 #include "core/clock.h"
-#include "core/documents/menu_semanal_pdf.h"
+#include "services/menu_semanal_pdf.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
 #include "core/platform/app_services.h"

@@ -8,7 +8,7 @@
 #include "core/widgets/company_title.h"
 #include "core/widgets/live_clock.h"
 #include "core/widgets/responsive.h"
-#include "core/widgets/sync_status_indicator.h"
+#include "screens/app/sync_status_indicator.h"
 #include "core/widgets/user_avatar.h"
 #include "core/widgets/vaciar.h"
 #include "providers/auth_providers.h"

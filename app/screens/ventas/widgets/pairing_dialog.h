@@ -5,7 +5,7 @@
 // The lookup and the cart come in as a seam; by default they are the article repository's barcode
 // lookup and the cart's addition (buscarEnCatalogo).
 
-#include "core/widgets/qr_emparejamiento_dialog.h"
+#include "screens/app/qr_emparejamiento_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>

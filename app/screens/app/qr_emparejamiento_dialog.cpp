@@ -1,4 +1,4 @@
-#include "core/widgets/qr_emparejamiento_dialog.h"
+#include "screens/app/qr_emparejamiento_dialog.h"
 
 #include "core/async.h"
 #include "core/theme/app_colors.h"

@@ -1,4 +1,4 @@
-#include "core/widgets/sync_status_indicator.h"
+#include "screens/app/sync_status_indicator.h"
 
 #include "core/theme/app_colors.h"
 #include "providers/sync_providers.h"

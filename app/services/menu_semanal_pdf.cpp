@@ -1,6 +1,6 @@
-#include "core/documents/menu_semanal_pdf.h"
+#include "services/menu_semanal_pdf.h"
 
-#include "models/quelvara_model.h"
+#include "core/formato.h"
 
 #include <hpdf.h>
 

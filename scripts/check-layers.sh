@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Checks that the sources include only downwards through the layers (docs/capas.md):
+#   core (with widgets, theme, navigation)  may not include  models, services, providers,
+#                                                            controllers, screens
+#   models, services, providers, controllers  may not include  screens
+#   models                                   may not include  services, providers, controllers
+# Prints every include that breaks a rule as "file:line: includes X (rule)" and exits 1.
+# Usage: check-layers.sh [app folder [exceptions file]]
+#   (the project's app/ and scripts/layer-exceptions.txt when none is given)
+# The exceptions file lists includes still waiting to be moved, one "file include" a line; it only
+# shrinks: a listed include that is gone fails the check too, so the line is taken out with the fix.
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+if [ $# -eq 0 ]; then
+  APP="$HERE/../app"
+  EXCEPTIONS="$HERE/layer-exceptions.txt"
+else
+  APP=$1
+  EXCEPTIONS=${2:-/dev/null}
+fi
+EXCEPTIONS=$(realpath "$EXCEPTIONS")
+cd "$APP"
+known=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$EXCEPTIONS" | awk '{print $1 " " $2}')
+seen=""
+
+# The layer's top folders a file of the given top folder may not include.
+forbidden() {
+  case "$1" in
+    core) echo "models services providers controllers screens" ;;
+    models) echo "services providers controllers screens" ;;
+    services|providers|controllers) echo "screens" ;;
+    *) echo "" ;;
+  esac
+}
+
+status=0
+while IFS= read -r file; do
+  top=${file%%/*}
+  banned=$(forbidden "$top")
+  [ -z "$banned" ] && continue
+  dir=$(dirname "$file")
+  while IFS=: read -r line inc; do
+    # Paths are written from app/ ("models/x.h") or relative to the file ("../models/x.h").
+    case "$inc" in
+      ../*) target=$(realpath -m --relative-to=. "$dir/$inc") ;;
+      *) target=$inc ;;
+    esac
+    for b in $banned; do
+      if [ "${target%%/*}" = "$b" ]; then
+        if grep -qxF "app/$file $inc" <<<"$known"; then
+          seen+="app/$file $inc"$'\n'
+          continue
+        fi
+        echo "app/$file:$line: includes \"$inc\" ($top may not include $b)"
+        status=1
+      fi
+    done
+  done < <(awk '/^[ \t]*#[ \t]*include[ \t]*"/ { split($0, q, "\""); print FNR ":" q[2] }' "$file")
+done < <(find core models services providers controllers -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+
+while IFS= read -r entry; do
+  [ -z "$entry" ] && continue
+  if ! grep -qxF "$entry" <<<"$seen"; then
+    echo "${EXCEPTIONS}: \"$entry\" is no longer included: take the line out"
+    status=1
+  fi
+done <<<"$known"
+
+if [ "$status" -ne 0 ]; then
+  echo "Layer check failed: an include above goes up a layer (see docs/capas.md)." >&2
+fi
+exit "$status"
