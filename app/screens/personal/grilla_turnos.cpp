@@ -10,7 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/desplazable.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
@@ -577,8 +577,7 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
     connect(botones, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
     connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
     col->addWidget(botones);
-    dialogo->show();
-    const int r = co_await EsperaDialogo(dialogo);
+    const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
     QSet<QString> seleccion;
@@ -639,8 +638,7 @@ QCoro::Task<> GrillaTurnos::_abrirFranjas()
     const auto grilla = c->read(grillaTurnosProvider);
     if (grilla.hasValue()) {
         auto *dialogo = new Franjas(grilla.value().franjas, this);
-        dialogo->show();
-        co_await EsperaDialogo(dialogo);
+        co_await abrirDialogo(dialogo);
     }
     if (contenedor)
         contenedor->invalidate(grillaTurnosProvider);
