@@ -6,6 +6,7 @@
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/cabecera_periodo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/modelo_lista.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/vista_asincrona.h"
@@ -15,7 +16,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -134,6 +138,9 @@ private Q_SLOTS:
     void lecturaConEntrada();
     void cabeceraPeriodo_data();
     void cabeceraPeriodo();
+    void dialogoEsperado_data();
+    void dialogoEsperado();
+    void marcoDialogo();
 };
 
 void TestVistas::modeloPorClave_data()
@@ -478,6 +485,85 @@ void TestVistas::cabeceraPeriodo()
     cabecera.actual()->click();
     QCOMPARE(contenedor.read(periodo), CabeceraPeriodo::actualDe(CabeceraPeriodo::Paso(paso)));
     QVERIFY(cabecera.actual()->isHidden());
+}
+
+void TestVistas::dialogoEsperado_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<int>("esperado");
+    QTest::newRow("primaria") << "primaria" << int(QDialog::Accepted);
+    QTest::newRow("cancelar") << "cancelar" << int(QDialog::Rejected);
+    QTest::newRow("Esc") << "esc" << int(QDialog::Rejected);
+    QTest::newRow("cerrado por una guardia") << "borrado" << int(QDialog::Rejected);
+}
+
+// A dialog is window-modal over its window and awaited without a nested loop: the wait ends with its
+// result, Esc cancels it, and a dialog deleted while open (a gate took the screen) ends the wait.
+void TestVistas::dialogoEsperado()
+{
+    QFETCH(QString, como);
+    QFETCH(int, esperado);
+    QWidget ventana;
+    auto *pagina = new QWidget(&ventana);
+    ventana.resize(600, 400);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+    QPointer<MarcoDialogo> d = new MarcoDialogo(QStringLiteral("Nueva habitación"), pagina);
+    auto *campo = new QLineEdit;
+    d->cuerpo()->addWidget(campo);
+    d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
+                 {QStringLiteral("Crear"), MarcoDialogo::Primaria, "crear"}});
+    std::optional<int> resultado;
+    auto abrir = [&]() -> QCoro::Task<> { resultado = co_await abrirDialogo(d, campo); };
+    QCoro::Task<> tarea = abrir();
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->windowModality(), Qt::WindowModal);
+    QVERIFY(!resultado); // awaited, not run to its end inside the call
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    QCOMPARE(QApplication::focusWidget(), campo);
+
+    if (como == QLatin1String("primaria"))
+        QTest::mouseClick(d->primaria(), Qt::LeftButton);
+    else if (como == QLatin1String("cancelar"))
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("cancelar")), Qt::LeftButton);
+    else if (como == QLatin1String("esc"))
+        QTest::keyClick(campo, Qt::Key_Escape);
+    else
+        delete pagina; // the dialog goes with its page
+    QVERIFY(testkit::waitUntil([&]() { return resultado.has_value(); }));
+    QCOMPARE(*resultado, esperado);
+    if (d)
+        QVERIFY(!d->isVisible());
+}
+
+// The frame: its title, the actions in the order given at the right end, the primary one styled as
+// primary and the default; a dialog that was never given is awaited as refused.
+void TestVistas::marcoDialogo()
+{
+    MarcoDialogo d(QStringLiteral("Quitar franja"));
+    const QList<QPushButton *> b = d.acciones({{QStringLiteral("Cancelar")},
+                                               {QStringLiteral("Ver turnos"), MarcoDialogo::Otra},
+                                               {QStringLiteral("Quitar"), MarcoDialogo::Primaria}});
+    QCOMPARE(d.titulo()->text(), QStringLiteral("Quitar franja"));
+    QCOMPARE(d.windowTitle(), QStringLiteral("Quitar franja"));
+    QCOMPARE(b.size(), 3);
+    d.show();
+    QVERIFY(b[0]->x() < b[1]->x() && b[1]->x() < b[2]->x());
+    QCOMPARE(b[2]->property("class").toString(), QStringLiteral("primary"));
+    QCOMPARE(b[0]->property("class").toString(), QStringLiteral("text"));
+    QVERIFY(b[2]->isDefault() && !b[0]->isDefault());
+    QCOMPARE(d.primaria(), b[2]);
+    QSignalSpy otra(b[1], &QPushButton::clicked);
+    b[1]->click();
+    QCOMPARE(otra.size(), 1);
+    QVERIFY(d.isVisible()); // "Otra" closes nothing
+
+    std::optional<int> resultado;
+    auto abrir = [&]() -> QCoro::Task<> { resultado = co_await abrirDialogo(nullptr); };
+    QCoro::Task<> tarea = abrir();
+    QVERIFY(testkit::waitUntil([&]() { return resultado.has_value(); }));
+    QCOMPARE(*resultado, int(QDialog::Rejected));
 }
 
 QTEST_MAIN(TestVistas)

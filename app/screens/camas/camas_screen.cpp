@@ -9,7 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
@@ -262,10 +262,7 @@ QCoro::Task<std::optional<DialogoHabitacion::Datos>> DialogoHabitacion::pedir(QW
 {
     QPointer<DialogoHabitacion> d(new DialogoHabitacion(habitacion, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->nombre_->editor()->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, d->nombre_->editor());
     if (!d || r != QDialog::Accepted)
         co_return std::nullopt;
     co_return d->datos();
@@ -307,9 +304,7 @@ QCoro::Task<std::optional<QString>> DialogoAsignar::pedir(QWidget *parent, QStri
 {
     QPointer<DialogoAsignar> d(new DialogoAsignar(titulo, residentes, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d);
     if (!d || r != QDialog::Accepted)
         co_return std::nullopt;
     co_return d->elegido_;

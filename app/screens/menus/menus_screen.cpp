@@ -12,7 +12,7 @@
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/refresco.h"
@@ -167,10 +167,7 @@ QCoro::Task<std::optional<QString>> DialogoPlato::pedir(QWidget *parent, QString
 {
     QPointer<DialogoPlato> d(new DialogoPlato(titulo, dieta, actual, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->campo_->editor()->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, d->campo_->editor());
     if (!d || r != QDialog::Accepted)
         co_return std::nullopt;
     co_return d->resultado_;

@@ -11,7 +11,7 @@
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/desplazable.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
@@ -530,8 +530,7 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
     connect(botones, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
     connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
     col->addWidget(botones);
-    dialogo->show();
-    const int r = co_await EsperaDialogo(dialogo);
+    const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
     QSet<QString> seleccion;
@@ -592,8 +591,7 @@ QCoro::Task<> GrillaTurnos::_abrirFranjas()
     const auto grilla = c->read(grillaTurnosProvider);
     if (grilla.hasValue()) {
         auto *dialogo = new Franjas(grilla.value().franjas, this);
-        dialogo->show();
-        co_await EsperaDialogo(dialogo);
+        co_await abrirDialogo(dialogo);
     }
     if (contenedor)
         contenedor->invalidate(grillaTurnosProvider);

@@ -14,7 +14,7 @@
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
@@ -454,8 +454,7 @@ QCoro::Task<> FilaPersona::_editarPago(std::optional<PagoModel> pago)
 {
     QPointer<FilaPersona> self(this);
     auto *dialogo = new DialogoPago(fila_, pago, this);
-    dialogo->show();
-    const int r = co_await EsperaDialogo(dialogo);
+    const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
     dialogo->deleteLater();
@@ -480,8 +479,7 @@ QCoro::Task<> FilaPersona::_pagar(PagoModel pago)
 {
     QPointer<FilaPersona> self(this);
     auto *dialogo = new DialogoPagar(fila_, pago, this);
-    dialogo->show();
-    const int r = co_await EsperaDialogo(dialogo);
+    const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
     dialogo->deleteLater();
@@ -551,8 +549,7 @@ QCoro::Task<> FilaPersona::_historial()
     botones->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cerrar"));
     connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
     col->addWidget(botones);
-    dialogo->show();
-    co_await EsperaDialogo(dialogo);
+    co_await abrirDialogo(dialogo);
 }
 
 // ---- tab ----

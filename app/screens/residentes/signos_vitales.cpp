@@ -7,7 +7,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/centered_column.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/spinner.h"
@@ -233,10 +233,7 @@ void FormSignos::_guardar()
 QCoro::Task<bool> FormSignos::pedir(QWidget *parent, QString residenteId)
 {
     QPointer<FormSignos> d = new FormSignos(residenteId, parent ? parent->window() : nullptr);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->campo(QStringLiteral("presion_sistolica"))->editor()->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, d->campo(QStringLiteral("presion_sistolica"))->editor());
     if (d)
         d->deleteLater();
     co_return r == QDialog::Accepted;

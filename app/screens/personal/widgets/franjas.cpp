@@ -6,7 +6,7 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/boton_icono.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
 #include "providers/personal_providers.h"
@@ -272,8 +272,7 @@ QCoro::Task<> Franjas::_editar(std::optional<FranjaModel> franja)
     const QColor color = franja ? colorDesdeHex(franja->color, colorInicial(_franjas.size()))
                                 : colorInicial(_franjas.size());
     auto *editor = new EditorFranja(franja, color, this);
-    editor->show();
-    const int r = co_await EsperaDialogo(editor);
+    const int r = co_await abrirDialogo(editor);
     if (!self)
         co_return;
     const QString nombre = editor->nombre().trimmed();
@@ -325,8 +324,7 @@ QCoro::Task<> Franjas::_borrar(FranjaModel franja)
     connect(botones, &QDialogButtonBox::accepted, pregunta, &QDialog::accept);
     connect(botones, &QDialogButtonBox::rejected, pregunta, &QDialog::reject);
     col->addWidget(botones);
-    pregunta->show();
-    const int r = co_await EsperaDialogo(pregunta);
+    const int r = co_await abrirDialogo(pregunta);
     if (!self)
         co_return;
     pregunta->deleteLater();
@@ -505,10 +503,8 @@ QCoro::Task<std::optional<QTime>> EditorFranja::hora(QWidget *parent, QTime inic
     QObject::connect(botones, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
     QObject::connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
     col->addWidget(botones);
-    dialogo->show();
-    campo->setFocus();
     QPointer<QDialog> guardia(dialogo);
-    const int r = co_await EsperaDialogo(dialogo);
+    const int r = co_await abrirDialogo(dialogo, campo);
     std::optional<QTime> elegida;
     if (guardia) {
         if (r == QDialog::Accepted)

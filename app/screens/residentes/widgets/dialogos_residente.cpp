@@ -4,7 +4,7 @@
 #include "core/form_values.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/iconos.h"
 
 #include <QCheckBox>
@@ -54,9 +54,7 @@ QDialogButtonBox *botones(QDialog *d, const QString &aceptar, const char *nombre
 template<typename D>
 QCoro::Task<bool> mostrarYEsperar(QPointer<D> d)
 {
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d);
     co_return d && r == QDialog::Accepted;
 }
 

@@ -4,12 +4,12 @@
 #include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "providers/quelvara_providers.h"
 #include "screens/residentes/widgets/anotaciones.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/dialogos.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -244,10 +244,7 @@ void FormIncidencia::guardar()
 QCoro::Task<bool> FormIncidencia::pedir(QWidget *parent, QString residenteId)
 {
     QPointer<FormIncidencia> d = new FormIncidencia(residenteId, dialogos::ventana(parent));
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->quePaso_->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, d->quePaso_);
     const bool creada = d && d->creada_.has_value();
     if (d)
         d->deleteLater();

@@ -3,7 +3,7 @@
 #include "core/form_values.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,10 +80,7 @@ void DialogoUnidades::confirmar()
 QCoro::Task<std::optional<double>> pedirUnidades(QWidget *parent, QString medicamento)
 {
     QPointer<DialogoUnidades> d = new DialogoUnidades(medicamento, parent ? parent->window() : nullptr);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->campo()->editor()->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, d->campo()->editor());
     std::optional<double> unidades;
     if (d && r == QDialog::Accepted)
         unidades = d->unidades();

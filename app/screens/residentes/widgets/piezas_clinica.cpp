@@ -1,7 +1,7 @@
 #include "screens/residentes/widgets/piezas_clinica.h"
 
 #include "core/theme/app_colors.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/iconos.h"
 
 #include <QDialog>
@@ -84,9 +84,7 @@ QCoro::Task<bool> confirmarSuspension(QWidget *parent, QString medicamento)
     QObject::connect(volver, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(suspender, &QPushButton::clicked, d, &QDialog::accept);
     d->setMinimumWidth(380);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d);
     if (d)
         d->deleteLater();
     co_return r == QDialog::Accepted;

@@ -8,7 +8,7 @@
 #include "core/widgets/spinner.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/articulos_providers.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/dialogos.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #include "screens/ventas/widgets/cliente_selector_field.h"
 
 #include "core/async.h"
+#include "core/widgets/dialogo.h"
 #include "core/clock.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/iconos.h"
@@ -8,8 +9,8 @@
 #include "core/widgets/spinner.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/clientes_providers.h"
-#include "screens/ventas/widgets/campo_con_error.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/campo_con_error.h"
+#include "core/widgets/dialogos.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -277,10 +278,7 @@ QCoro::Task<> ClienteBuscadorDialog::abrir(QWidget *parent, AlCambiarCliente onC
 {
     QPointer<ClienteBuscadorDialog> dialogo
             = new ClienteBuscadorDialog(std::move(onChanged), container, dialogos::ventana(parent));
-    dialogo->setWindowModality(Qt::WindowModal);
-    dialogo->show();
-    dialogo->campo_->setFocus();
-    co_await EsperaDialogo(dialogo);
+    co_await abrirDialogo(dialogo, dialogo->campo_);
     if (dialogo)
         dialogo->deleteLater();
 }

@@ -4,8 +4,8 @@
 #include "core/formato.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
-#include "screens/ventas/widgets/campo_con_error.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/campo_con_error.h"
+#include "core/widgets/dialogos.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "screens/ventas/widgets/campo_con_error.h"
+#include "core/widgets/campo_con_error.h"
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
