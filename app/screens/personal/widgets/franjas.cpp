@@ -47,7 +47,7 @@ public:
         textos->setSpacing(0);
         auto *nombre = new QLabel(f.nombre);
         nombre->setTextFormat(Qt::PlainText);
-        nombre->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        AppTheme::darRol(nombre, QStringLiteral("negrita"));
         auto *horas = new QLabel(f.horaInicio + QStringLiteral(" a ") + f.horaFin);
         horas->setTextFormat(Qt::PlainText);
         horas->setProperty("secondary", true);
