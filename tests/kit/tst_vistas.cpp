@@ -250,7 +250,7 @@ int pixelesCercanos(const QImage &imagen, const QColor &color)
     for (int y = 0; y < imagen.height(); ++y)
         for (int x = 0; x < imagen.width(); ++x) {
             const QColor c = imagen.pixelColor(x, y);
-            if (qAbs(c.red() - color.red()) + qAbs(c.green() - color.green()) + qAbs(c.blue() - color.blue()) < 24)
+            if (qAbs(c.red() - color.red()) + qAbs(c.green() - color.green()) + qAbs(c.blue() - color.blue()) < 12)
                 ++n;
         }
     return n;
