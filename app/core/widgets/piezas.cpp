@@ -18,14 +18,11 @@
 
 namespace operaciones {
 
-QLabel *texto(const QString &t, int px, int peso, QColor color)
+QLabel *texto(const QString &t, const QString &rol, const QString &tono)
 {
     auto *l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-weight: %2; color: %3; background: transparent; }")
-                             .arg(px)
-                             .arg(peso)
-                             .arg(color.name(QColor::HexArgb)));
+    AppTheme::darRol(l, rol, tono);
     return l;
 }
 

@@ -17,9 +17,8 @@ class QWidget;
 
 namespace operaciones {
 
-// A plain-text label, `px` pixels, of the weight and colour given. Its style sheet is one "QLabel"
-// rule: a further "QLabel { ... }" appended to it adds to it or overrides it.
-QLabel *texto(const QString &texto, int px, int peso, QColor color);
+// A plain-text label in one of the theme's text roles, with an optional tone.
+QLabel *texto(const QString &texto, const QString &rol, const QString &tono = {});
 // The colour at `opacidad` (0 to 1).
 QColor conAlfa(QRgb color, double opacidad);
 // A push button of the theme's class ("primary", "outlined", "text") with an optional icon.

@@ -299,7 +299,7 @@ TablaGrilla::TablaGrilla(QWidget *parent) : QTableView(parent), modelo_(new Mode
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setShowGrid(true);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QTableView#tablaGrilla { gridline-color: %1; background: white; }").arg(kLinea.name()));
+    AppTheme::darRol(this, QStringLiteral("grilla"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -514,8 +514,9 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
         casilla->setObjectName(QStringLiteral("franja_") + f.id);
         casilla->setChecked(asignados.contains(f.id));
         const QString color = colorDeFranja(f).name();
-        casilla->setStyleSheet(QStringLiteral("QCheckBox { font-weight: bold; } QCheckBox::indicator:checked { "
-                                              "background-color: %1; border: 2px solid %1; border-radius: 3px; }")
+        AppTheme::darRol(casilla, QStringLiteral("casillaFranja"));
+        // Checked, the box takes the shift's own colour, as the service keeps it.
+        casilla->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background-color: %1; border-color: %1; }")
                                        .arg(color));
         auto *horario = new QLabel(f.horario());
         horario->setProperty("secondary", true);

@@ -1,5 +1,6 @@
 #include "screens/residentes/prescripcion_form_screen.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/form_values.h"
@@ -164,7 +165,8 @@ PrescripcionFormScreen::PrescripcionFormScreen(const QString &residenteId, std::
                         viaCaja, 3, 2));
 
     auto *titulo = new QLabel(QStringLiteral("Horarios *"));
-    titulo->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 6px;"));
+    AppTheme::darRol(titulo, QStringLiteral("negrita"));
+    titulo->setContentsMargins(0, 6, 0, 0);
     col->addWidget(titulo);
     chips_ = new QWidget;
     chips_->setObjectName(QStringLiteral("chipsHorarios"));

@@ -1,5 +1,6 @@
 #include "screens/residentes/residente_form_screen.h"
 
+#include "core/theme/app_theme.h"
 #include "core/json/json.h"
 #include "core/clock.h"
 #include "core/form_values.h"
@@ -26,7 +27,8 @@ const QStringList kClavesError {QStringLiteral("nombre"), QStringLiteral("fecha_
 QLabel *encabezado(const QString &texto)
 {
     auto *l = new QLabel(texto);
-    l->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; margin-top: 12px; margin-bottom: 4px;"));
+    AppTheme::darRol(l, QStringLiteral("tituloSeccion"));
+    l->setContentsMargins(0, 12, 0, 4);
     return l;
 }
 

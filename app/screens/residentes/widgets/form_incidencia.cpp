@@ -1,5 +1,6 @@
 #include "screens/residentes/widgets/form_incidencia.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
@@ -105,7 +106,7 @@ FormIncidencia::FormIncidencia(const QString &residenteId, QWidget *parent)
     error_->setObjectName(QStringLiteral("errorIncidencia"));
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
+    AppTheme::darRol(error_, {}, QStringLiteral("error"));
     error_->hide();
     col->addWidget(error_);
     col->addStretch(1);

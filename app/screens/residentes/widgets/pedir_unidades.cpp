@@ -1,5 +1,6 @@
 #include "screens/residentes/widgets/pedir_unidades.h"
 
+#include "core/theme/app_theme.h"
 #include "core/form_values.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
@@ -27,7 +28,7 @@ DialogoUnidades::DialogoUnidades(const QString &medicamento, QWidget *parent) : 
     t->setObjectName(QStringLiteral("tituloDialogo"));
     t->setTextFormat(Qt::PlainText);
     t->setWordWrap(true);
-    t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    AppTheme::darRol(t, QStringLiteral("tituloDialogo"));
     col->addWidget(t);
 
     campo_ = new CampoTexto(QStringLiteral("Unidades que llegaron"), OpcionesCampoTexto {.teclado = Teclado::Numero});
@@ -39,7 +40,7 @@ DialogoUnidades::DialogoUnidades(const QString &medicamento, QWidget *parent) : 
     error_ = new QLabel;
     error_->setObjectName(QStringLiteral("errorUnidades"));
     error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
+    AppTheme::darRol(error_, {}, QStringLiteral("error"));
     error_->hide();
     col->addWidget(error_);
 

@@ -1,5 +1,6 @@
 #include "screens/ventas/widgets/cliente_selector_field.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/widgets/dialogo.h"
 #include "core/clock.h"
@@ -149,9 +150,7 @@ ClienteBuscadorDialog::ClienteBuscadorDialog(AlCambiarCliente onChanged, state::
 
     auto *marco = new QFrame(this);
     marco->setObjectName(QStringLiteral("clienteBuscadorMarco"));
-    marco->setStyleSheet(QStringLiteral("#clienteBuscadorMarco { border: 1px solid %1; border-radius: 4px; "
-                                        "background: white; }")
-                                 .arg(QColor::fromRgba(AppColors::muted).name()));
+    AppTheme::darRol(marco, QStringLiteral("cajaCampo"));
     auto *fila = new QHBoxLayout(marco);
     fila->setContentsMargins(8, 2, 8, 2);
     campo_ = new QLineEdit(marco);
