@@ -23,40 +23,35 @@ cd "$APP"
 known=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$EXCEPTIONS" | awk '{print $1 " " $2}')
 seen=""
 
-# The layer's top folders a file of the given top folder may not include.
-forbidden() {
-  case "$1" in
-    core) echo "models services providers controllers screens" ;;
-    models) echo "services providers controllers screens" ;;
-    services|providers|controllers) echo "screens" ;;
-    *) echo "" ;;
-  esac
-}
-
 status=0
-while IFS= read -r file; do
+# One pass of grep over the layers' files: "file:line:#include "x"".
+while IFS=: read -r file line text; do
   top=${file%%/*}
-  banned=$(forbidden "$top")
-  [ -z "$banned" ] && continue
-  dir=$(dirname "$file")
-  while IFS=: read -r line inc; do
-    # Paths are written from app/ ("models/x.h") or relative to the file ("../models/x.h").
-    case "$inc" in
-      ../*) target=$(realpath -m --relative-to=. "$dir/$inc") ;;
-      *) target=$inc ;;
-    esac
-    for b in $banned; do
-      if [ "${target%%/*}" = "$b" ]; then
-        if grep -qxF "app/$file $inc" <<<"$known"; then
-          seen+="app/$file $inc"$'\n'
-          continue
-        fi
-        echo "app/$file:$line: includes \"$inc\" ($top may not include $b)"
-        status=1
+  case "$top" in
+    core) banned="models services providers controllers screens" ;;
+    models) banned="services providers controllers screens" ;;
+    services|providers|controllers) banned="screens" ;;
+    *) continue ;;
+  esac
+  inc=${text#*\"}
+  inc=${inc%%\"*}
+  # Paths are written from app/ ("models/x.h") or relative to the file ("../models/x.h").
+  case "$inc" in
+    ../*) target=$(realpath -m --relative-to=. "${file%/*}/$inc") ;;
+    *) target=$inc ;;
+  esac
+  for b in $banned; do
+    if [ "${target%%/*}" = "$b" ]; then
+      if grep -qxF "app/$file $inc" <<<"$known"; then
+        seen+="app/$file $inc"$'\n'
+        continue
       fi
-    done
-  done < <(awk '/^[ \t]*#[ \t]*include[ \t]*"/ { split($0, q, "\""); print FNR ":" q[2] }' "$file")
-done < <(find core models services providers controllers -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+      echo "app/$file:$line: includes \"$inc\" ($top may not include $b)"
+      status=1
+    fi
+  done
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
+           core models services providers controllers 2>/dev/null | sort -t: -k1,1 -k2,2n)
 
 while IFS= read -r entry; do
   [ -z "$entry" ] && continue
