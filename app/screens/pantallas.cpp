@@ -11,6 +11,7 @@
 #include "screens/notificaciones/notificaciones_screen.h"
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
+#include "screens/point/point_cobros_screen.h"
 #include "screens/personal/personal_screen.h"
 #include "screens/residentes/residentes_screen.h"
 #include "screens/turno/turno_screen.h"
@@ -40,6 +41,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("NotificacionesScreen"), &nueva<NotificacionesScreen>},
             {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
             {QStringLiteral("PersonalScreen"), &nueva<PersonalScreen>},
+            {QStringLiteral("PointCobrosScreen"), &nueva<PointCobrosScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
             {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},
     };
@@ -60,8 +62,6 @@ Titulo tituloDe(const QString &nombre)
         if (entrada.screen == nombre)
             return {entrada.label, entrada.section};
     }
-    if (nombre == QLatin1String("PointCobrosScreen"))
-        return {QStringLiteral("Cobros con Point"), AppSection::ventas};
     if (nombre == QLatin1String("ArcaScreen"))
         return {QStringLiteral("Factura electrónica (ARCA)"), std::nullopt};
     if (nombre == QLatin1String("StockFaltanteScreen"))
@@ -95,6 +95,15 @@ QWidget *crearPantalla(const QString &nombre)
     const Titulo t = tituloDe(nombre);
     auto *pagina = new AppScaffold(t.titulo, new QWidget, {.seccion = t.seccion});
     pagina->setObjectName(nombre);
+    return pagina;
+}
+
+QWidget *crearDetalleVenta(const QString &ventaId)
+{
+    // The sale's own screen joins here; until then its titled page.
+    auto *pagina = new AppScaffold(QStringLiteral("Detalle de venta"), new QWidget, {.seccion = AppSection::ventas});
+    pagina->setObjectName(QStringLiteral("VentaDetailScreen"));
+    pagina->setProperty("ventaId", ventaId);
     return pagina;
 }
 

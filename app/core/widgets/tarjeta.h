@@ -5,7 +5,8 @@
 // the roles below; DelegadoTarjeta paints them, in one of two looks:
 //  - Estilo::tarjeta: a card with rounded corners, apart from the next one; with a tint, the card
 //    is tinted lightly with it, bordered with it, and the icon sits white on a round badge of it;
-//  - Estilo::fila: a flat row across the list, rows parted by thin dividers, the icon in grey.
+//  - Estilo::fila: a flat row across the list, rows parted by thin dividers, the icon in the tint
+//    when there is one, else in grey.
 // Both show hover, selection and keyboard focus. Texts from outside are painted as plain text.
 
 #include <QColor>
