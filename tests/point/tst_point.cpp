@@ -762,16 +762,19 @@ void TestPoint::filas()
     QCOMPARE(a.titulo, QStringLiteral("$1234.56 · Aprobado"));
     const QString fecha = PointCobrosScreen::fecha(PointCobroModel::fromJson(sinVenta).createdAt);
     QCOMPARE(fecha, QStringLiteral("05/03/2025 09:07"));
-    QCOMPARE(a.subtitulo, fecha + QStringLiteral(" · Ana\nCobrado sin venta registrada\nPago en Mercado Pago: 998877"));
+    QCOMPARE(a.subtitulo, fecha + QStringLiteral(" · Ana\nPago en Mercado Pago: 998877"));
+    QCOMPARE(a.chips.size(), 1);
+    QCOMPARE(a.chips.first().texto, QStringLiteral("Cobrado sin venta registrada"));
+    QCOMPARE(a.chips.first().tono, Tone::Warning);
     QCOMPARE(a.icono, QStringLiteral("check_circle"));
     QCOMPARE(a.tinte, QColor(0xFF1E9E6F));
-    QCOMPARE(a.colorSubtitulo, QColor(0xFFE8A23C));
 
     const DatosTarjeta b = filas->tarjeta(1);
     QCOMPARE(b.titulo, QStringLiteral("$0.05 · Pendiente"));
     QCOMPARE(b.icono, QStringLiteral("schedule"));
     QCOMPARE(b.tinte, QColor(0xFFE8A23C));
     QCOMPARE(b.subtitulo, QStringLiteral("Sin venta"));
+    QVERIFY(b.chips.isEmpty());
 
     const DatosTarjeta c = filas->tarjeta(2);
     QCOMPARE(c.titulo, QStringLiteral("$1.00 · Devuelto"));

@@ -4,11 +4,11 @@
 #include "core/clock.h"
 #include "core/logging.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/dialogos.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/spinner.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/mercado_pago_providers.h"
-#include "screens/ventas/widgets/dialogos.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,7 +69,7 @@ QWidget *pagina(QWidget *parent, std::initializer_list<std::pair<QWidget *, int>
 } // namespace
 
 PointChargeDialog::PointChargeDialog(qint64 montoCentavos, state::Container *contenedor, QWidget *parent)
-    : QDialog(parent), monto_(montoCentavos),
+    : MarcoDialogo(QStringLiteral("Cobrar con Point"), parent), monto_(montoCentavos),
       contenedor_(contenedor ? contenedor : state::Container::current()),
       ticker_(new Ticker(kIntervalo, [this]() { alTick(); }, this)),
       modeloTerminales_(new ModeloLista<PointDeviceModel>(
@@ -81,9 +81,6 @@ PointChargeDialog::PointChargeDialog(qint64 montoCentavos, state::Container *con
 {
     setObjectName(QStringLiteral("pointChargeDialog"));
     setWindowTitle(QStringLiteral("Cobrar con Point"));
-    auto *columna = new QVBoxLayout(this);
-    columna->addWidget(dialogos::titulo(QStringLiteral("Cobrar con Point"), this));
-    columna->addSpacing(12);
 
     auto *contenido = new QWidget(this);
     contenido->setFixedWidth(kAnchoContenido);
@@ -135,25 +132,16 @@ PointChargeDialog::PointChargeDialog(qint64 montoCentavos, state::Container *con
     textoEsperando_->setMinimumWidth(kAnchoContenido);
     textoAprobado_->setMinimumWidth(kAnchoContenido);
     textoActivar_->setMinimumWidth(kAnchoContenido);
-    columna->addWidget(contenido);
-    columna->addSpacing(16);
+    cuerpo()->addWidget(contenido);
 
-    auto *fila = new QHBoxLayout;
-    fila->addStretch(1);
-    activar_ = new QPushButton(QStringLiteral("Activar modo integrado"), this);
-    activar_->setObjectName(QStringLiteral("pointActivar"));
-    activar_->setProperty("class", "primary");
-    registrar_ = new QPushButton(QStringLiteral("Registrar sin Point"), this);
-    registrar_->setObjectName(QStringLiteral("pointRegistrarSinPoint"));
-    registrar_->setProperty("class", "outlined");
-    cerrar_ = new QPushButton(QStringLiteral("Cerrar"), this);
-    cerrar_->setObjectName(QStringLiteral("pointCerrar"));
-    cerrar_->setProperty("class", "text");
-    for (QPushButton *b : {activar_, registrar_, cerrar_}) {
-        b->setAutoDefault(false);
-        fila->addWidget(b);
-    }
-    columna->addLayout(fila);
+    // Every action is handled here: the closing one is the cancel check while a charge waits.
+    const QList<QPushButton *> botones =
+            acciones({{QStringLiteral("Activar modo integrado"), Otra, "pointActivar"},
+                      {QStringLiteral("Registrar sin Point"), Otra, "pointRegistrarSinPoint"},
+                      {QStringLiteral("Cerrar"), Otra, "pointCerrar"}});
+    activar_ = botones.at(0);
+    registrar_ = botones.at(1);
+    cerrar_ = botones.at(2);
     connect(activar_, &QPushButton::clicked, this, [this]() { activarModoIntegrado(); });
     connect(registrar_, &QPushButton::clicked, this, [this]() { cerrarCon(QStringLiteral("manual")); });
     connect(cerrar_, &QPushButton::clicked, this, [this]() { cancelar(); });

@@ -15,10 +15,10 @@
 // never dropped), nothing while approved, "Cerrar" elsewhere. Nothing a request answers after the
 // dialog closed changes it.
 
+#include "core/widgets/dialogo.h"
 #include "core/widgets/modelo_lista.h"
 #include "models/mercado_pago_model.h"
 
-#include <QDialog>
 #include <QPointer>
 
 #include <QCoro/QCoroTask>
@@ -36,7 +36,7 @@ namespace state {
 class Container;
 }
 
-class PointChargeDialog : public QDialog
+class PointChargeDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:

@@ -197,12 +197,18 @@ DatosTarjeta PointCobrosScreen::tarjetaDe(const PointCobroModel &c)
     lineas << ventaDe(c);
     if (c.mpPaymentId)
         lineas << QStringLiteral("Pago en Mercado Pago: ") + *c.mpPaymentId;
-    return DatosTarjeta {.titulo = dinero(c.monto) + QStringLiteral(" · ") + e.etiqueta,
-                         .subtitulo = lineas.join(QLatin1Char('\n')),
-                         .icono = e.icono,
-                         .tinte = QColor::fromRgba(e.color),
-                         .colorSubtitulo = c.cobradoSinVenta() ? QColor::fromRgba(AppColors::warning) : QColor(),
-                         .chevron = c.ventaId.has_value()};
+    DatosTarjeta t {.titulo = dinero(c.monto) + QStringLiteral(" · ") + e.etiqueta,
+                    .subtitulo = lineas.join(QLatin1Char('\n')),
+                    .icono = e.icono,
+                    .tinte = QColor::fromRgba(e.color),
+                    .chevron = c.ventaId.has_value()};
+    // Charged on the card and recorded by no sale: the line stands out in amber.
+    if (c.cobradoSinVenta()) {
+        lineas.removeAll(ventaDe(c));
+        t.subtitulo = lineas.join(QLatin1Char('\n'));
+        t.chips = {{ventaDe(c), Tone::Warning, QStringLiteral("report")}};
+    }
+    return t;
 }
 
 void PointCobrosScreen::elegirFiltro(const std::optional<QString> &filtro)
