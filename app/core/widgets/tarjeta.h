@@ -38,7 +38,7 @@ struct ChipTarjeta
 struct DatosTarjeta
 {
     QString titulo;
-    // Under the title; none when empty.
+    // Under the title; none when empty. A "\n" starts a new line.
     QString subtitulo;
     // A line icon (iconos.h) before the texts; none when empty.
     QString icono;
