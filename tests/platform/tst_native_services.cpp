@@ -2,6 +2,7 @@
 // PDF printing, and the main window with App loaded into it.
 
 #include "core/platform/platform_channel.h"
+#include "instancia_unica.h"
 #include "main_window.h"
 #include "services/native_services.h"
 #include "services/pdf_printing.h"
@@ -14,6 +15,9 @@
 #include <QDesktopServices>
 #include <QFileSystemModel>
 #include <QScreen>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QUuid>
 #include <QAbstractProxyModel>
 #include <QDir>
 #include <QFileDialog>
@@ -126,6 +130,7 @@ private Q_SLOTS:
     void mainWindowKeepsItsFrameAndQuitsWhenClosed();
     void windowFitsTheScreen_data();
     void windowFitsTheScreen();
+    void secondStartAsksTheFirstToShow();
 
 private:
     QVariant invoke(const QString &method, const QVariantMap &args);
@@ -570,6 +575,31 @@ void TestNativeServices::windowFitsTheScreen()
     QCOMPARE(window.minimumSize(), MainWindow::kMinimumSize.boundedTo(screen));
     window.resize(360, 300);
     QVERIFY(window.width() >= window.minimumWidth() && window.height() >= window.minimumHeight());
+}
+
+void TestNativeServices::secondStartAsksTheFirstToShow()
+{
+    const QString nombre = QStringLiteral("quelvara-prueba-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    auto primera = std::make_unique<InstanciaUnica>(nombre);
+    QCOMPARE(primera->tomar(), InstanciaUnica::Resultado::Primera);
+    QSignalSpy pedidos(primera.get(), &InstanciaUnica::mostrarPedido);
+
+    // Something else on the socket is not a request to show the window.
+    QLocalSocket ajeno;
+    ajeno.connectToServer(nombre);
+    QVERIFY(ajeno.waitForConnected(1000));
+    ajeno.write("borrar todo\n");
+    QVERIFY(ajeno.waitForBytesWritten(1000));
+
+    InstanciaUnica segunda(nombre);
+    QCOMPARE(segunda.tomar(), InstanciaUnica::Resultado::Avisada);
+    QVERIFY(pedidos.wait(5000));
+    QCOMPARE(pedidos.size(), 1);
+
+    // The first copy gone (its socket left behind as after a crash), the next start is the first.
+    primera.reset();
+    InstanciaUnica tercera(nombre);
+    QCOMPARE(tercera.tomar(), InstanciaUnica::Resultado::Primera);
 }
 
 QTEST_MAIN(TestNativeServices)

@@ -1,8 +1,10 @@
 #pragma once
 // The service's side of the sync, held in memory on a FakeService: the five endpoints the replay
-// sends to, "/sync/push" and "/sync/pull". Like the service, it takes a record once: a body whose
-// "id" it already holds is answered with the stored record and lands nothing new. A closing
-// ("/caja/cerrar", no "id") closes the device's open register, and is refused when there is none.
+// sends to, "/caja/actual", "/sync/push" and "/sync/pull". Like the service, it takes a record once:
+// a body whose "id" it already holds is answered with the stored record and lands nothing new. An
+// opening is refused while the device has an open register; a closing ("/caja/cerrar", no "id")
+// closes the device's open register, and is refused when there is none. "/caja/actual" answers the
+// device's open register, or 404.
 //
 //     FakeService service;
 //     FakeSyncRemote remote(service);
@@ -17,6 +19,12 @@
 
 #include <functional>
 #include <optional>
+
+// The answer of a route that does its work and loses the reply: the connection is closed unanswered.
+inline FakeResponse replyLost()
+{
+    return FakeResponse {0, {}, {}, {}};
+}
 
 class FakeSyncRemote
 {
@@ -33,12 +41,16 @@ public:
 
     // Answers a request in place of the remote when it gives a response (a refusal, an outage).
     std::function<std::optional<FakeResponse>(const FakeRequest &)> refuse;
+    // After the remote did a write's work: true loses the reply (the connection is closed unanswered).
+    std::function<bool(const FakeRequest &)> loseReply;
     // The reply of "/sync/pull".
     Json pullReply = Json {{"changes", Json::object()}, {"server_time", "2026-12-16T12:00:00Z"}};
 
     QList<Landed> landed;
     // How many requests carried an "id" that had already landed.
     int repeats = 0;
+    // How many replies loseReply lost.
+    int lostReplies = 0;
     // Every "id" each request carried, in arrival order (also the repeats).
     QList<QString> idsSent;
     // The bodies of "/sync/push".
@@ -48,5 +60,5 @@ private:
     FakeResponse take(const QString &path, const FakeRequest &request);
 
     QHash<QString, Json> byId_;
-    QSet<QString> openRegisters_; // device ids with an open register
+    QHash<QString, QString> openRegisters_; // device id -> its open register's id
 };
