@@ -20,6 +20,13 @@
 
 namespace {
 
+// Completes with true once `tarea` has.
+QCoro::Task<bool> hecho(QCoro::Task<> tarea)
+{
+    co_await std::move(tarea);
+    co_return true;
+}
+
 // A second, plain connection to the file, to prepare files and read back what AppDatabase wrote.
 class RawDb
 {
@@ -269,9 +276,9 @@ void TestAppDatabase::anotherConnectionsLockIsWaitedFor()
     QCOMPARE(testkit::run(db->syncMeta().count()), 0);
     auto otro = std::make_unique<RawDb>(file());
     otro->exec("BEGIN IMMEDIATE; INSERT INTO sync_meta (clave, valor) VALUES ('otro', '1');");
-    auto escritura = testkit::start(db->transaction([](Tx &tx) {
+    auto escritura = testkit::start(hecho(db->transaction([](Tx &tx) {
         tx.insert(SyncMetaCompanion::insert(QStringLiteral("mia"), QStringLiteral("2")));
-    }));
+    })));
     QTimer::singleShot(100, [&otro]() {
         otro->exec("COMMIT;");
         otro.reset();

@@ -80,6 +80,9 @@ FakeResponse FakeSyncRemote::take(const QString &path, const FakeRequest &reques
         stored["created_at"] = "2026-12-16T10:30:00Z";
     } else if (path == QLatin1StringView("/caja/movimiento")) {
         stored["created_at"] = "2026-12-16T10:30:00Z";
+    } else if (path == QLatin1StringView("/clientes")) {
+        if (!stored.contains("condicion_iva"))
+            stored["condicion_iva"] = "consumidor_final";
     } else if (path == QLatin1StringView("/ventas")) {
         stored["numero"] = landed.size() + 1;
         stored["total"] = body.value("total", Json(0));

@@ -423,13 +423,16 @@ void TestCaja::offlineAtomico_data()
 void TestCaja::offlineAtomico()
 {
     QFETCH(QString, operacion);
-    bool completo = false;
-    for (int n = 1; n < 12 && !completo; ++n) {
+    // Each statement fails in turn. A failed read of the queue only sends the operation online
+    // (here without reply, so it is stored); a failure in the write leaves nothing.
+    int fallidas = 0;
+    for (int n = 1; n < 12; ++n) {
         Entorno e;
         e.cajaLocal(QStringLiteral("caja-l"), kDevice);
         const auto antes = e.cajas();
         e.servicio.setMode(FakeService::Mode::Refuse);
         e.db->failStatementForTesting(n);
+        bool completo = false;
         try {
             if (operacion == QLatin1String("abrir"))
                 testkit::run(e.repo.abrir(100));
@@ -439,10 +442,10 @@ void TestCaja::offlineAtomico()
                 testkit::run(e.repo.cerrar(100));
             completo = true;
         } catch (const DatabaseError &) {
+            ++fallidas;
         }
         e.db->failStatementForTesting(0);
         if (completo) {
-            QVERIFY2(n > 2, "the statement that failed was not this operation's");
             QCOMPARE(e.operaciones().size(), 1);
             QVERIFY(e.cajas() != antes || !e.movimientos().isEmpty());
         } else {
@@ -451,7 +454,7 @@ void TestCaja::offlineAtomico()
             QVERIFY(e.operaciones().isEmpty());
         }
     }
-    QVERIFY(completo);
+    QVERIFY2(fallidas >= 3, "the write's own statements (begin, row, queue, commit) were not all failed");
 }
 
 void TestCaja::controlador()
