@@ -62,16 +62,22 @@ FakeResponse FakeSyncRemote::take(const QString &path, const FakeRequest &reques
         byId_.insert(caja, cerrada);
         return FakeResponse::json(200, cerrada);
     }
+    // Like the service, a body without a client-made id is created under an id of the remote's own:
+    // sent again, it is another record.
     const auto idIt = body.find("id");
-    if (idIt == body.end() || !idIt->is_string())
-        return FakeResponse::json(422, Json {{"message", "Falta el id"}});
-    const QString id = QString::fromStdString(idIt->get<std::string>());
-    idsSent.append(id);
+    if (idIt != body.end() && !idIt->is_string())
+        return FakeResponse::json(422, Json {{"message", "El id no es un texto"}});
+    const bool conId = idIt != body.end();
+    const QString id = conId ? QString::fromStdString(idIt->get<std::string>())
+                             : QStringLiteral("srv-%1").arg(byId_.size() + 1);
+    if (conId)
+        idsSent.append(id);
     if (byId_.contains(id)) {
         ++repeats;
         return FakeResponse::json(200, byId_.value(id));
     }
     Json stored = body;
+    stored["id"] = id.toStdString();
     if (path == QLatin1StringView("/caja/abrir")) {
         if (openRegisters_.contains(QString::fromStdString(device)))
             return FakeResponse::json(422, Json {{"message", "Ya hay una caja abierta en este dispositivo"}});

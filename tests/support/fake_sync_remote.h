@@ -1,7 +1,8 @@
 #pragma once
 // The service's side of the sync, held in memory on a FakeService: the five endpoints the replay
 // sends to, "/caja/actual", "/sync/push" and "/sync/pull". Like the service, it takes a record once:
-// a body whose "id" it already holds is answered with the stored record and lands nothing new. An
+// a body whose "id" it already holds is answered with the stored record and lands nothing new (a
+// body without "id" is created under an id of the remote's own, "srv-1", "srv-2", ...). An
 // opening is refused while the device has an open register; a closing ("/caja/cerrar", no "id")
 // closes the device's open register, and is refused when there is none. "/caja/actual" answers the
 // device's open register, or 404.
@@ -33,7 +34,7 @@ public:
     struct Landed
     {
         QString path; // "/ventas", "/caja/abrir", ...
-        QString id;   // the body's "id" (empty for a closing)
+        QString id;   // the body's "id", or the remote's own; empty for a closing
         Json body;
     };
 
