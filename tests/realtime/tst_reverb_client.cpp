@@ -104,10 +104,10 @@ private:
             if (desde < 0)
                 return;
             const QByteArray clave = pedido.mid(desde + 18, pedido.indexOf("\r\n", desde) - desde - 18).trimmed();
-            const QByteArray acepta = QCryptographicHash::hash(clave + "258EAFA5-E914-47DA-95CA-C5AB0DC11B85",
+            const QByteArray acepta = QCryptographicHash::hash(QByteArray(clave + "258EAFA5-E914-47DA-95CA-C5AB0DC11B85"),
                                                                QCryptographicHash::Sha1).toBase64();
-            socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                          "Sec-WebSocket-Accept: " + acepta + "\r\n\r\n");
+            socket->write(QByteArray("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                     "Sec-WebSocket-Accept: " + acepta + "\r\n\r\n"));
             if (!primera)
                 return;
             QByteArray cabeza("\x81\x7f", 2);

@@ -317,8 +317,8 @@ void TestEstudios::nombreSeguro_data()
     QTest::newRow("300 ideogramas: 65 caben") << cjk << QString(QString(65, QChar(0x6F22)) + ".pdf");
     const QString emoji = QString::fromUtf8("\xF0\x9F\xA9\xBA"); // 4 bytes, two UTF-16 units
     QTest::newRow("pares sin partir") << QString("a" + emoji.repeated(60)) << QString("a" + emoji.repeated(48) + ".pdf");
-    QTest::newRow("mitad de un par sola") << QString(u"a\xD800b\xDC00c.pdf") << "abc.pdf";
-    QTest::newRow("marcas bidireccionales") << QString(u"\x202Efdp.exe\x2066x\x2069.pdf") << "fdp.exex.pdf";
+    QTest::newRow("mitad de un par sola") << QString(QStringLiteral("a") + QChar(0xD800) + "b" + QChar(0xDC00) + "c.pdf") << "abc.pdf";
+    QTest::newRow("marcas bidireccionales") << QString(QChar(0x202E) + QStringLiteral("fdp.exe") + QChar(0x2066) + "x" + QChar(0x2069) + ".pdf") << "fdp.exex.pdf";
     QTest::newRow("con") << "con.pdf" << "_con.pdf";
     QTest::newRow("nul con otra extensión") << "nul.txt.pdf" << "_nul.txt.pdf";
     QTest::newRow("COM1 en mayúsculas") << "COM1" << "_COM1.pdf";
