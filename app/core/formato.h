@@ -46,3 +46,9 @@ struct MontoTecleado
 };
 
 MontoTecleado leerMontoTecleado(const QString &texto, qint64 maximo = MontoTecleado::kMaximo);
+
+// The texts of a shown period. The dates are calendar dates, stepped by calendar days.
+// "Semana del 29/9 al 5/10": the week from the given Monday to its Sunday.
+QString textoSemana(QDate lunes);
+// "Septiembre 2026": the month of the day, its name capitalised.
+QString textoMes(QDate dia);

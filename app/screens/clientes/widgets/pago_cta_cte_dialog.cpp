@@ -2,8 +2,8 @@
 
 #include "core/form_values.h"
 #include "core/formato.h"
-#include "screens/ventas/widgets/campo_con_error.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/campo_con_error.h"
+#include "core/widgets/dialogos.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 
 #include <QLabel>
