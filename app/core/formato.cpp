@@ -150,6 +150,7 @@ QString MontoTecleado::mensaje() const
         return QStringLiteral("Es demasiado grande: revisá el número.");
     }
     return QString();
+}
 
 QString textoSemana(QDate lunes)
 {

@@ -29,8 +29,9 @@ QString dinero(qint64 centavos);
 // digits with at most one "," and its decimals, blanks around it allowed, nothing else: no sign, no
 // exponent, no thousands separator. A "." is taken for the decimal comma only where it cannot group
 // thousands (no "," besides it and two decimals at most: "10.5"); "1.500", which more likely means
-// fifteen hundred than one and a half, is refused rather than guessed at. The value comes from the decimal text itself as whole hundredths (cents of a peso, hundredths of a
-// unit), the third decimal rounding half away from zero ("1,005" is 101), and never above a cap.
+// fifteen hundred than one and a half, is refused rather than guessed at. The value comes from the
+// decimal text itself as whole hundredths (cents of a peso, hundredths of a unit), the third decimal
+// rounding half away from zero ("1,005" is 101), and never above a cap.
 struct MontoTecleado
 {
     enum class Falla { Ninguna, Vacio, Negativo, Punto, NoEsNumero, Excede };
