@@ -117,8 +117,13 @@ QCoro::Task<std::optional<qint64>> ClientesRepository::registrarPago(QString id,
     const QString deviceId = co_await storage.getOrCreateDeviceId();
     const Json respuesta = co_await api->registrarPago(std::move(id), deviceId, std::move(formaPago), monto,
                                                        std::move(nota));
+    // The payment is in: a balance that cannot be read only goes unshown.
     const Json *saldo = respuesta.is_object() ? json::find(respuesta, "saldo") : nullptr;
-    if (saldo && saldo->is_number_integer())
-        co_return saldo->get<qint64>();
-    co_return std::nullopt;
+    if (!saldo || !saldo->is_number_integer())
+        co_return std::nullopt;
+    try {
+        co_return json::integer(respuesta, "saldo");
+    } catch (const FormatError &) {
+        co_return std::nullopt;
+    }
 }

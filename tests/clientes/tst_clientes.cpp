@@ -125,6 +125,8 @@ void TestClientes::pago_data()
     QTest::addColumn<qint64>("saldo"); // -1: none
     QTest::newRow("con saldo") << QByteArray(R"({"saldo": 500})") << 500LL;
     QTest::newRow("saldo decimal: aceptado igual") << QByteArray(R"({"saldo": 500.0})") << -1LL;
+    QTest::newRow("saldo 2^64 - 1: aceptado sin saldo") << QByteArray(R"({"saldo": 18446744073709551615})") << -1LL;
+    QTest::newRow("saldo 2^63: aceptado sin saldo") << QByteArray(R"({"saldo": 9223372036854775808})") << -1LL;
     QTest::newRow("sin saldo: aceptado igual") << QByteArray(R"({"ok": true})") << -1LL;
     QTest::newRow("sin cuerpo: aceptado igual") << QByteArray() << -1LL;
 }

@@ -118,6 +118,7 @@ private Q_SLOTS:
     void saveDialogWritesTheChosenFile();
     void openDialogReadsTheChosenFiles();
     void openDialogForImagesStartsInPictures();
+    void openDialogRefusesAFileOverTheLimit();
     void urlLauncherOpensOnlyAllowedAddresses_data();
     void urlLauncherOpensOnlyAllowedAddresses();
     void badArgumentsAnswerErrors_data();
@@ -308,6 +309,38 @@ void TestNativeServices::openDialogReadsTheChosenFiles()
     }
     names.sort();
     QCOMPARE(names, (QStringList {QStringLiteral("a.csv"), QStringLiteral("b.csv")}));
+}
+
+void TestNativeServices::openDialogRefusesAFileOverTheLimit()
+{
+    // Sparse: it weighs 50 MB and a byte without taking the disk.
+    const QString path = dir_.filePath(QStringLiteral("tomografía.pdf"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(50 * 1024 * 1024 + 1));
+    }
+    QVariantMap args;
+    args.insert(QStringLiteral("multiple"), true);
+    args.insert(QStringLiteral("filters"), QStringList {QStringLiteral("pdf")});
+    args.insert(QStringLiteral("title"), QStringLiteral("Subir foto o PDF"));
+    testkit::resetPeakMemory();
+    const qint64 before = testkit::residentMemory();
+    auto pending = channel_.invoke(QStringLiteral("file_selector.open"), args);
+    QFileDialog *dialog = waitForTopLevel<QFileDialog>();
+    QVERIFY(dialog);
+    dialog->setDirectory(dir_.path());
+    dialog->selectFile(QStringLiteral("tomografía.pdf"));
+    static_cast<QDialog *>(dialog)->accept();
+    try {
+        testkit::run(std::move(pending));
+        QFAIL("a file over the limit was read");
+    } catch (const PlatformException &e) {
+        QCOMPARE(e.code(), QString::fromLatin1(platform::codes::kReadFailed));
+        QCOMPARE(e.message(), QStringLiteral("El archivo tomografía.pdf pesa más de 50 MB: no se puede usar."));
+    }
+    QVERIFY(testkit::peakMemory() - before < 40 * 1024 * 1024);
+    QFile::remove(path);
 }
 
 void TestNativeServices::openDialogForImagesStartsInPictures()
