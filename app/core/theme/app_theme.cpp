@@ -375,6 +375,15 @@ QLabel[textRole="error"] {
 QLabel[strong="true"] {
     font-weight: bold;
 }
+QLabel[tone="success"] {
+    color: {successTone};
+}
+QLabel[tone="warning"] {
+    color: {warningTone};
+}
+QLabel[tone="error"] {
+    color: {errorTone};
+}
 QFrame[snackBar="true"] {
     background-color: {snackFill};
     border: none;
@@ -619,6 +628,9 @@ AppTheme AppTheme::light()
             {QStringLiteral("bodyText"), text},
             {QStringLiteral("captionText"), muted},
             {QStringLiteral("errorText"), color(AppColors::errorText)},
+            {QStringLiteral("successTone"), color(AppColors::success)},
+            {QStringLiteral("warningTone"), color(AppColors::warning)},
+            {QStringLiteral("errorTone"), color(AppColors::error)},
             {QStringLiteral("scrollHandle"), color(AppColors::muted, 0.35)},
             {QStringLiteral("scrollHandleHover"), color(AppColors::muted, 0.55)},
             {QStringLiteral("checkBorder"), muted},
@@ -704,6 +716,9 @@ AppTheme AppTheme::dark()
             {QStringLiteral("bodyText"), white},
             {QStringLiteral("captionText"), lavender},
             {QStringLiteral("errorText"), color(AppColors::errorOnDark)},
+            {QStringLiteral("successTone"), color(AppColors::successOnDark)},
+            {QStringLiteral("warningTone"), color(AppColors::warningOnDark)},
+            {QStringLiteral("errorTone"), color(AppColors::errorOnDark)},
             {QStringLiteral("scrollHandle"), color(AppColors::lavender, 0.3)},
             {QStringLiteral("scrollHandleHover"), color(AppColors::lavender, 0.5)},
             {QStringLiteral("checkBorder"), lavender},
@@ -827,6 +842,18 @@ void AppTheme::setRole(QLabel *label, TextRole role, bool strong)
         label->setTextFormat(Qt::PlainText);
     label->setProperty("textRole", roleName(role));
     label->setProperty("strong", strong);
+    if (label->style()) {
+        label->style()->unpolish(label);
+        label->style()->polish(label);
+    }
+}
+
+void AppTheme::setTone(QLabel *label, std::optional<Tone> tone)
+{
+    if (!label)
+        return;
+    static const char *const nombres[] = {"success", "warning", "error"};
+    label->setProperty("tone", tone ? QString::fromLatin1(nombres[int(*tone)]) : QString());
     if (label->style()) {
         label->style()->unpolish(label);
         label->style()->polish(label);

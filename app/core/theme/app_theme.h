@@ -29,6 +29,8 @@
 #include <QPalette>
 #include <QString>
 
+#include <optional>
+
 class QLabel;
 class QPainter;
 class QRectF;
@@ -74,6 +76,8 @@ public:
                          QWidget *parent = nullptr);
     static void setRole(QLabel *label, TextRole role, bool strong = false);
     static QString roleName(TextRole role);
+    // The label's text in a tone (a price in force, a balance owed); none gives its role's colour back.
+    static void setTone(QLabel *label, std::optional<Tone> tone);
 
     // A 2 px ring in the focus colour of the widget's page, around `rect` with corner `radius`;
     // painted widgets call it when they have the keyboard focus.
