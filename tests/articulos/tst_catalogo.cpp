@@ -850,6 +850,7 @@ void TestCatalogo::screenshots()
 {
     if (testkit::carpetaFotos().isEmpty())
         QSKIP("QUELVARA_SHOTS is not set");
+    AppTheme::light().applyToApplication();
     FakeService servicio;
     QString error;
     QVERIFY2(loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error), qPrintable(error));
@@ -890,7 +891,8 @@ void TestCatalogo::screenshots()
     programada->ajustarStock();
     auto *ajuste = dialogo<AjustarStockDialog>(programada);
     QVERIFY(ajuste);
-    foto(QStringLiteral("dialogo_ajustar_stock"), [] { return true; });
+    QTest::qWait(300);
+    QVERIFY(testkit::foto(ajuste, QStringLiteral("dialogo_ajustar_stock")));
     ajuste->reject();
 
     auto *form = new ArticuloFormScreen(std::nullopt);
@@ -908,7 +910,8 @@ void TestCatalogo::screenshots()
     l2->actualizarPreciosMasivo();
     auto *masivo = dialogo<ActualizarPreciosMasivoDialog>(l2);
     QVERIFY(masivo);
-    foto(QStringLiteral("dialogo_precios_masivo"), [] { return true; });
+    QTest::qWait(300);
+    QVERIFY(testkit::foto(masivo, QStringLiteral("dialogo_precios_masivo")));
     masivo->reject();
 
     auto *informe = new StockFaltanteScreen;

@@ -133,9 +133,9 @@ ArticuloFormScreen::ArticuloFormScreen(std::optional<ArticuloModel> articulo, QW
                 co_await self->buscarPorCodigo(self->codigo()->text());
         });
     });
-    filaCodigo->addWidget(escanear_, 0, Qt::AlignTop);
-    filaCodigo->addWidget(buscar_, 0, Qt::AlignTop);
-    filaCodigo->addWidget(buscando_, 0, Qt::AlignTop);
+    filaCodigo->addWidget(escanear_, 0, Qt::AlignBottom);
+    filaCodigo->addWidget(buscar_, 0, Qt::AlignBottom);
+    filaCodigo->addWidget(buscando_, 0, Qt::AlignBottom);
     col->addLayout(filaCodigo);
     connect(codigo(), &QLineEdit::returnPressed, this, [this]() {
         launch(this, [self = QPointer(this)]() -> QCoro::Task<> {
