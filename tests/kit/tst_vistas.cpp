@@ -5,10 +5,12 @@
 #include "core/errors.h"
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/modelo_lista.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
+#include "fake_clock.h"
 #include "test_helpers.h"
 
 #include <QAbstractItemModelTester>
@@ -18,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 // A read the test lets end: each read waits for the gate, then gives the next scripted reply
@@ -77,6 +80,44 @@ const auto lecturaProvider = state::future<QString>([](state::Ref &) -> QCoro::T
     co_return *respuesta;
 });
 
+// Reads of an entry with an input: each read waits until the test answers it by its input.
+struct Lectura
+{
+    QString entrada;
+    Puerta puerta;
+    std::optional<QString> respuesta;
+};
+QList<std::shared_ptr<Lectura>> pendientes;
+
+const auto entradaProvider = state::holder<QString>(QStringLiteral("a"));
+const auto conEntradaProvider = state::future<QString>([](state::Ref &ref) -> QCoro::Task<QString> {
+    const QString entrada = ref.watch(entradaProvider);
+    auto lectura = std::make_shared<Lectura>();
+    lectura->entrada = entrada;
+    pendientes.append(lectura);
+    co_await qCoro(&lectura->puerta, &Puerta::abierta);
+    if (!lectura->respuesta)
+        throw FormatError(QStringLiteral("ilegible"));
+    co_return entrada + QLatin1Char(':') + *lectura->respuesta;
+});
+
+// Answers the oldest pending read of `entrada` ("!" fails it).
+bool responder(const QString &entrada, const QString &respuesta)
+{
+    for (qsizetype i = 0; i < pendientes.size(); ++i) {
+        if (pendientes.at(i)->entrada != entrada)
+            continue;
+        const std::shared_ptr<Lectura> lectura = pendientes.takeAt(i);
+        if (respuesta != QLatin1String("!"))
+            lectura->respuesta = respuesta;
+        Q_EMIT lectura->puerta.abierta();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestVistas : public QObject
@@ -89,6 +130,10 @@ private Q_SLOTS:
     void tablaConColumnas();
     void listaVaciaTeclasYActivacion();
     void vistaDeUnaLectura();
+    void lecturaConEntrada_data();
+    void lecturaConEntrada();
+    void cabeceraPeriodo_data();
+    void cabeceraPeriodo();
 };
 
 void TestVistas::modeloPorClave_data()
@@ -296,6 +341,143 @@ void TestVistas::vistaDeUnaLectura()
         QCOMPARE(dibujos, 2);
     }
     guion = nullptr;
+}
+
+// A script per row: "leer a=1" answers the pending read of input a ("!" fails it), "entrada b"
+// sets the input, "refrescar" reads the same input again, "reintentar" clicks "Reintentar";
+// "cargando", "error" and "ver a:1" check the page (the header stays usable throughout).
+void TestVistas::lecturaConEntrada_data()
+{
+    QTest::addColumn<QStringList>("pasos");
+    QTest::newRow("same input refreshed keeps its value")
+            << QStringList {"leer a=1", "ver a:1", "refrescar", "ver a:1", "leer a=2", "ver a:2"};
+    QTest::newRow("new input: loading, then its value")
+            << QStringList {"leer a=1", "ver a:1", "entrada b", "cargando", "leer b=1", "ver b:1"};
+    QTest::newRow("new input fails: error, Reintentar reads it")
+            << QStringList {"leer a=1", "entrada b", "cargando", "leer b=!", "error", "reintentar", "cargando",
+                            "leer b=2", "ver b:2"};
+    QTest::newRow("late reply of the old input is dropped")
+            << QStringList {"entrada b", "cargando", "leer a=1", "cargando", "leer b=1", "ver b:1"};
+    QTest::newRow("late reply after a drawn value is dropped")
+            << QStringList {"leer a=1", "refrescar", "entrada b", "cargando", "leer a=2", "cargando", "leer b=1",
+                            "ver b:1"};
+    QTest::newRow("refresh during a reload keeps loading")
+            << QStringList {"leer a=1", "entrada b", "refrescar", "cargando", "leer b=1", "cargando", "leer b=2",
+                            "ver b:2"};
+    QTest::newRow("a failed refresh of the same input keeps its value")
+            << QStringList {"leer a=1", "refrescar", "leer a=!", "ver a:1"};
+}
+
+void TestVistas::lecturaConEntrada()
+{
+    QFETCH(QStringList, pasos);
+    pendientes.clear();
+    state::Container contenedor;
+    QWidget ventana;
+    auto *cabecera = new QPushButton(QStringLiteral("Semana siguiente"));
+    auto *vista = new VistaAsincrona(new QLabel, QStringLiteral("No pudimos cargar la semana."));
+    vista->setCabecera(cabecera);
+    (new QVBoxLayout(&ventana))->addWidget(vista);
+    QString mostrado;
+    QStringList ajenos; // values drawn under another input than the current one
+    vista->mostrar(contenedor, conEntradaProvider, [&](const QString &v) {
+        mostrado = v;
+        if (!v.startsWith(contenedor.read(entradaProvider) + QLatin1Char(':')))
+            ajenos << v;
+    });
+    ventana.resize(400, 300);
+    ventana.show();
+    auto *contenido = vista->contenido();
+    for (const QString &paso : pasos) {
+        const QString orden = paso.section(QLatin1Char(' '), 0, 0);
+        const QString arg = paso.section(QLatin1Char(' '), 1);
+        if (orden == QLatin1String("leer")) {
+            QVERIFY2(responder(arg.section(QLatin1Char('='), 0, 0), arg.section(QLatin1Char('='), 1)), qPrintable(paso));
+        } else if (orden == QLatin1String("entrada")) {
+            contenedor.set(entradaProvider, arg);
+        } else if (orden == QLatin1String("refrescar")) {
+            contenedor.invalidate(conEntradaProvider);
+        } else if (orden == QLatin1String("reintentar")) {
+            QTest::mouseClick(vista->findChild<QPushButton *>(QStringLiteral("botonReintentar")), Qt::LeftButton);
+        } else if (orden == QLatin1String("cargando")) {
+            QCOMPARE(vista->estado(), VistaAsincrona::Estado::cargando);
+            QVERIFY(!contenido->isVisible()); // nothing of the old input shown or clickable
+        } else if (orden == QLatin1String("error")) {
+            QCOMPARE(vista->estado(), VistaAsincrona::Estado::error);
+            QVERIFY(vista->findChild<QWidget *>(QStringLiteral("vistaError"))->isVisible());
+            QVERIFY(!contenido->isVisible());
+        } else if (orden == QLatin1String("ver")) {
+            QCOMPARE(vista->estado(), VistaAsincrona::Estado::contenido);
+            QVERIFY(contenido->isVisible());
+            QCOMPARE(mostrado, arg);
+        } else {
+            QFAIL(qPrintable(paso));
+        }
+        QVERIFY2(cabecera->isVisible() && cabecera->isEnabled(), qPrintable(paso));
+    }
+    QCOMPARE(ajenos, QStringList());
+    // The view's own loading widget.
+    auto *propio = new QLabel(QStringLiteral("Buscando la semana..."));
+    vista->setCargando(propio);
+    contenedor.set(entradaProvider, QStringLiteral("z"));
+    QCOMPARE(vista->estado(), VistaAsincrona::Estado::cargando);
+    QVERIFY(propio->isVisible());
+    pendientes.clear();
+}
+
+// The period header: stepping by day, week and month over a month's and a year's end and a
+// daylight-saving change, the holder it moves, the current period's button and the arrows' names.
+void TestVistas::cabeceraPeriodo_data()
+{
+    QTest::addColumn<int>("paso");
+    QTest::addColumn<QDate>("inicial");
+    QTest::addColumn<int>("pasos");
+    QTest::addColumn<QDate>("esperado");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("anterior");
+    using P = CabeceraPeriodo::Paso;
+    QTest::newRow("week, from a Wednesday, over the year's end")
+            << int(P::semana) << QDate(2025, 12, 24) << 1 << QDate(2025, 12, 29) << "Semana del 29/12 al 4/1"
+            << "Semana anterior";
+    QTest::newRow("week back over a clock change") << int(P::semana) << QDate(2025, 3, 31) << -1 << QDate(2025, 3, 24)
+                                                   << "Semana del 24/3 al 30/3" << "Semana anterior";
+    QTest::newRow("month back over the year's start") << int(P::mes) << QDate(2026, 1, 31) << -1 << QDate(2025, 12, 1)
+                                                      << "Diciembre 2025" << "Mes anterior";
+    QTest::newRow("month from the 31st") << int(P::mes) << QDate(2026, 1, 31) << 1 << QDate(2026, 2, 1)
+                                         << "Febrero 2026" << "Mes anterior";
+    QTest::newRow("day over a month's end") << int(P::dia) << QDate(2026, 2, 28) << 1 << QDate(2026, 3, 1)
+                                            << "1/3/2026" << "Día anterior";
+}
+
+void TestVistas::cabeceraPeriodo()
+{
+    QFETCH(int, paso);
+    QFETCH(QDate, inicial);
+    QFETCH(int, pasos);
+    QFETCH(QDate, esperado);
+    QFETCH(QString, titulo);
+    QFETCH(QString, anterior);
+    FakeClock reloj;
+    reloj.setNow(QDateTime(QDate(2026, 6, 10), QTime(10, 0)));
+    FakeClock::Installed instalado(reloj);
+    const auto periodo = state::holder<QDate>(inicial);
+    state::Container contenedor;
+    CabeceraPeriodo cabecera {CabeceraPeriodo::Paso(paso)};
+    cabecera.vincular(contenedor, periodo);
+    cabecera.show();
+    QCOMPARE(cabecera.anterior()->accessibleName(), anterior);
+    QVERIFY(!cabecera.siguiente()->accessibleName().isEmpty());
+    QVERIFY(!cabecera.actual()->isHidden()); // not the current period
+    QSignalSpy movido(&cabecera, &CabeceraPeriodo::movido);
+    for (int i = 0; i < std::abs(pasos); ++i)
+        (pasos > 0 ? cabecera.siguiente() : cabecera.anterior())->click();
+    QCOMPARE(contenedor.read(periodo), esperado);
+    QCOMPARE(cabecera.periodo(), esperado);
+    QCOMPARE(cabecera.titulo()->text(), titulo);
+    QCOMPARE(movido.size(), std::abs(pasos));
+    cabecera.actual()->click();
+    QCOMPARE(contenedor.read(periodo), CabeceraPeriodo::actualDe(CabeceraPeriodo::Paso(paso)));
+    QVERIFY(cabecera.actual()->isHidden());
 }
 
 QTEST_MAIN(TestVistas)

@@ -9,12 +9,14 @@
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
 #include "core/widgets/espera_dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
+#include "core/widgets/vista_asincrona.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
 #include "screens/camas/widgets/comunes.h"
@@ -359,95 +361,30 @@ _Ronda::_Ronda(QWidget *parent) : QWidget(parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 12, 16, 0);
     col->setSpacing(12);
-    cabecera_ = new QWidget;
-    new Flujo(8, cabecera_);
-    col->addWidget(cabecera_);
+    cabecera_ = new CabeceraPeriodo(CabeceraPeriodo::Paso::dia,
+                                    {.titulo = [](QDate d) -> QString { return textoDia(d, hoy()); }, .tituloElegible = true});
+    connect(cabecera_, &CabeceraPeriodo::tituloTocado, this, &_Ronda::elegirDia);
 
-    auto *cuerpo = new QWidget;
-    pila_ = new QStackedLayout(cuerpo);
-    cargando_ = cargando();
-    pila_->addWidget(cargando_);
+    // The content: the day's round, or the note of a day without doses.
+    auto *pagina = new QWidget;
+    pila_ = new QStackedLayout(pagina);
     mensaje_ = mensajeCentrado();
     pila_->addWidget(mensaje_);
     contenido_ = new QWidget;
     columna_ = new QVBoxLayout(contenido_);
-    columna_->setContentsMargins(0, 0, 0, 24);
+    columna_->setContentsMargins(0, 12, 0, 24);
     columna_->setSpacing(10);
     pila_->addWidget(nuevoDesplazable(contenido_));
-    col->addWidget(cuerpo, 1);
+    vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar la medicación."));
+    vista_->setCabecera(cabecera_);
+    col->addWidget(vista_, 1);
 
-    state::Container *c = state::Container::current();
-    if (!c)
-        return;
-    dia_ = c->read(diaMedicacionProvider);
-    diaWatch_ = state::watch(this, *c, diaMedicacionProvider, [this](const QDate &d) {
-        if (d != dia_)
-            esperandoDia_ = true;
-        dia_ = d;
-        dibujarCabecera();
-    });
-    tomasWatch_ = state::watch(this, *c, medicacionDelDiaProvider,
-                               [this](const state::AsyncValue<MedicacionDiaModel> &v) { mostrarEstado(v); });
-    dibujarCabecera();
+    // Another day shows the loading page until that day's doses come: never the previous day's.
+    cabecera_->vincular(diaMedicacionProvider);
+    vista_->mostrar(medicacionDelDiaProvider, [this](const MedicacionDiaModel &dia) { dibujar(dia); });
 }
 
 _Ronda::~_Ronda() = default;
-
-void _Ronda::mostrarEstado(const state::AsyncValue<MedicacionDiaModel> &v)
-{
-    if (v.hasData()) {
-        esperandoDia_ = false;
-        dibujar(v.value());
-        return;
-    }
-    if (v.isLoading() && (esperandoDia_ || !v.hasValue())) {
-        pila_->setCurrentWidget(cargando_);
-        return;
-    }
-    if (v.hasError() && !v.isLoading() && (esperandoDia_ || !v.hasValue())) {
-        mensaje_->setText(QStringLiteral("No pudimos cargar la medicación."));
-        pila_->setCurrentWidget(mensaje_);
-    }
-}
-
-void _Ronda::dibujarCabecera()
-{
-    QLayout *flujo = cabecera_->layout();
-    vaciarLayout(flujo);
-    QPointer<state::Container> c(state::Container::current());
-    const QDate hoyDia = hoy();
-    auto *antes = new QToolButton;
-    antes->setObjectName(QStringLiteral("diaAnterior"));
-    antes->setProperty("class", QStringLiteral("icon"));
-    antes->setToolTip(QStringLiteral("Día anterior"));
-    antes->setIcon(QIcon(iconoPixmap(QStringLiteral("chevron_left"), QColor::fromRgba(AppColors::purple), 22)));
-    connect(antes, &QToolButton::clicked, this, [c]() {
-        if (c)
-            Dia::mover(*c, -1);
-    });
-    botonDia_ = boton(textoDia(dia_, hoyDia), QStringLiteral("outlined"), QStringLiteral("calendar"), "botonDia");
-    connect(botonDia_, &QPushButton::clicked, this, &_Ronda::elegirDia);
-    auto *despues = new QToolButton;
-    despues->setObjectName(QStringLiteral("diaSiguiente"));
-    despues->setProperty("class", QStringLiteral("icon"));
-    despues->setToolTip(QStringLiteral("Día siguiente"));
-    despues->setIcon(QIcon(iconoPixmap(QStringLiteral("chevron_right"), QColor::fromRgba(AppColors::purple), 22)));
-    connect(despues, &QToolButton::clicked, this, [c]() {
-        if (c)
-            Dia::mover(*c, 1);
-    });
-    flujo->addWidget(antes);
-    flujo->addWidget(botonDia_);
-    flujo->addWidget(despues);
-    if (dia_ != hoyDia) {
-        auto *volver = boton(QStringLiteral("Volver a hoy"), QStringLiteral("text"), {}, "volverAHoy");
-        connect(volver, &QPushButton::clicked, this, [c]() {
-            if (c)
-                Dia::update(*c, hoy());
-        });
-        flujo->addWidget(volver);
-    }
-}
 
 void _Ronda::elegirDia()
 {
@@ -455,7 +392,7 @@ void _Ronda::elegirDia()
     QPointer<state::Container> c(state::Container::current());
     const QDate primero(2024, 1, 1);
     const QDate ultimo = hoy().addDays(7);
-    const QDate inicial = std::clamp(dia_, primero, ultimo);
+    const QDate inicial = std::clamp(cabecera_->periodo(), primero, ultimo);
     launch(this, [self, c, inicial, primero, ultimo]() -> QCoro::Task<> {
         QCoro::Task<std::optional<QDate>> selector = CampoFecha::elegirFecha(self, inicial, primero, ultimo);
         const std::optional<QDate> elegido = co_await std::move(selector);
@@ -466,9 +403,7 @@ void _Ronda::elegirDia()
 
 QCoro::Task<> _Ronda::refrescar()
 {
-    if (state::Container *c = state::Container::current())
-        c->invalidate(medicacionDelDiaProvider);
-    co_return;
+    return vista_->refrescar();
 }
 
 void _Ronda::dibujar(const MedicacionDiaModel &dia)
@@ -516,7 +451,7 @@ void _Ronda::dibujar(const MedicacionDiaModel &dia)
             columna_->addWidget(new _FilaToma(t));
     }
     columna_->addStretch(1);
-    pila_->setCurrentIndex(2);
+    pila_->setCurrentIndex(1);
 }
 
 // ---- low stock ----

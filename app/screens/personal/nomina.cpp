@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/boton_icono.h"
+#include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
 #include "core/widgets/espera_dialogo.h"
@@ -82,17 +83,6 @@ QString estadoPago(const PagoModel &p)
             t += QStringLiteral(" · ") + *medio;
     }
     return t;
-}
-
-QPushButton *botonFlecha(const QString &nombreIcono, const QString &ayuda, const char *nombre)
-{
-    auto *b = new QPushButton;
-    b->setObjectName(QLatin1String(nombre));
-    b->setProperty("class", QStringLiteral("text"));
-    b->setIcon(QIcon(iconoPixmap(nombreIcono, kMorado, 22)));
-    b->setToolTip(ayuda);
-    b->setAccessibleName(ayuda);
-    return b;
 }
 
 } // namespace
@@ -574,34 +564,12 @@ Nomina::Nomina(QWidget *parent) : QWidget(parent)
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(0);
 
-    auto *cabecera = new QHBoxLayout;
-    cabecera->setContentsMargins(16, 12, 16, 4);
-    cabecera->setSpacing(6);
-    anterior_ = botonFlecha(QStringLiteral("arrow_back"), QStringLiteral("Mes anterior"), "mesAnterior");
-    siguiente_ = botonFlecha(QStringLiteral("arrow_forward"), QStringLiteral("Mes siguiente"), "mesSiguiente");
-    titulo_ = AppTheme::label(QString(), TextRole::Subtitle);
-    titulo_->setObjectName(QStringLiteral("tituloMes"));
-    AppTheme::setRole(titulo_, TextRole::Subtitle, true);
-    titulo_->setWordWrap(false);
-    titulo_->setMinimumWidth(titulo_->fontMetrics().horizontalAdvance(QStringLiteral("Septiembre 2026")) + 16);
-    titulo_->setAlignment(Qt::AlignCenter);
+    cabecera_ = new CabeceraPeriodo(CabeceraPeriodo::Paso::mes);
+    cabecera_->setContentsMargins(16, 12, 16, 4);
     generar_ = new QPushButton(QStringLiteral("Cargar sueldos del mes"));
     generar_->setObjectName(QStringLiteral("cargarSueldos"));
     generar_->setIcon(QIcon(iconoPixmap(QStringLiteral("playlist_add"), kMorado, 18)));
-    cabecera->addWidget(anterior_);
-    cabecera->addWidget(titulo_);
-    cabecera->addWidget(siguiente_);
-    cabecera->addStretch(1);
-    cabecera->addWidget(generar_);
-    columna->addLayout(cabecera);
-    connect(anterior_, &QPushButton::clicked, this, []() {
-        if (state::Container *c = state::Container::current())
-            Periodo::mover(*c, -1);
-    });
-    connect(siguiente_, &QPushButton::clicked, this, []() {
-        if (state::Container *c = state::Container::current())
-            Periodo::mover(*c, 1);
-    });
+    cabecera_->agregar(generar_);
     QPointer<Nomina> self(this);
     connect(generar_, &QPushButton::clicked, this, [self]() {
         launch(self, [self]() -> QCoro::Task<> {
@@ -641,20 +609,15 @@ Nomina::Nomina(QWidget *parent) : QWidget(parent)
     centro->addStretch(0);
 
     vista_ = new VistaAsincrona(nuevoDesplazable(ancho), QStringLiteral("No pudimos cargar la nómina."));
+    vista_->setCabecera(cabecera_);
     columna->addWidget(vista_, 1);
+    // Another month shows the loading page, then that month's cards: each card posts to the
+    // month it was read for (its own `periodo`).
+    cabecera_->vincular(periodoNominaProvider);
     vista_->mostrar(nominaProvider, [this](const NominaModel &n) { dibujar(n); });
-    if (state::Container *cont = state::Container::current())
-        mes_ = state::watch(this, *cont, periodoNominaProvider, [this](const QDate &m) { titulo_->setText(tituloMes(m)); });
 }
 
 Nomina::~Nomina() = default;
-
-QString Nomina::tituloMes(QDate mes)
-{
-    static const char *const nombres[] = {"Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio", "Julio",
-                                          "Agosto", "Septiembre", "Octubre", "Noviembre", "Diciembre"};
-    return QString::fromUtf8(nombres[mes.month() - 1]) + QLatin1Char(' ') + QString::number(mes.year());
-}
 
 QString Nomina::notaSinCargar(qint64 cuantos)
 {
@@ -700,7 +663,7 @@ QCoro::Task<> Nomina::_generar()
 {
     state::Container *c = state::Container::current();
     QPointer<state::Container> contenedor(c);
-    const QString periodo = periodoTexto(c->read(periodoNominaProvider));
+    const QString periodo = periodoTexto(cabecera_->periodo()); // the month the header shows
     auto repo = c->read(personalRepositoryProvider);
     const std::function<void()> recargar = [contenedor]() {
         if (contenedor)

@@ -49,11 +49,7 @@ void PestanaClinica::prepararLista(const QString &textoError)
     filas_->setSpacing(10);
     vista_ = new VistaAsincrona(lista_, textoError);
     // While the first read runs: the loading view every clinical tab shows.
-    if (QWidget *cargando = vista_->findChild<QWidget *>(QStringLiteral("vistaCargando"))) {
-        vaciarLayout(cargando->layout());
-        cargando->layout()->setContentsMargins(0, 0, 0, 0);
-        cargando->layout()->addWidget(cargandoCentrado(24));
-    }
+    vista_->setCargando(cargandoCentrado(24));
     columna_->addWidget(vista_);
 }
 
