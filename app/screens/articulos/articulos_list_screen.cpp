@@ -108,15 +108,19 @@ ArticulosListScreen::ArticulosListScreen(QWidget *parent)
             nav->push(new ArticuloDetailScreen(articulos_->fila(fila).id));
     });
 
+    // The search stays above the list and usable while a new search loads or fails.
+    auto *cabecera = new QWidget;
+    auto *fila = new QVBoxLayout(cabecera);
+    fila->setContentsMargins(0, 0, 0, 8);
+    fila->addWidget(busqueda_);
     vista_ = new VistaAsincrona(lista_, QStringLiteral("No pudimos cargar los artículos."));
+    vista_->setCabecera(cabecera);
     vista_->mostrar(articulosListProvider,
                     [this](const PaginatedResponse<ArticuloModel> &p) { articulos_->setFilas(p.data); });
     vista_->refrescarDesde(this);
 
     auto *col = new QVBoxLayout(cuerpo());
     col->setContentsMargins(16, 16, 16, 0);
-    col->setSpacing(8);
-    col->addWidget(busqueda_);
     col->addWidget(vista_, 1);
 
     mostrarPermisos();
