@@ -317,15 +317,14 @@ void TestCatalogo::importeIlegibleNoEnvia()
     f->campo(clave)->setText(texto);
     QTest::mouseClick(f->boton(), Qt::LeftButton);
     QApplication::processEvents();
-    QCOMPARE(f->error(clave)->text(), error);
-    QVERIFY(f->error(clave)->isVisible());
+    QCOMPARE(f->campo(clave)->errorText(), std::optional<QString>(error));
     QCOMPARE(f->campo(clave)->text(), texto);
     QVERIFY(f->campo(clave)->editor()->hasFocus());
     QCOMPARE(e.pedidos("POST", "/gestion/api/articulos"), 0);
     QVERIFY(e.nav.pages().contains(f));
     // Typing clears the message.
     f->campo(clave)->setText(QStringLiteral("1"));
-    QVERIFY(!f->error(clave)->isVisible());
+    QCOMPARE(f->campo(clave)->errorText(), std::nullopt);
 }
 
 void TestCatalogo::chequeoDePromocion_data()
@@ -583,6 +582,7 @@ void TestCatalogo::colorDeStock()
     const InsigniaStock i = ArticuloListItem::insignia(articulo(j));
     QCOMPARE(i.tono, tono);
     QCOMPARE(i.texto, texto);
+    QCOMPARE(ArticuloListItem::tarjeta(articulo(j)).chips, (QList<ChipTarjeta> {{texto, tono}}));
 }
 
 void TestCatalogo::filas()
@@ -812,8 +812,15 @@ void TestCatalogo::pantallaFaltantes()
     QVERIFY(s->botonGuardar()->isVisible());
     QCOMPARE(s->sinStock()->text(), "Sin stock: 0");
     QCOMPARE(s->enMinimo()->text(), "En el mínimo: 2");
-    QCOMPARE(s->faltantes()->tarjeta(0).subtitulo, "A;B · Mínimo 5 · Sin stock · Reponer 7");
-    QCOMPARE(s->faltantes()->tarjeta(1).subtitulo, "Mínimo 3 · Quedan 3 · En el mínimo");
+    const DatosTarjeta sinStock = s->faltantes()->tarjeta(0);
+    QCOMPARE(sinStock.subtitulo, "A;B · Mínimo 5 · Sin stock");
+    QCOMPARE(sinStock.avatar, "-2");
+    QCOMPARE(sinStock.colorAvatar, AppTheme::tone(Tone::Error));
+    QCOMPARE(sinStock.chips, (QList<ChipTarjeta> {{"Reponer 7", Tone::Error}}));
+    const DatosTarjeta enMinimo = s->faltantes()->tarjeta(1);
+    QCOMPARE(enMinimo.subtitulo, "Mínimo 3 · Quedan 3");
+    QCOMPARE(enMinimo.colorAvatar, AppTheme::tone(Tone::Warning));
+    QCOMPARE(enMinimo.chips, (QList<ChipTarjeta> {{"En el mínimo", Tone::Warning}}));
 
     e.plataforma.queueSaveAnswer(QStringLiteral("/tmp/sf.csv"));
     s->exportar();

@@ -6,6 +6,7 @@
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/cabecera_periodo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/modelo_lista.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/vista_asincrona.h"
@@ -15,7 +16,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -129,11 +134,16 @@ private Q_SLOTS:
     void modeloAlAzar();
     void tablaConColumnas();
     void listaVaciaTeclasYActivacion();
+    void chipsYAvatar();
+    void accionDeFila();
     void vistaDeUnaLectura();
     void lecturaConEntrada_data();
     void lecturaConEntrada();
     void cabeceraPeriodo_data();
     void cabeceraPeriodo();
+    void dialogoEsperado_data();
+    void dialogoEsperado();
+    void marcoDialogo();
 };
 
 void TestVistas::modeloPorClave_data()
@@ -282,6 +292,145 @@ void TestVistas::listaVaciaTeclasYActivacion()
     m->setFilas({});
     QVERIFY(vacio->isVisible());
     QVERIFY(!tarjetas->isVisible());
+}
+
+namespace {
+
+int pixelesCercanos(const QImage &imagen, const QColor &color)
+{
+    int n = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) {
+            const QColor c = imagen.pixelColor(x, y);
+            if (qAbs(c.red() - color.red()) + qAbs(c.green() - color.green()) + qAbs(c.blue() - color.blue()) < 12)
+                ++n;
+        }
+    return n;
+}
+
+QImage pintada(const DatosTarjeta &t, int ancho)
+{
+    QImage imagen(ancho, DelegadoTarjeta::alto(t, DelegadoTarjeta::Estilo::fila, ancho), QImage::Format_ARGB32);
+    imagen.fill(Qt::white);
+    QPainter p(&imagen);
+    DelegadoTarjeta::pintar(&p, imagen.rect(), t, DelegadoTarjeta::Estilo::fila, QStyle::State_Enabled, 1.0);
+    return imagen;
+}
+
+} // namespace
+
+// Chips take a line of their own (wrapping), in their tone; the avatar shows initials on its tint;
+// the row's accessible text says the chips and its description names the action.
+void TestVistas::chipsYAvatar()
+{
+    DatosTarjeta t {.titulo = QStringLiteral("Ibuprofeno"), .subtitulo = QStringLiteral("400 mg")};
+    const int sinChips = DelegadoTarjeta::alto(t, DelegadoTarjeta::Estilo::fila, 400);
+    t.chips = {{QStringLiteral("Alergia"), Tone::Error}, {QStringLiteral("08:00"), std::nullopt, QStringLiteral("schedule")}};
+    const int conChips = DelegadoTarjeta::alto(t, DelegadoTarjeta::Estilo::fila, 400);
+    QVERIFY(conChips > sinChips);
+    // Many chips on a narrow row wrap onto more lines; one far too long is cut, not widened.
+    DatosTarjeta muchos = t;
+    for (int i = 0; i < 8; ++i)
+        muchos.chips.append({QStringLiteral("Etiqueta %1").arg(i)});
+    QVERIFY(DelegadoTarjeta::alto(muchos, DelegadoTarjeta::Estilo::fila, 240) > conChips);
+    DatosTarjeta largo = t;
+    largo.chips = {{QString(200, QLatin1Char('x'))}};
+    QCOMPARE(DelegadoTarjeta::alto(largo, DelegadoTarjeta::Estilo::fila, 240),
+             DelegadoTarjeta::alto(DatosTarjeta {t.titulo, t.subtitulo, {}, {}, {}, {}, false, {}, {}, 0, {{QStringLiteral("x")}}},
+                                   DelegadoTarjeta::Estilo::fila, 240));
+
+    // The error chip's fill is painted.
+    QColor fondoError = AppTheme::tone(Tone::Error);
+    const QImage conError = pintada(t, 400);
+    QImage blanco(1, 1, QImage::Format_ARGB32);
+    blanco.fill(Qt::white);
+    {
+        QPainter p(&blanco);
+        QColor c = fondoError;
+        c.setAlphaF(0.14);
+        p.fillRect(blanco.rect(), c);
+    }
+    QVERIFY(pixelesCercanos(conError, blanco.pixelColor(0, 0)) > 100);
+    QCOMPARE(pixelesCercanos(pintada(DatosTarjeta {.titulo = t.titulo}, 400), blanco.pixelColor(0, 0)), 0);
+
+    // The avatar: initials on a round badge of its tint.
+    QCOMPARE(DatosTarjeta::iniciales(QStringLiteral("  ana maría pérez ")), QStringLiteral("AP"));
+    QCOMPARE(DatosTarjeta::iniciales(QStringLiteral("Marta")), QStringLiteral("M"));
+    QCOMPARE(DatosTarjeta::iniciales(QString()), QStringLiteral("?"));
+    DatosTarjeta persona {.titulo = QStringLiteral("Ana Pérez"), .avatar = QStringLiteral("AP"), .colorAvatar = QColor(0, 160, 0)};
+    QImage tinte(1, 1, QImage::Format_ARGB32);
+    tinte.fill(Qt::white);
+    {
+        QPainter p(&tinte);
+        p.fillRect(tinte.rect(), QColor(0, 160, 0, 41));
+    }
+    QVERIFY(pixelesCercanos(pintada(persona, 400), tinte.pixelColor(0, 0)) > 300);
+    QVERIFY(DelegadoTarjeta::alto(persona, DelegadoTarjeta::Estilo::fila, 400) >= 40);
+
+    // What a screen reader hears.
+    ModeloLista<DatosTarjeta> modelo([](const DatosTarjeta &d) { return d.titulo; },
+                                     [](const DatosTarjeta &d) { return d; });
+    DatosTarjeta conAccion = t;
+    conAccion.accion = QStringLiteral("more_vert");
+    conAccion.nombreAccion = QStringLiteral("Más acciones");
+    modelo.setFilas({conAccion});
+    QCOMPARE(modelo.index(0, 0).data(Qt::AccessibleTextRole).toString(), "Ibuprofeno. 400 mg. Alergia. 08:00");
+    QVERIFY(modelo.index(0, 0).data(Qt::AccessibleDescriptionRole).toString().startsWith("Más acciones"));
+}
+
+// The trailing action emits its row on a click (without choosing the row) and on the Menu key or
+// Shift+F10; a row without an action ignores those keys.
+void TestVistas::accionDeFila()
+{
+    QWidget ventana;
+    auto *m = new ModeloLista<Fila>([](const Fila &f) { return f.id; },
+                                    [](const Fila &f) {
+                                        DatosTarjeta d {.titulo = f.texto};
+                                        if (f.id != QLatin1String("c")) {
+                                            d.accion = QStringLiteral("more_vert");
+                                            d.nombreAccion = QStringLiteral("Acciones de ") + f.texto;
+                                        }
+                                        return d;
+                                    },
+                                    &ventana);
+    m->setFilas(filas("a b c"));
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    tarjetas->setModel(m);
+    auto *lista = new VistaLista(tarjetas);
+    (new QVBoxLayout(&ventana))->addWidget(lista);
+    ventana.resize(400, 500);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QSignalSpy activadas(lista, &VistaLista::activada);
+    QSignalSpy acciones(lista, &VistaLista::accion);
+
+    const QRect boton = DelegadoTarjeta::rectAccion(m->tarjeta(1), DelegadoTarjeta::Estilo::tarjeta,
+                                                    tarjetas->visualRect(m->index(1, 0)));
+    QVERIFY(!boton.isEmpty());
+    QTest::mouseClick(tarjetas->viewport(), Qt::LeftButton, {}, boton.center());
+    QCOMPARE(acciones.size(), 1);
+    QCOMPARE(acciones.takeFirst().at(0).toInt(), 1);
+    QCOMPARE(activadas.size(), 0);
+    // Elsewhere on the row, a click chooses it.
+    QTest::mouseClick(tarjetas->viewport(), Qt::LeftButton, {}, tarjetas->visualRect(m->index(1, 0)).center() - QPoint(100, 0));
+    QCOMPARE(activadas.size(), 1);
+    QCOMPARE(acciones.size(), 0);
+    // Nothing to hit on a row without an action.
+    QVERIFY(DelegadoTarjeta::rectAccion(m->tarjeta(2), DelegadoTarjeta::Estilo::tarjeta,
+                                        tarjetas->visualRect(m->index(2, 0))).isEmpty());
+
+    tarjetas->setFocus();
+    QTest::keyClick(tarjetas, Qt::Key_Home);
+    QTest::keyClick(tarjetas, Qt::Key_Menu);
+    QCOMPARE(acciones.size(), 1);
+    QCOMPARE(acciones.takeFirst().at(0).toInt(), 0);
+    QTest::keyClick(tarjetas, Qt::Key_Down);
+    QTest::keyClick(tarjetas, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(acciones.size(), 1);
+    QCOMPARE(acciones.takeFirst().at(0).toInt(), 1);
+    QTest::keyClick(tarjetas, Qt::Key_End);
+    QTest::keyClick(tarjetas, Qt::Key_Menu);
+    QCOMPARE(acciones.size(), 0);
 }
 
 // Loading, then the page's error with "Reintentar", a retry, and refreshes from the frame's button
@@ -478,6 +627,85 @@ void TestVistas::cabeceraPeriodo()
     cabecera.actual()->click();
     QCOMPARE(contenedor.read(periodo), CabeceraPeriodo::actualDe(CabeceraPeriodo::Paso(paso)));
     QVERIFY(cabecera.actual()->isHidden());
+}
+
+void TestVistas::dialogoEsperado_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<int>("esperado");
+    QTest::newRow("primaria") << "primaria" << int(QDialog::Accepted);
+    QTest::newRow("cancelar") << "cancelar" << int(QDialog::Rejected);
+    QTest::newRow("Esc") << "esc" << int(QDialog::Rejected);
+    QTest::newRow("cerrado por una guardia") << "borrado" << int(QDialog::Rejected);
+}
+
+// A dialog is window-modal over its window and awaited without a nested loop: the wait ends with its
+// result, Esc cancels it, and a dialog deleted while open (a gate took the screen) ends the wait.
+void TestVistas::dialogoEsperado()
+{
+    QFETCH(QString, como);
+    QFETCH(int, esperado);
+    QWidget ventana;
+    auto *pagina = new QWidget(&ventana);
+    ventana.resize(600, 400);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+    QPointer<MarcoDialogo> d = new MarcoDialogo(QStringLiteral("Nueva habitación"), pagina);
+    auto *campo = new QLineEdit;
+    d->cuerpo()->addWidget(campo);
+    d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
+                 {QStringLiteral("Crear"), MarcoDialogo::Primaria, "crear"}});
+    std::optional<int> resultado;
+    auto abrir = [&]() -> QCoro::Task<> { resultado = co_await abrirDialogo(d, campo); };
+    QCoro::Task<> tarea = abrir();
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->windowModality(), Qt::WindowModal);
+    QVERIFY(!resultado); // awaited, not run to its end inside the call
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    QCOMPARE(QApplication::focusWidget(), campo);
+
+    if (como == QLatin1String("primaria"))
+        QTest::mouseClick(d->primaria(), Qt::LeftButton);
+    else if (como == QLatin1String("cancelar"))
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("cancelar")), Qt::LeftButton);
+    else if (como == QLatin1String("esc"))
+        QTest::keyClick(campo, Qt::Key_Escape);
+    else
+        delete pagina; // the dialog goes with its page
+    QVERIFY(testkit::waitUntil([&]() { return resultado.has_value(); }));
+    QCOMPARE(*resultado, esperado);
+    if (d)
+        QVERIFY(!d->isVisible());
+}
+
+// The frame: its title, the actions in the order given at the right end, the primary one styled as
+// primary and the default; a dialog that was never given is awaited as refused.
+void TestVistas::marcoDialogo()
+{
+    MarcoDialogo d(QStringLiteral("Quitar franja"));
+    const QList<QPushButton *> b = d.acciones({{QStringLiteral("Cancelar")},
+                                               {QStringLiteral("Ver turnos"), MarcoDialogo::Otra},
+                                               {QStringLiteral("Quitar"), MarcoDialogo::Primaria}});
+    QCOMPARE(d.titulo()->text(), QStringLiteral("Quitar franja"));
+    QCOMPARE(d.windowTitle(), QStringLiteral("Quitar franja"));
+    QCOMPARE(b.size(), 3);
+    d.show();
+    QVERIFY(b[0]->x() < b[1]->x() && b[1]->x() < b[2]->x());
+    QCOMPARE(b[2]->property("class").toString(), QStringLiteral("primary"));
+    QCOMPARE(b[0]->property("class").toString(), QStringLiteral("text"));
+    QVERIFY(b[2]->isDefault() && !b[0]->isDefault());
+    QCOMPARE(d.primaria(), b[2]);
+    QSignalSpy otra(b[1], &QPushButton::clicked);
+    b[1]->click();
+    QCOMPARE(otra.size(), 1);
+    QVERIFY(d.isVisible()); // "Otra" closes nothing
+
+    std::optional<int> resultado;
+    auto abrir = [&]() -> QCoro::Task<> { resultado = co_await abrirDialogo(nullptr); };
+    QCoro::Task<> tarea = abrir();
+    QVERIFY(testkit::waitUntil([&]() { return resultado.has_value(); }));
+    QCOMPARE(*resultado, int(QDialog::Rejected));
 }
 
 QTEST_MAIN(TestVistas)

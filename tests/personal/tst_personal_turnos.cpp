@@ -10,6 +10,7 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
@@ -483,6 +484,19 @@ void TestPersonalTurnos::borrarFranja()
     QVERIFY(dialogo->error()->isVisible());
     QCOMPARE(dialogo->error()->text(), "No se pudo borrar el turno: Se cayó.");
     QCOMPARE(dialogo->franjas().size(), 3);
+
+    // The list's rows: the row's bin (here the Menu key on it) asks about that definition.
+    auto *lista = dialogo->findChild<ListaTarjetas *>(QStringLiteral("listaFranjas"));
+    QVERIFY(lista);
+    QCOMPARE(lista->model()->rowCount(), 3);
+    QCOMPARE(lista->model()->index(1, 0).data(roles::RolAccion).toString(), "Borrar Bruma");
+    lista->setFocus();
+    lista->setCurrentIndex(lista->model()->index(1, 0));
+    QTest::keyClick(lista, Qt::Key_Menu);
+    QPointer<QDialog> pregunta = esperarHijo<QDialog>(dialogo, QStringLiteral("confirmarBorrarFranja"));
+    QVERIFY(pregunta);
+    QCOMPARE(pregunta->windowTitle(), "¿Borrar el turno Bruma?");
+    pregunta->findChild<QPushButton *>(QLatin1String("volver"))->click();
 }
 
 void TestPersonalTurnos::meses()

@@ -191,8 +191,7 @@ void ArticuloDetailScreen::dibujar(const ArticuloModel &a)
     if (!promo.isEmpty()) {
         QLabel *l = linea(promo, "lineaPromocion");
         if (a.enPromocion) {
-            AppTheme::setRole(l, TextRole::Body, true);
-            AppTheme::setTone(l, Tone::Success);
+            AppTheme::darRol(l, QStringLiteral("negrita"), QStringLiteral("exito"));
         } else {
             AppTheme::setRole(l, TextRole::Caption);
         }

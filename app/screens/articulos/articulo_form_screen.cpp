@@ -87,24 +87,13 @@ ArticuloFormScreen::ArticuloFormScreen(std::optional<ArticuloModel> articulo, QW
     QVBoxLayout *col = pagina->column();
     col->setSpacing(10);
 
-    // A field with its error line under it.
     auto texto = [this](const QString &clave, const QString &etiqueta, const QString &valor,
                         OpcionesCampoTexto opciones = {}) -> QWidget * {
         auto *c = new CampoTexto(etiqueta, std::move(opciones));
         c->setObjectName(QStringLiteral("campo_") + clave);
         c->setText(valor);
         campos_.insert(clave, c);
-        auto *error = lineaRoja(QStringLiteral("error_") + clave);
-        errores_.insert(clave, error);
-        connect(c, &CampoTexto::textChanged, error, [error]() { error->hide(); });
-        auto *caja = new QWidget;
-        auto *v = new QVBoxLayout(caja);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(4);
-        v->addWidget(c);
-        v->addWidget(error);
-        v->addStretch(1);
-        return caja;
+        return c;
     };
     auto importe = [](const std::optional<qint64> &centavos) {
         return centavos ? importeEditable(*centavos) : QString();
@@ -208,12 +197,6 @@ ArticuloFormScreen::ArticuloFormScreen(std::optional<ArticuloModel> articulo, QW
     guardar_ = new AccionGuardar(
             this, [this](bool ocupada) { boton_->setBusy(ocupada); }, {escanear_});
     guardar_->fallo(QStringLiteral("Error al guardar: "));
-    connect(guardar_, &AccionGuardar::terminada, this, [this](bool exito) {
-        if (!exito)
-            return;
-        if (AppNavigator *nav = AppNavigator::of(this))
-            nav->removePage(this);
-    });
 
     mostrarDias();
     if (state::Container *c = state::Container::current()) {
@@ -281,10 +264,8 @@ void ArticuloFormScreen::elegirFecha(bool desde)
 
 bool ArticuloFormScreen::marcar(const QString &clave, const std::optional<QString> &mensaje)
 {
-    if (QLabel *l = errores_.value(clave)) {
-        l->setText(mensaje.value_or(QString()));
-        l->setVisible(mensaje.has_value());
-    }
+    if (CampoTexto *c = campos_.value(clave))
+        c->setErrorText(mensaje);
     return mensaje.has_value();
 }
 
@@ -353,7 +334,7 @@ void ArticuloFormScreen::guardar()
     const auto repo = c->read(articulosRepositoryProvider);
     const std::optional<QString> id = articulo_ ? std::optional(articulo_->id) : std::nullopt;
     QPointer<state::Container> contenedor(c);
-    guardar_->ejecutar([repo, id, cuerpo = *b, contenedor]() -> QCoro::Task<> {
+    guardar_->ejecutarYCerrar([repo, id, cuerpo = *b, contenedor]() -> QCoro::Task<QVariant> {
         try {
             if (id)
                 co_await repo->actualizar(*id, cuerpo);
@@ -364,11 +345,12 @@ void ArticuloFormScreen::guardar()
             // create it twice.
             qCWarning(lcUi) << "Artículo guardado; respuesta ilegible:" << e.what();
         }
-        if (!contenedor)
-            co_return;
-        if (id)
-            contenedor->invalidate(articuloDetailProvider(*id));
-        contenedor->invalidate(articulosListProvider);
+        if (contenedor) {
+            if (id)
+                contenedor->invalidate(articuloDetailProvider(*id));
+            contenedor->invalidate(articulosListProvider);
+        }
+        co_return QVariant(true);
     });
 }
 

@@ -8,7 +8,7 @@
 // Amounts take digits and one "," (see importe.h); one that cannot be read is refused with
 // "Importe no válido" under its field, a stock that cannot be read with "Cantidad no válida", and
 // nothing is sent. A save that the service accepted closes the form, also when its reply cannot be
-// read.
+// read. A save that closes the form hands true to the page that opened it.
 
 #include "core/errors.h"
 #include "core/state/state.h"
@@ -61,7 +61,6 @@ public:
     static std::pair<QDate, QDate> rangoDelSelector(std::optional<QDate> dia, QDate hoy);
 
     CampoTexto *campo(const QString &clave) const { return campos_.value(clave); }
-    QLabel *error(const QString &clave) const { return errores_.value(clave); }
     QLineEdit *codigo() const;
     BotonIcono *botonEscanear() const { return escanear_; }
     BotonIcono *botonBuscar() const { return buscar_; }
@@ -89,7 +88,6 @@ private:
     bool eligiendoFecha_ = false;
 
     QHash<QString, CampoTexto *> campos_;
-    QHash<QString, QLabel *> errores_;
     BotonIcono *escanear_;
     BotonIcono *buscar_;
     Spinner *buscando_;

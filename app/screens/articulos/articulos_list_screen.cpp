@@ -6,6 +6,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
@@ -44,6 +45,7 @@ ArticulosListScreen::ArticulosListScreen(QWidget *parent)
                        b->setAccessibleName(QStringLiteral("Más acciones"));
                        b->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), Qt::white, 22)));
                        b->setPopupMode(QToolButton::InstantPopup);
+                       AppTheme::darRol(b, QStringLiteral("sinFlecha"));
                        return b;
                    }()},
                    .botonFlotante = [] {

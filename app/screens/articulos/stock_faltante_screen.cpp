@@ -34,18 +34,16 @@ StockFaltanteScreen::StockFaltanteScreen(QWidget *parent)
     guardar_->hide();
     connect(guardar_, &QToolButton::clicked, this, [this]() { exportar(); });
 
-    sinStock_ = AppTheme::label(QString(), TextRole::Body);
+    sinStock_ = new QLabel;
     sinStock_->setObjectName(QStringLiteral("resumenSinStock"));
-    AppTheme::setRole(sinStock_, TextRole::Body, true);
-    AppTheme::setTone(sinStock_, Tone::Error);
-    enMinimo_ = AppTheme::label(QString(), TextRole::Body);
+    AppTheme::darRol(sinStock_, QStringLiteral("insignia"), QStringLiteral("error"));
+    enMinimo_ = new QLabel;
     enMinimo_->setObjectName(QStringLiteral("resumenEnMinimo"));
-    AppTheme::setRole(enMinimo_, TextRole::Body, true);
-    AppTheme::setTone(enMinimo_, Tone::Warning);
+    AppTheme::darRol(enMinimo_, QStringLiteral("insignia"), QStringLiteral("aviso"));
     resumen_ = new QWidget;
     auto *fila = new QHBoxLayout(resumen_);
     fila->setContentsMargins(16, 8, 16, 8);
-    fila->setSpacing(24);
+    fila->setSpacing(12);
     fila->addWidget(sinStock_);
     fila->addWidget(enMinimo_);
     fila->addStretch(1);
@@ -85,18 +83,19 @@ StockFaltanteScreen::~StockFaltanteScreen() = default;
 
 DatosTarjeta StockFaltanteScreen::tarjetaDe(const FaltanteModel &f)
 {
-    const QColor color = AppTheme::tone(f.stockActual > 0 ? Tone::Warning : Tone::Error);
+    const Tone tono = f.stockActual > 0 ? Tone::Warning : Tone::Error;
     QStringList partes;
     if (f.marca)
         partes << *f.marca;
     partes << QStringLiteral("Mínimo ") + QString::number(f.stockMinimo);
     partes << (f.stockActual > 0 ? QStringLiteral("Quedan ") + QString::number(f.stockActual) : QStringLiteral("Sin stock"));
-    partes << (f.faltan != 0 ? QStringLiteral("Reponer ") + QString::number(f.faltan) : QStringLiteral("En el mínimo"));
     DatosTarjeta t;
     t.titulo = f.descripcion;
     t.subtitulo = partes.join(QStringLiteral(" · "));
-    t.codigo = QString::number(f.stockActual);
-    t.tinte = color;
+    t.avatar = QString::number(f.stockActual);
+    t.colorAvatar = AppTheme::tone(tono);
+    t.chips = {ChipTarjeta {f.faltan != 0 ? QStringLiteral("Reponer ") + QString::number(f.faltan) : QStringLiteral("En el mínimo"),
+                            tono}};
     t.chevron = true;
     return t;
 }

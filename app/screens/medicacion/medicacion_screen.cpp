@@ -44,11 +44,11 @@ using namespace operaciones;
 
 namespace {
 
-constexpr QRgb kVioleta = 0xFF6B4E9B;
-constexpr QRgb kVerde = 0xFF1E9E6F;
-constexpr QRgb kAmbar = 0xFFE8A23C;
-constexpr QRgb kRojo = 0xFFE0505F;
-constexpr QRgb kGris = 0xFF5E5675;
+constexpr QRgb kVioleta = AppColors::purple;
+constexpr QRgb kVerde = AppColors::success;
+constexpr QRgb kAmbar = AppColors::warning;
+constexpr QRgb kRojo = AppColors::error;
+constexpr QRgb kGris = AppColors::muted;
 const QString kClinica = QStringLiteral("ver_historia_clinica");
 
 QDate hoy()
@@ -94,19 +94,17 @@ _Cifra::_Cifra(const QString &etiqueta, const QString &valor, const QColor &colo
 {
     setObjectName(QStringLiteral("cifra"));
     setFixedWidth(150);
-    QColor fondo = color;
-    fondo.setAlphaF(0.08);
-    setStyleSheet(QStringLiteral("QFrame#cifra { background: %1; border-radius: 14px; }").arg(fondo.name(QColor::HexArgb)));
+    AppTheme::darRol(this, QStringLiteral("panel"), AppTheme::nombreTono(color));
     auto *fila = new QHBoxLayout(this);
     fila->setContentsMargins(12, 12, 12, 12);
     fila->setSpacing(10);
     fila->addWidget(operaciones::icono(icono, color, 24));
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
-    auto *v = texto(valor, 22, 800, color);
+    auto *v = texto(valor, QStringLiteral("cifra"), AppTheme::nombreTono(color));
     v->setObjectName(QStringLiteral("valorCifra"));
     col->addWidget(v);
-    col->addWidget(texto(etiqueta, 12, 400, QColor::fromRgba(kGris)));
+    col->addWidget(texto(etiqueta, QStringLiteral("pequena"), QStringLiteral("gris")));
     fila->addLayout(col, 1);
 }
 
@@ -185,7 +183,7 @@ _FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), t
     setObjectName(QStringLiteral("filaToma"));
     setProperty("card", true);
     if (toma_.estado == QLatin1String("dada"))
-        setStyleSheet(QStringLiteral("QFrame#filaToma { background: %1; }").arg(conAlfa(kVerde, 0.05).name(QColor::HexArgb)));
+        AppTheme::darRol(this, {}, QStringLiteral("exito"));
     const QColor c = color(toma_);
     icono_ = operaciones::icono(icono(toma_), c, 28);
     icono_->setObjectName(QStringLiteral("iconoToma"));
@@ -197,28 +195,27 @@ _FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), t
     const QString residenteId = toma_.residenteId;
     auto *nombre = new EnlaceTexto(titulo(toma_), [this, residenteId]() { abrirResidente(this, residenteId); });
     nombre->setObjectName(QStringLiteral("tituloToma"));
-    nombre->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700;"));
+    AppTheme::darRol(nombre, QStringLiteral("destacada"));
     col->addWidget(nombre);
-    auto *det = texto(detalle(toma_), 13, 400, QColor::fromRgba(AppColors::darkPurple));
+    auto *det = texto(detalle(toma_), {});
     det->setObjectName(QStringLiteral("detalleToma"));
     det->setWordWrap(true);
     col->addWidget(det);
     if (toma_.indicaciones) {
-        auto *ind = texto(*toma_.indicaciones, 12, 400, QColor(0x75, 0x75, 0x75));
-        ind->setStyleSheet(ind->styleSheet() + QStringLiteral("QLabel { font-style: italic; }"));
+        auto *ind = texto(*toma_.indicaciones, QStringLiteral("nota"), QStringLiteral("gris"));
         ind->setWordWrap(true);
         col->addWidget(ind);
     }
     const QString estado = lineaEstado(toma_);
     if (!estado.isEmpty()) {
-        auto *l = texto(estado, 12, toma_.pendiente() ? 700 : 600, c);
+        auto *l = texto(estado, QStringLiteral("pequenaNegrita"), AppTheme::nombreTono(c));
         l->setObjectName(QStringLiteral("estadoToma"));
         l->setWordWrap(true);
         col->addWidget(l);
     }
     const QString stock = avisoStock(toma_);
     if (!stock.isEmpty()) {
-        auto *l = texto(stock, 12, 400, QColor::fromRgba(kRojo));
+        auto *l = texto(stock, QStringLiteral("pequena"), QStringLiteral("error"));
         l->setObjectName(QStringLiteral("stockToma"));
         col->addWidget(l);
     }
@@ -231,7 +228,7 @@ _FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), t
     if (toma_.pendiente()) {
         auto *no = boton(QStringLiteral("No se dio"), QStringLiteral("outlined"), {}, "noSeDio");
         auto *dada = boton(QStringLiteral("Dada"), QStringLiteral("primary"), QStringLiteral("check_circle"), "dada");
-        dada->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-color: %1; }").arg(QColor::fromRgba(kVerde).name()));
+        AppTheme::darRol(dada, {}, QStringLiteral("exito"));
         connect(no, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("omitida")); });
         connect(dada, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("dada")); });
         fila->addWidget(no);
@@ -441,8 +438,8 @@ void _Ronda::dibujar(const MedicacionDiaModel &dia)
         fila->setContentsMargins(0, 10, 0, 0);
         fila->setSpacing(8);
         fila->addWidget(icono(QStringLiteral("schedule"), QColor::fromRgba(kVioleta), 22));
-        fila->addWidget(texto(g.horario, 20, 700, QColor::fromRgba(AppColors::darkPurple)));
-        auto *cuenta = texto(g.cuenta(), 13, 400, QColor::fromRgba(kGris));
+        fila->addWidget(texto(g.horario, QStringLiteral("cifra")));
+        auto *cuenta = texto(g.cuenta(), {}, QStringLiteral("gris"));
         cuenta->setObjectName(QStringLiteral("cuentaGrupo"));
         fila->addWidget(cuenta);
         fila->addStretch(1);
@@ -543,21 +540,20 @@ void _StockBajo::dibujar(const QList<StockBajoModel> &lista)
         fila->setSpacing(12);
         const QString dias = s.prescripcion.diasStock ? QString::number(*s.prescripcion.diasStock) + QLatin1Char('d')
                                                       : QStringLiteral("–");
-        auto *insignia = texto(dias, 13, 700, QColor::fromRgba(kRojo));
+        auto *insignia = texto(dias, QStringLiteral("negrita"), QStringLiteral("error"));
         insignia->setObjectName(QStringLiteral("diasStock"));
         insignia->setAlignment(Qt::AlignCenter);
         insignia->setFixedSize(40, 40);
-        insignia->setStyleSheet(insignia->styleSheet()
-                                + QStringLiteral("QLabel { background: %1; border-radius: 20px; }").arg(conAlfa(kRojo, 0.12).name(QColor::HexArgb)));
+        insignia->setProperty("redonda", true);
+        AppTheme::darRol(insignia, QStringLiteral("insignia"), QStringLiteral("error"));
         fila->addWidget(insignia);
         auto *textos = new QVBoxLayout;
         textos->setSpacing(2);
-        auto *t = texto(s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente, 14, 700,
-                        QColor::fromRgba(AppColors::darkPurple));
+        auto *t = texto(s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente, QStringLiteral("destacada"));
         t->setObjectName(QStringLiteral("tituloStock"));
         t->setWordWrap(true);
         textos->addWidget(t);
-        auto *sub = texto(subtitulo(s), 12, 400, QColor::fromRgba(kGris));
+        auto *sub = texto(subtitulo(s), QStringLiteral("pequena"), QStringLiteral("gris"));
         sub->setObjectName(QStringLiteral("subtituloStock"));
         textos->addWidget(sub);
         fila->addLayout(textos, 1);

@@ -11,7 +11,7 @@
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "models/quelvara_model.h"
-#include "screens/camas/widgets/dialogo_campo.h"
+#include "core/widgets/dialogo_campo.h"
 
 #include <QDate>
 #include <QDialog>

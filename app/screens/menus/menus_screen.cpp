@@ -12,7 +12,7 @@
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/refresco.h"
@@ -38,12 +38,11 @@ using namespace operaciones;
 
 namespace {
 
-constexpr QRgb kHoy = 0xFF6B4E9B;
-constexpr QRgb kDia = 0xFF2F2448;
-constexpr QRgb kBorde = 0xFFE2DCEC;
-constexpr QRgb kLila = 0xFFE4DCF2;
-constexpr QRgb kCoral = 0xFFE8896B;
-constexpr QRgb kGris = 0xFF5E5675;
+constexpr QRgb kHoy = AppColors::purple;
+constexpr QRgb kDia = AppColors::darkPurple;
+constexpr QRgb kBorde = AppColors::border;
+constexpr QRgb kCoral = AppColors::coral;
+constexpr QRgb kGris = AppColors::muted;
 
 QDate hoy()
 {
@@ -64,15 +63,13 @@ public:
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(8, 6, 8, 6);
         if (plato) {
-            setStyleSheet(QStringLiteral("QFrame#celdaPlato { background: %1; border-radius: 8px; }")
-                                  .arg(conAlfa(kLila, 0.45).name(QColor::HexArgb)));
-            auto *t = texto(*plato, 13, 400, QColor::fromRgba(kDia));
+            AppTheme::darRol(this, QStringLiteral("celda"), QStringLiteral("marca"));
+            auto *t = texto(*plato, {});
             t->setWordWrap(true);
             t->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             col->addWidget(t, 1);
         } else {
-            setStyleSheet(QStringLiteral("QFrame#celdaPlato { border: 1px solid %1; border-radius: 8px; }")
-                                  .arg(QColor::fromRgba(kBorde).name()));
+            AppTheme::darRol(this, QStringLiteral("celda"));
             auto *i = new QLabel;
             i->setObjectName(edita ? QStringLiteral("mas") : QStringLiteral("menos"));
             i->setPixmap(iconoPixmap(edita ? QStringLiteral("add") : QStringLiteral("remove"), QColor::fromRgba(kBorde).darker(130),
@@ -167,10 +164,7 @@ QCoro::Task<std::optional<QString>> DialogoPlato::pedir(QWidget *parent, QString
 {
     QPointer<DialogoPlato> d(new DialogoPlato(titulo, dieta, actual, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->campo_->editor()->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, d->campo_->editor());
     if (!d || r != QDialog::Accepted)
         co_return std::nullopt;
     co_return d->resultado_;
@@ -362,15 +356,14 @@ void MenusScreen::dibujarDietas()
     i->setFixedSize(20, 20);
     i->setScaledContents(true);
     cab->addWidget(i);
-    cab->addWidget(texto(QStringLiteral("Dietas de los residentes"), 14, 700, QColor::fromRgba(kDia)), 1);
+    cab->addWidget(texto(QStringLiteral("Dietas de los residentes"), QStringLiteral("destacada")), 1);
     col->addLayout(cab);
     auto *fila = new QWidget;
     auto *flujo = new Flujo(8, fila);
     for (const DietaModel &d : dietas_) {
-        auto *c = texto(d.dieta + QStringLiteral(": ") + QString::number(d.cantidad), 13, 600, QColor::fromRgba(kDia));
+        auto *c = texto(d.dieta + QStringLiteral(": ") + QString::number(d.cantidad), QStringLiteral("negrita"));
         c->setObjectName(QStringLiteral("dietaEnUso"));
-        c->setStyleSheet(c->styleSheet() + QStringLiteral("QLabel { background: %1; border-radius: 12px; padding: 4px 10px; }")
-                                                   .arg(conAlfa(kCoral, 0.10).name(QColor::HexArgb)));
+        AppTheme::darRol(c, QStringLiteral("chip"), QStringLiteral("atencion"));
         c->setToolTip(d.residentes.join(QStringLiteral(", ")));
         flujo->addWidget(c);
     }
@@ -443,13 +436,13 @@ void MenusScreen::dibujarGrilla()
         g->setVerticalSpacing(8);
         g->setColumnMinimumWidth(0, 110);
         for (int j = 0; j < comidas.size(); ++j) {
-            g->addWidget(texto(comidas.at(j).etiqueta, 13, 700, QColor::fromRgba(kDia)), 0, j + 1);
+            g->addWidget(texto(comidas.at(j).etiqueta, QStringLiteral("negrita")), 0, j + 1);
             g->setColumnStretch(j + 1, 1);
         }
         int fila = 1;
         for (const QDate &d : dias(lunes_)) {
-            auto *n = texto(nombreDia(d.dayOfWeek()) + QLatin1Char(' ') + QString::number(d.day()), 13, 700,
-                            QColor::fromRgba(d == hoyDia ? kHoy : kDia));
+            auto *n = texto(nombreDia(d.dayOfWeek()) + QLatin1Char(' ') + QString::number(d.day()), QStringLiteral("negrita"),
+                            d == hoyDia ? QStringLiteral("marca") : QString());
             n->setObjectName(QStringLiteral("nombreDia"));
             n->setFixedWidth(110);
             g->addWidget(n, fila, 0, Qt::AlignTop);
@@ -462,19 +455,18 @@ void MenusScreen::dibujarGrilla()
         for (const QDate &d : dias(lunes_)) {
             auto *card = new QFrame;
             card->setObjectName(QStringLiteral("tarjetaDia"));
-            card->setStyleSheet(QStringLiteral("QFrame#tarjetaDia { background: white; border: 1px solid %1; border-radius: 12px; }")
-                                        .arg(QColor::fromRgba(d == hoyDia ? kHoy : kBorde).name()));
+            AppTheme::darRol(card, QStringLiteral("tarjetaBlanca"), d == hoyDia ? QStringLiteral("marca") : QString());
             auto *col = new QVBoxLayout(card);
             col->setContentsMargins(12, 10, 12, 12);
             col->setSpacing(6);
             auto *n = texto(nombreDia(d.dayOfWeek()) + QLatin1Char(' ') + QString::number(d.day()) + QLatin1Char('/')
                                     + QString::number(d.month()),
-                            14, 700, QColor::fromRgba(d == hoyDia ? kHoy : kDia));
+                            QStringLiteral("destacada"), d == hoyDia ? QStringLiteral("marca") : QString());
             n->setObjectName(QStringLiteral("nombreDia"));
             col->addWidget(n);
             for (const Opcion &o : comidas) {
                 auto *fila = new QHBoxLayout;
-                auto *et = texto(o.etiqueta, 12, 400, QColor::fromRgba(kGris));
+                auto *et = texto(o.etiqueta, QStringLiteral("pequena"), QStringLiteral("gris"));
                 et->setFixedWidth(84);
                 fila->addWidget(et, 0, Qt::AlignTop);
                 fila->addWidget(celda(d, o.valor, edita), 1);

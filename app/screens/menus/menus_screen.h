@@ -10,7 +10,7 @@
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
 #include "models/personal_model.h"
-#include "screens/camas/widgets/dialogo_campo.h"
+#include "core/widgets/dialogo_campo.h"
 
 #include <QDate>
 #include <QDialog>

@@ -11,7 +11,7 @@
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/desplazable.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
@@ -299,7 +299,7 @@ TablaGrilla::TablaGrilla(QWidget *parent) : QTableView(parent), modelo_(new Mode
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setShowGrid(true);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QTableView#tablaGrilla { gridline-color: %1; background: white; }").arg(kLinea.name()));
+    AppTheme::darRol(this, QStringLiteral("grilla"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -514,8 +514,9 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
         casilla->setObjectName(QStringLiteral("franja_") + f.id);
         casilla->setChecked(asignados.contains(f.id));
         const QString color = colorDeFranja(f).name();
-        casilla->setStyleSheet(QStringLiteral("QCheckBox { font-weight: bold; } QCheckBox::indicator:checked { "
-                                              "background-color: %1; border: 2px solid %1; border-radius: 3px; }")
+        AppTheme::darRol(casilla, QStringLiteral("casillaFranja"));
+        // Checked, the box takes the shift's own colour, as the service keeps it.
+        casilla->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background-color: %1; border-color: %1; }")
                                        .arg(color));
         auto *horario = new QLabel(f.horario());
         horario->setProperty("secondary", true);
@@ -530,8 +531,7 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
     connect(botones, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
     connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
     col->addWidget(botones);
-    dialogo->show();
-    const int r = co_await EsperaDialogo(dialogo);
+    const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
     QSet<QString> seleccion;
@@ -592,8 +592,7 @@ QCoro::Task<> GrillaTurnos::_abrirFranjas()
     const auto grilla = c->read(grillaTurnosProvider);
     if (grilla.hasValue()) {
         auto *dialogo = new Franjas(grilla.value().franjas, this);
-        dialogo->show();
-        co_await EsperaDialogo(dialogo);
+        co_await abrirDialogo(dialogo);
     }
     if (contenedor)
         contenedor->invalidate(grillaTurnosProvider);

@@ -260,7 +260,8 @@ GrillaResidentes::GrillaResidentes(const ModeloLista<ResidenteModel> *modelo, QW
     setMouseTracking(true);
     setViewportMargins(16 - kSeparacion / 2, 8, 16 - kSeparacion / 2, 0);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView#grillaResidentes { background: transparent; }"));
+    setFrameShape(QFrame::NoFrame);
+    setAttribute(Qt::WA_TranslucentBackground);
     setItemDelegate(new DelegadoResidente(modelo, this));
     setModel(const_cast<ModeloLista<ResidenteModel> *>(modelo));
     ajustar();

@@ -4,7 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/campos.h"
 #include "screens/articulos/importe.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/dialogos.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/widgets/campos.h"
 #include "screens/articulos/importe.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/dialogos.h"
 
 #include <QButtonGroup>
 #include <QLabel>

@@ -42,7 +42,8 @@ DatosTarjeta ArticuloListItem::tarjeta(const ArticuloModel &a)
     const InsigniaStock stock = insignia(a);
     DatosTarjeta t;
     t.titulo = a.descripcion;
-    t.subtitulo = subtitulo(a) + QStringLiteral(" · ") + stock.texto;
+    t.subtitulo = subtitulo(a);
+    t.chips = {ChipTarjeta {stock.texto, stock.tono}};
     if (a.enPromocion)
         t.colorSubtitulo = AppTheme::tone(Tone::Success);
     t.chevron = true;

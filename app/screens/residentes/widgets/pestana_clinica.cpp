@@ -1,5 +1,6 @@
 #include "screens/residentes/widgets/pestana_clinica.h"
 
+#include "core/theme/app_theme.h"
 #include "core/errors.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
@@ -92,7 +93,7 @@ QWidget *PestanaClinica::encabezado(const QString &titulo, QWidget *boton)
     l->setContentsMargins(0, 0, 0, 4);
     auto *t = new QLabel(titulo);
     t->setObjectName(QStringLiteral("tituloPestana"));
-    t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    AppTheme::darRol(t, QStringLiteral("tituloDialogo"));
     l->addWidget(t, 1);
     if (boton)
         l->addWidget(boton);
