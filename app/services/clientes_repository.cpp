@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json/json_reader.h"
+#include "services/pago_cuenta_corriente.h"
 #include "core/offline/app_database.h"
 #include "core/offline/en_linea_o_en_cola.h"
 #include "core/offline/negocio_local.h"
@@ -117,13 +118,5 @@ QCoro::Task<std::optional<qint64>> ClientesRepository::registrarPago(QString id,
     const QString deviceId = co_await storage.getOrCreateDeviceId();
     const Json respuesta = co_await api->registrarPago(std::move(id), deviceId, std::move(formaPago), monto,
                                                        std::move(nota));
-    // The payment is in: a balance that cannot be read only goes unshown.
-    const Json *saldo = respuesta.is_object() ? json::find(respuesta, "saldo") : nullptr;
-    if (!saldo || !saldo->is_number_integer())
-        co_return std::nullopt;
-    try {
-        co_return json::integer(respuesta, "saldo");
-    } catch (const FormatError &) {
-        co_return std::nullopt;
-    }
+    co_return saldoDePago(respuesta);
 }
