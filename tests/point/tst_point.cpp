@@ -767,19 +767,19 @@ void TestPoint::filas()
     QCOMPARE(a.chips.first().texto, QStringLiteral("Cobrado sin venta registrada"));
     QCOMPARE(a.chips.first().tono, Tone::Warning);
     QCOMPARE(a.icono, QStringLiteral("check_circle"));
-    QCOMPARE(a.tinte, QColor(0xFF1E9E6F));
+    QCOMPARE(a.colorIcono, QColor(0xFF1E9E6F));
 
     const DatosTarjeta b = filas->tarjeta(1);
     QCOMPARE(b.titulo, QStringLiteral("$0.05 · Pendiente"));
     QCOMPARE(b.icono, QStringLiteral("schedule"));
-    QCOMPARE(b.tinte, QColor(0xFFE8A23C));
+    QCOMPARE(b.colorIcono, QColor(0xFFE8A23C));
     QCOMPARE(b.subtitulo, QStringLiteral("Sin venta"));
     QVERIFY(b.chips.isEmpty());
 
     const DatosTarjeta c = filas->tarjeta(2);
     QCOMPARE(c.titulo, QStringLiteral("$1.00 · Devuelto"));
     QVERIFY(c.subtitulo.endsWith(QStringLiteral("\nVenta #31 (anulada)")));
-    QCOMPARE(c.tinte, QColor(0xFFCC5B5B));
+    QCOMPARE(c.colorIcono, QColor(0xFFCC5B5B));
     QVERIFY(c.chevron && !a.chevron && !b.chevron);
 
     // Rows without a sale do not react; a voided sale's row opens that sale.

@@ -5,8 +5,7 @@
 // the roles below; DelegadoTarjeta paints them, in one of two looks:
 //  - Estilo::tarjeta: a card with rounded corners, apart from the next one; with a tint, the card
 //    is tinted lightly with it, bordered with it, and the icon sits white on a round badge of it;
-//  - Estilo::fila: a flat row across the list, rows parted by thin dividers, the icon in the tint
-//    when there is one, else in grey.
+//  - Estilo::fila: a flat row across the list, rows parted by thin dividers, the icon in grey.
 // Both show hover, selection and keyboard focus. Texts from outside are painted as plain text.
 //
 // A row may also carry chips (short tags in a tone of the theme, on a line of their own under the
@@ -42,6 +41,8 @@ struct DatosTarjeta
     QString subtitulo;
     // A line icon (iconos.h) before the texts; none when empty.
     QString icono;
+    // The icon's colour on a row without a badge (a direction, a state); grey when invalid.
+    QColor colorIcono;
     // In bold, in a column of its own before the texts; none when empty.
     QString codigo;
     // The card's tint; none (invalid): a white card, or a plain row.

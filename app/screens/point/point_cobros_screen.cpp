@@ -200,7 +200,7 @@ DatosTarjeta PointCobrosScreen::tarjetaDe(const PointCobroModel &c)
     DatosTarjeta t {.titulo = dinero(c.monto) + QStringLiteral(" · ") + e.etiqueta,
                     .subtitulo = lineas.join(QLatin1Char('\n')),
                     .icono = e.icono,
-                    .tinte = QColor::fromRgba(e.color),
+                    .colorIcono = QColor::fromRgba(e.color),
                     .chevron = c.ventaId.has_value()};
     // Charged on the card and recorded by no sale: the line stands out in amber.
     if (c.cobradoSinVenta()) {
