@@ -36,6 +36,11 @@ QRgb MovimientoCtaCteItem::tono(const CuentaCorrienteMovimientoModel &m)
     return m.monto > 0 ? AppColors::error : AppColors::success;
 }
 
+DatosTarjeta MovimientoCtaCteItem::tarjeta(const CuentaCorrienteMovimientoModel &m)
+{
+    return DatosTarjeta {.titulo = titulo(m), .subtitulo = subtitulo(m), .codigo = monto(m)};
+}
+
 MovimientoCtaCteItem::MovimientoCtaCteItem(const CuentaCorrienteMovimientoModel &movimiento, QWidget *parent)
     : QWidget(parent)
 {
