@@ -80,3 +80,18 @@ QString dinero(qint64 centavos)
             .arg(absoluto / 100)
             .arg(absoluto % 100, 2, 10, QLatin1Char('0'));
 }
+
+QString textoSemana(QDate lunes)
+{
+    const QDate domingo = lunes.addDays(6);
+    return QStringLiteral("Semana del %1/%2 al %3/%4").arg(lunes.day()).arg(lunes.month()).arg(domingo.day()).arg(domingo.month());
+}
+
+QString textoMes(QDate dia)
+{
+    static const char *const nombres[] = {"Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio", "Julio",
+                                          "Agosto", "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+    if (!dia.isValid())
+        return {};
+    return QString::fromUtf8(nombres[dia.month() - 1]) + QLatin1Char(' ') + QString::number(dia.year());
+}

@@ -22,3 +22,9 @@ QString iniciales(const QString &nombre);
 // "$9.50": cents as pesos with exactly two decimals, a point and no thousands separator; a negative
 // amount keeps its minus after the sign ("$-1.50").
 QString dinero(qint64 centavos);
+
+// The texts of a shown period. The dates are calendar dates, stepped by calendar days.
+// "Semana del 29/9 al 5/10": the week from the given Monday to its Sunday.
+QString textoSemana(QDate lunes);
+// "Septiembre 2026": the month of the day, its name capitalised.
+QString textoMes(QDate dia);

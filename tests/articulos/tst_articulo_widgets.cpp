@@ -8,7 +8,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/vista_lista.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
-#include "screens/ventas/widgets/campo_con_error.h"
+#include "core/widgets/campo_con_error.h"
 #include "screens/ventas/widgets/item_cantidad_dialog.h"
 #include "test_helpers.h"
 

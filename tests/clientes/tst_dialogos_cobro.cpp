@@ -13,7 +13,7 @@
 #include "screens/clientes/widgets/movimiento_cta_cte_item.h"
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
-#include "screens/ventas/widgets/campo_con_error.h"
+#include "core/widgets/campo_con_error.h"
 #include "screens/ventas/widgets/cliente_selector_field.h"
 #include "screens/ventas/widgets/efectivo_pago_dialog.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"

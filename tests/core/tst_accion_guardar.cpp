@@ -6,6 +6,7 @@
 #include "core/platform/app_services.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/campos.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
 #include "test_helpers.h"
@@ -15,6 +16,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -117,6 +120,10 @@ private Q_SLOTS:
     void browserNotOpenedOffersTheAddress();
     void pageShown();
     void pushForResult();
+    void saveAndClose_data();
+    void saveAndClose();
+    void refusalFocusesFirstField_data();
+    void refusalFocusesFirstField();
 };
 
 void TestAccionGuardar::outcome_data()
@@ -291,6 +298,131 @@ void TestAccionGuardar::pushForResult()
         QVERIFY(testkit::waitUntil([&]() { return result.has_value(); }));
         QVERIFY(!result->isValid());
     }
+}
+
+namespace {
+
+// A full-page form opened for a result: two fields far apart in a scrolled page, and its save.
+struct Formulario
+{
+    QWidget window;
+    AppNavigator *nav = new AppNavigator;
+    QWidget *page = new QWidget;
+    CampoTexto *arriba = new CampoTexto(QStringLiteral("Nombre"));
+    CampoTexto *abajo = new CampoTexto(QStringLiteral("Email"));
+    PrimaryButton *boton = new PrimaryButton(QStringLiteral("Guardar"), []() { });
+    QScrollArea *scroll = new QScrollArea;
+    AccionGuardar *accion = new AccionGuardar(page, boton);
+    Compuerta compuerta;
+    std::optional<QVariant> resultado;
+    QCoro::Task<> esperando;
+
+    Formulario()
+    {
+        auto *contenido = new QWidget;
+        auto *l = new QVBoxLayout(contenido);
+        l->addWidget(arriba);
+        l->addSpacing(1500);
+        l->addWidget(abajo);
+        l->addWidget(boton);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(contenido);
+        (new QVBoxLayout(page))->addWidget(scroll);
+        (new QVBoxLayout(&window))->addWidget(nav);
+        nav->push(new QWidget);
+        accion->campo(QStringLiteral("nombre"), arriba).campo(QStringLiteral("email"), abajo);
+        window.resize(500, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        auto abrir = [this]() -> QCoro::Task<> { resultado = co_await nav->pushForResult(page); };
+        esperando = abrir();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    // Runs a save that closes, to its end with `error`.
+    void guardar(std::exception_ptr error)
+    {
+        compuerta.error = error;
+        accion->ejecutarYCerrar([this]() -> QCoro::Task<QVariant> {
+            co_await compuerta.pasos()();
+            co_return QVariant(QStringLiteral("r-7"));
+        });
+        compuerta.abrir();
+    }
+};
+
+} // namespace
+
+void TestAccionGuardar::saveAndClose_data()
+{
+    QTest::addColumn<bool>("cerradaAntes"); // the page went (Volver) while the save ran
+    QTest::newRow("page still open") << false;
+    QTest::newRow("page closed meanwhile") << true;
+}
+
+void TestAccionGuardar::saveAndClose()
+{
+    QFETCH(bool, cerradaAntes);
+    Formulario f;
+    QWidget *debajo = f.nav->pages().first();
+    if (cerradaAntes) {
+        f.compuerta.error = nullptr;
+        f.accion->ejecutarYCerrar([&f]() -> QCoro::Task<QVariant> {
+            co_await f.compuerta.pasos()();
+            co_return QVariant(QStringLiteral("r-7"));
+        });
+        QVERIFY(f.nav->pop());
+        f.compuerta.abrir();
+        QVERIFY(testkit::waitUntil([&]() { return f.resultado.has_value(); }));
+        QVERIFY(!f.resultado->isValid()); // went back: no result
+        QTest::qWait(0);
+        QCOMPARE(f.nav->currentPage(), debajo); // and the save closed nothing else
+        // A save on the closed page starts nothing.
+        const int llamadas = f.compuerta.llamadas;
+        f.accion->ejecutarYCerrar([&f]() -> QCoro::Task<QVariant> {
+            co_await f.compuerta.pasos()();
+            co_return QVariant();
+        });
+        QCOMPARE(f.compuerta.llamadas, llamadas);
+        return;
+    }
+    f.guardar(nullptr);
+    QVERIFY(testkit::waitUntil([&]() { return f.resultado.has_value(); }));
+    QCOMPARE(*f.resultado, QVariant(QStringLiteral("r-7")));
+    QCOMPARE(f.nav->currentPage(), debajo);
+}
+
+void TestAccionGuardar::refusalFocusesFirstField_data()
+{
+    QTest::addColumn<QByteArray>("respuesta");
+    QTest::addColumn<QString>("enfocado"); // "arriba", "abajo"
+    QTest::newRow("lower field only")
+            << QByteArray(R"({"message":"Revisá","errors":{"email":["No es un email."]}})") << "abajo";
+    QTest::newRow("both: the upper one")
+            << QByteArray(R"({"errors":{"email":["No es un email."],"nombre":["Falta."]}})") << "arriba";
+}
+
+void TestAccionGuardar::refusalFocusesFirstField()
+{
+    QFETCH(QByteArray, respuesta);
+    QFETCH(QString, enfocado);
+    Formulario f;
+    f.boton->setFocus();
+    f.guardar(::respuesta(422, respuesta.constData()));
+    QVERIFY(testkit::waitUntil([&]() { return !f.accion->ocupada(); }));
+    // The page stays, with the messages, the first field at fault in view and focused.
+    QCOMPARE(f.nav->currentPage(), f.page);
+    QVERIFY(!f.resultado);
+    CampoTexto *campo = enfocado == QLatin1String("arriba") ? f.arriba : f.abajo;
+    QVERIFY(campo->errorText().has_value());
+    QCOMPARE(QApplication::focusWidget(), campo->editor());
+    const QRect visible = f.scroll->viewport()->rect();
+    const QRect donde(campo->editor()->mapTo(f.scroll->viewport(), QPoint(0, 0)), campo->editor()->size());
+    QVERIFY2(visible.contains(donde), qPrintable(QStringLiteral("%1 not in view").arg(enfocado)));
+
+    // Editing the field takes its message away, and only its own.
+    QTest::keyClick(campo->editor(), Qt::Key_A);
+    QVERIFY(!campo->errorText());
+    QVERIFY(f.abajo->errorText().has_value());
 }
 
 QTEST_MAIN(TestAccionGuardar)

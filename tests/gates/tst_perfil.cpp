@@ -288,8 +288,12 @@ void TestPerfil::saves()
              message);
     QVERIFY(testkit::waitUntil([&]() { return !button->isBusy(); }));
     QCOMPARE(f.requests("GET", "/me").size() > reads, rereads);
-    // The clicked button keeps the focus; no field took it with its text selected.
-    QCOMPARE(QApplication::focusWidget(), button);
+    // The clicked button keeps the focus, unless a shown field was refused: that field takes it.
+    // No field has its text selected.
+    if (reply.contains(R"("name")"))
+        QCOMPARE(QApplication::focusWidget(), f.screen->nombreUsuarioField()->lineEdit());
+    else
+        QCOMPARE(QApplication::focusWidget(), button);
     QVERIFY(!f.screen->nombreComercioField()->lineEdit()->hasSelectedText());
 
     if (status) {

@@ -5,19 +5,27 @@
 #include "core/errors.h"
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/cabecera_periodo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/modelo_lista.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
+#include "fake_clock.h"
 #include "test_helpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 // A read the test lets end: each read waits for the gate, then gives the next scripted reply
@@ -77,6 +85,44 @@ const auto lecturaProvider = state::future<QString>([](state::Ref &) -> QCoro::T
     co_return *respuesta;
 });
 
+// Reads of an entry with an input: each read waits until the test answers it by its input.
+struct Lectura
+{
+    QString entrada;
+    Puerta puerta;
+    std::optional<QString> respuesta;
+};
+QList<std::shared_ptr<Lectura>> pendientes;
+
+const auto entradaProvider = state::holder<QString>(QStringLiteral("a"));
+const auto conEntradaProvider = state::future<QString>([](state::Ref &ref) -> QCoro::Task<QString> {
+    const QString entrada = ref.watch(entradaProvider);
+    auto lectura = std::make_shared<Lectura>();
+    lectura->entrada = entrada;
+    pendientes.append(lectura);
+    co_await qCoro(&lectura->puerta, &Puerta::abierta);
+    if (!lectura->respuesta)
+        throw FormatError(QStringLiteral("ilegible"));
+    co_return entrada + QLatin1Char(':') + *lectura->respuesta;
+});
+
+// Answers the oldest pending read of `entrada` ("!" fails it).
+bool responder(const QString &entrada, const QString &respuesta)
+{
+    for (qsizetype i = 0; i < pendientes.size(); ++i) {
+        if (pendientes.at(i)->entrada != entrada)
+            continue;
+        const std::shared_ptr<Lectura> lectura = pendientes.takeAt(i);
+        if (respuesta != QLatin1String("!"))
+            lectura->respuesta = respuesta;
+        Q_EMIT lectura->puerta.abierta();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestVistas : public QObject
@@ -88,7 +134,16 @@ private Q_SLOTS:
     void modeloAlAzar();
     void tablaConColumnas();
     void listaVaciaTeclasYActivacion();
+    void chipsYAvatar();
+    void accionDeFila();
     void vistaDeUnaLectura();
+    void lecturaConEntrada_data();
+    void lecturaConEntrada();
+    void cabeceraPeriodo_data();
+    void cabeceraPeriodo();
+    void dialogoEsperado_data();
+    void dialogoEsperado();
+    void marcoDialogo();
 };
 
 void TestVistas::modeloPorClave_data()
@@ -239,6 +294,145 @@ void TestVistas::listaVaciaTeclasYActivacion()
     QVERIFY(!tarjetas->isVisible());
 }
 
+namespace {
+
+int pixelesCercanos(const QImage &imagen, const QColor &color)
+{
+    int n = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) {
+            const QColor c = imagen.pixelColor(x, y);
+            if (qAbs(c.red() - color.red()) + qAbs(c.green() - color.green()) + qAbs(c.blue() - color.blue()) < 12)
+                ++n;
+        }
+    return n;
+}
+
+QImage pintada(const DatosTarjeta &t, int ancho)
+{
+    QImage imagen(ancho, DelegadoTarjeta::alto(t, DelegadoTarjeta::Estilo::fila, ancho), QImage::Format_ARGB32);
+    imagen.fill(Qt::white);
+    QPainter p(&imagen);
+    DelegadoTarjeta::pintar(&p, imagen.rect(), t, DelegadoTarjeta::Estilo::fila, QStyle::State_Enabled, 1.0);
+    return imagen;
+}
+
+} // namespace
+
+// Chips take a line of their own (wrapping), in their tone; the avatar shows initials on its tint;
+// the row's accessible text says the chips and its description names the action.
+void TestVistas::chipsYAvatar()
+{
+    DatosTarjeta t {.titulo = QStringLiteral("Ibuprofeno"), .subtitulo = QStringLiteral("400 mg")};
+    const int sinChips = DelegadoTarjeta::alto(t, DelegadoTarjeta::Estilo::fila, 400);
+    t.chips = {{QStringLiteral("Alergia"), Tone::Error}, {QStringLiteral("08:00"), std::nullopt, QStringLiteral("schedule")}};
+    const int conChips = DelegadoTarjeta::alto(t, DelegadoTarjeta::Estilo::fila, 400);
+    QVERIFY(conChips > sinChips);
+    // Many chips on a narrow row wrap onto more lines; one far too long is cut, not widened.
+    DatosTarjeta muchos = t;
+    for (int i = 0; i < 8; ++i)
+        muchos.chips.append({QStringLiteral("Etiqueta %1").arg(i)});
+    QVERIFY(DelegadoTarjeta::alto(muchos, DelegadoTarjeta::Estilo::fila, 240) > conChips);
+    DatosTarjeta largo = t;
+    largo.chips = {{QString(200, QLatin1Char('x'))}};
+    QCOMPARE(DelegadoTarjeta::alto(largo, DelegadoTarjeta::Estilo::fila, 240),
+             DelegadoTarjeta::alto(DatosTarjeta {t.titulo, t.subtitulo, {}, {}, {}, {}, false, {}, {}, 0, {{QStringLiteral("x")}}},
+                                   DelegadoTarjeta::Estilo::fila, 240));
+
+    // The error chip's fill is painted.
+    QColor fondoError = AppTheme::tone(Tone::Error);
+    const QImage conError = pintada(t, 400);
+    QImage blanco(1, 1, QImage::Format_ARGB32);
+    blanco.fill(Qt::white);
+    {
+        QPainter p(&blanco);
+        QColor c = fondoError;
+        c.setAlphaF(0.14);
+        p.fillRect(blanco.rect(), c);
+    }
+    QVERIFY(pixelesCercanos(conError, blanco.pixelColor(0, 0)) > 100);
+    QCOMPARE(pixelesCercanos(pintada(DatosTarjeta {.titulo = t.titulo}, 400), blanco.pixelColor(0, 0)), 0);
+
+    // The avatar: initials on a round badge of its tint.
+    QCOMPARE(DatosTarjeta::iniciales(QStringLiteral("  ana maría pérez ")), QStringLiteral("AP"));
+    QCOMPARE(DatosTarjeta::iniciales(QStringLiteral("Marta")), QStringLiteral("M"));
+    QCOMPARE(DatosTarjeta::iniciales(QString()), QStringLiteral("?"));
+    DatosTarjeta persona {.titulo = QStringLiteral("Ana Pérez"), .avatar = QStringLiteral("AP"), .colorAvatar = QColor(0, 160, 0)};
+    QImage tinte(1, 1, QImage::Format_ARGB32);
+    tinte.fill(Qt::white);
+    {
+        QPainter p(&tinte);
+        p.fillRect(tinte.rect(), QColor(0, 160, 0, 41));
+    }
+    QVERIFY(pixelesCercanos(pintada(persona, 400), tinte.pixelColor(0, 0)) > 300);
+    QVERIFY(DelegadoTarjeta::alto(persona, DelegadoTarjeta::Estilo::fila, 400) >= 40);
+
+    // What a screen reader hears.
+    ModeloLista<DatosTarjeta> modelo([](const DatosTarjeta &d) { return d.titulo; },
+                                     [](const DatosTarjeta &d) { return d; });
+    DatosTarjeta conAccion = t;
+    conAccion.accion = QStringLiteral("more_vert");
+    conAccion.nombreAccion = QStringLiteral("Más acciones");
+    modelo.setFilas({conAccion});
+    QCOMPARE(modelo.index(0, 0).data(Qt::AccessibleTextRole).toString(), "Ibuprofeno. 400 mg. Alergia. 08:00");
+    QVERIFY(modelo.index(0, 0).data(Qt::AccessibleDescriptionRole).toString().startsWith("Más acciones"));
+}
+
+// The trailing action emits its row on a click (without choosing the row) and on the Menu key or
+// Shift+F10; a row without an action ignores those keys.
+void TestVistas::accionDeFila()
+{
+    QWidget ventana;
+    auto *m = new ModeloLista<Fila>([](const Fila &f) { return f.id; },
+                                    [](const Fila &f) {
+                                        DatosTarjeta d {.titulo = f.texto};
+                                        if (f.id != QLatin1String("c")) {
+                                            d.accion = QStringLiteral("more_vert");
+                                            d.nombreAccion = QStringLiteral("Acciones de ") + f.texto;
+                                        }
+                                        return d;
+                                    },
+                                    &ventana);
+    m->setFilas(filas("a b c"));
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    tarjetas->setModel(m);
+    auto *lista = new VistaLista(tarjetas);
+    (new QVBoxLayout(&ventana))->addWidget(lista);
+    ventana.resize(400, 500);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QSignalSpy activadas(lista, &VistaLista::activada);
+    QSignalSpy acciones(lista, &VistaLista::accion);
+
+    const QRect boton = DelegadoTarjeta::rectAccion(m->tarjeta(1), DelegadoTarjeta::Estilo::tarjeta,
+                                                    tarjetas->visualRect(m->index(1, 0)));
+    QVERIFY(!boton.isEmpty());
+    QTest::mouseClick(tarjetas->viewport(), Qt::LeftButton, {}, boton.center());
+    QCOMPARE(acciones.size(), 1);
+    QCOMPARE(acciones.takeFirst().at(0).toInt(), 1);
+    QCOMPARE(activadas.size(), 0);
+    // Elsewhere on the row, a click chooses it.
+    QTest::mouseClick(tarjetas->viewport(), Qt::LeftButton, {}, tarjetas->visualRect(m->index(1, 0)).center() - QPoint(100, 0));
+    QCOMPARE(activadas.size(), 1);
+    QCOMPARE(acciones.size(), 0);
+    // Nothing to hit on a row without an action.
+    QVERIFY(DelegadoTarjeta::rectAccion(m->tarjeta(2), DelegadoTarjeta::Estilo::tarjeta,
+                                        tarjetas->visualRect(m->index(2, 0))).isEmpty());
+
+    tarjetas->setFocus();
+    QTest::keyClick(tarjetas, Qt::Key_Home);
+    QTest::keyClick(tarjetas, Qt::Key_Menu);
+    QCOMPARE(acciones.size(), 1);
+    QCOMPARE(acciones.takeFirst().at(0).toInt(), 0);
+    QTest::keyClick(tarjetas, Qt::Key_Down);
+    QTest::keyClick(tarjetas, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(acciones.size(), 1);
+    QCOMPARE(acciones.takeFirst().at(0).toInt(), 1);
+    QTest::keyClick(tarjetas, Qt::Key_End);
+    QTest::keyClick(tarjetas, Qt::Key_Menu);
+    QCOMPARE(acciones.size(), 0);
+}
+
 // Loading, then the page's error with "Reintentar", a retry, and refreshes from the frame's button
 // that keep the last value on screen (even when they fail).
 void TestVistas::vistaDeUnaLectura()
@@ -296,6 +490,222 @@ void TestVistas::vistaDeUnaLectura()
         QCOMPARE(dibujos, 2);
     }
     guion = nullptr;
+}
+
+// A script per row: "leer a=1" answers the pending read of input a ("!" fails it), "entrada b"
+// sets the input, "refrescar" reads the same input again, "reintentar" clicks "Reintentar";
+// "cargando", "error" and "ver a:1" check the page (the header stays usable throughout).
+void TestVistas::lecturaConEntrada_data()
+{
+    QTest::addColumn<QStringList>("pasos");
+    QTest::newRow("same input refreshed keeps its value")
+            << QStringList {"leer a=1", "ver a:1", "refrescar", "ver a:1", "leer a=2", "ver a:2"};
+    QTest::newRow("new input: loading, then its value")
+            << QStringList {"leer a=1", "ver a:1", "entrada b", "cargando", "leer b=1", "ver b:1"};
+    QTest::newRow("new input fails: error, Reintentar reads it")
+            << QStringList {"leer a=1", "entrada b", "cargando", "leer b=!", "error", "reintentar", "cargando",
+                            "leer b=2", "ver b:2"};
+    QTest::newRow("late reply of the old input is dropped")
+            << QStringList {"entrada b", "cargando", "leer a=1", "cargando", "leer b=1", "ver b:1"};
+    QTest::newRow("late reply after a drawn value is dropped")
+            << QStringList {"leer a=1", "refrescar", "entrada b", "cargando", "leer a=2", "cargando", "leer b=1",
+                            "ver b:1"};
+    QTest::newRow("refresh during a reload keeps loading")
+            << QStringList {"leer a=1", "entrada b", "refrescar", "cargando", "leer b=1", "cargando", "leer b=2",
+                            "ver b:2"};
+    QTest::newRow("a failed refresh of the same input keeps its value")
+            << QStringList {"leer a=1", "refrescar", "leer a=!", "ver a:1"};
+}
+
+void TestVistas::lecturaConEntrada()
+{
+    QFETCH(QStringList, pasos);
+    pendientes.clear();
+    state::Container contenedor;
+    QWidget ventana;
+    auto *cabecera = new QPushButton(QStringLiteral("Semana siguiente"));
+    auto *vista = new VistaAsincrona(new QLabel, QStringLiteral("No pudimos cargar la semana."));
+    vista->setCabecera(cabecera);
+    (new QVBoxLayout(&ventana))->addWidget(vista);
+    QString mostrado;
+    QStringList ajenos; // values drawn under another input than the current one
+    vista->mostrar(contenedor, conEntradaProvider, [&](const QString &v) {
+        mostrado = v;
+        if (!v.startsWith(contenedor.read(entradaProvider) + QLatin1Char(':')))
+            ajenos << v;
+    });
+    ventana.resize(400, 300);
+    ventana.show();
+    auto *contenido = vista->contenido();
+    for (const QString &paso : pasos) {
+        const QString orden = paso.section(QLatin1Char(' '), 0, 0);
+        const QString arg = paso.section(QLatin1Char(' '), 1);
+        if (orden == QLatin1String("leer")) {
+            QVERIFY2(responder(arg.section(QLatin1Char('='), 0, 0), arg.section(QLatin1Char('='), 1)), qPrintable(paso));
+        } else if (orden == QLatin1String("entrada")) {
+            contenedor.set(entradaProvider, arg);
+        } else if (orden == QLatin1String("refrescar")) {
+            contenedor.invalidate(conEntradaProvider);
+        } else if (orden == QLatin1String("reintentar")) {
+            QTest::mouseClick(vista->findChild<QPushButton *>(QStringLiteral("botonReintentar")), Qt::LeftButton);
+        } else if (orden == QLatin1String("cargando")) {
+            QCOMPARE(vista->estado(), VistaAsincrona::Estado::cargando);
+            QVERIFY(!contenido->isVisible()); // nothing of the old input shown or clickable
+        } else if (orden == QLatin1String("error")) {
+            QCOMPARE(vista->estado(), VistaAsincrona::Estado::error);
+            QVERIFY(vista->findChild<QWidget *>(QStringLiteral("vistaError"))->isVisible());
+            QVERIFY(!contenido->isVisible());
+        } else if (orden == QLatin1String("ver")) {
+            QCOMPARE(vista->estado(), VistaAsincrona::Estado::contenido);
+            QVERIFY(contenido->isVisible());
+            QCOMPARE(mostrado, arg);
+        } else {
+            QFAIL(qPrintable(paso));
+        }
+        QVERIFY2(cabecera->isVisible() && cabecera->isEnabled(), qPrintable(paso));
+    }
+    QCOMPARE(ajenos, QStringList());
+    // The view's own loading widget.
+    auto *propio = new QLabel(QStringLiteral("Buscando la semana..."));
+    vista->setCargando(propio);
+    contenedor.set(entradaProvider, QStringLiteral("z"));
+    QCOMPARE(vista->estado(), VistaAsincrona::Estado::cargando);
+    QVERIFY(propio->isVisible());
+    pendientes.clear();
+}
+
+// The period header: stepping by day, week and month over a month's and a year's end and a
+// daylight-saving change, the holder it moves, the current period's button and the arrows' names.
+void TestVistas::cabeceraPeriodo_data()
+{
+    QTest::addColumn<int>("paso");
+    QTest::addColumn<QDate>("inicial");
+    QTest::addColumn<int>("pasos");
+    QTest::addColumn<QDate>("esperado");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("anterior");
+    using P = CabeceraPeriodo::Paso;
+    QTest::newRow("week, from a Wednesday, over the year's end")
+            << int(P::semana) << QDate(2025, 12, 24) << 1 << QDate(2025, 12, 29) << "Semana del 29/12 al 4/1"
+            << "Semana anterior";
+    QTest::newRow("week back over a clock change") << int(P::semana) << QDate(2025, 3, 31) << -1 << QDate(2025, 3, 24)
+                                                   << "Semana del 24/3 al 30/3" << "Semana anterior";
+    QTest::newRow("month back over the year's start") << int(P::mes) << QDate(2026, 1, 31) << -1 << QDate(2025, 12, 1)
+                                                      << "Diciembre 2025" << "Mes anterior";
+    QTest::newRow("month from the 31st") << int(P::mes) << QDate(2026, 1, 31) << 1 << QDate(2026, 2, 1)
+                                         << "Febrero 2026" << "Mes anterior";
+    QTest::newRow("day over a month's end") << int(P::dia) << QDate(2026, 2, 28) << 1 << QDate(2026, 3, 1)
+                                            << "1/3/2026" << "Día anterior";
+}
+
+void TestVistas::cabeceraPeriodo()
+{
+    QFETCH(int, paso);
+    QFETCH(QDate, inicial);
+    QFETCH(int, pasos);
+    QFETCH(QDate, esperado);
+    QFETCH(QString, titulo);
+    QFETCH(QString, anterior);
+    FakeClock reloj;
+    reloj.setNow(QDateTime(QDate(2026, 6, 10), QTime(10, 0)));
+    FakeClock::Installed instalado(reloj);
+    const auto periodo = state::holder<QDate>(inicial);
+    state::Container contenedor;
+    CabeceraPeriodo cabecera {CabeceraPeriodo::Paso(paso)};
+    cabecera.vincular(contenedor, periodo);
+    cabecera.show();
+    QCOMPARE(cabecera.anterior()->accessibleName(), anterior);
+    QVERIFY(!cabecera.siguiente()->accessibleName().isEmpty());
+    QVERIFY(!cabecera.actual()->isHidden()); // not the current period
+    QSignalSpy movido(&cabecera, &CabeceraPeriodo::movido);
+    for (int i = 0; i < std::abs(pasos); ++i)
+        (pasos > 0 ? cabecera.siguiente() : cabecera.anterior())->click();
+    QCOMPARE(contenedor.read(periodo), esperado);
+    QCOMPARE(cabecera.periodo(), esperado);
+    QCOMPARE(cabecera.titulo()->text(), titulo);
+    QCOMPARE(movido.size(), std::abs(pasos));
+    cabecera.actual()->click();
+    QCOMPARE(contenedor.read(periodo), CabeceraPeriodo::actualDe(CabeceraPeriodo::Paso(paso)));
+    QVERIFY(cabecera.actual()->isHidden());
+}
+
+void TestVistas::dialogoEsperado_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<int>("esperado");
+    QTest::newRow("primaria") << "primaria" << int(QDialog::Accepted);
+    QTest::newRow("cancelar") << "cancelar" << int(QDialog::Rejected);
+    QTest::newRow("Esc") << "esc" << int(QDialog::Rejected);
+    QTest::newRow("cerrado por una guardia") << "borrado" << int(QDialog::Rejected);
+}
+
+// A dialog is window-modal over its window and awaited without a nested loop: the wait ends with its
+// result, Esc cancels it, and a dialog deleted while open (a gate took the screen) ends the wait.
+void TestVistas::dialogoEsperado()
+{
+    QFETCH(QString, como);
+    QFETCH(int, esperado);
+    QWidget ventana;
+    auto *pagina = new QWidget(&ventana);
+    ventana.resize(600, 400);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+    QPointer<MarcoDialogo> d = new MarcoDialogo(QStringLiteral("Nueva habitación"), pagina);
+    auto *campo = new QLineEdit;
+    d->cuerpo()->addWidget(campo);
+    d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
+                 {QStringLiteral("Crear"), MarcoDialogo::Primaria, "crear"}});
+    std::optional<int> resultado;
+    auto abrir = [&]() -> QCoro::Task<> { resultado = co_await abrirDialogo(d, campo); };
+    QCoro::Task<> tarea = abrir();
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->windowModality(), Qt::WindowModal);
+    QVERIFY(!resultado); // awaited, not run to its end inside the call
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    QCOMPARE(QApplication::focusWidget(), campo);
+
+    if (como == QLatin1String("primaria"))
+        QTest::mouseClick(d->primaria(), Qt::LeftButton);
+    else if (como == QLatin1String("cancelar"))
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("cancelar")), Qt::LeftButton);
+    else if (como == QLatin1String("esc"))
+        QTest::keyClick(campo, Qt::Key_Escape);
+    else
+        delete pagina; // the dialog goes with its page
+    QVERIFY(testkit::waitUntil([&]() { return resultado.has_value(); }));
+    QCOMPARE(*resultado, esperado);
+    if (d)
+        QVERIFY(!d->isVisible());
+}
+
+// The frame: its title, the actions in the order given at the right end, the primary one styled as
+// primary and the default; a dialog that was never given is awaited as refused.
+void TestVistas::marcoDialogo()
+{
+    MarcoDialogo d(QStringLiteral("Quitar franja"));
+    const QList<QPushButton *> b = d.acciones({{QStringLiteral("Cancelar")},
+                                               {QStringLiteral("Ver turnos"), MarcoDialogo::Otra},
+                                               {QStringLiteral("Quitar"), MarcoDialogo::Primaria}});
+    QCOMPARE(d.titulo()->text(), QStringLiteral("Quitar franja"));
+    QCOMPARE(d.windowTitle(), QStringLiteral("Quitar franja"));
+    QCOMPARE(b.size(), 3);
+    d.show();
+    QVERIFY(b[0]->x() < b[1]->x() && b[1]->x() < b[2]->x());
+    QCOMPARE(b[2]->property("class").toString(), QStringLiteral("primary"));
+    QCOMPARE(b[0]->property("class").toString(), QStringLiteral("text"));
+    QVERIFY(b[2]->isDefault() && !b[0]->isDefault());
+    QCOMPARE(d.primaria(), b[2]);
+    QSignalSpy otra(b[1], &QPushButton::clicked);
+    b[1]->click();
+    QCOMPARE(otra.size(), 1);
+    QVERIFY(d.isVisible()); // "Otra" closes nothing
+
+    std::optional<int> resultado;
+    auto abrir = [&]() -> QCoro::Task<> { resultado = co_await abrirDialogo(nullptr); };
+    QCoro::Task<> tarea = abrir();
+    QVERIFY(testkit::waitUntil([&]() { return resultado.has_value(); }));
+    QCOMPARE(*resultado, int(QDialog::Rejected));
 }
 
 QTEST_MAIN(TestVistas)

@@ -4,9 +4,12 @@
 // registering a dose given, omitted with a reason and undone, one request per row while busy) and the
 // shift handover (the feed's hours, the care counts, the open incidents' badge).
 
+#include "core/formato.h"
 #include "core/network/api_client.h"
+#include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/vista_asincrona.h"
 #include "fake_clock.h"
 #include "core/documents/menu_semanal_pdf.h"
 #include "fake_service.h"
@@ -113,6 +116,7 @@ private Q_SLOTS:
     void semanaYPlatos();
     void grillaSegunAncho();
     void guardarPlatoYCopiaFallida();
+    void semanaQueFalla();
 
     void agrupar();
     void progreso_data();
@@ -323,7 +327,7 @@ void TestOperaciones::dietasUnaVezCadaUna()
 
 void TestOperaciones::semanaYPlatos()
 {
-    QCOMPARE(MenusScreen::textoSemana(QDate(2025, 9, 29)), QStringLiteral("Semana del 29/9 al 5/10"));
+    QCOMPARE(textoSemana(QDate(2025, 9, 29)), QStringLiteral("Semana del 29/9 al 5/10"));
     QCOMPARE(MenusScreen::tituloPlato(QDate(2025, 6, 3), "almuerzo"), QStringLiteral("Almuerzo del martes 3/6"));
     const QList<QDate> dias = MenusScreen::dias(QDate(2025, 3, 24));
     QCOMPARE(dias.size(), 7);
@@ -354,14 +358,14 @@ void TestOperaciones::grillaSegunAncho()
     QVERIFY(!botonDe(&pantalla, "copiarSemana"));
     QVERIFY(!botonDe(&pantalla, "otraDieta"));
     QVERIFY(pantalla.findChild<QLabel *>("menos"));
-    QVERIFY(!botonDe(&pantalla, "estaSemana"));
+    QVERIFY(botonDe(&pantalla, "estaSemana")->isHidden());
     QVERIFY(botonDe(&pantalla, "imprimir")->isEnabled());
     pantalla.resize(700, 900);
     QVERIFY(testkit::waitUntil([&]() { return !pantalla.enTabla(); }));
     QCOMPARE(pantalla.findChildren<QWidget *>("tarjetaDia").size(), 7);
     QTest::mouseClick(pantalla.findChild<QToolButton *>("semanaSiguiente"), Qt::LeftButton);
-    QVERIFY(testkit::waitUntil([&]() { return botonDe(&pantalla, "estaSemana"); }));
-    QCOMPARE(pantalla.findChild<QLabel *>("textoSemana")->text(), QStringLiteral("Semana del 9/6 al 15/6"));
+    QVERIFY(testkit::waitUntil([&]() { return !botonDe(&pantalla, "estaSemana")->isHidden(); }));
+    QCOMPARE(pantalla.findChild<QLabel *>("tituloSemana")->text(), QStringLiteral("Semana del 9/6 al 15/6"));
 }
 
 void TestOperaciones::guardarPlatoYCopiaFallida()
@@ -394,6 +398,53 @@ void TestOperaciones::guardarPlatoYCopiaFallida()
     QCOMPARE(aviso(&pantalla), QStringLiteral("No se pudo copiar la semana: Servicio caído"));
     QCOMPARE(e.servicio.requestsTo("POST", (kMenus + "/copiar-semana").toUtf8()).first().json(), (Json {{"desde", "2025-06-02"}}));
     QCOMPARE(e.pedidos("GET", kMenus), 2);
+}
+
+// The next week whose read fails: the error page under the new week's title, no dish of the
+// previous week on screen or clickable, printing off; "Reintentar" reads the new week, and a dish
+// saved then goes to the new week's day.
+void TestOperaciones::semanaQueFalla()
+{
+    FakeClock reloj;
+    reloj.setNow(QDateTime(QDate(2025, 6, 4), QTime(10, 0)));
+    FakeClock::Installed instalado(reloj);
+    Entorno e({kEdicion});
+    auto siguiente = [](const FakeRequest &r) { return r.queryValue("desde") == "2025-06-09"; };
+    e.servicio.on("GET", kMenus).respond(200, Json::parse(R"({"data":[{"fecha":"2025-06-03","comida":"almuerzo","dieta":"General","descripcion":"Pollo"}]})"));
+    e.servicio.on("GET", kMenus).onlyIf(siguiente).respondBytes(200, "{", "application/json");
+    e.servicio.on("GET", kMenus + "/dietas").respond(200, Json {{"data", Json::array()}});
+    MenusScreen pantalla;
+    pantalla.resize(1300, 900);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChild<QWidget *>("tablaMenus"); }));
+    auto celdas = [&]() {
+        QList<QWidget *> visibles;
+        for (QWidget *w : pantalla.findChildren<QWidget *>("celdaPlato")) {
+            if (w->isVisible())
+                visibles << w;
+        }
+        return visibles;
+    };
+    QCOMPARE(celdas().size(), 7 * comidasMenu().size());
+
+    QTest::mouseClick(pantalla.semana()->siguiente(), Qt::LeftButton);
+    QCOMPARE(pantalla.semana()->titulo()->text(), QStringLiteral("Semana del 9/6 al 15/6"));
+    QCOMPARE(pantalla.vista()->estado(), VistaAsincrona::Estado::cargando);
+    QVERIFY(celdas().isEmpty());
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.vista()->estado() == VistaAsincrona::Estado::error; }));
+    QVERIFY(celdas().isEmpty());
+    QCOMPARE(pantalla.vista()->findChild<QLabel *>("vistaErrorTexto")->text(), QStringLiteral("No pudimos cargar los menús."));
+    QVERIFY(!botonDe(&pantalla, "imprimir")->isEnabled());
+    QVERIFY(pantalla.semana()->anterior()->isEnabled() && botonDe(&pantalla, "copiarSemana")->isVisible());
+
+    e.servicio.on("GET", kMenus).onlyIf(siguiente).respond(200, Json {{"data", Json::array()}});
+    QTest::mouseClick(pantalla.vista()->findChild<QPushButton *>("botonReintentar"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.vista()->estado() == VistaAsincrona::Estado::contenido; }));
+    QCOMPARE(e.servicio.requestsTo("GET", kMenus.toUtf8()).last().queryValue("desde"), QStringLiteral("2025-06-09"));
+    QVERIFY(botonDe(&pantalla, "imprimir")->isEnabled());
+    const auto nombres = pantalla.findChildren<QLabel *>("nombreDia");
+    QVERIFY(std::any_of(nombres.begin(), nombres.end(), [](QLabel *l) { return l->isVisible() && l->text().endsWith(" 9"); }));
+    QVERIFY(std::none_of(nombres.begin(), nombres.end(), [](QLabel *l) { return l->isVisible() && l->text().endsWith(" 3"); }));
 }
 
 // ---- medication round ----

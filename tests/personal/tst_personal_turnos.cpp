@@ -2,12 +2,15 @@
 // and month headers, coverage, the cell dialog's requests, the palette's turn and "orden", the
 // payment dialogs' start values, refusals and bodies, and the payroll's chips.
 
+#include "core/formato.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
@@ -162,6 +165,8 @@ private Q_SLOTS:
     void borrarFranja();
 
     void meses();
+    void otroPeriodoQueFalla_data();
+    void otroPeriodoQueFalla();
     void chipsYNota();
     void pagoInicial_data();
     void pagoInicial();
@@ -187,8 +192,8 @@ void TestPersonalTurnos::titulos()
     QFETCH(QDate, dia);
     QFETCH(QString, semana);
     QFETCH(QString, mes);
-    QCOMPARE(GrillaTurnos::tituloSemana(lunesDe(dia)), semana);
-    QCOMPARE(Nomina::tituloMes(dia), mes);
+    QCOMPARE(textoSemana(lunesDe(dia)), semana);
+    QCOMPARE(textoMes(dia), mes);
     QCOMPARE(GrillaTurnos::encabezadoDia(QDate(2026, 11, 3)), "Mar 3");
     QCOMPARE(GrillaTurnos::diaCorto(QDate(2026, 11, 7)), "Sáb 7/11");
 }
@@ -479,6 +484,19 @@ void TestPersonalTurnos::borrarFranja()
     QVERIFY(dialogo->error()->isVisible());
     QCOMPARE(dialogo->error()->text(), "No se pudo borrar el turno: Se cayó.");
     QCOMPARE(dialogo->franjas().size(), 3);
+
+    // The list's rows: the row's bin (here the Menu key on it) asks about that definition.
+    auto *lista = dialogo->findChild<ListaTarjetas *>(QStringLiteral("listaFranjas"));
+    QVERIFY(lista);
+    QCOMPARE(lista->model()->rowCount(), 3);
+    QCOMPARE(lista->model()->index(1, 0).data(roles::RolAccion).toString(), "Borrar Bruma");
+    lista->setFocus();
+    lista->setCurrentIndex(lista->model()->index(1, 0));
+    QTest::keyClick(lista, Qt::Key_Menu);
+    QPointer<QDialog> pregunta = esperarHijo<QDialog>(dialogo, QStringLiteral("confirmarBorrarFranja"));
+    QVERIFY(pregunta);
+    QCOMPARE(pregunta->windowTitle(), "¿Borrar el turno Bruma?");
+    pregunta->findChild<QPushButton *>(QLatin1String("volver"))->click();
 }
 
 void TestPersonalTurnos::meses()
@@ -496,6 +514,64 @@ void TestPersonalTurnos::meses()
     QVERIFY(testkit::waitUntil([&]() {
         return !e.pedidos("GET", "/nomina").isEmpty() && e.pedidos("GET", "/nomina").last().queryValue("periodo") == "2025-11";
     }));
+}
+
+// The next month or week whose read fails: the error page under the new title, and nothing of the
+// previous period (cards, "Agregar pago", cells) on screen; "Reintentar" reads the new period.
+void TestPersonalTurnos::otroPeriodoQueFalla_data()
+{
+    QTest::addColumn<bool>("nomina");
+    QTest::newRow("payroll, next month") << true;
+    QTest::newRow("roster, next week") << false;
+}
+
+void TestPersonalTurnos::otroPeriodoQueFalla()
+{
+    QFETCH(bool, nomina);
+    Entorno e;
+    const QString ruta = nomina ? QStringLiteral("/nomina") : QStringLiteral("/turnos-personal");
+    const QString clave = nomina ? QStringLiteral("periodo") : QStringLiteral("desde");
+    const QString nuevo = nomina ? QStringLiteral("2027-01") : QStringLiteral("2026-12-21");
+    auto delNuevo = [clave, nuevo](const FakeRequest &r) { return r.queryValue(clave) == nuevo; };
+    e.servicio.on("GET", kBase + ruta).onlyIf(delNuevo).respondBytes(200, "{", "application/json");
+    std::unique_ptr<QWidget> pestana(nomina ? static_cast<QWidget *>(new Nomina) : new GrillaTurnos(true));
+    VistaAsincrona *vista = nomina ? static_cast<Nomina *>(pestana.get())->vista()
+                                   : static_cast<GrillaTurnos *>(pestana.get())->vista();
+    CabeceraPeriodo *cabecera = nomina ? static_cast<Nomina *>(pestana.get())->cabecera()
+                                       : static_cast<GrillaTurnos *>(pestana.get())->cabecera();
+    pestana->resize(1100, 800);
+    pestana->show();
+    QVERIFY(testkit::waitUntil([&]() { return vista->estado() == VistaAsincrona::Estado::contenido; }));
+    QWidget *tocable = nullptr;
+    if (nomina) {
+        for (QPushButton *b : pestana->findChildren<QPushButton *>()) {
+            if (b->text() == QLatin1String("Agregar pago"))
+                tocable = b;
+        }
+    } else {
+        tocable = static_cast<GrillaTurnos *>(pestana.get())->tabla();
+    }
+    QVERIFY(tocable && tocable->isVisible());
+
+    cabecera->siguiente()->click();
+    QCOMPARE(cabecera->titulo()->text(), nomina ? QStringLiteral("Enero 2027") : QStringLiteral("Semana del 21/12 al 27/12"));
+    QCOMPARE(vista->estado(), VistaAsincrona::Estado::cargando);
+    QVERIFY(!tocable->isVisible());
+    QVERIFY(testkit::waitUntil([&]() { return vista->estado() == VistaAsincrona::Estado::error; }));
+    QVERIFY(!tocable->isVisible());
+    QCOMPARE(vista->findChild<QLabel *>("vistaErrorTexto")->text(),
+             nomina ? QStringLiteral("No pudimos cargar la nómina.") : QStringLiteral("No pudimos cargar los turnos."));
+    QVERIFY(cabecera->anterior()->isVisible() && cabecera->anterior()->isEnabled());
+
+    auto pedidosDelNuevo = [&]() {
+        const auto todos = e.pedidos("GET", ruta);
+        return std::count_if(todos.begin(), todos.end(), delNuevo);
+    };
+    const auto antes = pedidosDelNuevo();
+    e.servicio.on("GET", kBase + ruta).onlyIf(delNuevo).respond(200, nomina ? nominaJson() : grillaJson());
+    QTest::mouseClick(vista->findChild<QPushButton *>("botonReintentar"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return vista->estado() == VistaAsincrona::Estado::contenido; }));
+    QCOMPARE(pedidosDelNuevo(), antes + 1);
 }
 
 void TestPersonalTurnos::chipsYNota()

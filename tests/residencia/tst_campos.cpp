@@ -23,6 +23,8 @@ private Q_SLOTS:
     void campoFechaConValor();
     void campoFechaCancelarNoCambiaNada();
     void dato();
+    void campoTextoLineaDeError_data();
+    void campoTextoLineaDeError();
 };
 
 namespace {
@@ -235,4 +237,43 @@ void TestCampos::dato()
 }
 
 QTEST_MAIN(TestCampos)
+void TestCampos::campoTextoLineaDeError_data()
+{
+    QTest::addColumn<int>("lineas");
+    QTest::newRow("una línea") << 1;
+    QTest::newRow("varias líneas") << 3;
+}
+
+// The message shows under the field, is told to the accessibility layer, and goes with the next
+// edit; the editor is named by its label.
+void TestCampos::campoTextoLineaDeError()
+{
+    QFETCH(int, lineas);
+    QWidget ventana;
+    auto *campo = new CampoTexto(QStringLiteral("Email"), {.ayuda = QStringLiteral("Ej.: ana@correo.com"), .lineas = lineas});
+    (new QVBoxLayout(&ventana))->addWidget(campo);
+    ventana.show();
+    QCOMPARE(campo->editor()->accessibleName(), QStringLiteral("Email"));
+    auto *linea = campo->findChild<QLabel *>(QStringLiteral("campoError"));
+    QVERIFY(linea && !linea->isVisible());
+    QVERIFY(!campo->errorText());
+
+    campo->setErrorText(QStringLiteral("No es un email."));
+    QVERIFY(linea->isVisible());
+    QCOMPARE(linea->text(), QStringLiteral("No es un email."));
+    QCOMPARE(campo->errorText(), std::optional<QString>(QStringLiteral("No es un email.")));
+    QCOMPARE(campo->editor()->accessibleDescription(), QStringLiteral("No es un email."));
+    // The help text stays.
+    QVERIFY(campo->findChild<QLabel *>(QStringLiteral("campoAyuda"))->isVisible());
+
+    campo->editor()->setFocus();
+    QTest::keyClick(campo->editor(), Qt::Key_X);
+    QVERIFY(!linea->isVisible());
+    QVERIFY(!campo->errorText());
+
+    campo->setErrorText(QStringLiteral("Otra vez."));
+    campo->setErrorText(QString()); // an empty message hides the line too
+    QVERIFY(!linea->isVisible());
+}
+
 #include "tst_campos.moc"

@@ -244,7 +244,7 @@ void TestAnotaciones::tarjeta()
     QCOMPARE(t.property("bordeIncidencia").toString() == QColor::fromRgba(AppColors::border).name(), neutral);
     QCOMPARE(textos(&t, "incidenciaAcciones"), acciones);
     if (gravedad == "leve")
-        QVERIFY(t.findChild<QLabel *>("incidenciaGravedad")->styleSheet().contains("#1e9e6f"));
+        QCOMPARE(t.findChild<QLabel *>("incidenciaGravedad")->property("tono").toString(), "exito");
 }
 
 void TestAnotaciones::tarjetaMarca_data()

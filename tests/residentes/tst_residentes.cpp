@@ -90,6 +90,7 @@ private Q_SLOTS:
 
     void busquedaConPausa();
     void activosYEgresados();
+    void egresadosQueFallan();
     void nuevoSegunPermiso_data();
     void nuevoSegunPermiso();
 
@@ -235,6 +236,36 @@ void TestResidentes::activosYEgresados()
     QVERIFY(std::any_of(textos.begin(), textos.end(),
                         [](QLabel *l) { return l->text() == "No hay residentes egresados."; }));
     e.contenedor.set(verEgresadosProvider, false);
+}
+
+// The filter changed and its read failed: the error page, not the active residents under
+// "Egresados"; "Reintentar" reads the dismissed ones again.
+void TestResidentes::egresadosQueFallan()
+{
+    Entorno e;
+    auto egresados = [](const FakeRequest &r) { return r.queryValue("estado") == "egresados"; };
+    e.servicio.on("GET", kResidentes).onlyIf(egresados).respondBytes(200, "{", "application/json");
+    ResidentesScreen pantalla;
+    pantalla.resize(1000, 700);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.residentes()->rowCount() == 1; }));
+    QVERIFY(pantalla.lista()->isVisible());
+
+    QTest::mouseClick(pantalla.egresados(), Qt::LeftButton);
+    QVERIFY(!pantalla.lista()->isVisible()); // the active residents are gone at once
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.vista()->estado() == VistaAsincrona::Estado::error; }));
+    QVERIFY(!pantalla.lista()->isVisible());
+    QCOMPARE(pantalla.vista()->findChild<QLabel *>("vistaErrorTexto")->text(), "No pudimos cargar los residentes.");
+    QVERIFY(pantalla.egresados()->isChecked());
+    QVERIFY(pantalla.activos()->isVisible() && pantalla.activos()->isEnabled()); // the filter stays usable
+
+    const qsizetype antes = e.lecturas().size();
+    e.servicio.on("GET", kResidentes).onlyIf(egresados).respond(200, Json {{"data", Json::array()}});
+    QTest::mouseClick(pantalla.vista()->findChild<QPushButton *>("botonReintentar"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.vista()->estado() == VistaAsincrona::Estado::contenido; }));
+    QCOMPARE(e.lecturas().size(), antes + 1);
+    QCOMPARE(e.lecturas().last().queryValue("estado"), QStringLiteral("egresados"));
+    QCOMPARE(pantalla.residentes()->rowCount(), 0);
 }
 
 void TestResidentes::nuevoSegunPermiso_data()

@@ -131,6 +131,8 @@ private Q_SLOTS:
     void futureGoesFromLoadingToData();
     void rereadKeepsPreviousValue_data();
     void rereadKeepsPreviousValue();
+    void previousInputIsMarked_data();
+    void previousInputIsMarked();
     void dependenciesRebuild();
     void supersededReadIsDropped_data();
     void supersededReadIsDropped();
@@ -255,6 +257,74 @@ void TestState::rereadKeepsPreviousValue()
     clock_.advance(100ms);
     QCOMPARE(shown(c.read(p)), shownAfter);
     QCOMPARE(calls, 2);
+}
+
+// Refresh (the same input read again) against reload (a watched holder changed): what is kept is
+// the current input's only after a refresh, and stays the previous input's through a failure and a
+// retry until the new input's value comes.
+void TestState::previousInputIsMarked_data()
+{
+    QTest::addColumn<bool>("newInput");
+    QTest::addColumn<bool>("newReadFails");
+    QTest::addColumn<QString>("whileReading");
+    QTest::addColumn<QString>("afterRead");
+    QTest::addColumn<QString>("afterRetry");
+    QTest::newRow("same input refreshed") << false << false << "data:10" << "data:10" << "data:10";
+    QTest::newRow("same input, refresh fails") << false << true << "data:10" << "error" << "data:10";
+    QTest::newRow("new input") << true << false << "loading" << "data:20" << "data:20";
+    QTest::newRow("new input fails, retried") << true << true << "loading" << "error" << "data:20";
+}
+
+void TestState::previousInputIsMarked()
+{
+    QFETCH(bool, newInput);
+    QFETCH(bool, newReadFails);
+    QFETCH(QString, whileReading);
+    QFETCH(QString, afterRead);
+    QFETCH(QString, afterRetry);
+    FakeClock::Installed installed(clock_);
+    const auto week = state::holder<int>(1);
+    QList<int> asked;
+    const auto p = state::future<int>([&](Ref &ref) -> QCoro::Task<int> {
+        const int w = ref.watch(week);
+        asked << w;
+        const bool failing = newReadFails && asked.size() == 2;
+        co_await appClock().sleep(100ms);
+        if (failing)
+            fail(QStringLiteral("format"));
+        co_return w * 10;
+    });
+    state::Container c;
+    auto sub = c.listen(p, [](const AsyncValue<int> &) {});
+    clock_.advance(100ms);
+    QVERIFY(c.read(p).hasCurrentValue());
+
+    if (newInput)
+        c.set(week, 2);
+    else
+        c.invalidate(p);
+    AsyncValue<int> v = c.read(p);
+    QCOMPARE(shown(v), whileReading);
+    QCOMPARE(v.isPreviousInput(), newInput);
+    QCOMPARE(v.hasCurrentValue(), !newInput);
+    QVERIFY(v.hasValue());
+
+    clock_.advance(100ms);
+    v = c.read(p);
+    QCOMPARE(v.isLoading(), false);
+    QCOMPARE(shown(v), afterRead);
+    QCOMPARE(v.isPreviousInput(), newInput && newReadFails);
+
+    // "Reintentar": the same input again. A value of the previous input stays marked meanwhile.
+    c.invalidate(p);
+    v = c.read(p);
+    QCOMPARE(v.isPreviousInput(), newInput && newReadFails);
+    QCOMPARE(shown(v), newInput && newReadFails ? QStringLiteral("loading") : afterRead);
+    clock_.advance(100ms);
+    v = c.read(p);
+    QCOMPARE(shown(v), afterRetry);
+    QVERIFY(!v.isPreviousInput());
+    QCOMPARE(asked.last(), newInput ? 2 : 1);
 }
 
 void TestState::dependenciesRebuild()

@@ -1,6 +1,9 @@
 #pragma once
 // The value of an asynchronous state entry: loading, data or error. While an entry reads again it
-// keeps what it had (a value and/or an error), so a screen can keep showing it.
+// keeps what it had (a value and/or an error). A refresh (the same input read again) keeps a value a
+// screen may go on showing; a reload (an input the entry watches changed: a holder, the week, the
+// filter) keeps the previous value only as the old input's, marked by isPreviousInput(): a screen
+// must not show it under the new input.
 
 #include <QString>
 
@@ -51,6 +54,13 @@ public:
     bool isRefreshing() const { return isLoading() && refreshing_ && (hasValue() || hasError()); }
     // Loading because a watched entry changed, with the previous value still at hand.
     bool isReloading() const { return isLoading() && !refreshing_ && (hasValue() || hasError()); }
+    // The value there belongs to another input than the one read now or last: an input the entry
+    // watches changed since it was read, and no read of the new input has brought a value yet (it
+    // runs, or it failed). It stays so through a refresh or a retry, until a value is read.
+    bool isPreviousInput() const { return previousInput_ && value_.has_value(); }
+    // A value of the current input is there (the current one, or the last one while refreshing
+    // or after a refresh that failed).
+    bool hasCurrentValue() const { return hasValue() && !isPreviousInput(); }
 
     // The value; only when hasValue() (otherwise a programming error, std::logic_error).
     const T &value() const
@@ -82,12 +92,13 @@ public:
         }
     }
 
-    // What a screen shows: loading (but not while refreshing: the last data or error stays), then
-    // the error, then the data. `onError` takes the message (QString) or the std::exception_ptr.
+    // What a screen shows: loading (but not while refreshing the same input: the last data or error
+    // stays), then the error, then the data. A value of a previous input is never given to onData.
+    // `onError` takes the message (QString) or the std::exception_ptr.
     template<typename OnData, typename OnError, typename OnLoading>
     decltype(auto) when(OnData &&onData, OnError &&onError, OnLoading &&onLoading) const
     {
-        if (isLoading() && !isRefreshing())
+        if (isLoading() && (!isRefreshing() || isPreviousInput()))
             return onLoading();
         if (hasError()) {
             if constexpr (std::is_invocable_v<OnError, const QString &>)
@@ -104,6 +115,8 @@ public:
         AsyncValue v = *this;
         v.state_ = State::Loading;
         v.refreshing_ = refreshing;
+        if (!refreshing)
+            v.previousInput_ = v.value_.has_value() || v.error_;
         return v;
     }
     AsyncValue asError(std::exception_ptr error) const
@@ -121,6 +134,7 @@ private:
     std::optional<T> value_;
     std::exception_ptr error_;
     bool refreshing_ = false;
+    bool previousInput_ = false; // what is kept was read for another input
 };
 
 } // namespace state

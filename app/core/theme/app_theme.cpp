@@ -5,6 +5,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFrame>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLabel>
@@ -51,6 +53,15 @@ QString fill(QString sheet, const QHash<QString, QColor> &colors, const QHash<QS
     return sheet;
 }
 
+// A style sheet template of the theme, compiled in from assets/theme.
+QString sheet(const QString &name)
+{
+    QFile file(QStringLiteral(":/assets/theme/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("The theme's style sheet %s is missing from the resources", qPrintable(name));
+    return QString::fromUtf8(file.readAll());
+}
+
 QFont themeFont()
 {
     QFont font(AppTheme::fontFamily());
@@ -92,456 +103,9 @@ QHash<QString, QColor> sharedColors()
     };
 }
 
-// The controls of both themes; each theme fills the colour placeholders. Text fields: radius 10,
-// the focus border drawn 2 px with the padding taken in by 1 px so the text does not move. Buttons:
-// at least 64 by 48 (46 inside a 1 px border), radius 12; with the focus their border is 2 px in the
-// focus colour and the inside 1 px smaller, so nothing moves.
-const char kControls[] = R"(
-QLineEdit, QPlainTextEdit, QTextEdit {
-    background-color: {fieldFill};
-    color: {fieldText};
-    border: 1px solid {fieldBorder};
-    border-radius: 10px;
-    selection-background-color: {focus};
-    selection-color: {selectionText};
-}
-QLineEdit {
-    padding: 9px 12px;
-    min-height: 22px;
-}
-QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus {
-    border: 2px solid {focus};
-}
-QLineEdit:focus {
-    padding: 8px 11px;
-}
-QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled {
-    color: {disabledText};
-    background-color: {fieldDisabledFill};
-}
-AppTextField QLineEdit, AppTextField QLineEdit:focus, AppTextField QLineEdit:disabled {
-    background: transparent;
-    border: none;
-    padding: 0px;
-    margin: 0px;
-    min-height: 0px;
-    color: {white};
-    selection-background-color: {coral};
-    selection-color: {deep};
-    lineedit-password-character: 8226;
-    font-size: 15px;
-}
-QComboBox {
-    background-color: {fieldFill};
-    color: {fieldText};
-    border: 1px solid {fieldBorder};
-    border-radius: {comboRadius};
-    padding: 0px 12px;
-    min-height: 46px;
-}
-QComboBox:focus, QComboBox:on {
-    border: 2px solid {focus};
-    padding: 0px 11px;
-    min-height: 44px;
-}
-QComboBox:disabled {
-    color: {disabledText};
-}
-QComboBox::drop-down {
-    border: none;
-    width: 32px;
-}
-QComboBox::down-arrow {
-    image: url({arrowImage});
-    width: 16px;
-    height: 16px;
-}
-QComboBox QAbstractItemView {
-    background-color: {popupFill};
-    color: {fieldText};
-    border: 1px solid {fieldBorder};
-    selection-background-color: {selectionFill};
-    selection-color: {fieldText};
-    outline: none;
-}
-QCheckBox {
-    spacing: 10px;
-    color: {bodyText};
-}
-QCheckBox::indicator {
-    width: 16px;
-    height: 16px;
-    border: 2px solid {checkBorder};
-    border-radius: 4px;
-    background-color: transparent;
-}
-QCheckBox::indicator:hover, QCheckBox::indicator:focus {
-    border-color: {focus};
-}
-QCheckBox::indicator:checked {
-    background-color: {checkFill};
-    border-color: {checkFill};
-    image: url({checkImage});
-}
-QCheckBox::indicator:checked:focus {
-    border-color: {checkRing};
-}
-QCheckBox::indicator:disabled {
-    border-color: {disabledText};
-}
-QPushButton {
-    min-width: 30px;
-    min-height: 46px;
-    padding: 0px 16px;
-    border: 1px solid transparent;
-    border-radius: 12px;
-    background-color: {elevated};
-    color: {buttonText};
-}
-QPushButton:hover {
-    background-color: {elevatedHover};
-}
-QPushButton:pressed {
-    background-color: {elevatedPressed};
-}
-QPushButton:disabled {
-    background-color: {disabledFill};
-    color: {disabledText};
-}
-QPushButton[class="primary"] {
-    background-color: {primaryFill};
-    color: {primaryText};
-    font: bold 15px {family};
-}
-QPushButton[class="primary"]:hover {
-    background-color: {primaryHover};
-}
-QPushButton[class="primary"]:pressed {
-    background-color: {primaryPressed};
-}
-QPushButton[class="primary"]:disabled {
-    background-color: {disabledFill};
-    color: {disabledText};
-}
-QPushButton[class="outlined"], QPushButton[class="text"], QPushButton[class="chip"] {
-    background-color: transparent;
-    color: {outlinedText};
-    border: 1px solid {outline};
-}
-QPushButton[class="text"] {
-    min-height: 38px;
-    padding: 0px 12px;
-    border-radius: 19px;
-    border-color: transparent;
-    color: {textButton};
-}
-QPushButton[class="chip"] {
-    min-width: 0px;
-    min-height: 30px;
-    padding: 0px 12px;
-    border-radius: 10px;
-    color: {chipText};
-}
-QPushButton[class="outlined"]:hover, QPushButton[class="text"]:hover {
-    background-color: {overlay};
-}
-QPushButton[class="outlined"]:disabled, QPushButton[class="text"]:disabled {
-    background-color: transparent;
-    color: {disabledText};
-}
-QPushButton[class="chip"]:checked {
-    background-color: {chipSelected};
-}
-QPushButton:focus {
-    border: 2px solid {focus};
-    min-height: 44px;
-    padding: 0px 15px;
-}
-QPushButton[class="primary"]:focus {
-    border-color: {primaryRing};
-}
-QPushButton[class="text"]:focus {
-    min-height: 36px;
-    padding: 0px 11px;
-}
-QPushButton[class="chip"]:focus {
-    min-height: 28px;
-    padding: 0px 11px;
-}
-PrimaryButton {
-    background-color: {brand};
-    color: {white};
-    border: 2px solid transparent;
-    border-radius: 10px;
-    padding: 0px 16px;
-    min-height: 44px;
-    max-height: 44px;
-    font: 600 15px {family};
-}
-PrimaryButton:hover {
-    background-color: {brandHover};
-}
-PrimaryButton:pressed {
-    background-color: {brandPressed};
-}
-PrimaryButton:disabled {
-    background-color: {brandDisabled};
-    color: {onBrandDisabled};
-}
-PrimaryButton[busy="true"] {
-    background-color: {brandBusy};
-}
-PrimaryButton:focus {
-    border: 2px solid {primaryRing};
-    padding: 0px 16px;
-    min-height: 44px;
-}
-QToolButton[class="icon"] {
-    border: 2px solid transparent;
-    border-radius: 20px;
-    background-color: transparent;
-}
-QToolButton[class="icon"]:hover {
-    background-color: {iconHover};
-}
-QToolButton[class="icon"]:pressed {
-    background-color: {iconPressed};
-}
-QToolButton[class="icon"]:focus {
-    border-color: {focus};
-}
-QScrollArea {
-    background: transparent;
-    border: none;
-}
-QScrollArea > QWidget, QScrollArea > QWidget > QWidget {
-    background: transparent;
-}
-QScrollBar:vertical {
-    background: transparent;
-    width: 10px;
-    margin: 2px 2px 2px 0px;
-}
-QScrollBar:horizontal {
-    background: transparent;
-    height: 10px;
-    margin: 0px 2px 2px 2px;
-}
-QScrollBar::handle:vertical, QScrollBar::handle:horizontal {
-    background: {scrollHandle};
-    border-radius: 4px;
-}
-QScrollBar::handle:vertical {
-    min-height: 32px;
-}
-QScrollBar::handle:horizontal {
-    min-width: 32px;
-}
-QScrollBar::handle:vertical:hover, QScrollBar::handle:horizontal:hover {
-    background: {scrollHandleHover};
-}
-QScrollBar::add-line, QScrollBar::sub-line {
-    width: 0px;
-    height: 0px;
-}
-QScrollBar::add-page, QScrollBar::sub-page {
-    background: transparent;
-}
-QLabel[secondary="true"] {
-    color: {secondaryText};
-}
-QLabel[textRole="title"] {
-    color: {titleText};
-    font-size: 24px;
-    font-weight: {titleWeight};
-}
-QLabel[textRole="subtitle"] {
-    color: {titleText};
-    font-size: 18px;
-    font-weight: bold;
-}
-QLabel[textRole="body"] {
-    color: {bodyText};
-    font-size: 14px;
-}
-QLabel[textRole="caption"] {
-    color: {captionText};
-    font-size: 13px;
-}
-QLabel[textRole="error"] {
-    color: {errorText};
-    font-size: 12px;
-}
-QLabel[strong="true"] {
-    font-weight: bold;
-}
-QFrame[snackBar="true"] {
-    background-color: {snackFill};
-    border: none;
-    border-radius: 12px;
-}
-QFrame[snackBar="true"] QLabel {
-    color: {snackText};
-    background: transparent;
-}
-)";
 
-// What only the application-wide light theme draws: dialogs, cards, the bars of the frame.
-const char kLightOnly[] = R"(
-QDialog {
-    background-color: {white};
-}
-QFrame[dialog="true"] {
-    background-color: {white};
-    border: none;
-    border-radius: 20px;
-}
-QFrame[card="true"] {
-    background-color: {white};
-    border: 1px solid {border};
-    border-radius: 16px;
-}
-QFrame[snackBar="true"][onDark="true"] {
-    background-color: {lavender};
-}
-QFrame[snackBar="true"][onDark="true"] QLabel {
-    color: {darkPurple};
-}
-QFrame[appBar="true"] {
-    background-color: {white};
-    border: none;
-    border-bottom: 1px solid {border};
-}
-QLabel[appBarTitle="true"] {
-    color: {text};
-    font: bold 19px {family};
-}
-QFrame[divider="true"], QFrame[frameShape="HLine"], QFrame[frameShape="VLine"] {
-    background-color: {border};
-    border: none;
-}
-QFrame[divider="true"], QFrame[frameShape="HLine"] {
-    min-height: 1px;
-    max-height: 1px;
-}
-QFrame[frameShape="VLine"] {
-    min-width: 1px;
-    max-width: 1px;
-}
-QToolTip {
-    color: {white};
-    background-color: {text};
-    border: none;
-    padding: 4px 8px;
-}
-#filaTitulo {
-    background-color: {brand};
-    border: none;
-}
-#filaTitulo QLabel {
-    color: {white};
-    background: transparent;
-    font-size: 16px;
-    font-weight: bold;
-}
-#filaTitulo QToolButton[class="icon"]:focus {
-    border-color: {white};
-}
-#homeTopBar {
-    background-color: {darkPurple};
-    border: none;
-}
-#homeTopBar QLabel {
-    color: {white};
-    background: transparent;
-}
-#homeTopBar QLabel[secondary="true"] {
-    color: {lavender};
-}
-#homeTopBar #separadorBarra {
-    background-color: {barRule};
-    border: none;
-}
-#homeTopBar QToolButton[class="icon"]:focus {
-    border-color: {coral};
-}
-)";
 
-// The dark subtree sets its text colour itself (see app_theme.h); the control rules after it win.
-const char kDarkFirst[] = R"(
-QWidget {
-    color: {white};
-}
-)";
 
-// What only dark pages draw: their panels and the sign-in frame's own pieces.
-const char kDarkOnly[] = R"(
-QFrame[card="true"] {
-    background-color: {cardFill};
-    border: 1px solid {cardBorder};
-    border-radius: 16px;
-}
-QFrame[card="true"]:hover, QFrame[card="true"]:focus {
-    background-color: {cardHover};
-    border-color: {cardHoverBorder};
-}
-QFrame[card="true"][static="true"]:hover {
-    background-color: {cardFill};
-    border-color: {cardBorder};
-}
-QFrame[card="true"] QLabel {
-    background: transparent;
-    border: none;
-}
-QLabel#authTagline {
-    color: {lavender};
-    font-size: 17px;
-}
-QLabel#businessName {
-    color: {white};
-    font-size: 16px;
-    font-weight: 600;
-}
-LoginGoogleButton {
-    background: transparent;
-    color: {white};
-    border: 1px solid {outline};
-    border-radius: 10px;
-    min-height: 46px;
-    max-height: 46px;
-    padding: 0px 16px;
-    font: 600 15px {family};
-}
-LoginGoogleButton:hover {
-    background-color: {overlay};
-}
-LoginGoogleButton:pressed {
-    background-color: {chipSelected};
-}
-LoginGoogleButton:focus {
-    border: 2px solid {focus};
-    min-height: 44px;
-    max-height: 44px;
-    padding: 0px 15px;
-}
-LoginGoogleButton:disabled {
-    color: {disabledText};
-    border-color: {disabledFill};
-}
-#avisoActualizacion QLabel#avisoTitulo {
-    color: {white};
-}
-#avisoActualizacion QLabel#avisoNotas {
-    color: {lavender};
-}
-#avisoActualizacion QPushButton#avisoActualizar {
-    color: {white};
-}
-#insigniaLogo {
-    background-color: {coral};
-    border-radius: 12px;
-}
-)";
 
 } // namespace
 
@@ -626,6 +190,26 @@ AppTheme AppTheme::light()
             {QStringLiteral("checkRing"), text},
             {QStringLiteral("snackFill"), text},
             {QStringLiteral("snackText"), white},
+            // The tones of the screens' roles (roles.qss): a soft fill, a border and a text colour.
+            {QStringLiteral("muted"), muted},
+            {QStringLiteral("neutralSoft"), color(AppColors::muted, 0.10)},
+            {QStringLiteral("success"), color(AppColors::success)},
+            {QStringLiteral("successHover"), color(AppColors::success).lighter(110)},
+            {QStringLiteral("successSoft"), color(AppColors::success, 0.12)},
+            {QStringLiteral("successBorder"), color(AppColors::success, 0.40)},
+            {QStringLiteral("successText"), color(AppColors::success).darker(130)},
+            {QStringLiteral("cellFill"), color(AppColors::lavender, 0.45)},
+            {QStringLiteral("whiteChip"), color(AppColors::white, 0.7)},
+            {QStringLiteral("successSoftest"), color(AppColors::success, 0.07)},
+            {QStringLiteral("warningSoftest"), color(AppColors::warning, 0.07)},
+            {QStringLiteral("warningSoft"), color(AppColors::warning, 0.14)},
+            {QStringLiteral("warningBorder"), color(AppColors::warning, 0.55)},
+            {QStringLiteral("warningText"), color(AppColors::warning).darker(160)},
+            {QStringLiteral("errorSoft"), color(AppColors::error, 0.10)},
+            {QStringLiteral("errorBorder"), color(AppColors::error, 0.45)},
+            {QStringLiteral("brandSoft"), color(AppColors::purple, 0.10)},
+            {QStringLiteral("attentionSoft"), color(AppColors::coral, 0.12)},
+            {QStringLiteral("attentionText"), color(AppColors::attention).darker(140)},
     });
     const QHash<QString, QString> values {
             {QStringLiteral("titleWeight"), QStringLiteral("bold")},
@@ -633,7 +217,9 @@ AppTheme AppTheme::light()
             {QStringLiteral("arrowImage"), QStringLiteral(":/assets/theme/arrow_down_muted.svg")},
             {QStringLiteral("checkImage"), QStringLiteral(":/assets/theme/check_on_purple.svg")},
     };
-    t.styleSheet = fill(QString::fromUtf8(kControls) + QString::fromUtf8(kLightOnly), colors, values);
+    t.styleSheet = fill(sheet(QStringLiteral("controles.qss")) + sheet(QStringLiteral("claro.qss"))
+                                + sheet(QStringLiteral("roles.qss")),
+                        colors, values);
     return t;
 }
 
@@ -722,8 +308,8 @@ AppTheme AppTheme::dark()
             {QStringLiteral("arrowImage"), QStringLiteral(":/assets/theme/arrow_down_lavender.svg")},
             {QStringLiteral("checkImage"), QStringLiteral(":/assets/theme/check_on_lavender.svg")},
     };
-    t.styleSheet = fill(QString::fromUtf8(kDarkFirst) + QString::fromUtf8(kControls)
-                                + QString::fromUtf8(kDarkOnly),
+    t.styleSheet = fill(sheet(QStringLiteral("oscuro_primero.qss")) + sheet(QStringLiteral("controles.qss"))
+                                + sheet(QStringLiteral("oscuro.qss")),
                         colors, values);
     return t;
 }
@@ -806,6 +392,28 @@ QString AppTheme::roleName(TextRole role)
         return QStringLiteral("error");
     }
     return {};
+}
+
+void AppTheme::darRol(QWidget *widget, const QString &rol, const QString &tono)
+{
+    if (!widget)
+        return;
+    widget->setProperty("rol", rol.isEmpty() ? QVariant() : QVariant(rol));
+    widget->setProperty("tono", tono.isEmpty() ? QVariant() : QVariant(tono));
+    if (qobject_cast<QFrame *>(widget) || widget->inherits("QTabWidget"))
+        widget->setAttribute(Qt::WA_StyledBackground, true);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+QString AppTheme::nombreTono(const QColor &c)
+{
+    static const QHash<QRgb, QString> tonos {
+            {AppColors::success, QStringLiteral("exito")},   {AppColors::warning, QStringLiteral("aviso")},
+            {AppColors::error, QStringLiteral("error")},     {AppColors::purple, QStringLiteral("marca")},
+            {AppColors::coral, QStringLiteral("atencion")},  {AppColors::attention, QStringLiteral("atencion")},
+    };
+    return tonos.value(c.rgba());
 }
 
 QLabel *AppTheme::label(const QString &text, TextRole role, Qt::Alignment align, QWidget *parent)

@@ -16,6 +16,14 @@
 //    the title row, whose QLabel has "appBarTitle" = true; "divider" = true (a horizontal rule; a
 //    QFrame HLine/VLine also works): 1 px.
 //  - QLabel "secondary" = true: secondary text (muted on light, lavender on dark).
+//  - roles of the screens (assets/theme/roles.qss), through darRol(widget, "chip", "error"): texts
+//    "tituloSeccion", "tituloDialogo", "tituloFicha", "negrita", "pequena", "destacada", "nota",
+//    "importe"; "chip" (QFrame or QLabel; "borde" = true: outlined), "insignia" (badge), "banner",
+//    "panel" (a soft tinted panel), "cajaCampo" (the white box around a bare field),
+//    "cajaResultados", "tarjetaBlanca"; QPushButton "opcion" (left-aligned); QToolButton
+//    "sinFlecha"; QTabWidget "pestanasBlancas". Tones ("tono"): "exito", "aviso", "error", "marca",
+//    "atencion"; a QLabel with a tone and no role is a text in that tone, a QPushButton with
+//    "exito" a filled green button.
 // A property changed after the widget was shown needs style()->unpolish/polish to take effect
 // (setRole does it).
 //
@@ -74,6 +82,11 @@ public:
                          QWidget *parent = nullptr);
     static void setRole(QLabel *label, TextRole role, bool strong = false);
     static QString roleName(TextRole role);
+    // Gives `widget` a role of roles.qss and a tone (empty: none), and polishes it again.
+    static void darRol(QWidget *widget, const QString &rol, const QString &tono = {});
+    // The tone of roles.qss a colour of AppColors stands for ("exito" for success, "marca" for the
+    // brand purple, ...); empty for any other colour (neutral).
+    static QString nombreTono(const QColor &color);
 
     // A 2 px ring in the focus colour of the widget's page, around `rect` with corner `radius`;
     // painted widgets call it when they have the keyboard focus.

@@ -8,6 +8,11 @@
 #include "core/widgets/snack_bar.h"
 
 #include <QApplication>
+#include <QMetaMethod>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <iterator>
 
 #include <QCoro/QCoroTask>
 
@@ -52,10 +57,74 @@ AccionGuardar &AccionGuardar::fallo(Texto texto)
     return *this;
 }
 
-AccionGuardar &AccionGuardar::campo(const QString &clave, Campo mostrar)
+AccionGuardar &AccionGuardar::campo(const QString &clave, Campo mostrar, QWidget *control)
 {
     campos_.insert(clave, std::move(mostrar));
+    if (control) {
+        controlDe_.insert(clave, control);
+        // The control's own change signal, whichever kind of control it is.
+        static const char *const kCambios[] = {"textChanged(QString)", "textChanged()", "currentIndexChanged(int)",
+                                               "dateChanged(QDate)", "valueChanged(int)", "valueChanged(double)",
+                                               "toggled(bool)", "valorCambiado()"};
+        // A compound field without a signal of its own changes through its editor, its focus proxy.
+        const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("campoCambiado()"));
+        for (QWidget *emisor = control; emisor; emisor = emisor->focusProxy()) {
+            const QMetaObject *mo = emisor->metaObject();
+            const auto firma = std::find_if(std::begin(kCambios), std::end(kCambios),
+                                            [mo](const char *f) { return mo->indexOfSignal(f) >= 0; });
+            if (firma != std::end(kCambios)) {
+                claveDe_.insert(emisor, clave);
+                connect(emisor, mo->method(mo->indexOfSignal(*firma)), this, slot);
+                connect(emisor, &QObject::destroyed, this, [this](QObject *o) { claveDe_.remove(o); });
+                break;
+            }
+            if (emisor->focusProxy() == emisor)
+                break;
+        }
+    }
     return *this;
+}
+
+AccionGuardar &AccionGuardar::general(Campo mostrar)
+{
+    general_ = std::move(mostrar);
+    return *this;
+}
+
+void AccionGuardar::campoCambiado()
+{
+    const auto it = claveDe_.constFind(sender());
+    if (it == claveDe_.cend())
+        return;
+    if (const Campo &mostrar = campos_.value(*it))
+        mostrar(std::nullopt);
+}
+
+void AccionGuardar::enfocarPrimero(const QStringList &conMensaje)
+{
+    QWidget *primero = nullptr;
+    QPoint donde;
+    for (const QString &clave : conMensaje) {
+        QWidget *c = controlDe_.value(clave);
+        if (!c || !c->isVisible() || !pagina_)
+            continue;
+        const QPoint p = c->mapTo(pagina_->window(), QPoint(0, 0));
+        if (!primero || p.y() < donde.y() || (p.y() == donde.y() && p.x() < donde.x())) {
+            primero = c;
+            donde = p;
+        }
+    }
+    if (!primero)
+        return;
+    for (QWidget *w = primero->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(primero, 16, 48);
+            break;
+        }
+    }
+    // The busy control lets the focus go too: nothing gives it back over the field.
+    foco_.clear();
+    primero->setFocus(Qt::OtherFocusReason);
 }
 
 bool AccionGuardar::viva() const
@@ -91,15 +160,31 @@ void AccionGuardar::setOcupada(bool ocupada)
 
 void AccionGuardar::ejecutar(Pasos pasos)
 {
+    correr(
+            [pasos = std::move(pasos)]() -> QCoro::Task<QVariant> {
+                co_await pasos();
+                co_return QVariant();
+            },
+            false);
+}
+
+void AccionGuardar::ejecutarYCerrar(PasosConResultado pasos)
+{
+    correr(std::move(pasos), true);
+}
+
+void AccionGuardar::correr(PasosConResultado pasos, bool cerrar)
+{
     if (ocupada_ || !viva())
         return;
     limpiarCampos();
     setOcupada(true);
     QPointer<AccionGuardar> self(this);
-    launch(this, [self, pasos = std::move(pasos)]() -> QCoro::Task<> {
+    launch(this, [self, cerrar, pasos = std::move(pasos)]() -> QCoro::Task<> {
         std::exception_ptr error;
+        QVariant resultado;
         try {
-            co_await pasos();
+            resultado = co_await pasos();
         } catch (...) {
             error = std::current_exception();
         }
@@ -112,6 +197,12 @@ void AccionGuardar::ejecutar(Pasos pasos)
             self->mostrarExito();
         self->setOcupada(false);
         Q_EMIT self->terminada(!error);
+        if (!error && cerrar && self && self->viva()) {
+            QWidget *pagina = self->pagina_;
+            AppNavigator::setResult(pagina, resultado);
+            if (AppNavigator *nav = AppNavigator::of(pagina))
+                nav->removePage(pagina);
+        }
     });
 }
 
@@ -136,24 +227,43 @@ void AccionGuardar::mostrarFallo(const std::exception_ptr &error)
     } catch (const std::exception &e) {
         errores = ValidationErrors::fromException(e);
     } catch (...) { }
-    mostrarErrores(errores, false);
-    SnackBar::showMessage(pagina_, texto_(error));
+    const bool enCampos = mostrarCampos(errores);
+    if (general_)
+        general_(enCampos ? std::nullopt : std::optional<QString>(texto_(error)));
+    else
+        SnackBar::showMessage(pagina_, texto_(error));
 }
 
 void AccionGuardar::mostrarErrores(const ValidationErrors &errores, bool aviso)
 {
     if (!viva())
         return;
-    for (auto it = campos_.cbegin(); it != campos_.cend(); ++it)
-        it.value()(errores.forField(it.key()));
-    if (aviso)
+    const bool enCampos = mostrarCampos(errores);
+    if (general_)
+        general_(enCampos ? std::nullopt : std::optional<QString>(errores.message()));
+    else if (aviso)
         SnackBar::showMessage(pagina_, errores.message());
+}
+
+bool AccionGuardar::mostrarCampos(const ValidationErrors &errores)
+{
+    QStringList conMensaje;
+    for (auto it = campos_.cbegin(); it != campos_.cend(); ++it) {
+        const std::optional<QString> m = errores.forField(it.key());
+        it.value()(m);
+        if (m)
+            conMensaje.append(it.key());
+    }
+    enfocarPrimero(conMensaje);
+    return !conMensaje.isEmpty();
 }
 
 void AccionGuardar::limpiarCampos()
 {
     for (auto it = campos_.cbegin(); it != campos_.cend(); ++it)
         it.value()(std::nullopt);
+    if (general_)
+        general_(std::nullopt);
 }
 
 QString AccionGuardar::textoDeError(const std::exception_ptr &error, const QString &campo)

@@ -7,8 +7,13 @@
 //    text (by default: prefix + the service's message for the action's field, else its general
 //    message) as a transient message;
 //  - clears the busy flag.
-// Nothing of this happens once the page has closed (AppNavigator::muestra), and a run never moves
-// the keyboard focus: a focused control that goes busy keeps the focus for when it is back.
+// Nothing of this happens once the page has closed (AppNavigator::muestra). A run moves the keyboard
+// focus only to show a refusal: the first field with a message (top to bottom) is scrolled into view
+// and focused; otherwise a focused control that goes busy keeps the focus for when it is back.
+// A field's message clears as soon as that field changes.
+//
+// A full-page form closes its page on success with ejecutarYCerrar: the page, opened with
+// AppNavigator::pushForResult, hands the steps' result to the page that opened it.
 //
 //     auto *guardar = new AccionGuardar(this, boton);
 //     guardar->exito(QStringLiteral("Perfil actualizado"))
@@ -22,8 +27,10 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QVariant>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <QCoro/QCoroFwd>
@@ -39,6 +46,7 @@ class AccionGuardar : public QObject
     Q_OBJECT
 public:
     using Pasos = std::function<QCoro::Task<void>()>;
+    using PasosConResultado = std::function<QCoro::Task<QVariant>()>;
     using Ocupado = std::function<void(bool)>;
     using Texto = std::function<QString(const std::exception_ptr &)>;
     using Campo = std::function<void(const std::optional<QString> &)>;
@@ -55,29 +63,41 @@ public:
     AccionGuardar &fallo(const QString &prefijo, const QString &campo = {});
     // The failure's text, worded by the screen.
     AccionGuardar &fallo(Texto texto);
-    // The service's message for `clave` is shown by `mostrar` (none: std::nullopt).
-    AccionGuardar &campo(const QString &clave, Campo mostrar);
+    // The service's message for `clave` is shown by `mostrar` (none: std::nullopt). `control` is the
+    // field's control: focused and scrolled to when it is the first at fault, and its change (text,
+    // current item, date) clears the message.
+    AccionGuardar &campo(const QString &clave, Campo mostrar, QWidget *control = nullptr);
     // The same for a widget with setErrorText(std::optional<QString>) (a text field, a picker).
     template <typename Widget>
     AccionGuardar &campo(const QString &clave, Widget *widget)
     {
-        return campo(clave, [w = QPointer<Widget>(widget)](const std::optional<QString> &t) {
-            if (w)
-                w->setErrorText(t);
-        });
+        return campo(
+                clave,
+                [w = QPointer<Widget>(widget)](const std::optional<QString> &t) {
+                    if (w)
+                        w->setErrorText(t);
+                },
+                widget);
     }
+    // Where the form shows a failure in place of a transient message: a refusal's general message
+    // when no field shows one, any other failure's text (none: std::nullopt).
+    AccionGuardar &general(Campo mostrar);
 
     bool ocupada() const { return ocupada_; }
     // Runs `pasos`; a call while a run is under way is ignored.
     void ejecutar(Pasos pasos);
+    // Runs `pasos` and, on success, sets their result as the page's (AppNavigator::setResult) and
+    // closes the page; on a failure the page stays, as with ejecutar.
+    void ejecutarYCerrar(PasosConResultado pasos);
 
     // What a run does at its end, for screens whose outcome arrives another way (a session state
     // they watch): the success message, or the failure's field messages and text. Nothing once
     // the page has closed.
     void mostrarExito();
     void mostrarFallo(const std::exception_ptr &error);
-    // Shows `errores` as a refusal: every field its message (or none), the general message as a
-    // transient message when `aviso` is set.
+    // Shows `errores` as a refusal: every field its message (or none), the first field at fault
+    // scrolled to and focused, the general message on the general line when no field shows one, or
+    // as a transient message when `aviso` is set and the form has no general line.
     void mostrarErrores(const ValidationErrors &errores, bool aviso = true);
     // Clears every field's message.
     void limpiarCampos();
@@ -90,7 +110,15 @@ Q_SIGNALS:
     // A run has ended (only while the page is still shown).
     void terminada(bool exito);
 
+private Q_SLOTS:
+    void campoCambiado();
+
 private:
+    void correr(PasosConResultado pasos, bool cerrar);
+    // Scrolls to and focuses the first control (top to bottom) of the fields in `conMensaje`.
+    void enfocarPrimero(const QStringList &conMensaje);
+    // Every field its message; true when one has one.
+    bool mostrarCampos(const ValidationErrors &errores);
     bool viva() const;
     void setOcupada(bool ocupada);
 
@@ -100,6 +128,9 @@ private:
     QString exito_;
     Texto texto_;
     QHash<QString, Campo> campos_;
+    QHash<QString, QPointer<QWidget>> controlDe_;
+    QHash<const QObject *, QString> claveDe_;
+    Campo general_;
     bool ocupada_ = false;
     // The control that held the focus when it went busy: it gets it back at the end.
     QPointer<QWidget> foco_;

@@ -3,7 +3,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/theme/app_colors.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "models/quelvara_model.h"
 
 #include <QCalendarWidget>
@@ -123,6 +123,26 @@ CampoTexto::CampoTexto(const QString &etiqueta, Opciones opciones, QWidget *pare
         ayuda->setWordWrap(true);
         columna->addWidget(ayuda);
     }
+    error_ = lineaRoja(QStringLiteral("campoError"));
+    columna->addWidget(error_);
+
+    editor()->setAccessibleName(etiqueta);
+    // A message is about what was typed: the first edit takes it away.
+    connect(this, &CampoTexto::textChanged, this, [this]() { setErrorText(std::nullopt); });
+}
+
+void CampoTexto::setErrorText(const std::optional<QString> &error)
+{
+    const bool hay = error && !error->isEmpty();
+    error_->setText(hay ? *error : QString());
+    error_->setVisible(hay);
+    editor()->setProperty("error", hay);
+    editor()->setAccessibleDescription(hay ? *error : QString());
+}
+
+std::optional<QString> CampoTexto::errorText() const
+{
+    return error_->isVisibleTo(const_cast<CampoTexto *>(this)) ? std::optional(error_->text()) : std::nullopt;
 }
 
 QString CampoTexto::text() const
@@ -272,8 +292,7 @@ QCoro::Task<std::optional<QDate>> CampoFecha::elegirFecha(QWidget *parent, QDate
     columna->addWidget(calendario);
     columna->addWidget(botones);
 
-    dialogo->show();
-    const int resultado = co_await EsperaDialogo(dialogo);
+    const int resultado = co_await abrirDialogo(dialogo);
     if (!dialogo)
         co_return std::nullopt;
     const QDate elegida = calendario->selectedDate();

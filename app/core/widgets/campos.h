@@ -30,7 +30,9 @@ struct OpcionesCampoTexto
     QString sufijo; // shown at the end of the field, such as a unit
 };
 
-// A labelled text field with an optional help text under it and a suffix at its end.
+// A labelled text field with an optional help text under it, a suffix at its end and an error line
+// under it (red, hidden while there is no message; the field's next edit clears it). The editor's
+// accessible name is the label.
 class CampoTexto : public QWidget
 {
     Q_OBJECT
@@ -51,6 +53,10 @@ public:
     // The editing widget: a QLineEdit for one line, a QPlainTextEdit for more.
     QWidget *editor() const;
 
+    // The message under the field; none (or an empty text) hides it.
+    void setErrorText(const std::optional<QString> &error);
+    std::optional<QString> errorText() const;
+
 Q_SIGNALS:
     void textChanged(const QString &texto);
 
@@ -63,6 +69,7 @@ private:
     int visibles_;
     QLineEdit *linea_ = nullptr;
     QPlainTextEdit *area_ = nullptr;
+    QLabel *error_ = nullptr;
 };
 
 // An optional date. The field keeps no value of its own: a picked day or "Quitar fecha" goes to the

@@ -76,8 +76,18 @@ QVariant ModeloListaBase::datoDe(const DatosTarjeta &t, int role)
     switch (role) {
     case Qt::DisplayRole:
         return t.titulo;
-    case Qt::AccessibleTextRole:
-        return t.subtitulo.isEmpty() ? t.titulo : QString(t.titulo + QStringLiteral(". ") + t.subtitulo);
+    case Qt::AccessibleTextRole: {
+        QStringList partes {t.titulo};
+        if (!t.subtitulo.isEmpty())
+            partes << t.subtitulo;
+        for (const ChipTarjeta &chip : t.chips)
+            partes << chip.texto;
+        return partes.join(QStringLiteral(". "));
+    }
+    case Qt::AccessibleDescriptionRole:
+        return t.accion.isEmpty() ? QVariant() : QVariant(t.nombreAccion + QStringLiteral(" (tecla Menú)"));
+    case roles::RolAccion:
+        return t.accion.isEmpty() ? QString() : t.nombreAccion;
     case roles::RolTarjeta:
         return QVariant::fromValue(t);
     case roles::RolSubtitulo:

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCursor>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -20,6 +21,12 @@ constexpr int kIcono = 22;
 constexpr int kChevron = 22;
 constexpr int kAnchoCodigo = 56;
 constexpr int kEntreTextos = 2;
+constexpr int kAvatar = 40;
+constexpr int kAccion = 32;
+constexpr int kAltoChip = 22;
+constexpr int kEntreChips = 6;
+constexpr int kRellenoChip = 8;
+constexpr int kIconoChip = 14;
 
 QColor color(QRgb rgb, qreal alfa = 1.0)
 {
@@ -40,6 +47,8 @@ struct Fuentes
     QFont subtitulo;
     QFont codigo;
     QFont subtituloDestacado;
+    QFont chip;
+    QFont avatar;
 };
 
 Fuentes fuentes(DelegadoTarjeta::Estilo estilo)
@@ -54,6 +63,10 @@ Fuentes fuentes(DelegadoTarjeta::Estilo estilo)
     f.codigo.setBold(true);
     f.subtituloDestacado = f.subtitulo;
     f.subtituloDestacado.setBold(true);
+    f.chip.setPixelSize(12);
+    f.chip.setBold(true);
+    f.avatar.setPixelSize(15);
+    f.avatar.setBold(true);
     return f;
 }
 
@@ -94,6 +107,10 @@ struct Disposicion
     QRect chevron;
     QRect titulo;
     QRect subtitulo;
+    QRect accion;
+    // Each chip's place and its text (cut with an ellipsis when wider than the row).
+    QList<QRect> chips;
+    QStringList textosChips;
     QStringList lineasTitulo;
     QStringList lineasSubtitulo;
     int alto = 0;
@@ -114,11 +131,17 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
         d.codigo = QRect(x, 0, kAnchoCodigo, 0);
         x += kAnchoCodigo + espacio;
     }
-    if (!t.icono.isEmpty()) {
+    if (!t.avatar.isEmpty()) {
+        d.icono = QRect(x, 0, kAvatar, kAvatar);
+        x += kAvatar + espacio;
+    } else if (!t.icono.isEmpty()) {
         d.icono = QRect(x, 0, ladoIcono, ladoIcono);
         x += ladoIcono + espacio;
     }
-    if (t.chevron || !t.iconoFinal.isEmpty()) {
+    if (!t.accion.isEmpty()) {
+        d.accion = QRect(derecha - kAccion, 0, kAccion, kAccion);
+        derecha -= kAccion + espacio / 2;
+    } else if (t.chevron || !t.iconoFinal.isEmpty()) {
         d.chevron = QRect(derecha - kChevron, 0, kChevron, kChevron);
         derecha -= kChevron + espacio;
     }
@@ -128,20 +151,43 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     d.lineasSubtitulo = lineas(t.subtitulo, fuenteSubtitulo, anchoTexto, t.lineasSubtitulo);
     const int altoTitulo = int(qMax<qsizetype>(1, d.lineasTitulo.size())) * QFontMetrics(f.titulo).lineSpacing();
     const int altoSubtitulo = int(d.lineasSubtitulo.size()) * QFontMetrics(fuenteSubtitulo).lineSpacing();
-    const int altoTextos = altoTitulo + (altoSubtitulo > 0 ? kEntreTextos + altoSubtitulo : 0);
+    // The chips, left to right, on as many lines as they need.
+    const QFontMetrics medidasChip(f.chip);
+    int cx = 0;
+    int cy = 0;
+    for (const ChipTarjeta &chip : t.chips) {
+        const int extra = 2 * kRellenoChip + (chip.icono.isEmpty() ? 0 : kIconoChip + 4);
+        const QString texto = medidasChip.elidedText(chip.texto, Qt::ElideRight, qMax(1, anchoTexto - extra));
+        const int anchoChip = qMin(anchoTexto, extra + medidasChip.horizontalAdvance(texto));
+        if (cx > 0 && cx + anchoChip > anchoTexto) {
+            cx = 0;
+            cy += kAltoChip + kEntreChips;
+        }
+        d.chips << QRect(cx, cy, anchoChip, kAltoChip);
+        d.textosChips << texto;
+        cx += anchoChip + kEntreChips;
+    }
+    const int altoChips = d.chips.isEmpty() ? 0 : cy + kAltoChip;
+    const int altoTextos = altoTitulo + (altoSubtitulo > 0 ? kEntreTextos + altoSubtitulo : 0)
+            + (altoChips > 0 ? 6 + altoChips : 0);
     const int altoCodigo = t.codigo.isEmpty() ? 0 : QFontMetrics(f.codigo).height();
     const int contenido = std::max(
-            {altoTextos, altoCodigo, d.icono.height(), d.chevron.height(), QFontMetrics(f.titulo).height()});
+            {altoTextos, altoCodigo, d.icono.height(), d.chevron.height(), d.accion.height(),
+             QFontMetrics(f.titulo).height()});
 
     d.fondo = QRect(0, 0, ancho, relleno.top() + contenido + relleno.bottom());
     const int arriba = relleno.top();
     const int textosArriba = arriba + (contenido - altoTextos) / 2;
     d.titulo = QRect(x, textosArriba, anchoTexto, altoTitulo);
     d.subtitulo = QRect(x, textosArriba + altoTitulo + kEntreTextos, anchoTexto, altoSubtitulo);
+    const int chipsArriba = textosArriba + altoTextos - altoChips;
+    for (QRect &r : d.chips)
+        r.translate(x, chipsArriba);
     if (!d.codigo.isNull())
         d.codigo = QRect(d.codigo.x(), textosArriba, kAnchoCodigo, QFontMetrics(f.codigo).height());
     d.icono.moveTop(arriba + (contenido - d.icono.height()) / 2);
     d.chevron.moveTop(arriba + (contenido - d.chevron.height()) / 2);
+    d.accion.moveTop(arriba + (contenido - d.accion.height()) / 2);
     d.alto = d.fondo.height() + (esTarjeta ? kSeparacionTarjetas : 0);
     return d;
 }
@@ -188,7 +234,12 @@ void DelegadoTarjeta::paint(QPainter *painter, const QStyleOptionViewItem &optio
     if (vista && !vista->hasFocus())
         estado &= ~QStyle::State_HasFocus;
     const qreal escala = option.widget ? option.widget->devicePixelRatioF() : 1.0;
-    pintar(painter, option.rect, tarjetaDe(index), estilo_, estado, escala);
+    const DatosTarjeta tarjeta = tarjetaDe(index);
+    estado &= ~QStyle::State_On;
+    if (vista && (estado & QStyle::State_MouseOver) && !tarjeta.accion.isEmpty()
+        && rectAccion(tarjeta, estilo_, option.rect).contains(vista->viewport()->mapFromGlobal(QCursor::pos())))
+        estado |= QStyle::State_On;
+    pintar(painter, option.rect, tarjeta, estilo_, estado, escala);
     if (estilo_ == Estilo::fila && index.row() > 0) {
         painter->save();
         painter->setPen(color(AppColors::border));
@@ -201,6 +252,24 @@ QSize DelegadoTarjeta::sizeHint(const QStyleOptionViewItem &option, const QModel
 {
     const int ancho = anchoDe(option);
     return QSize(ancho, alto(tarjetaDe(index), estilo_, ancho));
+}
+
+QRect DelegadoTarjeta::rectAccion(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect)
+{
+    if (tarjeta.accion.isEmpty())
+        return {};
+    return disponer(tarjeta, estilo, rect.width(), fuentes(estilo)).accion.translated(rect.topLeft());
+}
+
+QString DatosTarjeta::iniciales(const QString &nombre)
+{
+    const QStringList palabras = nombre.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (palabras.isEmpty())
+        return QStringLiteral("?");
+    QString r = palabras.first().left(1);
+    if (palabras.size() > 1)
+        r += palabras.last().left(1);
+    return r.toUpper();
 }
 
 int DelegadoTarjeta::alto(const DatosTarjeta &tarjeta, Estilo estilo, int ancho)
@@ -252,7 +321,15 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
     const QColor gris = color(AppColors::muted);
     if (!d.codigo.isNull())
         textos(p, d.codigo, {t.codigo}, f.codigo, oscuro);
-    if (!t.icono.isEmpty()) {
+    if (!t.avatar.isEmpty()) {
+        const QColor tinte = t.colorAvatar.isValid() ? t.colorAvatar : morado;
+        p->setPen(Qt::NoPen);
+        p->setBrush(conAlfa(tinte, 0.16));
+        p->drawEllipse(d.icono);
+        p->setFont(f.avatar);
+        p->setPen(tinte.darker(120));
+        p->drawText(d.icono, Qt::AlignCenter | Qt::TextSingleLine, t.avatar);
+    } else if (!t.icono.isEmpty()) {
         if (esTarjeta && t.tinte.isValid()) {
             p->setPen(Qt::NoPen);
             p->setBrush(t.tinte);
@@ -268,7 +345,34 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
         textos(p, d.subtitulo, d.lineasSubtitulo, f.subtituloDestacado, t.colorSubtitulo);
     else
         textos(p, d.subtitulo, d.lineasSubtitulo, f.subtitulo, gris);
-    if (t.chevron)
+    for (int i = 0; i < d.chips.size(); ++i) {
+        const ChipTarjeta &chip = t.chips.at(i);
+        const QRect &r = d.chips.at(i);
+        const QColor tono = chip.tono ? AppTheme::tone(*chip.tono) : gris;
+        const QColor letra = !chip.tono ? oscuro : *chip.tono == Tone::Error ? color(AppColors::errorText) : tono.darker(150);
+        p->setPen(Qt::NoPen);
+        p->setBrush(conAlfa(tono, chip.tono ? 0.14 : 0.10));
+        p->drawRoundedRect(QRectF(r), kAltoChip / 2.0, kAltoChip / 2.0);
+        QRect texto = r.adjusted(kRellenoChip, 0, -kRellenoChip, 0);
+        if (!chip.icono.isEmpty()) {
+            const QRect icono(texto.x(), r.y() + (kAltoChip - kIconoChip) / 2, kIconoChip, kIconoChip);
+            p->drawPixmap(icono, iconoPixmap(chip.icono, letra, kIconoChip, escala));
+            texto.setLeft(icono.right() + 5);
+        }
+        p->setFont(f.chip);
+        p->setPen(letra);
+        p->drawText(texto, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.textosChips.at(i));
+    }
+    if (!t.accion.isEmpty()) {
+        // State_On: the pointer is on the action itself (see paint()).
+        if (estado & QStyle::State_On) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(conAlfa(morado, 0.14));
+            p->drawEllipse(d.accion);
+        }
+        const QRect icono(d.accion.center() - QPoint(kIcono / 2 - 1, kIcono / 2 - 1), QSize(kIcono, kIcono));
+        p->drawPixmap(icono, iconoPixmap(t.accion, gris, kIcono, escala));
+    } else if (t.chevron)
         p->drawPixmap(d.chevron, iconoPixmap(QStringLiteral("chevron_right"), gris, kChevron, escala));
     else if (!t.iconoFinal.isEmpty())
         p->drawPixmap(d.chevron, iconoPixmap(t.iconoFinal, t.colorIconoFinal.isValid() ? t.colorIconoFinal : gris,

@@ -7,11 +7,32 @@
 //    is tinted lightly with it, bordered with it, and the icon sits white on a round badge of it;
 //  - Estilo::fila: a flat row across the list, rows parted by thin dividers, the icon in grey.
 // Both show hover, selection and keyboard focus. Texts from outside are painted as plain text.
+//
+// A row may also carry chips (short tags in a tone of the theme, on a line of their own under the
+// texts, wrapping), an avatar (initials on a round tinted badge, in the icon's place) and a trailing
+// action (an icon button at the right end, in place of the chevron). The action is not a widget:
+// VistaLista emits accion(fila) when it is clicked, or when the Menu key (or Shift+F10) is pressed
+// on the row; its name is the row's accessible description and the button's tooltip.
+
+#include "core/theme/app_theme.h"
 
 #include <QColor>
 #include <QMetaType>
+#include <QList>
 #include <QString>
 #include <QStyledItemDelegate>
+
+#include <optional>
+
+// A tag on a row: its text, in a tone of the theme (none: neutral grey), with an optional line icon.
+struct ChipTarjeta
+{
+    QString texto;
+    std::optional<Tone> tono;
+    QString icono;
+
+    bool operator==(const ChipTarjeta &) const = default;
+};
 
 struct DatosTarjeta
 {
@@ -33,6 +54,19 @@ struct DatosTarjeta
     QColor colorIconoFinal;
     // The subtitle on at most this many lines, the last one cut with an ellipsis; 0: all of it.
     int lineasSubtitulo = 0;
+    // Tags under the texts, wrapping onto more lines when they do not fit.
+    QList<ChipTarjeta> chips;
+    // Initials (iniciales()) on a round badge in the icon's place, tinted with `colorAvatar` (the
+    // brand colour when invalid); none when empty. An avatar wins over the icon.
+    QString avatar;
+    QColor colorAvatar;
+    // A trailing action: its line icon and its name (said by screen readers, shown as a tooltip).
+    // It takes the chevron's place; none when `accion` is empty.
+    QString accion;
+    QString nombreAccion;
+
+    // Up to two initials of a person's name ("Ana María Pérez" -> "AP"); "?" for an empty name.
+    static QString iniciales(const QString &nombre);
 
     bool operator==(const DatosTarjeta &) const = default;
 };
@@ -46,6 +80,8 @@ enum : int {
     RolIcono,
     RolCodigo,
     RolTinte,
+    // The trailing action's name; empty when the row has none.
+    RolAccion,
 };
 } // namespace roles
 
@@ -67,6 +103,8 @@ public:
     static void pintar(QPainter *painter, const QRect &rect, const DatosTarjeta &tarjeta, Estilo estilo,
                        QStyle::State estado, qreal escala);
     static int alto(const DatosTarjeta &tarjeta, Estilo estilo, int ancho);
+    // Where the trailing action is drawn in a row painted in `rect`; empty when it has none.
+    static QRect rectAccion(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect);
 
 private:
     Estilo estilo_;

@@ -19,7 +19,7 @@ QCoro::Task<> nada()
 } // namespace
 
 VistaAsincrona::VistaAsincrona(QWidget *contenido, const QString &textoError, QWidget *parent)
-    : QWidget(parent), paginas_(new QStackedLayout(this)), cargando_(new QWidget), error_(new QWidget),
+    : QWidget(parent), paginas_(new QStackedLayout), cargando_(new QWidget), error_(new QWidget),
       contenido_(contenido ? contenido : new QWidget)
 {
     setObjectName(QStringLiteral("vistaAsincrona"));
@@ -47,6 +47,10 @@ VistaAsincrona::VistaAsincrona(QWidget *contenido, const QString &textoError, QW
     errorLayout->addWidget(reintentar, 0, Qt::AlignHCenter);
     errorLayout->addStretch(1);
 
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+    columna->addLayout(paginas_, 1);
     paginas_->setContentsMargins(0, 0, 0, 0);
     paginas_->addWidget(cargando_);
     paginas_->addWidget(error_);
@@ -75,6 +79,38 @@ void VistaAsincrona::reintentar()
 {
     if (invalidar_)
         invalidar_();
+}
+
+void VistaAsincrona::setCabecera(QWidget *cabecera)
+{
+    auto *columna = static_cast<QVBoxLayout *>(layout());
+    if (cabecera_) {
+        columna->removeWidget(cabecera_);
+        cabecera_->deleteLater();
+    }
+    cabecera_ = cabecera;
+    if (cabecera_)
+        columna->insertWidget(0, cabecera_);
+}
+
+void VistaAsincrona::setCargando(QWidget *cargando)
+{
+    if (!cargando)
+        return;
+    const bool visible = paginas_->currentWidget() == cargando_;
+    paginas_->removeWidget(cargando_);
+    cargando_->deleteLater();
+    paginas_->insertWidget(0, cargando);
+    cargando_ = cargando;
+    if (visible)
+        paginas_->setCurrentWidget(cargando_);
+}
+
+VistaAsincrona::Estado VistaAsincrona::estadoDe(bool valorActual, bool error, bool leyendo)
+{
+    if (valorActual)
+        return Estado::contenido;
+    return error && !leyendo ? Estado::error : Estado::cargando;
 }
 
 void VistaAsincrona::ponerEstado(Estado estado)

@@ -4,6 +4,13 @@
 // the watch (it ends with the widget). While a refresh runs, and after a refresh that failed, the
 // last value stays on screen; the content is drawn again only when a read brings a value.
 //
+// A read with an input (the week, the month, a filter: a holder the entry watches, or another member
+// of a family given to mostrar() again) is a reload: the content of the old input goes at once and
+// the loading page shows until the new input's value comes; when that read fails, the error page
+// shows and "Reintentar" reads the new input again. The header given to setCabecera() (the period
+// header, filter chips) stays above the pages and usable meanwhile. A late reply for an old input is
+// dropped by the container (its read was superseded) or by this view (it watches the new member).
+//
 //     vista_ = new VistaAsincrona(contenido, QStringLiteral("No pudimos cargar las notificaciones."));
 //     vista_->mostrar(notificacionesProvider, [this](const NotificacionesModel &m) { modelo_->setFilas(m.data); });
 //     vista_->refrescarDesde(this);   // the frame's refresh button and F5
@@ -60,16 +67,20 @@ public:
         };
         releer_ = [c, entrada]() { return detail::releer(c, entrada); };
         dibujado_ = false;
-        watch_ = state::watch(this, contenedor, entrada, [this, dibujar = std::move(dibujar)](const auto &valor) {
-            // A reload keeps the value already drawn; only a value just read is drawn again.
-            if (valor.hasValue() && (valor.hasData() || !dibujado_)) {
-                dibujar(valor.value());
-                dibujado_ = true;
-            }
-            ponerEstado(valor.hasValue()                            ? Estado::contenido
-                        : valor.hasError() && !valor.isLoading() ? Estado::error
-                                                                 : Estado::cargando);
-        });
+        ++generacion_;
+        watch_ = state::watch(this, contenedor, entrada,
+                              [this, generacion = generacion_, dibujar = std::move(dibujar)](const auto &valor) {
+                                  if (generacion != generacion_)
+                                      return; // the watch of an entry this view no longer shows
+                                  // A refresh keeps the value already drawn; only a value just read is
+                                  // drawn again, and never one of a previous input.
+                                  if (valor.hasCurrentValue() && (valor.hasData() || !dibujado_)) {
+                                      dibujar(valor.value());
+                                      dibujado_ = true;
+                                  }
+                                  ponerEstado(estadoDe(valor.hasCurrentValue() && dibujado_, valor.hasError(),
+                                                       valor.isLoading()));
+                              });
     }
     template<typename E, typename F>
     void mostrar(const E &entrada, F dibujar)
@@ -85,6 +96,12 @@ public:
     // "Reintentar": reads the entry again.
     void reintentar();
 
+    // A header above the pages (the period header, filter chips, the page's own controls): shown and
+    // usable whatever the read's state. The view takes it.
+    void setCabecera(QWidget *cabecera);
+    // The page's own loading widget in place of the spinner. The view takes it.
+    void setCargando(QWidget *cargando);
+
     Estado estado() const { return estado_; }
     QWidget *contenido() const { return contenido_; }
 
@@ -92,14 +109,17 @@ Q_SIGNALS:
     void estadoCambiado(VistaAsincrona::Estado estado);
 
 private:
+    static Estado estadoDe(bool valorActual, bool error, bool leyendo);
     void ponerEstado(Estado estado);
 
     QStackedLayout *paginas_;
+    QWidget *cabecera_ = nullptr;
     QWidget *cargando_;
     QWidget *error_;
     QWidget *contenido_;
     Estado estado_ = Estado::cargando;
     bool dibujado_ = false;
+    quint64 generacion_ = 0;
     std::function<void()> invalidar_;
     std::function<QCoro::Task<>()> releer_;
     state::Watch watch_;

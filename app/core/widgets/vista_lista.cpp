@@ -5,6 +5,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOption>
@@ -120,6 +122,7 @@ VistaLista::VistaLista(QAbstractItemView *vista, QWidget *parent)
     pila_->setContentsMargins(0, 0, 0, 0);
     pila_->addWidget(vista_);
     vista_->installEventFilter(this);
+    vista_->viewport()->installEventFilter(this);
     connect(vista_, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { Q_EMIT activada(i.row()); });
     if (QAbstractItemModel *modelo = vista_->model()) {
         connect(modelo, &QAbstractItemModel::rowsInserted, this, &VistaLista::revisar);
@@ -163,14 +166,71 @@ bool VistaLista::vacia() const
     return !vista_->model() || vista_->model()->rowCount(vista_->rootIndex()) == 0;
 }
 
+int VistaLista::accionEn(const QPoint &punto) const
+{
+    const QModelIndex indice = vista_->indexAt(punto);
+    if (!indice.isValid() || indice.data(roles::RolAccion).toString().isEmpty())
+        return -1;
+    const auto *delegado = qobject_cast<const DelegadoTarjeta *>(vista_->itemDelegateForIndex(indice));
+    const QVariant datos = indice.data(roles::RolTarjeta);
+    if (!delegado || !datos.canConvert<DatosTarjeta>())
+        return -1;
+    const QRect rect = DelegadoTarjeta::rectAccion(datos.value<DatosTarjeta>(), delegado->estilo(),
+                                                   vista_->visualRect(indice));
+    return rect.contains(punto) ? indice.row() : -1;
+}
+
 bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (objeto == vista_ && evento->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        const auto *teclaEvento = static_cast<QKeyEvent *>(evento);
+        const int tecla = teclaEvento->key();
         const QModelIndex actual = vista_->currentIndex();
         if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && actual.isValid()) {
             Q_EMIT activada(actual.row());
             return true;
+        }
+        const bool menu = tecla == Qt::Key_Menu
+                || (tecla == Qt::Key_F10 && teclaEvento->modifiers().testFlag(Qt::ShiftModifier));
+        if (menu && actual.isValid() && !actual.data(roles::RolAccion).toString().isEmpty()) {
+            Q_EMIT accion(actual.row());
+            return true;
+        }
+    }
+    if (objeto == vista_->viewport()) {
+        switch (evento->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease: {
+            const auto *raton = static_cast<QMouseEvent *>(evento);
+            const int fila = raton->button() == Qt::LeftButton ? accionEn(raton->position().toPoint()) : -1;
+            if (fila < 0)
+                break;
+            if (evento->type() == QEvent::MouseButtonPress)
+                vista_->setCurrentIndex(vista_->model()->index(fila, 0, vista_->rootIndex()));
+            if (evento->type() == QEvent::MouseButtonRelease)
+                Q_EMIT accion(fila);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            // The action lights up under the pointer: repaint the row as the pointer crosses it.
+            const QModelIndex indice = vista_->indexAt(static_cast<QMouseEvent *>(evento)->position().toPoint());
+            if (indice.isValid())
+                vista_->viewport()->update(vista_->visualRect(indice));
+            break;
+        }
+        case QEvent::ToolTip: {
+            const auto *ayuda = static_cast<QHelpEvent *>(evento);
+            const int fila = accionEn(ayuda->pos());
+            if (fila < 0)
+                break;
+            QToolTip::showText(ayuda->globalPos(),
+                               vista_->model()->index(fila, 0, vista_->rootIndex()).data(roles::RolAccion).toString(),
+                               vista_->viewport());
+            return true;
+        }
+        default:
+            break;
         }
     }
     return QWidget::eventFilter(objeto, evento);

@@ -7,8 +7,9 @@
 //    once the page has no more room).
 //  - TablaDatos: a QTableView set up as the application's tables are: whole rows selected, no
 //    grid, no row numbers, the last column stretched.
-//  - VistaLista: either view with an empty state in its place while the model has no rows, and one
-//    signal for choosing a row with a click or Enter.
+//  - VistaLista: either view with an empty state in its place while the model has no rows, one
+//    signal for choosing a row with a click or Enter, and one for a row's trailing action (a click
+//    on it, or the Menu key / Shift+F10 on the current row).
 //  - BotonTarjeta: one row that is a widget of its own (a fixed choice above a list), painted as the
 //    list's rows are.
 //
@@ -66,12 +67,17 @@ public:
 Q_SIGNALS:
     // The row was clicked, or Enter was pressed on it.
     void activada(int fila);
+    // The row's trailing action (DatosTarjeta::accion) was clicked, or the Menu key or Shift+F10 was
+    // pressed on the row. A click on the action does not also choose the row.
+    void accion(int fila);
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void revisar();
+    // The row whose trailing action lies under `punto` of the viewport; -1 when none does.
+    int accionEn(const QPoint &punto) const;
 
     QAbstractItemView *vista_;
     QStackedLayout *pila_;

@@ -9,7 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
@@ -38,11 +38,11 @@ using namespace operaciones;
 namespace {
 
 const QString kEdicion = QStringLiteral("modificar_clientes");
-constexpr QRgb kLibre = 0xFF1E9E6F;
-constexpr QRgb kOcupada = 0xFF6B4E9B;
-constexpr QRgb kFondoOcupada = 0xFFE4DCF2;
-constexpr QRgb kAviso = 0xFFE8896B;
-constexpr QRgb kGris = 0xFF5E5675;
+constexpr QRgb kLibre = AppColors::success;
+constexpr QRgb kOcupada = AppColors::purple;
+constexpr QRgb kFondoOcupada = AppColors::lavender;
+constexpr QRgb kAviso = AppColors::coral;
+constexpr QRgb kGris = AppColors::muted;
 
 QFrame *tarjeta()
 {
@@ -223,7 +223,7 @@ DialogoHabitacion::DialogoHabitacion(const std::optional<HabitacionModel> &habit
         mas_->setProperty("class", QStringLiteral("icon"));
         mas_->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), QColor::fromRgba(AppColors::purple), 20)));
         mas_->setAccessibleName(QStringLiteral("Una cama más"));
-        cuenta_ = texto(QString(), 18, 700, QColor::fromRgba(AppColors::darkPurple));
+        cuenta_ = texto(QString(), QStringLiteral("tituloDialogo"));
         cuenta_->setObjectName(QStringLiteral("cuentaCamas"));
         cuenta_->setMinimumWidth(28);
         cuenta_->setAlignment(Qt::AlignCenter);
@@ -262,10 +262,7 @@ QCoro::Task<std::optional<DialogoHabitacion::Datos>> DialogoHabitacion::pedir(QW
 {
     QPointer<DialogoHabitacion> d(new DialogoHabitacion(habitacion, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->nombre_->editor()->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, d->nombre_->editor());
     if (!d || r != QDialog::Accepted)
         co_return std::nullopt;
     co_return d->datos();
@@ -291,7 +288,7 @@ DialogoAsignar::DialogoAsignar(const QString &titulo, const QList<ResidenteSinCa
     }
     for (const ResidenteSinCama &r : residentes) {
         auto *b = boton(r.nombre, QStringLiteral("text"), QStringLiteral("person"), "opcionResidente");
-        b->setStyleSheet(QStringLiteral("text-align: left;"));
+        AppTheme::darRol(b, QStringLiteral("opcion"));
         const QString id = r.id;
         connect(b, &QPushButton::clicked, this, [this, id]() {
             elegido_ = id;
@@ -307,9 +304,7 @@ QCoro::Task<std::optional<QString>> DialogoAsignar::pedir(QWidget *parent, QStri
 {
     QPointer<DialogoAsignar> d(new DialogoAsignar(titulo, residentes, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d);
     if (!d || r != QDialog::Accepted)
         co_return std::nullopt;
     co_return d->elegido_;
@@ -414,9 +409,9 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
     fila->addWidget(new _Anillo(r.fraccion, r.porcentaje));
     auto *textos = new QVBoxLayout;
     textos->setSpacing(4);
-    auto *ocup = texto(r.ocupadas, 16, 700, QColor::fromRgba(AppColors::darkPurple));
+    auto *ocup = texto(r.ocupadas, QStringLiteral("tituloSeccion"));
     ocup->setObjectName(QStringLiteral("ocupadas"));
-    auto *lib = texto(r.libres, 13, 400, QColor::fromRgba(r.aviso ? kAviso : kGris));
+    auto *lib = texto(r.libres, {}, r.aviso ? QStringLiteral("atencion") : QStringLiteral("gris"));
     lib->setObjectName(QStringLiteral("libres"));
     textos->addStretch(1);
     textos->addWidget(ocup);
@@ -440,11 +435,11 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
         cab->addWidget(icono(QStringLiteral("meeting_room"), QColor::fromRgba(kOcupada), 22), 0, Qt::AlignTop);
         auto *nombres = new QVBoxLayout;
         nombres->setSpacing(0);
-        auto *n = texto(h.nombre, 15, 700, QColor::fromRgba(AppColors::darkPurple));
+        auto *n = texto(h.nombre, QStringLiteral("nombreFila"));
         n->setObjectName(QStringLiteral("nombreHabitacion"));
         nombres->addWidget(n);
         if (h.piso)
-            nombres->addWidget(texto(*h.piso, 12, 400, QColor::fromRgba(kGris)));
+            nombres->addWidget(texto(*h.piso, QStringLiteral("pequena"), QStringLiteral("gris")));
         cab->addLayout(nombres, 1);
         if (edita) {
             auto *menuBoton = new QToolButton;
@@ -453,7 +448,7 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
             menuBoton->setToolTip(QStringLiteral("Acciones"));
             menuBoton->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), QColor::fromRgba(kGris), 20)));
             menuBoton->setPopupMode(QToolButton::InstantPopup);
-            menuBoton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+            AppTheme::darRol(menuBoton, QStringLiteral("sinFlecha"));
             auto *menu = new QMenu(menuBoton);
             const std::pair<QString, QString> entradas[] = {{QStringLiteral("Agregar cama"), QStringLiteral("cama")},
                                                             {QStringLiteral("Renombrar"), QStringLiteral("editar")},

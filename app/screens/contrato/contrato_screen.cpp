@@ -1,20 +1,20 @@
 #include "screens/contrato/contrato_screen.h"
 
 #include "core/async.h"
+#include "core/json/json.h"
 #include "core/json/json_reader.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/http_reply.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/primary_button.h"
-#include "core/widgets/snack_bar.h"
 #include "providers/auth_providers.h"
 #include "screens/auth/widgets/contrato_checkbox.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,7 +39,7 @@ QString mensajeDe(const std::exception_ptr &error)
 
 ContratoScreen::ContratoScreen(const QString &version, QWidget *parent)
     : QWidget(parent), version_(version), checkbox_(new ContratoCheckbox),
-      aceptar_(new PrimaryButton(QStringLiteral("Aceptar y continuar"), [this]() { _aceptar(); })),
+      aceptar_(new PrimaryButton(QStringLiteral("Aceptar y continuar"), [this]() { aceptar(); })),
       cerrarSesion_(new QPushButton(QStringLiteral("Cerrar sesión")))
 {
     setObjectName(QStringLiteral("contratoScreen"));
@@ -77,17 +77,14 @@ ContratoScreen::ContratoScreen(const QString &version, QWidget *parent)
     cerrarSesion_->setCursor(Qt::PointingHandCursor);
     col->addWidget(cerrarSesion_, 0, Qt::AlignHCenter);
 
+    guardar_ = new AccionGuardar(this, [this](bool ocupado) { setEnviando(ocupado); }, {aceptar_, cerrarSesion_});
+    guardar_->fallo(&mensajeDe).campo(QStringLiteral("contrato"), checkbox_);
+
     connect(checkbox_, &ContratoCheckbox::changed, this, [this](bool value) {
         aceptado_ = value;
-        mostrarError_ = false;
-        mostrarError();
+        checkbox_->setErrorText(std::nullopt);
     });
     connect(cerrarSesion_, &QPushButton::clicked, this, &ContratoScreen::cerrarSesion);
-}
-
-void ContratoScreen::mostrarError()
-{
-    checkbox_->setErrorText(mostrarError_ ? std::optional<QString>(mensajeSinAceptar()) : std::nullopt);
 }
 
 void ContratoScreen::setEnviando(bool enviando)
@@ -97,35 +94,21 @@ void ContratoScreen::setEnviando(bool enviando)
     cerrarSesion_->setEnabled(!enviando);
 }
 
-void ContratoScreen::_aceptar()
+void ContratoScreen::aceptar()
 {
-    if (enviando_)
-        return;
     if (!aceptado_) {
-        mostrarError_ = true;
-        mostrarError();
+        Json body = Json::object();
+        body["errors"]["contrato"] = Json::array({mensajeSinAceptar().toStdString()});
+        guardar_->mostrarErrores(ValidationErrors::fromBody(body), false);
         return;
     }
     auto *container = state::Container::current();
     if (!container)
         return;
-    setEnviando(true);
     const auto controller = container->read(authControllerNotifierProvider);
-    QPointer<ContratoScreen> self(this);
     const QString version = version_;
-    launch(this, [self, controller, version]() -> QCoro::Task<> {
-        std::exception_ptr error;
-        try {
-            co_await controller->aceptarContrato(version);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (!AppNavigator::muestra(self))
-            co_return; // accepted: the gate took the screen away
-        if (error)
-            SnackBar::showMessage(self, mensajeDe(error));
-        self->setEnviando(false);
-    });
+    // Accepted, the gate takes the screen away.
+    guardar_->ejecutar([controller, version]() -> QCoro::Task<> { co_await controller->aceptarContrato(version); });
 }
 
 void ContratoScreen::cerrarSesion()

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class AccionGuardar;
 class ContratoCheckbox;
 class PrimaryButton;
 class QPushButton;
@@ -33,16 +34,15 @@ public:
     QPushButton *cerrarSesionButton() const { return cerrarSesion_; }
 
 private:
-    void _aceptar();
+    void aceptar();
     void cerrarSesion();
     void setEnviando(bool enviando);
-    void mostrarError();
 
     QString version_;
     bool aceptado_ = false;
-    bool mostrarError_ = false;
     bool enviando_ = false;
     ContratoCheckbox *checkbox_;
     PrimaryButton *aceptar_;
     QPushButton *cerrarSesion_;
+    AccionGuardar *guardar_;
 };

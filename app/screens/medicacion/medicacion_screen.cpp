@@ -9,12 +9,14 @@
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
 #include "core/widgets/espera_dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
+#include "core/widgets/vista_asincrona.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
 #include "screens/camas/widgets/comunes.h"
@@ -42,11 +44,11 @@ using namespace operaciones;
 
 namespace {
 
-constexpr QRgb kVioleta = 0xFF6B4E9B;
-constexpr QRgb kVerde = 0xFF1E9E6F;
-constexpr QRgb kAmbar = 0xFFE8A23C;
-constexpr QRgb kRojo = 0xFFE0505F;
-constexpr QRgb kGris = 0xFF5E5675;
+constexpr QRgb kVioleta = AppColors::purple;
+constexpr QRgb kVerde = AppColors::success;
+constexpr QRgb kAmbar = AppColors::warning;
+constexpr QRgb kRojo = AppColors::error;
+constexpr QRgb kGris = AppColors::muted;
 const QString kClinica = QStringLiteral("ver_historia_clinica");
 
 QDate hoy()
@@ -92,19 +94,17 @@ _Cifra::_Cifra(const QString &etiqueta, const QString &valor, const QColor &colo
 {
     setObjectName(QStringLiteral("cifra"));
     setFixedWidth(150);
-    QColor fondo = color;
-    fondo.setAlphaF(0.08);
-    setStyleSheet(QStringLiteral("QFrame#cifra { background: %1; border-radius: 14px; }").arg(fondo.name(QColor::HexArgb)));
+    AppTheme::darRol(this, QStringLiteral("panel"), AppTheme::nombreTono(color));
     auto *fila = new QHBoxLayout(this);
     fila->setContentsMargins(12, 12, 12, 12);
     fila->setSpacing(10);
     fila->addWidget(operaciones::icono(icono, color, 24));
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
-    auto *v = texto(valor, 22, 800, color);
+    auto *v = texto(valor, QStringLiteral("cifra"), AppTheme::nombreTono(color));
     v->setObjectName(QStringLiteral("valorCifra"));
     col->addWidget(v);
-    col->addWidget(texto(etiqueta, 12, 400, QColor::fromRgba(kGris)));
+    col->addWidget(texto(etiqueta, QStringLiteral("pequena"), QStringLiteral("gris")));
     fila->addLayout(col, 1);
 }
 
@@ -183,7 +183,7 @@ _FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), t
     setObjectName(QStringLiteral("filaToma"));
     setProperty("card", true);
     if (toma_.estado == QLatin1String("dada"))
-        setStyleSheet(QStringLiteral("QFrame#filaToma { background: %1; }").arg(conAlfa(kVerde, 0.05).name(QColor::HexArgb)));
+        AppTheme::darRol(this, {}, QStringLiteral("exito"));
     const QColor c = color(toma_);
     icono_ = operaciones::icono(icono(toma_), c, 28);
     icono_->setObjectName(QStringLiteral("iconoToma"));
@@ -195,28 +195,27 @@ _FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), t
     const QString residenteId = toma_.residenteId;
     auto *nombre = new EnlaceTexto(titulo(toma_), [this, residenteId]() { abrirResidente(this, residenteId); });
     nombre->setObjectName(QStringLiteral("tituloToma"));
-    nombre->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700;"));
+    AppTheme::darRol(nombre, QStringLiteral("destacada"));
     col->addWidget(nombre);
-    auto *det = texto(detalle(toma_), 13, 400, QColor::fromRgba(AppColors::darkPurple));
+    auto *det = texto(detalle(toma_), {});
     det->setObjectName(QStringLiteral("detalleToma"));
     det->setWordWrap(true);
     col->addWidget(det);
     if (toma_.indicaciones) {
-        auto *ind = texto(*toma_.indicaciones, 12, 400, QColor(0x75, 0x75, 0x75));
-        ind->setStyleSheet(ind->styleSheet() + QStringLiteral("QLabel { font-style: italic; }"));
+        auto *ind = texto(*toma_.indicaciones, QStringLiteral("nota"), QStringLiteral("gris"));
         ind->setWordWrap(true);
         col->addWidget(ind);
     }
     const QString estado = lineaEstado(toma_);
     if (!estado.isEmpty()) {
-        auto *l = texto(estado, 12, toma_.pendiente() ? 700 : 600, c);
+        auto *l = texto(estado, QStringLiteral("pequenaNegrita"), AppTheme::nombreTono(c));
         l->setObjectName(QStringLiteral("estadoToma"));
         l->setWordWrap(true);
         col->addWidget(l);
     }
     const QString stock = avisoStock(toma_);
     if (!stock.isEmpty()) {
-        auto *l = texto(stock, 12, 400, QColor::fromRgba(kRojo));
+        auto *l = texto(stock, QStringLiteral("pequena"), QStringLiteral("error"));
         l->setObjectName(QStringLiteral("stockToma"));
         col->addWidget(l);
     }
@@ -229,7 +228,7 @@ _FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), t
     if (toma_.pendiente()) {
         auto *no = boton(QStringLiteral("No se dio"), QStringLiteral("outlined"), {}, "noSeDio");
         auto *dada = boton(QStringLiteral("Dada"), QStringLiteral("primary"), QStringLiteral("check_circle"), "dada");
-        dada->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-color: %1; }").arg(QColor::fromRgba(kVerde).name()));
+        AppTheme::darRol(dada, {}, QStringLiteral("exito"));
         connect(no, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("omitida")); });
         connect(dada, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("dada")); });
         fila->addWidget(no);
@@ -359,95 +358,30 @@ _Ronda::_Ronda(QWidget *parent) : QWidget(parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 12, 16, 0);
     col->setSpacing(12);
-    cabecera_ = new QWidget;
-    new Flujo(8, cabecera_);
-    col->addWidget(cabecera_);
+    cabecera_ = new CabeceraPeriodo(CabeceraPeriodo::Paso::dia,
+                                    {.titulo = [](QDate d) -> QString { return textoDia(d, hoy()); }, .tituloElegible = true});
+    connect(cabecera_, &CabeceraPeriodo::tituloTocado, this, &_Ronda::elegirDia);
 
-    auto *cuerpo = new QWidget;
-    pila_ = new QStackedLayout(cuerpo);
-    cargando_ = cargando();
-    pila_->addWidget(cargando_);
+    // The content: the day's round, or the note of a day without doses.
+    auto *pagina = new QWidget;
+    pila_ = new QStackedLayout(pagina);
     mensaje_ = mensajeCentrado();
     pila_->addWidget(mensaje_);
     contenido_ = new QWidget;
     columna_ = new QVBoxLayout(contenido_);
-    columna_->setContentsMargins(0, 0, 0, 24);
+    columna_->setContentsMargins(0, 12, 0, 24);
     columna_->setSpacing(10);
     pila_->addWidget(nuevoDesplazable(contenido_));
-    col->addWidget(cuerpo, 1);
+    vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar la medicación."));
+    vista_->setCabecera(cabecera_);
+    col->addWidget(vista_, 1);
 
-    state::Container *c = state::Container::current();
-    if (!c)
-        return;
-    dia_ = c->read(diaMedicacionProvider);
-    diaWatch_ = state::watch(this, *c, diaMedicacionProvider, [this](const QDate &d) {
-        if (d != dia_)
-            esperandoDia_ = true;
-        dia_ = d;
-        dibujarCabecera();
-    });
-    tomasWatch_ = state::watch(this, *c, medicacionDelDiaProvider,
-                               [this](const state::AsyncValue<MedicacionDiaModel> &v) { mostrarEstado(v); });
-    dibujarCabecera();
+    // Another day shows the loading page until that day's doses come: never the previous day's.
+    cabecera_->vincular(diaMedicacionProvider);
+    vista_->mostrar(medicacionDelDiaProvider, [this](const MedicacionDiaModel &dia) { dibujar(dia); });
 }
 
 _Ronda::~_Ronda() = default;
-
-void _Ronda::mostrarEstado(const state::AsyncValue<MedicacionDiaModel> &v)
-{
-    if (v.hasData()) {
-        esperandoDia_ = false;
-        dibujar(v.value());
-        return;
-    }
-    if (v.isLoading() && (esperandoDia_ || !v.hasValue())) {
-        pila_->setCurrentWidget(cargando_);
-        return;
-    }
-    if (v.hasError() && !v.isLoading() && (esperandoDia_ || !v.hasValue())) {
-        mensaje_->setText(QStringLiteral("No pudimos cargar la medicación."));
-        pila_->setCurrentWidget(mensaje_);
-    }
-}
-
-void _Ronda::dibujarCabecera()
-{
-    QLayout *flujo = cabecera_->layout();
-    vaciarLayout(flujo);
-    QPointer<state::Container> c(state::Container::current());
-    const QDate hoyDia = hoy();
-    auto *antes = new QToolButton;
-    antes->setObjectName(QStringLiteral("diaAnterior"));
-    antes->setProperty("class", QStringLiteral("icon"));
-    antes->setToolTip(QStringLiteral("Día anterior"));
-    antes->setIcon(QIcon(iconoPixmap(QStringLiteral("chevron_left"), QColor::fromRgba(AppColors::purple), 22)));
-    connect(antes, &QToolButton::clicked, this, [c]() {
-        if (c)
-            Dia::mover(*c, -1);
-    });
-    botonDia_ = boton(textoDia(dia_, hoyDia), QStringLiteral("outlined"), QStringLiteral("calendar"), "botonDia");
-    connect(botonDia_, &QPushButton::clicked, this, &_Ronda::elegirDia);
-    auto *despues = new QToolButton;
-    despues->setObjectName(QStringLiteral("diaSiguiente"));
-    despues->setProperty("class", QStringLiteral("icon"));
-    despues->setToolTip(QStringLiteral("Día siguiente"));
-    despues->setIcon(QIcon(iconoPixmap(QStringLiteral("chevron_right"), QColor::fromRgba(AppColors::purple), 22)));
-    connect(despues, &QToolButton::clicked, this, [c]() {
-        if (c)
-            Dia::mover(*c, 1);
-    });
-    flujo->addWidget(antes);
-    flujo->addWidget(botonDia_);
-    flujo->addWidget(despues);
-    if (dia_ != hoyDia) {
-        auto *volver = boton(QStringLiteral("Volver a hoy"), QStringLiteral("text"), {}, "volverAHoy");
-        connect(volver, &QPushButton::clicked, this, [c]() {
-            if (c)
-                Dia::update(*c, hoy());
-        });
-        flujo->addWidget(volver);
-    }
-}
 
 void _Ronda::elegirDia()
 {
@@ -455,7 +389,7 @@ void _Ronda::elegirDia()
     QPointer<state::Container> c(state::Container::current());
     const QDate primero(2024, 1, 1);
     const QDate ultimo = hoy().addDays(7);
-    const QDate inicial = std::clamp(dia_, primero, ultimo);
+    const QDate inicial = std::clamp(cabecera_->periodo(), primero, ultimo);
     launch(this, [self, c, inicial, primero, ultimo]() -> QCoro::Task<> {
         QCoro::Task<std::optional<QDate>> selector = CampoFecha::elegirFecha(self, inicial, primero, ultimo);
         const std::optional<QDate> elegido = co_await std::move(selector);
@@ -466,9 +400,7 @@ void _Ronda::elegirDia()
 
 QCoro::Task<> _Ronda::refrescar()
 {
-    if (state::Container *c = state::Container::current())
-        c->invalidate(medicacionDelDiaProvider);
-    co_return;
+    return vista_->refrescar();
 }
 
 void _Ronda::dibujar(const MedicacionDiaModel &dia)
@@ -506,8 +438,8 @@ void _Ronda::dibujar(const MedicacionDiaModel &dia)
         fila->setContentsMargins(0, 10, 0, 0);
         fila->setSpacing(8);
         fila->addWidget(icono(QStringLiteral("schedule"), QColor::fromRgba(kVioleta), 22));
-        fila->addWidget(texto(g.horario, 20, 700, QColor::fromRgba(AppColors::darkPurple)));
-        auto *cuenta = texto(g.cuenta(), 13, 400, QColor::fromRgba(kGris));
+        fila->addWidget(texto(g.horario, QStringLiteral("cifra")));
+        auto *cuenta = texto(g.cuenta(), {}, QStringLiteral("gris"));
         cuenta->setObjectName(QStringLiteral("cuentaGrupo"));
         fila->addWidget(cuenta);
         fila->addStretch(1);
@@ -516,7 +448,7 @@ void _Ronda::dibujar(const MedicacionDiaModel &dia)
             columna_->addWidget(new _FilaToma(t));
     }
     columna_->addStretch(1);
-    pila_->setCurrentIndex(2);
+    pila_->setCurrentIndex(1);
 }
 
 // ---- low stock ----
@@ -608,21 +540,20 @@ void _StockBajo::dibujar(const QList<StockBajoModel> &lista)
         fila->setSpacing(12);
         const QString dias = s.prescripcion.diasStock ? QString::number(*s.prescripcion.diasStock) + QLatin1Char('d')
                                                       : QStringLiteral("–");
-        auto *insignia = texto(dias, 13, 700, QColor::fromRgba(kRojo));
+        auto *insignia = texto(dias, QStringLiteral("negrita"), QStringLiteral("error"));
         insignia->setObjectName(QStringLiteral("diasStock"));
         insignia->setAlignment(Qt::AlignCenter);
         insignia->setFixedSize(40, 40);
-        insignia->setStyleSheet(insignia->styleSheet()
-                                + QStringLiteral("QLabel { background: %1; border-radius: 20px; }").arg(conAlfa(kRojo, 0.12).name(QColor::HexArgb)));
+        insignia->setProperty("redonda", true);
+        AppTheme::darRol(insignia, QStringLiteral("insignia"), QStringLiteral("error"));
         fila->addWidget(insignia);
         auto *textos = new QVBoxLayout;
         textos->setSpacing(2);
-        auto *t = texto(s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente, 14, 700,
-                        QColor::fromRgba(AppColors::darkPurple));
+        auto *t = texto(s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente, QStringLiteral("destacada"));
         t->setObjectName(QStringLiteral("tituloStock"));
         t->setWordWrap(true);
         textos->addWidget(t);
-        auto *sub = texto(subtitulo(s), 12, 400, QColor::fromRgba(kGris));
+        auto *sub = texto(subtitulo(s), QStringLiteral("pequena"), QStringLiteral("gris"));
         sub->setObjectName(QStringLiteral("subtituloStock"));
         textos->addWidget(sub);
         fila->addLayout(textos, 1);

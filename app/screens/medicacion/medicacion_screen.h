@@ -9,8 +9,9 @@
 
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/cabecera_periodo.h"
 #include "models/quelvara_model.h"
-#include "screens/camas/widgets/dialogo_campo.h"
+#include "core/widgets/dialogo_campo.h"
 
 #include <QDate>
 #include <QDialog>
@@ -23,6 +24,7 @@
 #include <optional>
 
 class CampoTexto;
+class VistaAsincrona;
 class QGridLayout;
 class QLabel;
 class QProgressBar;
@@ -123,28 +125,23 @@ public:
     ~_Ronda() override;
 
     QProgressBar *barra() const { return barra_; }
-    QPushButton *botonDia() const { return botonDia_; }
+    QPushButton *botonDia() const { return cabecera_->botonTitulo(); }
+    CabeceraPeriodo *cabecera() const { return cabecera_; }
+    VistaAsincrona *vista() const { return vista_; }
     // Opens the date picker (2024-01-01 to today + 7).
     void elegirDia();
     QCoro::Task<> refrescar();
 
 private:
-    void dibujarCabecera();
     void dibujar(const MedicacionDiaModel &dia);
-    void mostrarEstado(const state::AsyncValue<MedicacionDiaModel> &v);
 
-    QDate dia_;
-    bool esperandoDia_ = false;
-    QWidget *cabecera_;
-    QPushButton *botonDia_ = nullptr;
+    CabeceraPeriodo *cabecera_;
+    VistaAsincrona *vista_;
     QStackedLayout *pila_;
-    QWidget *cargando_;
     QLabel *mensaje_;
     QWidget *contenido_;
     QVBoxLayout *columna_;
     QProgressBar *barra_ = nullptr;
-    state::Watch diaWatch_;
-    state::Watch tomasWatch_;
 };
 
 // The prescriptions about to run out.

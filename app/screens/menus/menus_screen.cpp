@@ -9,13 +9,15 @@
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/vaciar.h"
+#include "core/widgets/vista_asincrona.h"
 #include "models/quelvara_model.h"
 #include "providers/auth_providers.h"
 #include "providers/personal_providers.h"
@@ -36,12 +38,11 @@ using namespace operaciones;
 
 namespace {
 
-constexpr QRgb kHoy = 0xFF6B4E9B;
-constexpr QRgb kDia = 0xFF2F2448;
-constexpr QRgb kBorde = 0xFFE2DCEC;
-constexpr QRgb kLila = 0xFFE4DCF2;
-constexpr QRgb kCoral = 0xFFE8896B;
-constexpr QRgb kGris = 0xFF5E5675;
+constexpr QRgb kHoy = AppColors::purple;
+constexpr QRgb kDia = AppColors::darkPurple;
+constexpr QRgb kBorde = AppColors::border;
+constexpr QRgb kCoral = AppColors::coral;
+constexpr QRgb kGris = AppColors::muted;
 
 QDate hoy()
 {
@@ -62,15 +63,13 @@ public:
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(8, 6, 8, 6);
         if (plato) {
-            setStyleSheet(QStringLiteral("QFrame#celdaPlato { background: %1; border-radius: 8px; }")
-                                  .arg(conAlfa(kLila, 0.45).name(QColor::HexArgb)));
-            auto *t = texto(*plato, 13, 400, QColor::fromRgba(kDia));
+            AppTheme::darRol(this, QStringLiteral("celda"), QStringLiteral("marca"));
+            auto *t = texto(*plato, {});
             t->setWordWrap(true);
             t->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             col->addWidget(t, 1);
         } else {
-            setStyleSheet(QStringLiteral("QFrame#celdaPlato { border: 1px solid %1; border-radius: 8px; }")
-                                  .arg(QColor::fromRgba(kBorde).name()));
+            AppTheme::darRol(this, QStringLiteral("celda"));
             auto *i = new QLabel;
             i->setObjectName(edita ? QStringLiteral("mas") : QStringLiteral("menos"));
             i->setPixmap(iconoPixmap(edita ? QStringLiteral("add") : QStringLiteral("remove"), QColor::fromRgba(kBorde).darker(130),
@@ -165,10 +164,7 @@ QCoro::Task<std::optional<QString>> DialogoPlato::pedir(QWidget *parent, QString
 {
     QPointer<DialogoPlato> d(new DialogoPlato(titulo, dieta, actual, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->campo_->editor()->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, d->campo_->editor());
     if (!d || r != QDialog::Accepted)
         co_return std::nullopt;
     co_return d->resultado_;
@@ -207,13 +203,6 @@ QStringList MenusScreen::dietasMostradas(const QList<DietaModel> &dietas, const 
     return nombres;
 }
 
-QString MenusScreen::textoSemana(QDate lunes)
-{
-    const QDate domingo = lunes.addDays(6);
-    auto corto = [](QDate d) { return QStringLiteral("%1/%2").arg(d.day()).arg(d.month()); };
-    return QStringLiteral("Semana del ") + corto(lunes) + QStringLiteral(" al ") + corto(domingo);
-}
-
 QList<QDate> MenusScreen::dias(QDate lunes)
 {
     QList<QDate> lista;
@@ -246,59 +235,68 @@ MenusScreen::MenusScreen(QWidget *parent)
     : AppScaffold(QStringLiteral("Menús"), new QWidget, {.seccion = AppSection::menus}, parent)
 {
     setObjectName(QStringLiteral("MenusScreen"));
-    pagina_ = new QWidget;
-    pagina_->setObjectName(QStringLiteral("paginaMenus"));
-    auto *col = new QVBoxLayout(pagina_);
-    col->setContentsMargins(16, 16, 16, 24);
+    // Above the read: the diets, the week and its controls, the diet chips; they stay usable while
+    // another week is read.
+    auto *arriba = new QWidget;
+    arriba->setObjectName(QStringLiteral("cabeceraMenus"));
+    auto *col = new QVBoxLayout(arriba);
+    col->setContentsMargins(16, 16, 16, 4);
     col->setSpacing(14);
     auto *dietasCaja = new QWidget;
     dietasCaja_ = new QVBoxLayout(dietasCaja);
     dietasCaja_->setContentsMargins(0, 0, 0, 0);
     col->addWidget(dietasCaja);
-    controles_ = new QWidget;
-    new Flujo(10, controles_);
-    col->addWidget(controles_);
+    semana_ = new CabeceraPeriodo(CabeceraPeriodo::Paso::semana);
+    col->addWidget(semana_);
     chips_ = new QWidget;
     new Flujo(8, chips_);
     col->addWidget(chips_);
-    auto *grilla = new QWidget;
-    grilla_ = new QVBoxLayout(grilla);
-    grilla_->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(grilla, 1);
 
+    pagina_ = new QWidget;
+    pagina_->setObjectName(QStringLiteral("paginaMenus"));
+    grilla_ = new QVBoxLayout(pagina_);
+    grilla_->setContentsMargins(16, 10, 16, 24);
+
+    vista_ = new VistaAsincrona(nuevoDesplazable(pagina_), QStringLiteral("No pudimos cargar los menús."));
+    vista_->setCabecera(arriba);
     auto *cuerpoCol = new QVBoxLayout(cuerpo());
     cuerpoCol->setContentsMargins(0, 0, 0, 0);
-    cuerpoCol->addWidget(nuevoDesplazable(pagina_));
+    cuerpoCol->addWidget(vista_);
 
     QPointer<state::Container> c(state::Container::current());
-    setRefresco([c]() -> QCoro::Task<> {
-        if (c) {
-            c->invalidate(menusSemanaProvider);
+    QPointer<VistaAsincrona> vista(vista_);
+    setRefresco([c, vista]() -> QCoro::Task<> {
+        if (c)
             c->invalidate(dietasProvider);
-        }
-        co_return;
+        if (vista)
+            co_await vista->refrescar();
     });
     if (!c)
         return;
-    lunes_ = c->read(semanaMenusProvider);
-    semana_ = state::watch(this, *c, semanaMenusProvider, [this](const QDate &l) {
-        lunes_ = l;
-        dibujar();
+    semana_->vincular(*c, semanaMenusProvider);
+    dibujarControles();
+    connect(vista_, &VistaAsincrona::estadoCambiado, this, [this]() {
+        dibujarControles();
+        dibujarChips();
     });
-    menusWatch_ = state::watch(this, *c, menusSemanaProvider, [this](const state::AsyncValue<QList<MenuModel>> &v) {
-        if (v.hasValue())
-            menus_ = v.value();
-        menusFallo_ = v.hasError() && !v.isLoading() && !v.hasValue();
-        if (!v.hasValue() && v.isLoading())
-            menus_.reset();
+    // The drawn week is the one the value was read for: a value of another week never comes here.
+    vista_->mostrar(*c, menusSemanaProvider, [this, c](const QList<MenuModel> &menus) {
+        menus_ = menus;
+        lunes_ = c ? c->read(semanaMenusProvider) : semana_->periodo();
         dibujar();
     });
     dietasWatch_ = state::watch(this, *c, dietasProvider, [this](const state::AsyncValue<QList<DietaModel>> &v) {
         if (v.hasValue())
             dietas_ = v.value();
-        dibujar();
+        dibujarDietas();
+        dibujarChips();
     });
-    usuario_ = state::watch(this, *c, authControllerProvider, [this](const AuthState &) { dibujar(); });
+    usuario_ = state::watch(this, *c, authControllerProvider, [this](const AuthState &) {
+        dibujarControles();
+        dibujarChips();
+        if (menus_)
+            dibujarGrilla();
+    });
 }
 
 MenusScreen::~MenusScreen() = default;
@@ -309,27 +307,35 @@ bool MenusScreen::editable() const
     return u && (u->hasRole(QStringLiteral("admin_comercio")) || u->hasPermission(QStringLiteral("modificar_clientes")));
 }
 
+std::optional<QList<MenuModel>> MenusScreen::menusMostrados() const
+{
+    if (vista_->estado() != VistaAsincrona::Estado::contenido)
+        return std::nullopt;
+    return menus_;
+}
+
 void MenusScreen::elegirDieta(const QString &dieta)
 {
     dieta_ = dieta;
-    dibujar();
+    dibujarChips();
+    if (menus_)
+        dibujarGrilla();
 }
 
 void MenusScreen::resizeEvent(QResizeEvent *event)
 {
     AppScaffold::resizeEvent(event);
-    const bool tabla = pagina_->width() - 32 > kAnchoTabla;
+    const bool tabla = vista_->width() - 32 > kAnchoTabla;
     if (tabla != tabla_) {
         tabla_ = tabla;
-        dibujarGrilla();
+        if (menus_)
+            dibujarGrilla();
     }
 }
 
 void MenusScreen::dibujar()
 {
-    tabla_ = pagina_->width() - 32 > kAnchoTabla;
-    dibujarDietas();
-    dibujarControles();
+    tabla_ = vista_->width() - 32 > kAnchoTabla;
     dibujarChips();
     dibujarGrilla();
 }
@@ -350,15 +356,14 @@ void MenusScreen::dibujarDietas()
     i->setFixedSize(20, 20);
     i->setScaledContents(true);
     cab->addWidget(i);
-    cab->addWidget(texto(QStringLiteral("Dietas de los residentes"), 14, 700, QColor::fromRgba(kDia)), 1);
+    cab->addWidget(texto(QStringLiteral("Dietas de los residentes"), QStringLiteral("destacada")), 1);
     col->addLayout(cab);
     auto *fila = new QWidget;
     auto *flujo = new Flujo(8, fila);
     for (const DietaModel &d : dietas_) {
-        auto *c = texto(d.dieta + QStringLiteral(": ") + QString::number(d.cantidad), 13, 600, QColor::fromRgba(kDia));
+        auto *c = texto(d.dieta + QStringLiteral(": ") + QString::number(d.cantidad), QStringLiteral("negrita"));
         c->setObjectName(QStringLiteral("dietaEnUso"));
-        c->setStyleSheet(c->styleSheet() + QStringLiteral("QLabel { background: %1; border-radius: 12px; padding: 4px 10px; }")
-                                                   .arg(conAlfa(kCoral, 0.10).name(QColor::HexArgb)));
+        AppTheme::darRol(c, QStringLiteral("chip"), QStringLiteral("atencion"));
         c->setToolTip(d.residentes.join(QStringLiteral(", ")));
         flujo->addWidget(c);
     }
@@ -368,60 +373,30 @@ void MenusScreen::dibujarDietas()
 
 void MenusScreen::dibujarControles()
 {
-    vaciarLayout(controles_->layout());
-    auto *flujo = controles_->layout();
-    QPointer<state::Container> c(state::Container::current());
-    auto *antes = new QToolButton;
-    antes->setObjectName(QStringLiteral("semanaAnterior"));
-    antes->setProperty("class", QStringLiteral("icon"));
-    antes->setToolTip(QStringLiteral("Semana anterior"));
-    antes->setIcon(QIcon(iconoPixmap(QStringLiteral("chevron_left"), QColor::fromRgba(AppColors::purple), 22)));
-    connect(antes, &QToolButton::clicked, this, [c]() {
-        if (c)
-            Semana::mover(*c, semanaMenusProvider, -1);
-    });
-    auto *etiqueta = texto(textoSemana(lunes_), 15, 700, QColor::fromRgba(kDia));
-    etiqueta->setObjectName(QStringLiteral("textoSemana"));
-    etiqueta->setMinimumHeight(34);
-    auto *despues = new QToolButton;
-    despues->setObjectName(QStringLiteral("semanaSiguiente"));
-    despues->setProperty("class", QStringLiteral("icon"));
-    despues->setToolTip(QStringLiteral("Semana siguiente"));
-    despues->setIcon(QIcon(iconoPixmap(QStringLiteral("chevron_right"), QColor::fromRgba(AppColors::purple), 22)));
-    connect(despues, &QToolButton::clicked, this, [c]() {
-        if (c)
-            Semana::mover(*c, semanaMenusProvider, 1);
-    });
-    flujo->addWidget(antes);
-    flujo->addWidget(etiqueta);
-    flujo->addWidget(despues);
-    if (lunes_ != lunesDe(hoy())) {
-        auto *esta = boton(QStringLiteral("Esta semana"), QStringLiteral("text"), {}, "estaSemana");
-        connect(esta, &QPushButton::clicked, this, [c]() {
-            if (c)
-                Semana::update(*c, semanaMenusProvider, hoy());
+    // The week's own controls follow the period header; made once, they only change their state.
+    if (!imprimir_) {
+        if (editable()) {
+            copiar_ = boton(QStringLiteral("Copiar semana anterior"), QStringLiteral("outlined"), QStringLiteral("content_copy"),
+                            "copiarSemana");
+            connect(copiar_, &QPushButton::clicked, this, &MenusScreen::copiarSemana);
+            semana_->agregar(copiar_);
+        }
+        imprimir_ = boton(QStringLiteral("Imprimir"), QStringLiteral("outlined"), QStringLiteral("print"), "imprimir");
+        connect(imprimir_, &QPushButton::clicked, this, [this]() {
+            if (const auto menus = menusMostrados())
+                _imprimir(lunes_, *menus);
         });
-        flujo->addWidget(esta);
+        semana_->agregar(imprimir_);
     }
-    if (editable()) {
-        auto *copiar = boton(QStringLiteral("Copiar semana anterior"), QStringLiteral("outlined"),
-                             QStringLiteral("content_copy"), "copiarSemana");
-        connect(copiar, &QPushButton::clicked, this, &MenusScreen::copiarSemana);
-        flujo->addWidget(copiar);
-    }
-    auto *imprimir = boton(QStringLiteral("Imprimir"), QStringLiteral("outlined"), QStringLiteral("print"), "imprimir");
-    imprimir->setEnabled(menus_.has_value());
-    connect(imprimir, &QPushButton::clicked, this, [this]() {
-        if (menus_)
-            _imprimir(lunes_, *menus_);
-    });
-    flujo->addWidget(imprimir);
+    if (copiar_)
+        copiar_->setVisible(editable());
+    imprimir_->setEnabled(menusMostrados().has_value());
 }
 
 void MenusScreen::dibujarChips()
 {
     vaciarLayout(chips_->layout());
-    const QStringList nombres = dietasMostradas(dietas_, menus_.value_or(QList<MenuModel>()));
+    const QStringList nombres = dietasMostradas(dietas_, menusMostrados().value_or(QList<MenuModel>()));
     for (const QString &n : nombres) {
         auto *b = chip(n, n == dieta_);
         connect(b, &QPushButton::clicked, this, [this, n]() { elegirDieta(n); });
@@ -446,17 +421,8 @@ QWidget *MenusScreen::celda(QDate dia, const QString &comida, bool edita)
 void MenusScreen::dibujarGrilla()
 {
     vaciarLayout(grilla_);
-    if (!menus_) {
-        if (menusFallo_) {
-            auto *t = AppTheme::label(QStringLiteral("No pudimos cargar los menús."), TextRole::Body, Qt::AlignCenter);
-            t->setObjectName(QStringLiteral("errorMenus"));
-            grilla_->addWidget(t);
-        } else {
-            grilla_->addWidget(cargando());
-        }
-        grilla_->addStretch(1);
+    if (!menus_)
         return;
-    }
     const bool edita = editable();
     const QDate hoyDia = hoy();
     const QList<Opcion> &comidas = comidasMenu();
@@ -470,13 +436,13 @@ void MenusScreen::dibujarGrilla()
         g->setVerticalSpacing(8);
         g->setColumnMinimumWidth(0, 110);
         for (int j = 0; j < comidas.size(); ++j) {
-            g->addWidget(texto(comidas.at(j).etiqueta, 13, 700, QColor::fromRgba(kDia)), 0, j + 1);
+            g->addWidget(texto(comidas.at(j).etiqueta, QStringLiteral("negrita")), 0, j + 1);
             g->setColumnStretch(j + 1, 1);
         }
         int fila = 1;
         for (const QDate &d : dias(lunes_)) {
-            auto *n = texto(nombreDia(d.dayOfWeek()) + QLatin1Char(' ') + QString::number(d.day()), 13, 700,
-                            QColor::fromRgba(d == hoyDia ? kHoy : kDia));
+            auto *n = texto(nombreDia(d.dayOfWeek()) + QLatin1Char(' ') + QString::number(d.day()), QStringLiteral("negrita"),
+                            d == hoyDia ? QStringLiteral("marca") : QString());
             n->setObjectName(QStringLiteral("nombreDia"));
             n->setFixedWidth(110);
             g->addWidget(n, fila, 0, Qt::AlignTop);
@@ -489,19 +455,18 @@ void MenusScreen::dibujarGrilla()
         for (const QDate &d : dias(lunes_)) {
             auto *card = new QFrame;
             card->setObjectName(QStringLiteral("tarjetaDia"));
-            card->setStyleSheet(QStringLiteral("QFrame#tarjetaDia { background: white; border: 1px solid %1; border-radius: 12px; }")
-                                        .arg(QColor::fromRgba(d == hoyDia ? kHoy : kBorde).name()));
+            AppTheme::darRol(card, QStringLiteral("tarjetaBlanca"), d == hoyDia ? QStringLiteral("marca") : QString());
             auto *col = new QVBoxLayout(card);
             col->setContentsMargins(12, 10, 12, 12);
             col->setSpacing(6);
             auto *n = texto(nombreDia(d.dayOfWeek()) + QLatin1Char(' ') + QString::number(d.day()) + QLatin1Char('/')
                                     + QString::number(d.month()),
-                            14, 700, QColor::fromRgba(d == hoyDia ? kHoy : kDia));
+                            QStringLiteral("destacada"), d == hoyDia ? QStringLiteral("marca") : QString());
             n->setObjectName(QStringLiteral("nombreDia"));
             col->addWidget(n);
             for (const Opcion &o : comidas) {
                 auto *fila = new QHBoxLayout;
-                auto *et = texto(o.etiqueta, 12, 400, QColor::fromRgba(kGris));
+                auto *et = texto(o.etiqueta, QStringLiteral("pequena"), QStringLiteral("gris"));
                 et->setFixedWidth(84);
                 fila->addWidget(et, 0, Qt::AlignTop);
                 fila->addWidget(celda(d, o.valor, edita), 1);
@@ -540,7 +505,7 @@ void MenusScreen::copiarSemana()
 {
     QPointer<MenusScreen> self(this);
     QPointer<state::Container> c(state::Container::current());
-    const QDate lunes = lunes_;
+    const QDate lunes = semana_->periodo();
     launch(this, [self, c, lunes]() -> QCoro::Task<> {
         if (!c)
             co_return;

@@ -10,7 +10,7 @@
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
 #include "models/personal_model.h"
-#include "screens/camas/widgets/dialogo_campo.h"
+#include "core/widgets/dialogo_campo.h"
 
 #include <QDate>
 #include <QDialog>
@@ -22,12 +22,14 @@
 
 #include <optional>
 
+class CabeceraPeriodo;
 class CampoTexto;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
 class QWidget;
+class VistaAsincrona;
 
 // The dish editor of one cell. Gives the text to save (empty deletes the dish), or none when
 // cancelled or dismissed.
@@ -68,8 +70,6 @@ public:
 
     // "General", then the diets in use, then the diets of the week's dishes, each name once.
     static QStringList dietasMostradas(const QList<DietaModel> &dietas, const QList<MenuModel> &menus);
-    // "Semana del 29/9 al 5/10".
-    static QString textoSemana(QDate lunes);
     // The seven days from the Monday, by calendar days.
     static QList<QDate> dias(QDate lunes);
     // The first dish of the day, meal and diet; none when the cell is empty.
@@ -85,6 +85,8 @@ public:
     void elegirDieta(const QString &dieta);
     // Whether the grid shows the table (else the day cards).
     bool enTabla() const { return tabla_; }
+    VistaAsincrona *vista() const { return vista_; }
+    CabeceraPeriodo *semana() const { return semana_; }
 
     void _editar(QDate dia, const QString &comida, std::optional<QString> actual);
     void _imprimir(QDate lunes, QList<MenuModel> menus);
@@ -102,21 +104,23 @@ private:
     void dibujarChips();
     void dibujarGrilla();
     QWidget *celda(QDate dia, const QString &comida, bool edita);
+    // The week's dishes while they are on screen; none while another week is read or failed.
+    std::optional<QList<MenuModel>> menusMostrados() const;
 
     QString dieta_ = QStringLiteral("General");
-    QDate lunes_;
+    QDate lunes_; // the week of the drawn dishes
     std::optional<QList<MenuModel>> menus_;
     QList<DietaModel> dietas_;
-    bool menusFallo_ = false;
     bool tabla_ = true;
 
     QWidget *pagina_;
     QVBoxLayout *dietasCaja_;
-    QWidget *controles_;
+    CabeceraPeriodo *semana_;
+    QPushButton *copiar_ = nullptr;
+    QPushButton *imprimir_ = nullptr;
     QWidget *chips_;
     QVBoxLayout *grilla_;
-    state::Watch semana_;
-    state::Watch menusWatch_;
+    VistaAsincrona *vista_;
     state::Watch dietasWatch_;
     state::Watch usuario_;
 };

@@ -1,5 +1,6 @@
 #include "screens/personal/equipo.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/form_values.h"
 #include "core/formato.h"
@@ -28,11 +29,12 @@
 
 namespace {
 
-QLabel *texto(const QString &t, const QString &estilo)
+// A plain text label with a text role and a tone of the theme.
+QLabel *texto(const QString &t, const QString &rol, const QString &tono = {})
 {
     auto *l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(estilo);
+    AppTheme::darRol(l, rol, tono);
     return l;
 }
 
@@ -70,15 +72,15 @@ Equipo::Tarjeta::Tarjeta(const PersonalModel &persona, bool admin, std::function
 
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
-    const QString gris = QColor::fromRgba(AppColors::muted).name();
-    auto *nombre = texto(persona.nombre, QStringLiteral("font-size: 16px; font-weight: bold;"));
+    const QString gris = QStringLiteral("gris");
+    auto *nombre = texto(persona.nombre, QStringLiteral("tituloSeccion"));
     nombre->setObjectName(QStringLiteral("tarjetaNombre"));
     nombre->setWordWrap(true);
     col->addWidget(nombre);
-    col->addWidget(texto(persona.puesto, QStringLiteral("color: %1;").arg(gris)));
+    col->addWidget(texto(persona.puesto, {}, gris));
     if (admin) {
         auto linea = [&](const QString &t, const QString &color) {
-            auto *l = texto(t, QStringLiteral("font-size: 13px; color: %1;").arg(color));
+            auto *l = texto(t, QStringLiteral("pequena"), color);
             lineas_ << l;
             col->addWidget(l);
         };
@@ -88,7 +90,7 @@ Equipo::Tarjeta::Tarjeta(const PersonalModel &persona, bool admin, std::function
             linea(QStringLiteral("Sueldo: ") + pesos(*persona.sueldoBase), gris);
         if (!persona.activo && persona.fechaBaja)
             linea(QStringLiteral("Baja: ") + fechaCorta(*persona.fechaBaja),
-                  QColor::fromRgba(AppColors::error).name());
+                  QStringLiteral("error"));
     }
     col->addStretch(1);
     fila->addLayout(col, 1);

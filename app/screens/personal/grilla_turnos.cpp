@@ -9,8 +9,9 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
+#include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/desplazable.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
@@ -198,17 +199,6 @@ public:
     }
 };
 
-QPushButton *botonFlecha(const QString &icono, const QString &ayuda, const char *nombre)
-{
-    auto *b = new QPushButton;
-    b->setObjectName(QLatin1String(nombre));
-    b->setProperty("class", QStringLiteral("text"));
-    b->setIcon(QIcon(iconoPixmap(icono, kMorado, 22)));
-    b->setToolTip(ayuda);
-    b->setAccessibleName(ayuda);
-    return b;
-}
-
 } // namespace
 
 // ---- model ----
@@ -309,7 +299,7 @@ TablaGrilla::TablaGrilla(QWidget *parent) : QTableView(parent), modelo_(new Mode
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setShowGrid(true);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QTableView#tablaGrilla { gridline-color: %1; background: white; }").arg(kLinea.name()));
+    AppTheme::darRol(this, QStringLiteral("grilla"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -363,34 +353,8 @@ GrillaTurnos::GrillaTurnos(bool admin, QWidget *parent) : QWidget(parent), admin
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(0);
 
-    auto *cabecera = new QHBoxLayout;
-    cabecera->setContentsMargins(16, 12, 16, 4);
-    cabecera->setSpacing(6);
-    anterior_ = botonFlecha(QStringLiteral("arrow_back"), QStringLiteral("Semana anterior"), "semanaAnterior");
-    siguiente_ = botonFlecha(QStringLiteral("arrow_forward"), QStringLiteral("Semana siguiente"), "semanaSiguiente");
-    titulo_ = AppTheme::label(QString(), TextRole::Subtitle);
-    titulo_->setObjectName(QStringLiteral("tituloSemana"));
-    AppTheme::setRole(titulo_, TextRole::Subtitle, true);
-    titulo_->setWordWrap(false);
-    titulo_->setMinimumWidth(titulo_->fontMetrics().horizontalAdvance(QStringLiteral("Semana del 29/12 al 30/12")) + 8);
-    estaSemana_ = new QPushButton(QStringLiteral("Esta semana"));
-    estaSemana_->setObjectName(QStringLiteral("estaSemana"));
-    estaSemana_->setProperty("class", QStringLiteral("text"));
-    cabecera->addWidget(anterior_);
-    cabecera->addWidget(titulo_);
-    cabecera->addWidget(siguiente_);
-    cabecera->addWidget(estaSemana_);
-    cabecera->addStretch(1);
-    auto mover = [](int semanas) {
-        if (state::Container *c = state::Container::current())
-            Semana::mover(*c, semanaTurnosProvider, semanas);
-    };
-    connect(anterior_, &QPushButton::clicked, this, [mover]() { mover(-1); });
-    connect(siguiente_, &QPushButton::clicked, this, [mover]() { mover(1); });
-    connect(estaSemana_, &QPushButton::clicked, this, []() {
-        if (state::Container *c = state::Container::current())
-            Semana::update(*c, semanaTurnosProvider, appClock().now());
-    });
+    cabecera_ = new CabeceraPeriodo(CabeceraPeriodo::Paso::semana);
+    cabecera_->setContentsMargins(16, 12, 16, 4);
     if (admin_) {
         copiar_ = new QPushButton(QStringLiteral("Copiar semana anterior"));
         copiar_->setObjectName(QStringLiteral("copiarSemana"));
@@ -400,8 +364,8 @@ GrillaTurnos::GrillaTurnos(bool admin, QWidget *parent) : QWidget(parent), admin
         horarios_->setObjectName(QStringLiteral("horariosTurnos"));
         horarios_->setProperty("class", QStringLiteral("outlined"));
         horarios_->setIcon(QIcon(iconoPixmap(QStringLiteral("schedule"), kMorado, 18)));
-        cabecera->addWidget(copiar_);
-        cabecera->addWidget(horarios_);
+        cabecera_->agregar(copiar_);
+        cabecera_->agregar(horarios_);
         QPointer<GrillaTurnos> self(this);
         connect(copiar_, &QPushButton::clicked, this, [self]() {
             launch(self, [self]() -> QCoro::Task<> {
@@ -416,7 +380,6 @@ GrillaTurnos::GrillaTurnos(bool admin, QWidget *parent) : QWidget(parent), admin
             });
         });
     }
-    columna->addLayout(cabecera);
 
     auto *contenido = new QWidget;
     auto *c = new QVBoxLayout(contenido);
@@ -461,19 +424,13 @@ GrillaTurnos::GrillaTurnos(bool admin, QWidget *parent) : QWidget(parent), admin
     });
 
     vista_ = new VistaAsincrona(nuevoDesplazable(contenido), QStringLiteral("No pudimos cargar los turnos."));
+    vista_->setCabecera(cabecera_);
     columna->addWidget(vista_, 1);
+    cabecera_->vincular(semanaTurnosProvider);
     vista_->mostrar(grillaTurnosProvider, [this](const GrillaTurnosModel &g) { dibujar(g); });
-    if (state::Container *cont = state::Container::current())
-        semana_ = state::watch(this, *cont, semanaTurnosProvider, [this](const QDate &l) { mostrarSemana(l); });
 }
 
 GrillaTurnos::~GrillaTurnos() = default;
-
-QString GrillaTurnos::tituloSemana(QDate lunes)
-{
-    const QDate domingo = lunes.addDays(6);
-    return QStringLiteral("Semana del %1/%2 al %3/%4").arg(lunes.day()).arg(lunes.month()).arg(domingo.day()).arg(domingo.month());
-}
 
 QString GrillaTurnos::encabezadoDia(QDate dia)
 {
@@ -510,13 +467,6 @@ QStringList GrillaTurnos::leyenda() const
     return t;
 }
 
-void GrillaTurnos::mostrarSemana(QDate lunes)
-{
-    lunes_ = lunes;
-    titulo_->setText(tituloSemana(lunes));
-    estaSemana_->setVisible(lunes != lunesDe(appClock().now()));
-}
-
 void GrillaTurnos::dibujar(const GrillaTurnosModel &g)
 {
     const bool vacia = g.personal.isEmpty();
@@ -532,8 +482,11 @@ void GrillaTurnos::dibujar(const GrillaTurnosModel &g)
         texto->setTextFormat(Qt::PlainText);
         leyenda_->addWidget(texto);
     }
+    // The value is the shown week's (a value of another week never reaches here): its cells carry
+    // this week's days, and an edit names the day it was drawn for.
+    lunes_ = cabecera_->periodo();
     const QDate hoy = appClock().now().toLocalTime().date();
-    tabla_->mostrar(g, lunes_.isValid() ? lunes_ : lunesDe(appClock().now()), hoy, admin_);
+    tabla_->mostrar(g, lunes_, hoy, admin_);
 }
 
 void GrillaTurnos::aviso(const QString &texto)
@@ -561,8 +514,9 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
         casilla->setObjectName(QStringLiteral("franja_") + f.id);
         casilla->setChecked(asignados.contains(f.id));
         const QString color = colorDeFranja(f).name();
-        casilla->setStyleSheet(QStringLiteral("QCheckBox { font-weight: bold; } QCheckBox::indicator:checked { "
-                                              "background-color: %1; border: 2px solid %1; border-radius: 3px; }")
+        AppTheme::darRol(casilla, QStringLiteral("casillaFranja"));
+        // Checked, the box takes the shift's own colour, as the service keeps it.
+        casilla->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background-color: %1; border-color: %1; }")
                                        .arg(color));
         auto *horario = new QLabel(f.horario());
         horario->setProperty("secondary", true);
@@ -577,8 +531,7 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
     connect(botones, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
     connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
     col->addWidget(botones);
-    dialogo->show();
-    const int r = co_await EsperaDialogo(dialogo);
+    const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
     QSet<QString> seleccion;
@@ -616,7 +569,7 @@ QCoro::Task<> GrillaTurnos::_copiar()
 {
     state::Container *c = state::Container::current();
     QPointer<state::Container> contenedor(c);
-    const QDate lunes = c->read(semanaTurnosProvider);
+    const QDate lunes = cabecera_->periodo(); // the week the header shows
     auto repo = c->read(personalRepositoryProvider);
     const std::function<void()> recargar = [contenedor]() {
         if (contenedor)
@@ -639,8 +592,7 @@ QCoro::Task<> GrillaTurnos::_abrirFranjas()
     const auto grilla = c->read(grillaTurnosProvider);
     if (grilla.hasValue()) {
         auto *dialogo = new Franjas(grilla.value().franjas, this);
-        dialogo->show();
-        co_await EsperaDialogo(dialogo);
+        co_await abrirDialogo(dialogo);
     }
     if (contenedor)
         contenedor->invalidate(grillaTurnosProvider);

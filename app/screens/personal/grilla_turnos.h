@@ -9,6 +9,7 @@
 // per day, 52 per person; it scrolls sideways on narrow windows while the page scrolls down.
 
 #include "core/state/state.h"
+#include "core/widgets/cabecera_periodo.h"
 #include "models/personal_model.h"
 
 #include <QAbstractTableModel>
@@ -24,6 +25,7 @@
 class Flujo;
 class QLabel;
 class QPushButton;
+class QToolButton;
 class VistaAsincrona;
 
 // The roster as rows of a table: the header row, one row per person, the coverage row.
@@ -94,8 +96,6 @@ public:
     explicit GrillaTurnos(bool admin, QWidget *parent = nullptr);
     ~GrillaTurnos() override;
 
-    // "Semana del 29/12 al 4/1".
-    static QString tituloSemana(QDate lunes);
     // "Lun 3".
     static QString encabezadoDia(QDate dia);
     // "Lun 3/11", the cell dialog's day.
@@ -106,10 +106,11 @@ public:
     static QString lineaCobertura(const FranjaModel &franja, int cuantos);
 
     bool admin() const { return admin_; }
-    QLabel *titulo() const { return titulo_; }
-    QPushButton *estaSemana() const { return estaSemana_; }
-    QPushButton *anterior() const { return anterior_; }
-    QPushButton *siguiente() const { return siguiente_; }
+    CabeceraPeriodo *cabecera() const { return cabecera_; }
+    QLabel *titulo() const { return cabecera_->titulo(); }
+    QPushButton *estaSemana() const { return cabecera_->actual(); }
+    QToolButton *anterior() const { return cabecera_->anterior(); }
+    QToolButton *siguiente() const { return cabecera_->siguiente(); }
     QPushButton *copiar() const { return copiar_; }
     QPushButton *horarios() const { return horarios_; }
     VistaAsincrona *vista() const { return vista_; }
@@ -130,15 +131,11 @@ public:
 
 private:
     void dibujar(const GrillaTurnosModel &grilla);
-    void mostrarSemana(QDate lunes);
     void aviso(const QString &texto);
 
     bool admin_;
-    QDate lunes_;
-    QLabel *titulo_;
-    QPushButton *anterior_;
-    QPushButton *siguiente_;
-    QPushButton *estaSemana_;
+    QDate lunes_; // the week of the drawn roster
+    CabeceraPeriodo *cabecera_;
     QPushButton *copiar_ = nullptr;
     QPushButton *horarios_ = nullptr;
     VistaAsincrona *vista_;
@@ -148,5 +145,4 @@ private:
     QWidget *tablaCaja_;
     QLabel *vacio_;
     QLabel *ayuda_ = nullptr;
-    state::Watch semana_;
 };

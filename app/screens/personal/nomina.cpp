@@ -11,9 +11,10 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/boton_icono.h"
+#include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
@@ -44,17 +45,13 @@ const QColor kRojo = QColor::fromRgba(AppColors::error);
 const QColor kGris = QColor::fromRgba(AppColors::muted);
 const QColor kMorado = QColor::fromRgba(AppColors::purple);
 
-QString rgba(const QColor &c, qreal alfa)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alfa);
-}
-
-QLabel *texto(const QString &t, const QString &estilo = {})
+// A plain text label with a text role and a tone of the theme (none when empty).
+QLabel *texto(const QString &t, const QString &rol = {}, const QString &tono = {})
 {
     auto *l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);
-    if (!estilo.isEmpty())
-        l->setStyleSheet(estilo);
+    if (!rol.isEmpty() || !tono.isEmpty())
+        AppTheme::darRol(l, rol, tono);
     return l;
 }
 
@@ -84,17 +81,6 @@ QString estadoPago(const PagoModel &p)
     return t;
 }
 
-QPushButton *botonFlecha(const QString &nombreIcono, const QString &ayuda, const char *nombre)
-{
-    auto *b = new QPushButton;
-    b->setObjectName(QLatin1String(nombre));
-    b->setProperty("class", QStringLiteral("text"));
-    b->setIcon(QIcon(iconoPixmap(nombreIcono, kMorado, 22)));
-    b->setToolTip(ayuda);
-    b->setAccessibleName(ayuda);
-    return b;
-}
-
 } // namespace
 
 // ---- tile ----
@@ -109,8 +95,8 @@ CifraNomina::CifraNomina(const QString &etiqueta, const QString &valor, const QC
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(4);
     col->addWidget(icono(nombreIcono, color, 24));
-    valor_ = texto(valor, QStringLiteral("font-size: 20px; font-weight: 800; color: %1;").arg(color.name()));
-    etiqueta_ = texto(etiqueta, QStringLiteral("font-size: 12px; color: %1;").arg(kGris.name()));
+    valor_ = texto(valor, QStringLiteral("cifra"), AppTheme::nombreTono(color));
+    etiqueta_ = texto(etiqueta, QStringLiteral("pequena"), QStringLiteral("gris"));
     col->addWidget(valor_);
     col->addWidget(etiqueta_);
 }
@@ -228,7 +214,7 @@ DialogoPagar::DialogoPagar(const FilaNominaModel &fila, const PagoModel &pago, Q
     auto *col = new QVBoxLayout(this);
     col->setSpacing(10);
     col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
-    auto *monto = texto(pesos(pago.monto), QStringLiteral("font-size: 22px; font-weight: bold;"));
+    auto *monto = texto(pesos(pago.monto), QStringLiteral("montoGrande"));
     monto->setObjectName(QStringLiteral("montoPagar"));
     col->addWidget(monto);
     campoFecha_ = new CampoFecha(
@@ -311,21 +297,21 @@ FilaPersona::FilaPersona(const FilaNominaModel &fila, const QString &periodo, No
 
     auto *cabecera = new QHBoxLayout;
     cabecera->setSpacing(8);
-    auto *nombre = texto(fila.nombre, QStringLiteral("font-weight: bold; font-size: 15px;"));
+    auto *nombre = texto(fila.nombre, QStringLiteral("nombreFila"));
     cabecera->addWidget(nombre);
     if (!fila.activo)
-        cabecera->addWidget(texto(QStringLiteral("(dado de baja)"), QStringLiteral("color: %1;").arg(kRojo.name())));
+        cabecera->addWidget(texto(QStringLiteral("(dado de baja)"), {}, QStringLiteral("error")));
     cabecera->addStretch(1);
     auto chip = [&](const QString &nombreIcono, const QString &t, const QColor &color) {
         auto *caja = new QWidget;
         caja->setObjectName(QStringLiteral("chipNomina"));
-        caja->setStyleSheet(QStringLiteral("QWidget#chipNomina { background: %1; border-radius: 12px; }").arg(rgba(color, 0.12)));
         caja->setAttribute(Qt::WA_StyledBackground, true);
+        AppTheme::darRol(caja, QStringLiteral("chip"), AppTheme::nombreTono(color));
         auto *f = new QHBoxLayout(caja);
         f->setContentsMargins(8, 3, 10, 3);
         f->setSpacing(4);
         f->addWidget(icono(nombreIcono, color, 16));
-        auto *l = texto(t, QStringLiteral("color: %1; font-weight: 600;").arg(color.name()));
+        auto *l = texto(t, QStringLiteral("negrita"), AppTheme::nombreTono(color));
         chips_ << l;
         f->addWidget(l);
         cabecera->addWidget(caja);
@@ -341,7 +327,7 @@ FilaPersona::FilaPersona(const FilaNominaModel &fila, const QString &periodo, No
         partes << textoAntiguedad(fila.antiguedad);
     if (fila.sueldoBase)
         partes << QStringLiteral("sueldo ") + pesos(*fila.sueldoBase);
-    linea_ = texto(partes.join(QStringLiteral(" · ")), QStringLiteral("color: %1;").arg(kGris.name()));
+    linea_ = texto(partes.join(QStringLiteral(" · ")), {}, QStringLiteral("gris"));
     col->addWidget(linea_);
 
     QPointer<FilaPersona> self(this);
@@ -350,7 +336,7 @@ FilaPersona::FilaPersona(const FilaNominaModel &fila, const QString &periodo, No
         auto *caja = new QWidget;
         caja->setObjectName(QStringLiteral("pago_") + pago.id);
         caja->setAttribute(Qt::WA_StyledBackground, true);
-        caja->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border-radius: 10px; }").arg(caja->objectName(), rgba(color, 0.07)));
+        AppTheme::darRol(caja, QStringLiteral("filaSuave"), AppTheme::nombreTono(color));
         auto *f = new QHBoxLayout(caja);
         f->setContentsMargins(10, 6, 6, 6);
         f->setSpacing(10);
@@ -361,16 +347,15 @@ FilaPersona::FilaPersona(const FilaNominaModel &fila, const QString &periodo, No
         if (pago.detalle && !pago.detalle->isEmpty())
             primero += QStringLiteral(" · ") + *pago.detalle;
         textos->addWidget(texto(primero));
-        textos->addWidget(texto(estadoPago(pago), QStringLiteral("color: %1; font-size: 12px;").arg(color.name())));
+        textos->addWidget(texto(estadoPago(pago), QStringLiteral("pequena"), AppTheme::nombreTono(color)));
         f->addLayout(textos, 1);
-        auto *monto = texto(pesos(pago.monto), QStringLiteral("font-weight: bold;"));
+        auto *monto = texto(pesos(pago.monto), QStringLiteral("negrita"));
         monto->setObjectName(QStringLiteral("montoPago"));
         f->addWidget(monto);
         if (!pago.pagado()) {
             auto *pagar = new QPushButton(QStringLiteral("Pagar"));
             pagar->setObjectName(QStringLiteral("pagar"));
-            pagar->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; "
-                                                "padding: 4px 14px; font-weight: bold; }").arg(kVerde.name()));
+            AppTheme::darRol(pagar, QStringLiteral("pildora"), QStringLiteral("exito"));
             connect(pagar, &QPushButton::clicked, this, [self, pago]() {
                 launch(self, [self, pago]() -> QCoro::Task<> {
                     if (self)
@@ -464,8 +449,7 @@ QCoro::Task<> FilaPersona::_editarPago(std::optional<PagoModel> pago)
 {
     QPointer<FilaPersona> self(this);
     auto *dialogo = new DialogoPago(fila_, pago, this);
-    dialogo->show();
-    const int r = co_await EsperaDialogo(dialogo);
+    const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
     dialogo->deleteLater();
@@ -490,8 +474,7 @@ QCoro::Task<> FilaPersona::_pagar(PagoModel pago)
 {
     QPointer<FilaPersona> self(this);
     auto *dialogo = new DialogoPagar(fila_, pago, this);
-    dialogo->show();
-    const int r = co_await EsperaDialogo(dialogo);
+    const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
     dialogo->deleteLater();
@@ -550,9 +533,9 @@ QCoro::Task<> FilaPersona::_historial()
             if (p.detalle && !p.detalle->isEmpty())
                 titulo += QStringLiteral(" (") + *p.detalle + QStringLiteral(")");
             textos->addWidget(texto(titulo));
-            textos->addWidget(texto(estadoPago(p), QStringLiteral("color: %1; font-size: 12px;").arg(kGris.name())));
+            textos->addWidget(texto(estadoPago(p), QStringLiteral("pequena"), QStringLiteral("gris")));
             f->addLayout(textos, 1);
-            f->addWidget(texto(pesos(p.monto), QStringLiteral("font-weight: bold;")));
+            f->addWidget(texto(pesos(p.monto), QStringLiteral("negrita")));
             filas->addWidget(fila);
         }
     });
@@ -561,8 +544,7 @@ QCoro::Task<> FilaPersona::_historial()
     botones->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cerrar"));
     connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
     col->addWidget(botones);
-    dialogo->show();
-    co_await EsperaDialogo(dialogo);
+    co_await abrirDialogo(dialogo);
 }
 
 // ---- tab ----
@@ -574,34 +556,12 @@ Nomina::Nomina(QWidget *parent) : QWidget(parent)
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(0);
 
-    auto *cabecera = new QHBoxLayout;
-    cabecera->setContentsMargins(16, 12, 16, 4);
-    cabecera->setSpacing(6);
-    anterior_ = botonFlecha(QStringLiteral("arrow_back"), QStringLiteral("Mes anterior"), "mesAnterior");
-    siguiente_ = botonFlecha(QStringLiteral("arrow_forward"), QStringLiteral("Mes siguiente"), "mesSiguiente");
-    titulo_ = AppTheme::label(QString(), TextRole::Subtitle);
-    titulo_->setObjectName(QStringLiteral("tituloMes"));
-    AppTheme::setRole(titulo_, TextRole::Subtitle, true);
-    titulo_->setWordWrap(false);
-    titulo_->setMinimumWidth(titulo_->fontMetrics().horizontalAdvance(QStringLiteral("Septiembre 2026")) + 16);
-    titulo_->setAlignment(Qt::AlignCenter);
+    cabecera_ = new CabeceraPeriodo(CabeceraPeriodo::Paso::mes);
+    cabecera_->setContentsMargins(16, 12, 16, 4);
     generar_ = new QPushButton(QStringLiteral("Cargar sueldos del mes"));
     generar_->setObjectName(QStringLiteral("cargarSueldos"));
     generar_->setIcon(QIcon(iconoPixmap(QStringLiteral("playlist_add"), kMorado, 18)));
-    cabecera->addWidget(anterior_);
-    cabecera->addWidget(titulo_);
-    cabecera->addWidget(siguiente_);
-    cabecera->addStretch(1);
-    cabecera->addWidget(generar_);
-    columna->addLayout(cabecera);
-    connect(anterior_, &QPushButton::clicked, this, []() {
-        if (state::Container *c = state::Container::current())
-            Periodo::mover(*c, -1);
-    });
-    connect(siguiente_, &QPushButton::clicked, this, []() {
-        if (state::Container *c = state::Container::current())
-            Periodo::mover(*c, 1);
-    });
+    cabecera_->agregar(generar_);
     QPointer<Nomina> self(this);
     connect(generar_, &QPushButton::clicked, this, [self]() {
         launch(self, [self]() -> QCoro::Task<> {
@@ -641,20 +601,15 @@ Nomina::Nomina(QWidget *parent) : QWidget(parent)
     centro->addStretch(0);
 
     vista_ = new VistaAsincrona(nuevoDesplazable(ancho), QStringLiteral("No pudimos cargar la nómina."));
+    vista_->setCabecera(cabecera_);
     columna->addWidget(vista_, 1);
+    // Another month shows the loading page, then that month's cards: each card posts to the
+    // month it was read for (its own `periodo`).
+    cabecera_->vincular(periodoNominaProvider);
     vista_->mostrar(nominaProvider, [this](const NominaModel &n) { dibujar(n); });
-    if (state::Container *cont = state::Container::current())
-        mes_ = state::watch(this, *cont, periodoNominaProvider, [this](const QDate &m) { titulo_->setText(tituloMes(m)); });
 }
 
 Nomina::~Nomina() = default;
-
-QString Nomina::tituloMes(QDate mes)
-{
-    static const char *const nombres[] = {"Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio", "Julio",
-                                          "Agosto", "Septiembre", "Octubre", "Noviembre", "Diciembre"};
-    return QString::fromUtf8(nombres[mes.month() - 1]) + QLatin1Char(' ') + QString::number(mes.year());
-}
 
 QString Nomina::notaSinCargar(qint64 cuantos)
 {
@@ -700,7 +655,7 @@ QCoro::Task<> Nomina::_generar()
 {
     state::Container *c = state::Container::current();
     QPointer<state::Container> contenedor(c);
-    const QString periodo = periodoTexto(c->read(periodoNominaProvider));
+    const QString periodo = periodoTexto(cabecera_->periodo()); // the month the header shows
     auto repo = c->read(personalRepositoryProvider);
     const std::function<void()> recargar = [contenedor]() {
         if (contenedor)

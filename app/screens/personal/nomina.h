@@ -6,6 +6,7 @@
 // is read again from it; a refusal is said in a transient message and leaves the month as it was.
 
 #include "core/state/state.h"
+#include "core/widgets/cabecera_periodo.h"
 #include "models/personal_model.h"
 
 #include <QColor>
@@ -141,14 +142,13 @@ public:
     explicit Nomina(QWidget *parent = nullptr);
     ~Nomina() override;
 
-    // "Marzo 2025".
-    static QString tituloMes(QDate mes);
     // The grey note about people with nothing loaded; empty for 0.
     static QString notaSinCargar(qint64 cuantos);
 
-    QLabel *titulo() const { return titulo_; }
-    QPushButton *anterior() const { return anterior_; }
-    QPushButton *siguiente() const { return siguiente_; }
+    CabeceraPeriodo *cabecera() const { return cabecera_; }
+    QLabel *titulo() const { return cabecera_->titulo(); }
+    QToolButton *anterior() const { return cabecera_->anterior(); }
+    QToolButton *siguiente() const { return cabecera_->siguiente(); }
     QPushButton *generar() const { return generar_; }
     VistaAsincrona *vista() const { return vista_; }
     QList<CifraNomina *> cifras() const;
@@ -166,9 +166,7 @@ public:
 private:
     void dibujar(const NominaModel &nomina);
 
-    QLabel *titulo_;
-    QPushButton *anterior_;
-    QPushButton *siguiente_;
+    CabeceraPeriodo *cabecera_;
     QPushButton *generar_;
     VistaAsincrona *vista_;
     QWidget *cifrasCaja_;
@@ -177,5 +175,4 @@ private:
     QLabel *vacio_;
     QVBoxLayout *filas_;
     QWidget *filasCaja_;
-    state::Watch mes_;
 };

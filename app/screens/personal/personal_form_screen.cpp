@@ -7,7 +7,10 @@
 #include "core/network/api_client.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/boton_icono.h"
+#include "core/json/json.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/campos.h"
+#include "core/widgets/lineas_error.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
@@ -165,11 +168,16 @@ PersonalFormScreen::PersonalFormScreen(std::optional<PersonalModel> persona, QWi
 
     general_ = lineaRoja(QStringLiteral("errorGeneral"));
     col->addWidget(general_);
-    boton_ = new PrimaryButton(QStringLiteral("Guardar"), [this]() { _guardar(); });
+    boton_ = new PrimaryButton(QStringLiteral("Guardar"), [this]() { guardar(); });
     boton_->setObjectName(QStringLiteral("guardarPersona"));
     boton_->setIcon(QIcon(QStringLiteral(":/assets/icons/check.svg")));
     col->addSpacing(8);
     col->addWidget(boton_);
+
+    guardar_ = new AccionGuardar(this, boton_);
+    guardar_->general(enLinea(general_))
+            .campo(QStringLiteral("nombre"), enLinea(errorNombre_), campos_.value(QStringLiteral("nombre")))
+            .campo(QStringLiteral("sueldo_base"), enLinea(errorSueldo_), campos_.value(QStringLiteral("sueldo")));
 
     armarUsuarios({});
     if (state::Container *c = state::Container::current()) {
@@ -222,56 +230,20 @@ std::optional<CuerpoPersonal> PersonalFormScreen::cuerpoActual()
     return c;
 }
 
-void PersonalFormScreen::mostrarErrores()
+void PersonalFormScreen::guardar()
 {
-    const std::optional<QString> nombre = errores_ ? errores_->forField(QStringLiteral("nombre")) : std::nullopt;
-    errorNombre_->setText(nombre.value_or(QString()));
-    errorNombre_->setVisible(nombre.has_value());
-    std::optional<QString> sueldo = errores_ ? errores_->forField(QStringLiteral("sueldo_base")) : std::nullopt;
-    if (sueldo || !errores_) {
-        errorSueldo_->setText(sueldo.value_or(QString()));
-        errorSueldo_->setVisible(sueldo.has_value());
-    }
-    // The general message whenever no shown field got one, so that a refusal never goes unexplained.
-    const bool general = errores_ && !nombre && !sueldo;
-    general_->setText(general ? errores_->message() : QString());
-    general_->setVisible(general);
-}
-
-void PersonalFormScreen::_guardar()
-{
-    if (ocupado_)
-        return;
-    errores_.reset();
-    mostrarErrores();
     const std::optional<CuerpoPersonal> cuerpo = cuerpoActual();
-    if (!cuerpo)
+    if (!cuerpo) {
+        Json body = Json::object();
+        body["errors"]["sueldo_base"] = Json::array({errorSueldo_->text().toStdString()});
+        guardar_->mostrarErrores(ValidationErrors::fromBody(body), false);
         return;
-    ocupado_ = true;
-    boton_->setBusy(true);
-
+    }
     auto repo = state::Container::current()->read(personalRepositoryProvider);
     const std::optional<QString> id = _p ? std::optional(_p->id) : std::nullopt;
-    QPointer<PersonalFormScreen> self(this);
-    launch(this, [self, repo, id, cuerpo = *cuerpo]() -> QCoro::Task<> {
-        std::optional<ValidationErrors> errores;
-        try {
-            co_await repo->guardarPersonal(id, cuerpo);
-        } catch (const RequestError &e) {
-            errores = ValidationErrors::fromRequestError(e);
-        }
-        if (!self || !AppNavigator::muestra(self))
-            co_return;
-        self->ocupado_ = false;
-        self->boton_->setBusy(false);
-        if (!errores) {
-            AppNavigator::setResult(self, true);
-            if (AppNavigator *nav = AppNavigator::of(self))
-                nav->removePage(self);
-            co_return;
-        }
-        self->errores_ = errores;
-        self->mostrarErrores();
+    guardar_->ejecutarYCerrar([repo, id, cuerpo = *cuerpo]() -> QCoro::Task<QVariant> {
+        co_await repo->guardarPersonal(id, cuerpo);
+        co_return QVariant(true);
     });
 }
 

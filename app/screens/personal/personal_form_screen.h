@@ -20,6 +20,7 @@
 
 #include <optional>
 
+class AccionGuardar;
 class CampoFecha;
 class CampoTexto;
 class PrimaryButton;
@@ -42,7 +43,8 @@ public:
     // The body a save sends now; none, with the salary's message shown, while the typed salary
     // cannot be read.
     std::optional<CuerpoPersonal> cuerpoActual();
-    void _guardar();
+    // Saves the form; on success the page closes with true as its result.
+    void guardar();
     void _borrar();
 
     CampoTexto *campo(const QString &clave) const { return campos_.value(clave); }
@@ -60,7 +62,6 @@ public:
 
 private:
     void armarUsuarios(const QList<EmpleadoModel> &empleados);
-    void mostrarErrores();
     void mostrarActivo();
 
     std::optional<PersonalModel> _p;
@@ -68,8 +69,6 @@ private:
     std::optional<QDate> _ingreso;
     std::optional<QString> _userId;
     bool _activo = true;
-    bool ocupado_ = false;
-    std::optional<ValidationErrors> errores_;
 
     QHash<QString, CampoTexto *> campos_;
     QComboBox *puestoCombo_;
@@ -80,6 +79,7 @@ private:
     QLabel *antiguedad_ = nullptr;
     QToolButton *borrar_ = nullptr;
     PrimaryButton *boton_;
+    AccionGuardar *guardar_;
     QLabel *errorNombre_;
     QLabel *errorSueldo_;
     QLabel *general_;

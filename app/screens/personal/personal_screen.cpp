@@ -1,5 +1,6 @@
 #include "screens/personal/personal_screen.h"
 
+#include "core/theme/app_theme.h"
 #include "core/app_sections.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/iconos.h"
@@ -33,7 +34,7 @@ PersonalScreen::PersonalScreen(QWidget *parent)
     pestanas_ = new QTabWidget;
     pestanas_->setObjectName(QStringLiteral("pestanasPersonal"));
     pestanas_->setDocumentMode(true);
-    pestanas_->setStyleSheet(QStringLiteral("QTabWidget#pestanasPersonal > QTabBar { background: white; }"));
+    AppTheme::darRol(pestanas_, QStringLiteral("pestanasBlancas"));
     auto *col = new QVBoxLayout(cuerpo());
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(pestanas_);

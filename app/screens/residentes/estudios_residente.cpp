@@ -1,5 +1,6 @@
 #include "screens/residentes/estudios_residente.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
@@ -47,7 +48,7 @@ public:
         auto *titulo = new QLabel(conDescripcion ? *a.descripcion : a.nombreOriginal);
         titulo->setObjectName(QStringLiteral("estudioTitulo"));
         titulo->setTextFormat(Qt::PlainText);
-        titulo->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        AppTheme::darRol(titulo, QStringLiteral("negrita"));
         textos->addWidget(titulo);
         QString linea = fechaHora(a.createdAt);
         if (conDescripcion)

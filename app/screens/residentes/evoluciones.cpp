@@ -1,5 +1,6 @@
 #include "screens/residentes/evoluciones.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/network/validation_errors.h"
 #include "core/widgets/campos.h"
@@ -25,7 +26,7 @@ namespace {
 QLabel *subtitulo(const QString &texto)
 {
     auto *l = new QLabel(texto);
-    l->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    AppTheme::darRol(l, QStringLiteral("tituloSeccion"));
     return l;
 }
 
@@ -153,10 +154,11 @@ CuidadosResidente::CuidadosResidente(const QString &residenteId, QWidget *parent
         t->setFixedSize(128, 88);
         t->setCursor(Qt::PointingHandCursor);
         const QString rgb = QStringLiteral("%1, %2, %3").arg(e.color.red()).arg(e.color.green()).arg(e.color.blue());
-        t->setStyleSheet(QStringLiteral("QToolButton { background: rgba(%1, 26); color: %2; border: none; "
-                                        "border-radius: 14px; font-weight: 600; }"
+        AppTheme::darRol(t, QStringLiteral("tileCuidado"));
+        // Each kind of care has its own colour; the theme gives the shape.
+        t->setStyleSheet(QStringLiteral("QToolButton { background: rgba(%1, 26); color: %2; }"
                                         "QToolButton:hover { background: rgba(%1, 46); }"
-                                        "QToolButton:focus { border: 2px solid %2; }")
+                                        "QToolButton:focus { border-color: %2; }")
                                  .arg(rgb, e.color.name()));
         const QString clave = v.clave;
         connect(t, &QToolButton::clicked, this, [this, clave]() { registrar(clave); });

@@ -1,5 +1,6 @@
 #include "screens/residentes/medicacion_residente.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
@@ -25,16 +26,16 @@
 namespace {
 
 const QColor kMorado = QColor::fromRgba(AppColors::purple);
-const QColor kRojo = QColor::fromRgba(AppColors::error);
 const QColor kGris = QColor::fromRgba(AppColors::muted);
 
-QLabel *texto(const QString &t, const QString &estilo = {})
+// A plain text label with a role of the theme (none when empty).
+QLabel *texto(const QString &t, const QString &rol = {}, const QString &tono = {})
 {
     auto *l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    if (!estilo.isEmpty())
-        l->setStyleSheet(estilo);
+    if (!rol.isEmpty() || !tono.isEmpty())
+        AppTheme::darRol(l, rol, tono);
     return l;
 }
 
@@ -57,15 +58,13 @@ TarjetaPrescripcion::TarjetaPrescripcion(const PrescripcionModel &p, const QStri
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setPixmap(iconoPixmap(QStringLiteral("medication"), tono, 22, devicePixelRatioF()));
-    avatar->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 31); border-radius: 20px;")
-                                  .arg(tono.red())
-                                  .arg(tono.green())
-                                  .arg(tono.blue()));
+    avatar->setProperty("redonda", true);
+    AppTheme::darRol(avatar, QStringLiteral("insignia"), p.vigente ? QStringLiteral("marca") : QString());
     fila->addWidget(avatar, 0, Qt::AlignTop);
 
     auto *col = new QVBoxLayout;
     col->setSpacing(4);
-    auto *nombre = texto(p.medicamento, QStringLiteral("font-size: 16px; font-weight: bold;"));
+    auto *nombre = texto(p.medicamento, QStringLiteral("tituloSeccion"));
     nombre->setObjectName(QStringLiteral("medicamento"));
     col->addWidget(nombre);
     QStringList dosisVia;
@@ -87,11 +86,13 @@ TarjetaPrescripcion::TarjetaPrescripcion(const PrescripcionModel &p, const QStri
     }
     auto *info = texto(lineaInfo(p));
     info->setObjectName(QStringLiteral("infoPrescripcion"));
-    info->setStyleSheet(alerta(p) ? QStringLiteral("font-size: 13px; font-weight: bold; color: %1;").arg(kRojo.name())
-                                  : QStringLiteral("font-size: 13px; color: %1;").arg(kGris.name()));
+    if (alerta(p))
+        AppTheme::darRol(info, QStringLiteral("negrita"), QStringLiteral("error"));
+    else
+        info->setProperty("secondary", true);
     col->addWidget(info);
     if (p.indicaciones && !p.indicaciones->isEmpty()) {
-        auto *l = texto(*p.indicaciones, QStringLiteral("font-style: italic;"));
+        auto *l = texto(*p.indicaciones, QStringLiteral("nota"));
         l->setObjectName(QStringLiteral("indicaciones"));
         col->addWidget(l);
     }
@@ -103,7 +104,7 @@ TarjetaPrescripcion::TarjetaPrescripcion(const PrescripcionModel &p, const QStri
     menu->setToolTip(QStringLiteral("Acciones"));
     menu->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), kGris, 22)));
     menu->setPopupMode(QToolButton::InstantPopup);
-    menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    AppTheme::darRol(menu, QStringLiteral("sinFlecha"));
     auto *opciones = new QMenu(menu);
     // Built each time it opens, from the prescription as it is now.
     connect(opciones, &QMenu::aboutToShow, this, [this, opciones]() {
@@ -259,7 +260,7 @@ void MedicacionResidente::dibujar(const QList<PrescripcionModel> &lista)
     auto *cabecera = new QWidget;
     auto *fila = new QHBoxLayout(cabecera);
     fila->setContentsMargins(0, 0, 0, 0);
-    fila->addWidget(texto(QStringLiteral("Indicaciones vigentes"), QStringLiteral("font-size: 16px; font-weight: 600;")), 1);
+    fila->addWidget(texto(QStringLiteral("Indicaciones vigentes"), QStringLiteral("tituloSeccion")), 1);
     if (enResidencia_) {
         auto *nueva = new QPushButton(QStringLiteral("Nueva indicación"));
         nueva->setObjectName(QStringLiteral("nuevaIndicacion"));
@@ -282,7 +283,7 @@ void MedicacionResidente::dibujar(const QList<PrescripcionModel> &lista)
         tarjeta(p);
     if (!otras.isEmpty()) {
         columna_->addSpacing(16);
-        auto *titulo = texto(QStringLiteral("Suspendidas o programadas"), QStringLiteral("font-size: 16px; font-weight: 600;"));
+        auto *titulo = texto(QStringLiteral("Suspendidas o programadas"), QStringLiteral("tituloSeccion"));
         titulo->setObjectName(QStringLiteral("tituloSuspendidas"));
         columna_->addWidget(titulo);
         for (const PrescripcionModel &p : otras)

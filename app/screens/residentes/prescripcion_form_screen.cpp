@@ -1,18 +1,20 @@
 #include "screens/residentes/prescripcion_form_screen.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/form_values.h"
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/centered_column.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/primary_button.h"
 #include "providers/quelvara_providers.h"
-#include "screens/residentes/widgets/lineas_error.h"
+#include "core/widgets/lineas_error.h"
 #include "screens/residentes/widgets/buscadores.h"
 
 #include <QComboBox>
@@ -57,10 +59,7 @@ QCoro::Task<std::optional<QTime>> elegirHora(QWidget *parent, QTime inicial)
     col->addLayout(botones);
     QObject::connect(cancelar, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    hora->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, hora);
     std::optional<QTime> elegida;
     if (d && r == QDialog::Accepted)
         elegida = hora->time();
@@ -166,7 +165,8 @@ PrescripcionFormScreen::PrescripcionFormScreen(const QString &residenteId, std::
                         viaCaja, 3, 2));
 
     auto *titulo = new QLabel(QStringLiteral("Horarios *"));
-    titulo->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 6px;"));
+    AppTheme::darRol(titulo, QStringLiteral("negrita"));
+    titulo->setContentsMargins(0, 6, 0, 0);
     col->addWidget(titulo);
     chips_ = new QWidget;
     chips_->setObjectName(QStringLiteral("chipsHorarios"));
@@ -210,11 +210,19 @@ PrescripcionFormScreen::PrescripcionFormScreen(const QString &residenteId, std::
 
     general_ = lineaRoja(QStringLiteral("errorGeneral"));
     col->addWidget(general_);
-    boton_ = new PrimaryButton(QStringLiteral("Guardar indicación"), [this]() { _guardar(); });
+    boton_ = new PrimaryButton(QStringLiteral("Guardar indicación"), [this]() { guardar(); });
     boton_->setObjectName(QStringLiteral("guardarIndicacion"));
     boton_->setIcon(QIcon(iconoPixmap(QStringLiteral("check"), Qt::white, 18)));
     col->addSpacing(8);
     col->addWidget(boton_);
+
+    guardar_ = new AccionGuardar(this, boton_);
+    guardar_->general(enLinea(general_));
+    const QHash<QString, QWidget *> controles {{QStringLiteral("medicamento"), medicamento},
+                                              {QStringLiteral("horarios"), chips_},
+                                              {QStringLiteral("hasta"), hasta_}};
+    for (auto it = errorLineas_.cbegin(); it != errorLineas_.cend(); ++it)
+        guardar_->campo(it.key(), enLinea(it.value()), controles.value(it.key()));
 
     if (medicamentoId_ && notaMedicamento_)
         notaMedicamento_->setText(kNotaCatalogo);
@@ -324,46 +332,17 @@ CuerpoPrescripcion PrescripcionFormScreen::cuerpoActual() const
     return c;
 }
 
-void PrescripcionFormScreen::mostrarErrores()
+void PrescripcionFormScreen::guardar()
 {
-    mostrarLineasError(errores_, errorLineas_, general_);
-}
-
-void PrescripcionFormScreen::_guardar()
-{
-    if (guardando_)
-        return;
-    guardando_ = true;
-    boton_->setBusy(true);
-    errores_.reset();
-    mostrarErrores();
-
     const CuerpoPrescripcion cuerpo = cuerpoActual();
     auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
     const std::optional<QString> id = p_ ? std::optional(p_->id) : std::nullopt;
     const QString residenteId = residenteId_;
-    QPointer<PrescripcionFormScreen> self(this);
-    launch(this, [self, repo, id, residenteId, cuerpo]() -> QCoro::Task<> {
-        std::optional<ValidationErrors> errores;
-        try {
-            if (id)
-                co_await repo->editarPrescripcion(*id, cuerpo);
-            else
-                co_await repo->crearPrescripcion(residenteId, cuerpo);
-        } catch (const std::exception &e) {
-            errores = ValidationErrors::fromException(e);
-        }
-        if (!self || !AppNavigator::muestra(self))
-            co_return;
-        self->guardando_ = false;
-        self->boton_->setBusy(false);
-        if (!errores) {
-            AppNavigator::setResult(self, true);
-            if (AppNavigator *nav = AppNavigator::of(self))
-                nav->removePage(self);
-            co_return;
-        }
-        self->errores_ = errores;
-        self->mostrarErrores();
+    guardar_->ejecutarYCerrar([repo, id, residenteId, cuerpo]() -> QCoro::Task<QVariant> {
+        if (id)
+            co_await repo->editarPrescripcion(*id, cuerpo);
+        else
+            co_await repo->crearPrescripcion(residenteId, cuerpo);
+        co_return QVariant(true);
     });
 }

@@ -16,6 +16,7 @@
 
 #include <optional>
 
+class AccionGuardar;
 class CampoFecha;
 class CampoTexto;
 class Flujo;
@@ -38,7 +39,8 @@ public:
 
     // The body a save sends now.
     CuerpoPrescripcion cuerpoActual() const;
-    void _guardar();
+    // Saves the form; on success the page closes with true as its result.
+    void guardar();
     void _buscar();
     void _otroHorario();
     // Adds or removes a time of day, as its chip does.
@@ -59,7 +61,6 @@ public:
 
 private:
     void dibujarChips();
-    void mostrarErrores();
 
     QString residenteId_;
     std::optional<PrescripcionModel> p_;
@@ -68,8 +69,6 @@ private:
     QStringList horarios_;
     QDate desdeFecha_;
     std::optional<QDate> hastaFecha_;
-    bool guardando_ = false;
-    std::optional<ValidationErrors> errores_;
 
     QHash<QString, CampoTexto *> campos_;
     QHash<QString, QLabel *> errorLineas_;
@@ -81,4 +80,5 @@ private:
     CampoFecha *desde_;
     CampoFecha *hasta_;
     PrimaryButton *boton_;
+    AccionGuardar *guardar_;
 };

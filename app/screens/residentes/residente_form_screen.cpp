@@ -1,22 +1,22 @@
 #include "screens/residentes/residente_form_screen.h"
 
-#include "core/async.h"
+#include "core/theme/app_theme.h"
 #include "core/json/json.h"
 #include "core/clock.h"
 #include "core/form_values.h"
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/primary_button.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
-#include "screens/residentes/widgets/lineas_error.h"
+#include "core/widgets/lineas_error.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,7 +27,8 @@ const QStringList kClavesError {QStringLiteral("nombre"), QStringLiteral("fecha_
 QLabel *encabezado(const QString &texto)
 {
     auto *l = new QLabel(texto);
-    l->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; margin-top: 12px; margin-bottom: 4px;"));
+    AppTheme::darRol(l, QStringLiteral("tituloSeccion"));
+    l->setContentsMargins(0, 12, 0, 4);
     return l;
 }
 
@@ -163,10 +164,19 @@ ResidenteFormScreen::ResidenteFormScreen(std::optional<ResidenteModel> residente
     }
 
     boton_ = new PrimaryButton(nuevo() ? QStringLiteral("Dar de alta") : QStringLiteral("Guardar cambios"),
-                               [this]() { _guardar(); });
+                               [this]() { guardar(); });
     boton_->setObjectName(QStringLiteral("guardarResidente"));
     col->addSpacing(12);
     col->addWidget(boton_);
+
+    guardar_ = new AccionGuardar(this, boton_);
+    guardar_->general(enLinea(general_));
+    const QHash<QString, QWidget *> controles {{QStringLiteral("nombre"), campos_.value(QStringLiteral("nombre"))},
+                                              {QStringLiteral("fecha_nacimiento"), nacimientoCampo_},
+                                              {QStringLiteral("cama_id"), camaCombo_},
+                                              {QStringLiteral("contacto.email"), campos_.value(QStringLiteral("contacto.email"))}};
+    for (auto it = errorLineas_.cbegin(); it != errorLineas_.cend(); ++it)
+        guardar_->campo(it.key(), enLinea(it.value()), controles.value(it.key()));
 
     armarCamas(nullptr);
     if (state::Container *c = state::Container::current()) {
@@ -241,54 +251,24 @@ CuerpoResidente ResidenteFormScreen::cuerpoActual() const
     return c;
 }
 
-void ResidenteFormScreen::mostrarErrores()
+void ResidenteFormScreen::guardar()
 {
-    mostrarLineasError(errores_, errorLineas_, general_);
-}
-
-void ResidenteFormScreen::_guardar()
-{
-    if (guardando_)
-        return;
     const CuerpoResidente cuerpo = cuerpoActual();
     if (cuerpo.nombre.isEmpty()) {
         Json body = Json::object();
         body["message"] = "Revisá los datos.";
         body["errors"]["nombre"] = Json::array({"Poné el nombre."});
-        errores_ = ValidationErrors::fromBody(body);
-        mostrarErrores();
+        guardar_->mostrarErrores(ValidationErrors::fromBody(body), false);
         return;
     }
-    guardando_ = true;
-    boton_->setBusy(true);
-    errores_.reset();
-    mostrarErrores();
-
     auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
     const std::optional<QString> id = residente_ ? std::optional(residente_->id) : std::nullopt;
-    QPointer<ResidenteFormScreen> self(this);
-    launch(this, [self, repo, id, cuerpo]() -> QCoro::Task<> {
-        std::optional<ResidenteModel> guardado;
-        std::optional<ValidationErrors> errores;
-        try {
-            if (id)
-                guardado = co_await repo->actualizarResidente(*id, cuerpo);
-            else
-                guardado = co_await repo->crearResidente(cuerpo);
-        } catch (const RequestError &e) {
-            errores = ValidationErrors::fromRequestError(e);
-        }
-        if (!self || !AppNavigator::muestra(self))
-            co_return;
-        self->guardando_ = false;
-        self->boton_->setBusy(false);
-        if (guardado) {
-            AppNavigator::setResult(self, guardado->id);
-            if (AppNavigator *nav = AppNavigator::of(self))
-                nav->removePage(self);
-            co_return;
-        }
-        self->errores_ = errores;
-        self->mostrarErrores();
+    guardar_->ejecutarYCerrar([repo, id, cuerpo]() -> QCoro::Task<QVariant> {
+        ResidenteModel guardado;
+        if (id)
+            guardado = co_await repo->actualizarResidente(*id, cuerpo);
+        else
+            guardado = co_await repo->crearResidente(cuerpo);
+        co_return QVariant(guardado.id);
     });
 }

@@ -17,6 +17,7 @@
 
 #include <optional>
 
+class AccionGuardar;
 class CampoFecha;
 class CampoTexto;
 class PrimaryButton;
@@ -33,7 +34,8 @@ public:
     bool nuevo() const { return !residente_; }
     // The body a save sends now.
     CuerpoResidente cuerpoActual() const;
-    void _guardar();
+    // Saves the form; on success the page closes with the resident's id as its result.
+    void guardar();
 
     CampoTexto *campo(const QString &clave) const;
     QComboBox *sexo() const { return sexoCombo_; }
@@ -46,7 +48,6 @@ public:
     QLabel *lineaGeneral() const { return general_; }
 
 private:
-    void mostrarErrores();
     void armarCamas(const MapaCamasModel *mapa);
     bool clinica() const;
 
@@ -56,8 +57,6 @@ private:
     std::optional<QDate> ingreso_;
     std::optional<QString> sexo_;
     std::optional<QString> camaId_;
-    std::optional<ValidationErrors> errores_;
-    bool guardando_ = false;
 
     QHash<QString, CampoTexto *> campos_;
     QHash<QString, QLabel *> errorLineas_;
@@ -67,5 +66,6 @@ private:
     CampoFecha *nacimientoCampo_;
     CampoFecha *ingresoCampo_;
     PrimaryButton *boton_;
+    AccionGuardar *guardar_;
     state::Watch camas_;
 };

@@ -1,5 +1,6 @@
 #include "screens/residentes/residente_screen.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/form_values.h"
 #include "core/navigation/app_navigator.h"
@@ -41,7 +42,7 @@ const QString kEdicion = QStringLiteral("modificar_clientes");
 QLabel *tituloSeccion(const QString &texto)
 {
     auto *l = new QLabel(texto);
-    l->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    AppTheme::darRol(l, QStringLiteral("tituloSeccion"));
     return l;
 }
 
@@ -127,7 +128,7 @@ Bloque::Bloque(const QString &titulo, const QString &icono, const QList<QWidget 
     i->setPixmap(iconoPixmap(icono, QColor::fromRgba(AppColors::purple), 20, devicePixelRatioF()));
     fila->addWidget(i);
     auto *t = new QLabel(titulo);
-    t->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    AppTheme::darRol(t, QStringLiteral("tituloSeccion"));
     fila->addWidget(t, 1);
     col->addLayout(fila);
     for (QWidget *h : hijos)
@@ -169,7 +170,7 @@ ResidenteScreen::ResidenteScreen(const QString &id, QWidget *parent)
     textos->setSpacing(2);
     nombre_ = new QLabel;
     nombre_->setObjectName(QStringLiteral("nombreResidente"));
-    nombre_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    AppTheme::darRol(nombre_, QStringLiteral("tituloFicha"));
     estado_ = gris(QString());
     estado_->setObjectName(QStringLiteral("estadoResidente"));
     textos->addWidget(nombre_);
@@ -275,10 +276,7 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
     if (r.veClinica && r.alergias && !r.alergias->isEmpty()) {
         auto *banner = new QFrame;
         banner->setObjectName(QStringLiteral("bannerAlergias"));
-        const QString rgb = QStringLiteral("%1, %2, %3").arg(kRojo.red()).arg(kRojo.green()).arg(kRojo.blue());
-        banner->setStyleSheet(QStringLiteral("QFrame#bannerAlergias { background: rgba(%1, 20); "
-                                             "border: 1px solid rgba(%1, 102); border-radius: 12px; }")
-                                      .arg(rgb));
+        AppTheme::darRol(banner, QStringLiteral("banner"), QStringLiteral("error"));
         auto *f = new QHBoxLayout(banner);
         auto *i = new QLabel;
         i->setPixmap(iconoPixmap(QStringLiteral("report"), kRojo, 22, devicePixelRatioF()));
@@ -287,8 +285,6 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
         t->setObjectName(QStringLiteral("textoAlergias"));
         t->setWordWrap(true);
         t->setTextFormat(Qt::PlainText);
-        t->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; border: none; background: transparent;")
-                                 .arg(kRojo.name()));
         f->addWidget(t, 1);
         col->addWidget(banner);
     }
@@ -343,7 +339,7 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
         connect(cama, &QPushButton::clicked, this, &ResidenteScreen::cambiarCama);
         auto *egreso = boton(QStringLiteral("Registrar egreso"), QStringLiteral("logout"), "botonEgreso",
                              QStringLiteral("outlined"), kRojo);
-        egreso->setStyleSheet(QStringLiteral("color: %1;").arg(kRojo.name()));
+        AppTheme::darRol(egreso, {}, QStringLiteral("error"));
         connect(egreso, &QPushButton::clicked, this, &ResidenteScreen::egresar);
         acciones->addWidget(cama);
         acciones->addWidget(egreso);
@@ -396,7 +392,7 @@ QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
         auto *textos = new QVBoxLayout;
         auto *nombre = new QLabel(c.nombre);
         nombre->setTextFormat(Qt::PlainText);
-        nombre->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        AppTheme::darRol(nombre, QStringLiteral("negrita"));
         textos->addWidget(nombre);
         const std::optional<QString> linea
                 = unir({c.vinculo.value_or(QString()), c.telefono.value_or(QString()), c.email.value_or(QString()),
@@ -464,15 +460,15 @@ QWidget *ResidenteScreen::diagnosticos(const ResidenteModel &r)
         auto *chip = new QFrame;
         chip->setObjectName(QStringLiteral("diagnostico"));
         chip->setProperty("diagnosticoId", d.id);
-        chip->setStyleSheet(QStringLiteral("QFrame#diagnostico { border: 1px solid %1; border-radius: 14px; }")
-                                    .arg(QColor::fromRgba(AppColors::border).name()));
+        chip->setProperty("borde", true);
+        AppTheme::darRol(chip, QStringLiteral("chip"));
         auto *fila = new QHBoxLayout(chip);
         fila->setContentsMargins(10, 4, 6, 4);
         if (d.cie10 && !d.cie10->isEmpty()) {
             auto *codigo = new QLabel(*d.cie10);
             codigo->setObjectName(QStringLiteral("codigoDiagnostico"));
             codigo->setTextFormat(Qt::PlainText);
-            codigo->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: bold;"));
+            AppTheme::darRol(codigo, QStringLiteral("negrita"));
             fila->addWidget(codigo);
         }
         auto *desc = new QLabel(d.descripcion);

@@ -260,7 +260,8 @@ GrillaResidentes::GrillaResidentes(const ModeloLista<ResidenteModel> *modelo, QW
     setMouseTracking(true);
     setViewportMargins(16 - kSeparacion / 2, 8, 16 - kSeparacion / 2, 0);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView#grillaResidentes { background: transparent; }"));
+    setFrameShape(QFrame::NoFrame);
+    setAttribute(Qt::WA_TranslucentBackground);
     setItemDelegate(new DelegadoResidente(modelo, this));
     setModel(const_cast<ModeloLista<ResidenteModel> *>(modelo));
     ajustar();
@@ -336,7 +337,11 @@ ResidentesScreen::ResidentesScreen(QWidget *parent)
     connect(activos, &QPushButton::clicked, this, [elegir]() { elegir(false); });
     connect(egresados, &QPushButton::clicked, this, [elegir]() { elegir(true); });
 
-    auto *fila = new QHBoxLayout;
+    // The search and the filter stay above the read: changing them shows the loading page, then
+    // the residents of the new choice (never the previous choice's under the new one).
+    auto *filtros = new QWidget;
+    filtros->setObjectName(QStringLiteral("filtrosResidentes"));
+    auto *fila = new QHBoxLayout(filtros);
     fila->setContentsMargins(16, 16, 16, 8);
     fila->setSpacing(12);
     fila->addWidget(busqueda_, 1);
@@ -353,13 +358,13 @@ ResidentesScreen::ResidentesScreen(QWidget *parent)
     connect(nuevo_, &QPushButton::clicked, this, [this]() { _abrir(new ResidenteFormScreen(std::nullopt)); });
 
     vista_ = new VistaAsincrona(lista_, QStringLiteral("No pudimos cargar los residentes."));
+    vista_->setCabecera(filtros);
     vista_->mostrar(residentesProvider, [this](const QList<ResidenteModel> &lista) { modelo_->setFilas(lista); });
     vista_->refrescarDesde(this);
 
     auto *columna = new QVBoxLayout(cuerpo());
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(0);
-    columna->addLayout(fila);
     columna->addWidget(vista_, 1);
 
     if (state::Container *c = state::Container::current()) {

@@ -1,5 +1,6 @@
 #include "screens/residentes/signos_vitales.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/form_values.h"
 #include "core/navigation/app_navigator.h"
@@ -7,7 +8,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/centered_column.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/spinner.h"
@@ -79,7 +80,7 @@ FilaSigno::FilaSigno(const SignoVitalModel &s, QWidget *parent) : QFrame(parent)
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(8);
     auto *hora = texto(fechaHora(s.tomadoAt), "horaSigno");
-    hora->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    AppTheme::darRol(hora, QStringLiteral("negrita"));
     col->addWidget(hora);
     const QList<ChipSigno> lista = chips(s);
     if (!lista.isEmpty()) {
@@ -106,7 +107,7 @@ FormSignos::FormSignos(const QString &residenteId, QWidget *parent) : QDialog(pa
     exterior->setContentsMargins(24, 20, 24, 16);
     exterior->setSpacing(12);
     auto *titulo = new QLabel(QStringLiteral("Cargar control"));
-    titulo->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    AppTheme::darRol(titulo, QStringLiteral("tituloDialogo"));
     exterior->addWidget(titulo);
 
     // The fields scroll when the window is too low for them.
@@ -149,7 +150,7 @@ FormSignos::FormSignos(const QString &residenteId, QWidget *parent) : QDialog(pa
     campos_ << qMakePair(QStringLiteral("nota"), nota);
     col->addWidget(nota);
     error_ = texto(QString(), "errorSignos");
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
+    AppTheme::darRol(error_, {}, QStringLiteral("error"));
     error_->hide();
     col->addWidget(error_);
     col->addStretch(1);
@@ -233,10 +234,7 @@ void FormSignos::_guardar()
 QCoro::Task<bool> FormSignos::pedir(QWidget *parent, QString residenteId)
 {
     QPointer<FormSignos> d = new FormSignos(residenteId, parent ? parent->window() : nullptr);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->campo(QStringLiteral("presion_sistolica"))->editor()->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, d->campo(QStringLiteral("presion_sistolica"))->editor());
     if (d)
         d->deleteLater();
     co_return r == QDialog::Accepted;
@@ -253,7 +251,7 @@ SignosVitales::SignosVitales(const QString &residenteId, QWidget *parent) : QWid
     col->setSpacing(10);
     auto *cabecera = new QHBoxLayout;
     auto *titulo = texto(QStringLiteral("Controles"));
-    titulo->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    AppTheme::darRol(titulo, QStringLiteral("tituloSeccion"));
     cabecera->addWidget(titulo, 1);
     auto *cargar = new QPushButton(QStringLiteral("Cargar control"));
     cargar->setObjectName(QStringLiteral("cargarControl"));

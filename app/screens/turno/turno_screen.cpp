@@ -9,6 +9,7 @@
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
+#include "core/widgets/vista_asincrona.h"
 #include "providers/personal_providers.h"
 #include "providers/quelvara_providers.h"
 #include "screens/camas/widgets/comunes.h"
@@ -161,15 +162,18 @@ _Parte::_Parte(QWidget *parent) : QWidget(parent)
     }
     col->addWidget(eleccion);
 
+    // The feed of the chosen hours: another choice shows the loading page until its notes come.
     auto *feed = new QWidget;
-    auto *feedCol = new QVBoxLayout(feed);
-    feedCol->setContentsMargins(0, 0, 0, 0);
+    pila_ = new QStackedLayout(feed);
+    mensaje_ = mensajeCentrado();
+    pila_->addWidget(mensaje_);
     auto *lineas = new QWidget;
     lineas_ = new QVBoxLayout(lineas);
     lineas_->setContentsMargins(0, 0, 0, 0);
     lineas_->setSpacing(8);
-    pila_ = pilaDeTab(feed, mensaje_, lineas);
-    col->addWidget(feed);
+    pila_->addWidget(lineas);
+    vista_ = new VistaAsincrona(feed, QStringLiteral("No pudimos cargar el parte."));
+    col->addWidget(vista_);
     col->addStretch(1);
     exterior->addWidget(nuevoDesplazable(pagina));
     elegirHoras(12);
@@ -182,45 +186,27 @@ void _Parte::elegirHoras(int horas)
     horas_ = horas;
     for (QAbstractButton *b : opciones_)
         b->setChecked(b->objectName() == QStringLiteral("horas%1").arg(horas));
-    pila_->setCurrentIndex(0);
-    if (state::Container *c = state::Container::current())
-        watch_ = state::watch(this, *c, parteDeTurnoProvider(horas),
-                              [this](const state::AsyncValue<QList<AnotacionModel>> &v) { mostrar(v); });
-}
-
-void _Parte::mostrar(const state::AsyncValue<QList<AnotacionModel>> &v)
-{
-    if (v.hasValue()) {
-        if (v.hasData() || pila_->currentIndex() != 2)
-            dibujar(v.value());
-    } else if (v.hasError() && !v.isLoading()) {
-        mensaje_->setText(QStringLiteral("No pudimos cargar el parte."));
-        pila_->setCurrentIndex(1);
-    } else {
-        pila_->setCurrentIndex(0);
-    }
+    vista_->mostrar(parteDeTurnoProvider(horas), [this](const QList<AnotacionModel> &lista) { dibujar(lista); });
 }
 
 void _Parte::dibujar(const QList<AnotacionModel> &lista)
 {
+    vaciarLayout(lineas_);
     if (lista.isEmpty()) {
         mensaje_->setText(QStringLiteral("No hay novedades anotadas en estas horas.\nLas evoluciones se escriben desde la ficha de cada residente."));
-        pila_->setCurrentIndex(1);
+        pila_->setCurrentIndex(0);
         return;
     }
-    vaciarLayout(lineas_);
     for (const AnotacionModel &a : lista)
         lineas_->addWidget(new LineaClicable(a));
-    pila_->setCurrentIndex(2);
+    pila_->setCurrentIndex(1);
 }
 
 QCoro::Task<> _Parte::refrescar()
 {
-    if (state::Container *c = state::Container::current()) {
-        c->invalidate(parteDeTurnoProvider(horas_));
+    if (state::Container *c = state::Container::current())
         c->invalidate(deTurnoProvider);
-    }
-    co_return;
+    return vista_->refrescar();
 }
 
 // ---- care of the day ----

@@ -24,6 +24,7 @@ class QStackedLayout;
 class QTabWidget;
 class QTableWidget;
 class QVBoxLayout;
+class VistaAsincrona;
 
 // One cell of the care table: how many times the care was recorded today, in a 30 px circle.
 class _Conteo : public QWidget
@@ -60,7 +61,6 @@ public:
     QCoro::Task<> refrescar();
 
 private:
-    void mostrar(const state::AsyncValue<QList<AnotacionModel>> &v);
     void dibujar(const QList<AnotacionModel> &lista);
 
     int horas_ = 12;
@@ -68,7 +68,7 @@ private:
     QStackedLayout *pila_;
     QLabel *mensaje_;
     QVBoxLayout *lineas_;
-    state::Watch watch_;
+    VistaAsincrona *vista_;
 };
 
 class _CuidadosHoy : public QWidget

@@ -1,7 +1,7 @@
 #include "screens/articulos/widgets/remote_scan_dialog.h"
 
 #include "core/state/state.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 
 #include <stdexcept>
 
@@ -33,9 +33,7 @@ QCoro::Task<std::optional<QString>> RemoteScanDialog::pedir(QWidget *parent, sta
     if (!container)
         throw std::logic_error("no hay contenedor de estado");
     QPointer<RemoteScanDialog> dialogo = new RemoteScanDialog(*container, parent ? parent->window() : nullptr);
-    dialogo->setWindowModality(Qt::WindowModal);
-    dialogo->show();
-    co_await EsperaDialogo(dialogo);
+    co_await abrirDialogo(dialogo);
     if (!dialogo)
         co_return std::nullopt;
     const std::optional<QString> codigo = dialogo->result() == QDialog::Accepted ? dialogo->codigo_ : std::nullopt;

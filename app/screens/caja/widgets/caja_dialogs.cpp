@@ -3,8 +3,8 @@
 #include "core/async.h"
 #include "core/form_values.h"
 #include "core/formato.h"
-#include "screens/ventas/widgets/campo_con_error.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/campo_con_error.h"
+#include "core/widgets/dialogos.h"
 #include "services/secure_storage_service.h"
 
 #include <QButtonGroup>

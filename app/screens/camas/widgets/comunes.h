@@ -1,21 +1,13 @@
 #pragma once
-// Small pieces the residence operation screens (beds, menus, medication, handover) share: the
-// signed-in user, a plain-text label of a size, weight and colour, a colour at an opacity, and the
-// transient message shown only while the page is.
+// What the residence operation screens (beds, menus, medication, handover) share beyond the kit's
+// pieces (core/widgets/piezas.h): the signed-in user and its permissions.
 
+#include "core/widgets/piezas.h"
 #include "models/user_model.h"
 
-#include <QColor>
-#include <QIcon>
 #include <QString>
 
 #include <optional>
-
-class QDialog;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QWidget;
 
 namespace operaciones {
 
@@ -23,30 +15,5 @@ namespace operaciones {
 std::optional<UserModel> usuarioActual();
 // The user has the permission (an administrator has every one); false without a user.
 bool puede(const QString &permiso);
-
-// A plain-text label, `px` pixels, of the weight and colour given. Its style sheet is one "QLabel"
-// rule: a further "QLabel { ... }" appended to it adds to it or overrides it.
-QLabel *texto(const QString &texto, int px, int peso, QColor color);
-// The colour at `opacidad` (0 to 1).
-QColor conAlfa(QRgb color, double opacidad);
-// A push button of the theme's class ("primary", "outlined", "text") with an optional icon.
-QPushButton *boton(const QString &texto, const QString &clase, const QString &icono = {},
-                   const char *nombre = nullptr);
-
-// A line icon as a label, `lado` pixels square.
-QLabel *icono(const QString &nombre, const QColor &color, int lado);
-// The icon with a red round badge holding `n` at its top right (for a tab); the icon alone for 0.
-QIcon iconoConInsignia(const QString &icono, const QColor &color, int n);
-// The loading view: a spinner centred in a space with 40 of empty margin on every side.
-QWidget *cargando();
-// The centred, wrapping text shown in place of a tab's content (named "mensajeTab").
-QLabel *mensajeCentrado();
-
-// The actions row of a dialog, at its right end in the order given; a "Cancelar" button (text
-// style) first that rejects the dialog. Gives the layout to add.
-QHBoxLayout *accionesDialogo(QDialog *dialogo, const QList<QPushButton *> &botones);
-
-// `mensaje` as a transient message, only while `pagina` is shown.
-void avisar(const QWidget *pagina, const QString &mensaje);
 
 } // namespace operaciones

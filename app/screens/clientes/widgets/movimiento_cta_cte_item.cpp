@@ -1,5 +1,6 @@
 #include "screens/clientes/widgets/movimiento_cta_cte_item.h"
 
+#include "core/theme/app_theme.h"
 #include "core/formato.h"
 #include "core/theme/app_colors.h"
 
@@ -58,6 +59,6 @@ MovimientoCtaCteItem::MovimientoCtaCteItem(const CuentaCorrienteMovimientoModel 
     fila->addLayout(textos, 1);
     auto *importe = new QLabel(monto(movimiento), this);
     importe->setObjectName(QStringLiteral("movimientoMonto"));
-    importe->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QColor::fromRgba(tono(movimiento)).name()));
+    AppTheme::darRol(importe, QStringLiteral("importe"), AppTheme::nombreTono(QColor::fromRgba(tono(movimiento))));
     fila->addWidget(importe);
 }

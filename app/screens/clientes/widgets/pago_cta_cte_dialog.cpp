@@ -1,8 +1,8 @@
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
 
 #include "core/form_values.h"
-#include "screens/ventas/widgets/campo_con_error.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/campo_con_error.h"
+#include "core/widgets/dialogos.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 
 #include <QLabel>

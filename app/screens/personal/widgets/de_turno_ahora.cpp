@@ -13,15 +13,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-QString rgba(const QColor &c, qreal alfa)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alfa);
-}
-
-} // namespace
-
 // ---- block ----
 
 DeTurnoAhora::Bloque::Bloque(const QString &titulo, const TurnoAhoraModel &turno, bool resaltado, QWidget *parent)
@@ -44,11 +35,13 @@ DeTurnoAhora::Bloque::Bloque(const QString &titulo, const TurnoAhoraModel &turno
     titulo_ = new QLabel(titulo);
     titulo_->setObjectName(QStringLiteral("bloqueTitulo"));
     titulo_->setTextFormat(Qt::PlainText);
-    titulo_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(color_.name()));
+    AppTheme::darRol(titulo_, QStringLiteral("negrita"));
+    // The shift's own colour, as the service keeps it.
+    titulo_->setStyleSheet(QStringLiteral("color: %1;").arg(color_.name()));
     franja_ = new QLabel(turno.franja.nombre + QStringLiteral(" · ") + turno.franja.horario());
     franja_->setObjectName(QStringLiteral("bloqueFranja"));
     franja_->setTextFormat(Qt::PlainText);
-    franja_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QColor::fromRgba(AppColors::muted).name()));
+    AppTheme::darRol(franja_, QStringLiteral("pequena"), QStringLiteral("gris"));
     cabecera->addWidget(icono);
     cabecera->addWidget(titulo_);
     cabecera->addStretch(1);
@@ -58,7 +51,7 @@ DeTurnoAhora::Bloque::Bloque(const QString &titulo, const TurnoAhoraModel &turno
     if (turno.personal.isEmpty()) {
         auto *nadie = new QLabel(QStringLiteral("Nadie asignado en la grilla."));
         nadie->setObjectName(QStringLiteral("bloqueNadie"));
-        nadie->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
+        AppTheme::darRol(nadie, {}, QStringLiteral("error"));
         personas_ << nadie;
         columna->addWidget(nadie);
     } else {
@@ -67,9 +60,7 @@ DeTurnoAhora::Bloque::Bloque(const QString &titulo, const TurnoAhoraModel &turno
             auto *chip = new QLabel(p.nombre + QStringLiteral(" · ") + p.puesto);
             chip->setObjectName(QStringLiteral("bloquePersona"));
             chip->setTextFormat(Qt::PlainText);
-            chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 3px 8px; "
-                                               "font-size: 12px; color: %2;")
-                                        .arg(rgba(Qt::white, 0.7), QColor::fromRgba(AppColors::darkPurple).name()));
+            AppTheme::darRol(chip, QStringLiteral("chip"), QStringLiteral("claro"));
             personas_ << chip;
             chips->addWidget(chip);
         }

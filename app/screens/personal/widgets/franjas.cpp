@@ -6,9 +6,10 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/boton_icono.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/vaciar.h"
+#include "core/widgets/modelo_lista.h"
+#include "core/widgets/vista_lista.h"
 #include "providers/personal_providers.h"
 
 #include <QDialogButtonBox>
@@ -29,47 +30,17 @@ QString dosCifras(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// A row of the list: clicking it anywhere but its bin edits the definition.
-class FilaFranja : public QFrame
+// A row of the list: the definition's initials in its colour, its name and its hours; a click
+// edits it, its bin (or the Menu key) deletes it.
+DatosTarjeta filaDe(const FranjaModel &f)
 {
-public:
-    FilaFranja(const FranjaModel &f, std::function<void()> editar, std::function<void()> borrar)
-        : editar_(std::move(editar))
-    {
-        setObjectName(QStringLiteral("filaFranja"));
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(f.nombre);
-        auto *fila = new QHBoxLayout(this);
-        fila->setContentsMargins(8, 6, 4, 6);
-        fila->setSpacing(12);
-        fila->addWidget(new Punto(colorDeFranja(f)));
-        auto *textos = new QVBoxLayout;
-        textos->setSpacing(0);
-        auto *nombre = new QLabel(f.nombre);
-        nombre->setTextFormat(Qt::PlainText);
-        nombre->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        auto *horas = new QLabel(f.horaInicio + QStringLiteral(" a ") + f.horaFin);
-        horas->setTextFormat(Qt::PlainText);
-        horas->setProperty("secondary", true);
-        textos->addWidget(nombre);
-        textos->addWidget(horas);
-        fila->addLayout(textos, 1);
-        auto *bin = new BotonIcono(QStringLiteral("delete"), QColor::fromRgba(AppColors::muted), QStringLiteral("Borrar"), 20);
-        bin->setObjectName(QStringLiteral("borrarFranja"));
-        QObject::connect(bin, &QToolButton::clicked, this, std::move(borrar));
-        fila->addWidget(bin);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            editar_();
-    }
-
-private:
-    std::function<void()> editar_;
-};
+    return DatosTarjeta {.titulo = f.nombre,
+                         .subtitulo = f.horaInicio + QStringLiteral(" a ") + f.horaFin,
+                         .avatar = DatosTarjeta::iniciales(f.nombre),
+                         .colorAvatar = colorDeFranja(f),
+                         .accion = QStringLiteral("delete"),
+                         .nombreAccion = QStringLiteral("Borrar ") + f.nombre};
+}
 
 // One palette colour, 28 across, with a white check when chosen.
 class Circulo : public QWidget
@@ -211,9 +182,27 @@ Franjas::Franjas(QList<FranjaModel> franjas, QWidget *parent) : QDialog(parent),
     col->setSpacing(8);
     auto *titulo = AppTheme::label(QStringLiteral("Horarios de los turnos"), TextRole::Title);
     col->addWidget(titulo);
-    filas_ = new QVBoxLayout;
-    filas_->setSpacing(2);
-    col->addLayout(filas_);
+    filas_ = new ModeloLista<FranjaModel>([](const FranjaModel &f) { return f.id; }, &filaDe, this);
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    tarjetas->setObjectName(QStringLiteral("listaFranjas"));
+    tarjetas->setAjustada(true);
+    tarjetas->setModel(filas_);
+    auto *lista = new VistaLista(tarjetas);
+    lista->setTextoVacio(QStringLiteral("Todavía no hay turnos."));
+    auto abrir = [this](int fila, bool borrar) {
+        const FranjaModel f = filas_->fila(fila);
+        launch(this, [self = QPointer<Franjas>(this), f, borrar]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            if (borrar)
+                co_await self->_borrar(f);
+            else
+                co_await self->_editar(f);
+        });
+    };
+    connect(lista, &VistaLista::activada, this, [abrir](int fila) { abrir(fila, false); });
+    connect(lista, &VistaLista::accion, this, [abrir](int fila) { abrir(fila, true); });
+    col->addWidget(lista);
     auto *agregar = new QPushButton(QStringLiteral("Agregar turno"));
     agregar->setObjectName(QStringLiteral("agregarTurno"));
     agregar->setProperty("class", QStringLiteral("text"));
@@ -239,24 +228,7 @@ Franjas::~Franjas() = default;
 
 void Franjas::dibujar()
 {
-    vaciarLayout(filas_);
-    for (const FranjaModel &f : _franjas) {
-        QPointer<Franjas> self(this);
-        filas_->addWidget(new FilaFranja(
-                f,
-                [self, f]() {
-                    launch(self, [self, f]() -> QCoro::Task<> {
-                        if (self)
-                            co_await self->_editar(f);
-                    });
-                },
-                [self, f]() {
-                    launch(self, [self, f]() -> QCoro::Task<> {
-                        if (self)
-                            co_await self->_borrar(f);
-                    });
-                }));
-    }
+    filas_->setFilas(_franjas);
     adjustSize();
 }
 
@@ -272,8 +244,7 @@ QCoro::Task<> Franjas::_editar(std::optional<FranjaModel> franja)
     const QColor color = franja ? colorDesdeHex(franja->color, colorInicial(_franjas.size()))
                                 : colorInicial(_franjas.size());
     auto *editor = new EditorFranja(franja, color, this);
-    editor->show();
-    const int r = co_await EsperaDialogo(editor);
+    const int r = co_await abrirDialogo(editor);
     if (!self)
         co_return;
     const QString nombre = editor->nombre().trimmed();
@@ -325,8 +296,7 @@ QCoro::Task<> Franjas::_borrar(FranjaModel franja)
     connect(botones, &QDialogButtonBox::accepted, pregunta, &QDialog::accept);
     connect(botones, &QDialogButtonBox::rejected, pregunta, &QDialog::reject);
     col->addWidget(botones);
-    pregunta->show();
-    const int r = co_await EsperaDialogo(pregunta);
+    const int r = co_await abrirDialogo(pregunta);
     if (!self)
         co_return;
     pregunta->deleteLater();
@@ -505,10 +475,8 @@ QCoro::Task<std::optional<QTime>> EditorFranja::hora(QWidget *parent, QTime inic
     QObject::connect(botones, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
     QObject::connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
     col->addWidget(botones);
-    dialogo->show();
-    campo->setFocus();
     QPointer<QDialog> guardia(dialogo);
-    const int r = co_await EsperaDialogo(dialogo);
+    const int r = co_await abrirDialogo(dialogo, campo);
     std::optional<QTime> elegida;
     if (guardia) {
         if (r == QDialog::Accepted)

@@ -22,6 +22,8 @@
 #include <optional>
 
 class QLabel;
+template<typename T>
+class ModeloLista;
 class QLineEdit;
 class QPainter;
 class QPushButton;
@@ -82,7 +84,7 @@ private:
     void mostrarError(const QString &texto);
 
     QList<FranjaModel> _franjas;
-    QVBoxLayout *filas_;
+    ModeloLista<FranjaModel> *filas_;
     QLabel *error_;
 };
 

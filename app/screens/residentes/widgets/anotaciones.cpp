@@ -1,11 +1,13 @@
 #include "screens/residentes/widgets/anotaciones.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 const QList<Vocablo> &tiposEvolucion()
@@ -97,26 +99,32 @@ QWidget *insigniaRedonda(const QString &icono, const QColor &color, int lado, QW
     insignia->setObjectName(QStringLiteral("insigniaRedonda"));
     insignia->setFixedSize(lado, lado);
     insignia->setAlignment(Qt::AlignCenter);
-    insignia->setStyleSheet(QStringLiteral("QLabel#insigniaRedonda { background: rgba(%1, %2, %3, 31); "
-                                           "border-radius: %4px; }")
-                                    .arg(color.red())
-                                    .arg(color.green())
-                                    .arg(color.blue())
-                                    .arg(lado / 2));
-    insignia->setPixmap(iconoPixmap(icono, color, lado * 11 / 20, insignia->devicePixelRatioF()));
+    // A soft disc of the colour with the icon on it, painted (each kind of note has its own colour).
+    const qreal escala = insignia->devicePixelRatioF();
+    QPixmap imagen(QSize(lado, lado) * escala);
+    imagen.setDevicePixelRatio(escala);
+    imagen.fill(Qt::transparent);
+    {
+        QPainter p(&imagen);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fondo = color;
+        fondo.setAlpha(31);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fondo);
+        p.drawEllipse(QRectF(0, 0, lado, lado));
+        const int ladoIcono = lado * 11 / 20;
+        const int margen = (lado - ladoIcono) / 2;
+        p.drawPixmap(QRect(margen, margen, ladoIcono, ladoIcono), iconoPixmap(icono, color, ladoIcono, escala));
+    }
+    insignia->setPixmap(imagen);
     return insignia;
 }
 
-QLabel *textoColor(const QString &texto, const QColor &color, bool negrita, int puntos)
+QLabel *textoColor(const QString &texto, const QColor &color, bool negrita)
 {
     auto *l = new QLabel(texto);
     l->setTextFormat(Qt::PlainText);
-    QString estilo = QStringLiteral("color: %1;").arg(color.name());
-    if (negrita)
-        estilo += QStringLiteral(" font-weight: bold;");
-    if (puntos > 0)
-        estilo += QStringLiteral(" font-size: %1px;").arg(puntos);
-    l->setStyleSheet(estilo);
+    AppTheme::darRol(l, negrita ? QStringLiteral("negrita") : QString(), AppTheme::nombreTono(color));
     return l;
 }
 
@@ -125,7 +133,7 @@ QLabel *textoNegrita(const QString &texto, const char *nombre)
     auto *l = new QLabel(texto);
     l->setObjectName(QLatin1String(nombre));
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    AppTheme::darRol(l, QStringLiteral("negrita"));
     return l;
 }
 
@@ -138,7 +146,7 @@ QLabel *textoCuando(const QDateTime &cuando, const std::optional<QString> &autor
     hora->setObjectName(QLatin1String(nombre));
     hora->setTextFormat(Qt::PlainText);
     hora->setProperty("secondary", true);
-    hora->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    AppTheme::darRol(hora, QStringLiteral("pequena"));
     return hora;
 }
 
@@ -178,9 +186,8 @@ LineaAnotacion::LineaAnotacion(const AnotacionModel &a, bool mostrarResidente, Q
     auto *primera = new Flujo(8);
     if (mostrarResidente && a.residente && !a.residente->isEmpty())
         primera->addWidget(textoNegrita(*a.residente, "anotacionResidente"));
-    auto *titulo = textoColor(e.titulo, e.color);
+    auto *titulo = textoColor(e.titulo, e.color, true);
     titulo->setObjectName(QStringLiteral("anotacionTitulo"));
-    titulo->setStyleSheet(titulo->styleSheet() + QStringLiteral(" font-weight: 600;"));
     primera->addWidget(titulo);
     primera->addWidget(textoCuando(a.fecha, a.autor, "anotacionHora"));
     textos->addLayout(primera);

@@ -76,4 +76,4 @@ QWidget *insigniaRedonda(const QString &icono, const QColor &color, int lado, QW
 QLabel *textoNegrita(const QString &texto, const char *nombre);
 // "05/03 09:07 · autor" (the author only when there is one), small and grey, named `nombre`.
 QLabel *textoCuando(const QDateTime &cuando, const std::optional<QString> &autor, const char *nombre);
-QLabel *textoColor(const QString &texto, const QColor &color, bool negrita = false, int puntos = 0);
+QLabel *textoColor(const QString &texto, const QColor &color, bool negrita = false);

@@ -3,7 +3,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/theme/app_colors.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/quelvara_providers.h"
@@ -186,10 +186,7 @@ QCoro::Task<std::optional<std::any>> Buscador::pedir(QWidget *parent, Config con
         throw std::logic_error("no hay contenedor de estado");
     QPointer<Buscador> dialogo
             = new Buscador(std::move(config), *container, parent ? parent->window() : nullptr);
-    dialogo->setWindowModality(Qt::WindowModal);
-    dialogo->show();
-    dialogo->campo_->setFocus();
-    co_await EsperaDialogo(dialogo);
+    co_await abrirDialogo(dialogo, dialogo->campo_);
     if (!dialogo)
         co_return std::nullopt;
     std::optional<std::any> elegido

@@ -1,8 +1,8 @@
 #include "screens/residentes/widgets/dialogos_clinicos.h"
 
 #include "core/widgets/campos.h"
-#include "core/widgets/espera_dialogo.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/dialogo.h"
+#include "core/widgets/dialogos.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,11 +26,7 @@ QPushButton *botonDialogo(const QString &texto, const QString &clase, const char
 // Shows `d` window-modal, focuses `foco` and waits; true when accepted. The dialog goes afterwards.
 QCoro::Task<bool> mostrar(QPointer<QDialog> d, QWidget *foco)
 {
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    if (foco)
-        foco->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, foco);
     co_return d && r == QDialog::Accepted;
 }
 

@@ -1,10 +1,11 @@
 #include "screens/residentes/widgets/dialogos_residente.h"
 
+#include "core/theme/app_theme.h"
 #include "core/clock.h"
 #include "core/form_values.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/iconos.h"
 
 #include <QCheckBox>
@@ -54,9 +55,7 @@ QDialogButtonBox *botones(QDialog *d, const QString &aceptar, const char *nombre
 template<typename D>
 QCoro::Task<bool> mostrarYEsperar(QPointer<D> d)
 {
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d);
     co_return d && r == QDialog::Accepted;
 }
 
@@ -79,7 +78,7 @@ DialogoCama::DialogoCama(const MapaCamasModel &mapa, bool tieneCama, QWidget *pa
     setWindowTitle(QStringLiteral("Elegí la cama"));
     auto *col = new QVBoxLayout(this);
     auto *titulo = new QLabel(QStringLiteral("Elegí la cama"));
-    titulo->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    AppTheme::darRol(titulo, QStringLiteral("tituloDialogo"));
     col->addWidget(titulo);
     if (tieneCama) {
         valores_ << std::nullopt;
@@ -144,7 +143,7 @@ DialogoEgreso::DialogoEgreso(QDate hoy, QWidget *parent) : QDialog(parent), valo
     setWindowTitle(QStringLiteral("Registrar egreso"));
     auto *col = new QVBoxLayout(this);
     auto *titulo = new QLabel(QStringLiteral("Registrar egreso"));
-    titulo->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    AppTheme::darRol(titulo, QStringLiteral("tituloDialogo"));
     col->addWidget(titulo);
 
     auto *etiqueta = new QLabel(QStringLiteral("Motivo"));
@@ -197,7 +196,7 @@ DialogoContacto::DialogoContacto(const std::optional<ContactoModel> &contacto, b
     setWindowTitle(titulo);
     auto *col = new QVBoxLayout(this);
     auto *t = new QLabel(titulo);
-    t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    AppTheme::darRol(t, QStringLiteral("tituloDialogo"));
     col->addWidget(t);
     nombre_ = new CampoTexto(QStringLiteral("Nombre y apellido *"));
     vinculo_ = new CampoTexto(QStringLiteral("Vínculo"));

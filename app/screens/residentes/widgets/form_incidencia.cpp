@@ -1,15 +1,16 @@
 #include "screens/residentes/widgets/form_incidencia.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "providers/quelvara_providers.h"
 #include "screens/residentes/widgets/anotaciones.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/dialogos.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -105,7 +106,7 @@ FormIncidencia::FormIncidencia(const QString &residenteId, QWidget *parent)
     error_->setObjectName(QStringLiteral("errorIncidencia"));
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
+    AppTheme::darRol(error_, {}, QStringLiteral("error"));
     error_->hide();
     col->addWidget(error_);
     col->addStretch(1);
@@ -244,10 +245,7 @@ void FormIncidencia::guardar()
 QCoro::Task<bool> FormIncidencia::pedir(QWidget *parent, QString residenteId)
 {
     QPointer<FormIncidencia> d = new FormIncidencia(residenteId, dialogos::ventana(parent));
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->quePaso_->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, d->quePaso_);
     const bool creada = d && d->creada_.has_value();
     if (d)
         d->deleteLater();

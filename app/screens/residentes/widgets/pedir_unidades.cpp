@@ -1,9 +1,10 @@
 #include "screens/residentes/widgets/pedir_unidades.h"
 
+#include "core/theme/app_theme.h"
 #include "core/form_values.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ DialogoUnidades::DialogoUnidades(const QString &medicamento, QWidget *parent) : 
     t->setObjectName(QStringLiteral("tituloDialogo"));
     t->setTextFormat(Qt::PlainText);
     t->setWordWrap(true);
-    t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    AppTheme::darRol(t, QStringLiteral("tituloDialogo"));
     col->addWidget(t);
 
     campo_ = new CampoTexto(QStringLiteral("Unidades que llegaron"), OpcionesCampoTexto {.teclado = Teclado::Numero});
@@ -39,7 +40,7 @@ DialogoUnidades::DialogoUnidades(const QString &medicamento, QWidget *parent) : 
     error_ = new QLabel;
     error_->setObjectName(QStringLiteral("errorUnidades"));
     error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::error).name()));
+    AppTheme::darRol(error_, {}, QStringLiteral("error"));
     error_->hide();
     col->addWidget(error_);
 
@@ -80,10 +81,7 @@ void DialogoUnidades::confirmar()
 QCoro::Task<std::optional<double>> pedirUnidades(QWidget *parent, QString medicamento)
 {
     QPointer<DialogoUnidades> d = new DialogoUnidades(medicamento, parent ? parent->window() : nullptr);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    d->campo()->editor()->setFocus();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d, d->campo()->editor());
     std::optional<double> unidades;
     if (d && r == QDialog::Accepted)
         unidades = d->unidades();

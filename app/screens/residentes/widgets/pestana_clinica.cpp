@@ -1,5 +1,6 @@
 #include "screens/residentes/widgets/pestana_clinica.h"
 
+#include "core/theme/app_theme.h"
 #include "core/errors.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
@@ -49,11 +50,7 @@ void PestanaClinica::prepararLista(const QString &textoError)
     filas_->setSpacing(10);
     vista_ = new VistaAsincrona(lista_, textoError);
     // While the first read runs: the loading view every clinical tab shows.
-    if (QWidget *cargando = vista_->findChild<QWidget *>(QStringLiteral("vistaCargando"))) {
-        vaciarLayout(cargando->layout());
-        cargando->layout()->setContentsMargins(0, 0, 0, 0);
-        cargando->layout()->addWidget(cargandoCentrado(24));
-    }
+    vista_->setCargando(cargandoCentrado(24));
     columna_->addWidget(vista_);
 }
 
@@ -96,7 +93,7 @@ QWidget *PestanaClinica::encabezado(const QString &titulo, QWidget *boton)
     l->setContentsMargins(0, 0, 0, 4);
     auto *t = new QLabel(titulo);
     t->setObjectName(QStringLiteral("tituloPestana"));
-    t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    AppTheme::darRol(t, QStringLiteral("tituloDialogo"));
     l->addWidget(t, 1);
     if (boton)
         l->addWidget(boton);

@@ -1,7 +1,8 @@
 #include "screens/residentes/widgets/piezas_clinica.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/app_colors.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/iconos.h"
 
 #include <QDialog>
@@ -11,42 +12,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString rgba(QRgb color, int alfa)
-{
-    const QColor c = QColor::fromRgba(color);
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alfa);
-}
-
-} // namespace
-
 QWidget *chipClinico(const QString &icono, const QString &texto, TonoChip tono)
 {
     auto *chip = new QFrame;
     chip->setObjectName(QStringLiteral("chipClinico"));
     chip->setProperty("alerta", tono == TonoChip::alerta);
-    const QString fondo = tono == TonoChip::borde    ? QStringLiteral("transparent")
-                          : tono == TonoChip::normal ? rgba(AppColors::purple, 20)
-                                                     : rgba(AppColors::error, 20);
-    const QString borde = tono == TonoChip::borde ? QColor::fromRgba(AppColors::border).name() : fondo;
-    chip->setStyleSheet(QStringLiteral("QFrame#chipClinico { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                .arg(fondo, borde));
+    chip->setProperty("borde", tono == TonoChip::borde);
+    AppTheme::darRol(chip, QStringLiteral("chip"),
+                     tono == TonoChip::normal   ? QStringLiteral("marca")
+                     : tono == TonoChip::alerta ? QStringLiteral("error")
+                                                : QString());
     auto *fila = new QHBoxLayout(chip);
     fila->setContentsMargins(8, 3, 10, 3);
     fila->setSpacing(5);
     const QColor color = QColor::fromRgba(tono == TonoChip::alerta ? AppColors::error : AppColors::purple);
     auto *i = new QLabel;
     i->setPixmap(iconoPixmap(icono, color, 14, chip->devicePixelRatioF()));
-    i->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     fila->addWidget(i);
     auto *t = new QLabel(texto);
     t->setObjectName(QStringLiteral("chipTexto"));
     t->setTextFormat(Qt::PlainText);
-    t->setStyleSheet(tono == TonoChip::alerta
-                             ? QStringLiteral("background: transparent; border: none; font-size: 13px; font-weight: bold; color: %1;")
-                                       .arg(color.name())
-                             : QStringLiteral("background: transparent; border: none; font-size: 13px;"));
     fila->addWidget(t);
     return chip;
 }
@@ -63,7 +48,7 @@ QCoro::Task<bool> confirmarSuspension(QWidget *parent, QString medicamento)
     auto *t = new QLabel(titulo);
     t->setTextFormat(Qt::PlainText);
     t->setWordWrap(true);
-    t->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    AppTheme::darRol(t, QStringLiteral("tituloDialogo"));
     col->addWidget(t);
     auto *c = new QLabel(QStringLiteral("Deja de figurar en la medicación del día desde hoy. Queda en la historia."));
     c->setWordWrap(true);
@@ -84,9 +69,7 @@ QCoro::Task<bool> confirmarSuspension(QWidget *parent, QString medicamento)
     QObject::connect(volver, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(suspender, &QPushButton::clicked, d, &QDialog::accept);
     d->setMinimumWidth(380);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    const int r = co_await EsperaDialogo(d);
+    const int r = co_await abrirDialogo(d);
     if (d)
         d->deleteLater();
     co_return r == QDialog::Accepted;

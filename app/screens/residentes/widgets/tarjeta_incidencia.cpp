@@ -1,5 +1,6 @@
 #include "screens/residentes/widgets/tarjeta_incidencia.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/json/json.h"
@@ -40,8 +41,7 @@ QWidget *chipEstado(const QString &icono, const QColor &color, const QString &te
 {
     auto *chip = new QFrame(parent);
     chip->setObjectName(QStringLiteral("chipEstado"));
-    chip->setStyleSheet(QStringLiteral("QFrame#chipEstado { background: %1; border-radius: 12px; }")
-                                .arg(rgba(color, 20)));
+    AppTheme::darRol(chip, QStringLiteral("chip"), AppTheme::nombreTono(color));
     auto *fila = new QHBoxLayout(chip);
     fila->setContentsMargins(8, 3, 10, 3);
     fila->setSpacing(4);
@@ -51,7 +51,6 @@ QWidget *chipEstado(const QString &icono, const QColor &color, const QString &te
     auto *t = new QLabel(texto);
     t->setObjectName(QStringLiteral("chipTexto"));
     t->setTextFormat(Qt::PlainText);
-    t->setStyleSheet(QStringLiteral("font-size: 13px;"));
     fila->addWidget(t);
     return chip;
 }
@@ -65,9 +64,7 @@ TarjetaIncidencia::TarjetaIncidencia(const IncidenciaModel &inc, std::function<v
     const bool resuelta = inc.resueltaAt.has_value();
     const QString borde = resuelta ? QColor::fromRgba(AppColors::border).name() : rgba(color, 128);
     setProperty("bordeIncidencia", borde);
-    setStyleSheet(QStringLiteral("QFrame#tarjetaIncidencia { background: white; border: 1.5px solid %1; "
-                                 "border-radius: 14px; }")
-                          .arg(borde));
+    AppTheme::darRol(this, QStringLiteral("tarjetaBlanca"), resuelta ? QString() : AppTheme::nombreTono(color));
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 12, 16, 10);
@@ -80,9 +77,7 @@ TarjetaIncidencia::TarjetaIncidencia(const IncidenciaModel &inc, std::function<v
     auto *gravedad = new QLabel(inc.gravedad);
     gravedad->setObjectName(QStringLiteral("incidenciaGravedad"));
     gravedad->setTextFormat(Qt::PlainText);
-    gravedad->setStyleSheet(QStringLiteral("QLabel#incidenciaGravedad { color: %1; background: %2; font-weight: bold; "
-                                           "font-size: 12px; border-radius: 8px; padding: 1px 8px; }")
-                                    .arg(color.name(), rgba(color, 31)));
+    AppTheme::darRol(gravedad, QStringLiteral("insignia"), AppTheme::nombreTono(color));
     cabecera->addWidget(gravedad);
     cabecera->addWidget(textoCuando(inc.ocurridaAt, inc.autor, "incidenciaHora"));
     col->addLayout(cabecera);

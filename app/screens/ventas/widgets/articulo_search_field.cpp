@@ -1,5 +1,6 @@
 #include "screens/ventas/widgets/articulo_search_field.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/formato.h"
@@ -8,7 +9,7 @@
 #include "core/widgets/spinner.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/articulos_providers.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/dialogos.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -59,9 +60,7 @@ ArticuloSearchField::ArticuloSearchField(std::function<void(const ArticuloModel 
 
     auto *marco = new QFrame(this);
     marco->setObjectName(QStringLiteral("articuloSearchMarco"));
-    marco->setStyleSheet(QStringLiteral("#articuloSearchMarco { border: 1px solid %1; border-radius: 4px; "
-                                        "background: white; }")
-                                 .arg(QColor::fromRgba(AppColors::muted).name()));
+    AppTheme::darRol(marco, QStringLiteral("cajaCampo"));
     auto *fila = new QHBoxLayout(marco);
     fila->setContentsMargins(8, 4, 8, 4);
     campo_ = new QLineEdit(marco);
@@ -84,9 +83,7 @@ ArticuloSearchField::ArticuloSearchField(std::function<void(const ArticuloModel 
 
     caja_ = new QFrame(this);
     caja_->setObjectName(QStringLiteral("articuloSearchResultados"));
-    caja_->setStyleSheet(QStringLiteral("#articuloSearchResultados { border: 1px solid %1; border-radius: 4px; "
-                                        "background: white; }")
-                                 .arg(QColor::fromRgba(AppColors::border).name()));
+    AppTheme::darRol(caja_, QStringLiteral("cajaResultados"));
     auto *cajaLayout = new QVBoxLayout(caja_);
     cajaLayout->setContentsMargins(1, 1, 1, 1);
     modelo_ = new ModeloLista<ArticuloModel>([](const ArticuloModel &a) { return a.id; }, &ArticuloSearchField::tarjeta,

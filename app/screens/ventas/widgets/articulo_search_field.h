@@ -8,7 +8,7 @@
 
 #include "core/widgets/modelo_lista.h"
 #include "models/articulo_model.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/dialogos.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,6 +1,8 @@
 #include "screens/ventas/widgets/cliente_selector_field.h"
 
+#include "core/theme/app_theme.h"
 #include "core/async.h"
+#include "core/widgets/dialogo.h"
 #include "core/clock.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/iconos.h"
@@ -8,8 +10,8 @@
 #include "core/widgets/spinner.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/clientes_providers.h"
-#include "screens/ventas/widgets/campo_con_error.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/campo_con_error.h"
+#include "core/widgets/dialogos.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -148,9 +150,7 @@ ClienteBuscadorDialog::ClienteBuscadorDialog(AlCambiarCliente onChanged, state::
 
     auto *marco = new QFrame(this);
     marco->setObjectName(QStringLiteral("clienteBuscadorMarco"));
-    marco->setStyleSheet(QStringLiteral("#clienteBuscadorMarco { border: 1px solid %1; border-radius: 4px; "
-                                        "background: white; }")
-                                 .arg(QColor::fromRgba(AppColors::muted).name()));
+    AppTheme::darRol(marco, QStringLiteral("cajaCampo"));
     auto *fila = new QHBoxLayout(marco);
     fila->setContentsMargins(8, 2, 8, 2);
     campo_ = new QLineEdit(marco);
@@ -277,10 +277,7 @@ QCoro::Task<> ClienteBuscadorDialog::abrir(QWidget *parent, AlCambiarCliente onC
 {
     QPointer<ClienteBuscadorDialog> dialogo
             = new ClienteBuscadorDialog(std::move(onChanged), container, dialogos::ventana(parent));
-    dialogo->setWindowModality(Qt::WindowModal);
-    dialogo->show();
-    dialogo->campo_->setFocus();
-    co_await EsperaDialogo(dialogo);
+    co_await abrirDialogo(dialogo, dialogo->campo_);
     if (dialogo)
         dialogo->deleteLater();
 }

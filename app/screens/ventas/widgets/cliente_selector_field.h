@@ -7,7 +7,7 @@
 
 #include "core/widgets/modelo_lista.h"
 #include "models/cliente_model.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/dialogos.h"
 
 #include <QDialog>
 #include <QList>

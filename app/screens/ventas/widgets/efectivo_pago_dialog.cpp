@@ -4,8 +4,8 @@
 #include "core/formato.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
-#include "screens/ventas/widgets/campo_con_error.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/campo_con_error.h"
+#include "core/widgets/dialogos.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,7 +70,7 @@ EfectivoPagoDialog::EfectivoPagoDialog(qint64 totalCentavos, QWidget *parent)
     filaVuelto->addStretch(1);
     vuelto_ = etiqueta(QString(), 22, QFont::Bold, filaVuelto_);
     vuelto_->setObjectName(QStringLiteral("efectivoVuelto"));
-    vuelto_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::success).name()));
+    AppTheme::darRol(vuelto_, {}, QStringLiteral("exito"));
     filaVuelto->addWidget(vuelto_);
     columna->addWidget(filaVuelto_);
 

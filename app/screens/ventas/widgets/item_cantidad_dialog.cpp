@@ -1,8 +1,8 @@
 #include "screens/ventas/widgets/item_cantidad_dialog.h"
 
 #include "core/formato.h"
-#include "screens/ventas/widgets/campo_con_error.h"
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/campo_con_error.h"
+#include "core/widgets/dialogos.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "core/async.h"
 #include "core/state/state.h"
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 #include "providers/articulos_providers.h"
 #include "providers/cart_providers.h"
 
@@ -121,9 +121,7 @@ QCoro::Task<> PairingDialog::abrir(QWidget *parent, Buscar buscar, state::Contai
         throw std::logic_error("no hay contenedor de estado");
     QPointer<PairingDialog> dialogo
             = new PairingDialog(std::move(buscar), *container, parent ? parent->window() : nullptr);
-    dialogo->setWindowModality(Qt::WindowModal);
-    dialogo->show();
-    co_await EsperaDialogo(dialogo);
+    co_await abrirDialogo(dialogo);
     if (dialogo)
         dialogo->deleteLater();
 }

@@ -3,7 +3,7 @@
 // esperar() shows it window-modal over the parent's window with the focus in the field and gives
 // the trimmed text when the action was chosen, none when it was cancelled or dismissed.
 
-#include <QDialog>
+#include "core/widgets/dialogo.h"
 
 #include <QCoro/QCoroTask>
 
@@ -12,7 +12,7 @@
 class CampoTexto;
 class QPushButton;
 
-class DialogoCampo : public QDialog
+class DialogoCampo : public MarcoDialogo
 {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 // What the sale, customer and cash dialogs share: the title, the row of actions (a text "Cancelar"
 // and the confirming button; Enter in a field never confirms) and awaiting the dialog.
 
-#include "core/widgets/espera_dialogo.h"
+#include "core/widgets/dialogo.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -36,11 +36,7 @@ template<typename D, typename R>
 QCoro::Task<std::optional<R>> esperar(D *dialogo)
 {
     QPointer<D> d(dialogo);
-    d->setWindowModality(Qt::WindowModal);
-    d->show();
-    if (QWidget *foco = d->focusProxy())
-        foco->setFocus();
-    co_await EsperaDialogo(d);
+    co_await abrirDialogo(d);
     if (!d)
         co_return std::nullopt;
     std::optional<R> r = d->result() == QDialog::Accepted ? d->resultado() : std::nullopt;

@@ -1,4 +1,4 @@
-#include "screens/ventas/widgets/dialogos.h"
+#include "core/widgets/dialogos.h"
 
 #include "core/async.h"
 #include "core/clock.h"

@@ -1,4 +1,4 @@
-#include "screens/ventas/widgets/campo_con_error.h"
+#include "core/widgets/campo_con_error.h"
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -20,8 +20,7 @@ CampoConError::CampoConError(const QString &etiqueta, const QString &prefijo, QW
 
     auto *caja = new QFrame(this);
     caja->setObjectName(QStringLiteral("campoCaja"));
-    caja->setStyleSheet(QStringLiteral("#campoCaja { border: 1px solid %1; border-radius: 4px; background: white; }")
-                                .arg(QColor::fromRgba(AppColors::muted).name()));
+    AppTheme::darRol(caja, QStringLiteral("cajaCampo"));
     auto *fila = new QHBoxLayout(caja);
     fila->setContentsMargins(8, 2, 8, 2);
     fila->setSpacing(2);

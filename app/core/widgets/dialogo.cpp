@@ -1,0 +1,76 @@
+#include "core/widgets/dialogo.h"
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/espera_dialogo.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QCoro::Task<int> abrirDialogo(QDialog *dialogo, QWidget *foco)
+{
+    QPointer<QDialog> d(dialogo);
+    if (!d)
+        co_return QDialog::Rejected;
+    QPointer<QWidget> f(foco ? foco : d->focusProxy());
+    d->setWindowModality(Qt::WindowModal);
+    d->show();
+    if (f)
+        f->setFocus(Qt::OtherFocusReason);
+    const int resultado = co_await EsperaDialogo(d);
+    co_return resultado;
+}
+
+MarcoDialogo::MarcoDialogo(const QString &titulo, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("marcoDialogo"));
+    setWindowTitle(titulo);
+    setStyleSheet(QStringLiteral("QDialog#marcoDialogo { border: 1px solid %1; }")
+                          .arg(QColor::fromRgba(AppColors::muted).name()));
+    columna_ = new QVBoxLayout(this);
+    columna_->setContentsMargins(24, 20, 24, 16);
+    columna_->setSpacing(12);
+    titulo_ = AppTheme::label(titulo, TextRole::Title);
+    titulo_->setObjectName(QStringLiteral("dialogoTitulo"));
+    titulo_->setWordWrap(true);
+    columna_->addWidget(titulo_);
+    cuerpo_ = new QVBoxLayout;
+    cuerpo_->setSpacing(12);
+    columna_->addLayout(cuerpo_, 1);
+}
+
+QList<QPushButton *> MarcoDialogo::acciones(const QList<Accion> &acciones)
+{
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(8);
+    fila->addStretch(1);
+    QList<QPushButton *> botones;
+    for (const Accion &a : acciones) {
+        auto *b = new QPushButton(a.texto, this);
+        b->setAutoDefault(false);
+        if (a.nombre)
+            b->setObjectName(QLatin1String(a.nombre));
+        switch (a.rol) {
+        case Cancelar:
+            b->setProperty("class", "text");
+            connect(b, &QPushButton::clicked, this, &QDialog::reject);
+            break;
+        case Primaria:
+            b->setProperty("class", "primary");
+            b->setDefault(true);
+            connect(b, &QPushButton::clicked, this, &QDialog::accept);
+            primaria_ = b;
+            break;
+        case Otra:
+            b->setProperty("class", "outlined");
+            break;
+        }
+        fila->addWidget(b);
+        botones.append(b);
+    }
+    columna_->addLayout(fila);
+    return botones;
+}
