@@ -20,7 +20,7 @@
 #include "screens/clientes/cliente_form_screen.h"
 #include "screens/clientes/clientes_list_screen.h"
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
-#include "screens/ventas/widgets/campo_con_error.h"
+#include "core/widgets/campo_con_error.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 

@@ -130,8 +130,8 @@ QWidget *ClienteDetailScreen::bloqueCliente()
     nombre_->setObjectName(QStringLiteral("nombreCliente"));
     nombre_->setWordWrap(true);
     fila->addWidget(nombre_, 1);
-    inactivo_ = AppTheme::label(QStringLiteral("Inactivo"), TextRole::Error);
-    AppTheme::setRole(inactivo_, TextRole::Error, true);
+    inactivo_ = new QLabel(QStringLiteral("Inactivo"));
+    AppTheme::darRol(inactivo_, QStringLiteral("insignia"), QStringLiteral("error"));
     inactivo_->setObjectName(QStringLiteral("chipInactivo"));
     inactivo_->hide();
     fila->addWidget(inactivo_, 0, Qt::AlignVCenter);
@@ -203,7 +203,8 @@ QWidget *ClienteDetailScreen::bloqueCuenta()
     c->setSpacing(6);
     auto *filaSaldo = new QHBoxLayout;
     filaSaldo->setSpacing(8);
-    saldo_ = AppTheme::label(QString(), TextRole::Title);
+    saldo_ = new QLabel;
+    saldo_->setTextFormat(Qt::PlainText);
     saldo_->setObjectName(QStringLiteral("saldo"));
     limite_ = AppTheme::label(QString(), TextRole::Caption);
     limite_->setObjectName(QStringLiteral("limite"));
@@ -268,9 +269,8 @@ void ClienteDetailScreen::mostrarCuenta(const ClienteCuentaCorrienteModel &cuent
 {
     saldoCargado_ = cuenta.saldo;
     saldo_->setText(QStringLiteral("Saldo: ") + dinero(cuenta.saldo));
-    const QColor color = colorSaldo(cuenta.saldo, cuenta.limite);
-    saldo_->setProperty("colorSaldo", color.name(QColor::HexArgb));
-    saldo_->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    AppTheme::darRol(saldo_, QStringLiteral("tituloFicha"),
+                     AppTheme::nombreTono(colorSaldo(cuenta.saldo, cuenta.limite)));
     limite_->setText(cuenta.limite ? QStringLiteral("(límite ") + dinero(*cuenta.limite) + QStringLiteral(")")
                                    : QString());
     limite_->setVisible(cuenta.limite.has_value());

@@ -2,7 +2,6 @@
 
 #include "core/form_values.h"
 #include "core/formato.h"
-#include "core/navigation/app_navigator.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/centered_column.h"
@@ -194,20 +193,18 @@ void ClienteFormScreen::_guardar()
     const auto repo = contenedor->read(clientesRepositoryProvider);
     const std::optional<QString> id = cliente_ ? std::optional(cliente_->id) : std::nullopt;
     QPointer<state::Container> c(contenedor);
-    QPointer<ClienteFormScreen> self(this);
-    guardar_->ejecutar([repo, id, cuerpo, c, self]() -> QCoro::Task<> {
+    // Closes the page on success (a creation kept for the sync too), with the customer's id.
+    guardar_->ejecutarYCerrar([repo, id, cuerpo, c]() -> QCoro::Task<QVariant> {
+        ClienteModel guardado;
         if (id)
-            co_await repo->actualizar(*id, cuerpo);
+            guardado = co_await repo->actualizar(*id, cuerpo);
         else
-            co_await repo->crear(cuerpo);
+            guardado = co_await repo->crear(cuerpo);
         if (c) {
             if (id)
                 c->invalidate(clienteDetailProvider(*id));
             c->invalidate(clientesListProvider);
         }
-        if (self && AppNavigator::muestra(self)) {
-            if (AppNavigator *nav = AppNavigator::of(self))
-                nav->removePage(self);
-        }
+        co_return QVariant(guardado.id);
     });
 }

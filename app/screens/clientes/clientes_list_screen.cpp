@@ -30,11 +30,9 @@ QString ClienteListItem::subtitulo(const ClienteModel &c)
 
 DatosTarjeta ClienteListItem::tarjeta(const ClienteModel &c)
 {
-    DatosTarjeta t {.titulo = c.nombre, .subtitulo = subtitulo(c), .chevron = c.activo};
-    if (!c.activo) {
-        t.iconoFinal = QStringLiteral("block");
-        t.colorIconoFinal = AppTheme::tone(Tone::Error);
-    }
+    DatosTarjeta t {.titulo = c.nombre, .subtitulo = subtitulo(c), .chevron = true};
+    if (!c.activo)
+        t.chips.append(ChipTarjeta {.texto = QStringLiteral("Inactivo"), .tono = Tone::Error});
     return t;
 }
 
