@@ -39,7 +39,10 @@ QRgb MovimientoCtaCteItem::tono(const CuentaCorrienteMovimientoModel &m)
 
 DatosTarjeta MovimientoCtaCteItem::tarjeta(const CuentaCorrienteMovimientoModel &m)
 {
-    return DatosTarjeta {.titulo = titulo(m), .subtitulo = subtitulo(m), .codigo = monto(m)};
+    // The amount as a chip in its tone: the bold column before the texts is too narrow for it.
+    return DatosTarjeta {.titulo = titulo(m),
+                         .subtitulo = subtitulo(m),
+                         .chips = {ChipTarjeta {.texto = monto(m), .tono = m.monto > 0 ? Tone::Error : Tone::Success}}};
 }
 
 MovimientoCtaCteItem::MovimientoCtaCteItem(const CuentaCorrienteMovimientoModel &movimiento, QWidget *parent)

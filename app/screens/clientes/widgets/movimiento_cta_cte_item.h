@@ -21,6 +21,6 @@ public:
     static QString monto(const CuentaCorrienteMovimientoModel &m);
     // The amount's tone: danger above zero, success otherwise.
     static QRgb tono(const CuentaCorrienteMovimientoModel &m);
-    // The movement as a row of a list on the kit (ModeloLista): the amount in the bold column.
+    // The movement as a row of a list on the kit (ModeloLista): the amount as a chip in its tone.
     static DatosTarjeta tarjeta(const CuentaCorrienteMovimientoModel &m);
 };
