@@ -337,7 +337,7 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
             const QRect dentro(d.icono.center() - QPoint(kIcono / 2 - 1, kIcono / 2 - 1), QSize(kIcono, kIcono));
             p->drawPixmap(dentro, iconoPixmap(t.icono, Qt::white, kIcono, escala));
         } else {
-            p->drawPixmap(d.icono, iconoPixmap(t.icono, gris, kIcono, escala));
+            p->drawPixmap(d.icono, iconoPixmap(t.icono, t.colorIcono.isValid() ? t.colorIcono : gris, kIcono, escala));
         }
     }
     textos(p, d.titulo, d.lineasTitulo, f.titulo, oscuro);
