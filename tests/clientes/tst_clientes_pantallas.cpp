@@ -206,11 +206,11 @@ void TestClientesPantallas::cuerpo_data()
                           R"("limite_cuenta_corriente":null,"activo":false})");
     EntradaCliente iva = entradaNueva();
     iva.condicionIva = QStringLiteral("no_categorizado");
-    iva.limite = QStringLiteral("-2.50");
-    QTest::newRow("IVA desconocido, límite negativo")
+    iva.limite = QStringLiteral("2.50");
+    QTest::newRow("IVA desconocido, límite con punto decimal")
             << iva << true
             << QByteArray(R"({"nombre":"Marta Gómez","condicion_iva":"no_categorizado",)"
-                          R"("porcentaje_descuento":0,"limite_cuenta_corriente":-250,"activo":true})");
+                          R"("porcentaje_descuento":0,"limite_cuenta_corriente":250,"activo":true})");
 
     const QByteArray nombre = "El nombre es obligatorio";
     const QByteArray limite = "El límite de cuenta corriente no es un monto válido.";
@@ -224,6 +224,8 @@ void TestClientesPantallas::cuerpo_data()
                                       << nombre;
     QTest::newRow("límite con miles") << con([](EntradaCliente &x) { x.limite = QStringLiteral("1.500,50"); })
                                       << false << limite;
+    QTest::newRow("límite negativo") << con([](EntradaCliente &x) { x.limite = QStringLiteral("-2,50"); }) << false
+                                     << limite;
     QTest::newRow("límite infinito") << con([](EntradaCliente &x) { x.limite = QStringLiteral("1e400"); }) << false
                                      << limite;
     QTest::newRow("límite fuera de centavos")

@@ -22,15 +22,16 @@ const QString kNombreObligatorio = QStringLiteral("El nombre es obligatorio");
 const QString kLimiteInvalido = QStringLiteral("El límite de cuenta corriente no es un monto válido.");
 const QString kDescuentoInvalido = QStringLiteral("El descuento tiene que ser un número entero entre 0 y 100.");
 
-// The typed limit in cents; an empty text is no limit. Unreadable: the outer none.
+// The typed limit in cents, read as every typed amount is (leerMontoTecleado); an empty text is no
+// limit. Unreadable: the outer none.
 std::optional<std::optional<qint64>> leerLimite(const QString &texto)
 {
     if (texto.trimmed().isEmpty())
         return std::optional<qint64>();
-    const std::optional<qint64> centavos = centavosONull(texto);
-    if (!centavos)
+    const MontoTecleado monto = leerMontoTecleado(texto);
+    if (!monto.centesimos)
         return std::nullopt;
-    return centavos;
+    return monto.centesimos;
 }
 
 // The typed discount: a whole percent from 0 to 100, 0 when empty; none when it does not read.
