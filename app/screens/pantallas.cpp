@@ -7,6 +7,7 @@
 #include "screens/articulos/stock_faltante_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/camas/camas_screen.h"
+#include "screens/clientes/clientes_list_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/medicacion/medicacion_screen.h"
 #include "screens/menus/menus_screen.h"
@@ -37,6 +38,7 @@ const QHash<QString, Fabrica> &fabricas()
     static const QHash<QString, Fabrica> tabla {
             {QStringLiteral("ArticulosListScreen"), &nueva<ArticulosListScreen>},
             {QStringLiteral("CamasScreen"), &nueva<CamasScreen>},
+            {QStringLiteral("ClientesListScreen"), &nueva<ClientesListScreen>},
             {QStringLiteral("HomeScreen"), &nueva<HomeScreen>},
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
             {QStringLiteral("MedicacionScreen"), &nueva<MedicacionScreen>},
