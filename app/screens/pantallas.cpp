@@ -3,14 +3,18 @@
 #include "core/navigation/paginas.h"
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
+#include "screens/articulos/articulos_list_screen.h"
+#include "screens/articulos/stock_faltante_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/camas/camas_screen.h"
+#include "screens/clientes/clientes_list_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/medicacion/medicacion_screen.h"
 #include "screens/menus/menus_screen.h"
 #include "screens/notificaciones/notificaciones_screen.h"
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
+#include "screens/point/point_cobros_screen.h"
 #include "screens/personal/personal_screen.h"
 #include "screens/residentes/residentes_screen.h"
 #include "screens/turno/turno_screen.h"
@@ -32,7 +36,9 @@ QWidget *nueva()
 const QHash<QString, Fabrica> &fabricas()
 {
     static const QHash<QString, Fabrica> tabla {
+            {QStringLiteral("ArticulosListScreen"), &nueva<ArticulosListScreen>},
             {QStringLiteral("CamasScreen"), &nueva<CamasScreen>},
+            {QStringLiteral("ClientesListScreen"), &nueva<ClientesListScreen>},
             {QStringLiteral("HomeScreen"), &nueva<HomeScreen>},
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
             {QStringLiteral("MedicacionScreen"), &nueva<MedicacionScreen>},
@@ -40,7 +46,9 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("NotificacionesScreen"), &nueva<NotificacionesScreen>},
             {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
             {QStringLiteral("PersonalScreen"), &nueva<PersonalScreen>},
+            {QStringLiteral("PointCobrosScreen"), &nueva<PointCobrosScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
+            {QStringLiteral("StockFaltanteScreen"), &nueva<StockFaltanteScreen>},
             {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},
     };
     return tabla;
@@ -60,8 +68,6 @@ Titulo tituloDe(const QString &nombre)
         if (entrada.screen == nombre)
             return {entrada.label, entrada.section};
     }
-    if (nombre == QLatin1String("PointCobrosScreen"))
-        return {QStringLiteral("Cobros con Point"), AppSection::ventas};
     if (nombre == QLatin1String("ArcaScreen"))
         return {QStringLiteral("Factura electrónica (ARCA)"), std::nullopt};
     if (nombre == QLatin1String("StockFaltanteScreen"))
@@ -95,6 +101,15 @@ QWidget *crearPantalla(const QString &nombre)
     const Titulo t = tituloDe(nombre);
     auto *pagina = new AppScaffold(t.titulo, new QWidget, {.seccion = t.seccion});
     pagina->setObjectName(nombre);
+    return pagina;
+}
+
+QWidget *crearDetalleVenta(const QString &ventaId)
+{
+    // The sale's own screen joins here; until then its titled page.
+    auto *pagina = new AppScaffold(QStringLiteral("Detalle de venta"), new QWidget, {.seccion = AppSection::ventas});
+    pagina->setObjectName(QStringLiteral("VentaDetailScreen"));
+    pagina->setProperty("ventaId", ventaId);
     return pagina;
 }
 

@@ -17,6 +17,8 @@ class QWidget;
 
 // A new page for the screen `nombre`; a titled empty page while that screen is missing.
 QWidget *crearPantalla(const QString &nombre);
+// The page of one sale, by its id.
+QWidget *crearDetalleVenta(const QString &ventaId);
 // A new home page.
 QWidget *crearInicio();
 // A new page of the section when the user may open it (seccionPermitida), else nullptr.

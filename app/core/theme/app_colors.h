@@ -30,6 +30,9 @@ inline constexpr QRgb white = 0xFFFFFFFF;
 inline constexpr QRgb success = 0xFF1E9E6F;
 inline constexpr QRgb warning = 0xFFE8A23C;
 inline constexpr QRgb error = 0xFFE0505F;
+// A charge cancelled (grey blue) or given back (muted red).
+inline constexpr QRgb cancelled = 0xFF6C7A94;
+inline constexpr QRgb refunded = 0xFFCC5B5B;
 // A count that asks for attention without an alert (the bell's badge).
 inline constexpr QRgb attention = 0xFFF08A24;
 // The same tones on the deep background, light enough to read there (errorOnDark: also the error

@@ -78,7 +78,10 @@ QStringList lineas(const QString &texto, const QFont &fuente, int ancho, int max
     if (texto.isEmpty() || ancho <= 0)
         return resultado;
     const QFontMetrics medidas(fuente);
-    QTextLayout layout(texto, fuente);
+    // A "\n" starts a new line, as QTextLayout does at a line separator.
+    QString partido = texto;
+    partido.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(partido, fuente);
     QTextOption opcion;
     opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(opcion);
@@ -89,10 +92,10 @@ QStringList lineas(const QString &texto, const QFont &fuente, int ancho, int max
             break;
         linea.setLineWidth(ancho);
         if (maximo > 0 && resultado.size() == maximo - 1) {
-            resultado << medidas.elidedText(texto.mid(linea.textStart()).simplified(), Qt::ElideRight, ancho);
+            resultado << medidas.elidedText(partido.mid(linea.textStart()).simplified(), Qt::ElideRight, ancho);
             break;
         }
-        resultado << texto.mid(linea.textStart(), linea.textLength()).trimmed();
+        resultado << partido.mid(linea.textStart(), linea.textLength()).trimmed();
     }
     layout.endLayout();
     return resultado;
@@ -337,7 +340,7 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
             const QRect dentro(d.icono.center() - QPoint(kIcono / 2 - 1, kIcono / 2 - 1), QSize(kIcono, kIcono));
             p->drawPixmap(dentro, iconoPixmap(t.icono, Qt::white, kIcono, escala));
         } else {
-            p->drawPixmap(d.icono, iconoPixmap(t.icono, gris, kIcono, escala));
+            p->drawPixmap(d.icono, iconoPixmap(t.icono, t.colorIcono.isValid() ? t.colorIcono : gris, kIcono, escala));
         }
     }
     textos(p, d.titulo, d.lineasTitulo, f.titulo, oscuro);

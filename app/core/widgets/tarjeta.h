@@ -37,10 +37,12 @@ struct ChipTarjeta
 struct DatosTarjeta
 {
     QString titulo;
-    // Under the title; none when empty.
+    // Under the title; none when empty. A "\n" starts a new line.
     QString subtitulo;
     // A line icon (iconos.h) before the texts; none when empty.
     QString icono;
+    // The icon's colour on a row without a badge (a direction, a state); grey when invalid.
+    QColor colorIcono;
     // In bold, in a column of its own before the texts; none when empty.
     QString codigo;
     // The card's tint; none (invalid): a white card, or a plain row.

@@ -1,17 +1,93 @@
 #pragma once
-// A customer's page: "Detalle del cliente" for the customer's id. The customer's data, figures,
-// current account and sales history come with the customers screens; for now it is the titled page.
+// A customer's page, "Detalle del cliente", for the customer's id: the record, what it bought today,
+// this month and this year, its current account (balance against its limit, movements, a payment for
+// users allowed to) and its sales. The four reads go out together when the page is made, and each
+// block shows its own loading and failure; a customer that cannot be read leaves only its error.
+//
+// "Registrar pago" stays disabled from the dialog's opening until the payment has been answered and
+// the account read again. A payment that got no reply may have been recorded, so the account is
+// read again before the failure is said.
 
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/modelo_lista.h"
+#include "models/cliente_model.h"
+#include "models/movimiento_cuenta_model.h"
+#include "models/venta_model.h"
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+class BotonIcono;
+class QLabel;
+class QPushButton;
+class VistaAsincrona;
+class VistaLista;
 
 class ClienteDetailScreen : public AppScaffold
 {
     Q_OBJECT
 public:
     explicit ClienteDetailScreen(const QString &clienteId, QWidget *parent = nullptr);
+    ~ClienteDetailScreen() override;
 
     const QString &clienteId() const { return clienteId_; }
 
+    // The balance's colour: green at zero or below, amber owed within the limit (or without one),
+    // red over the limit.
+    static QColor colorSaldo(qint64 saldo, const std::optional<qint64> &limite);
+    // "0 ventas", "1 venta", "2 ventas".
+    static QString textoVentas(qint64 cantidad);
+
+    void _registrarPago();
+    void _editar();
+
+    VistaAsincrona *vistaCliente() const { return cliente_; }
+    VistaAsincrona *vistaEstadisticas() const { return estadisticas_; }
+    VistaAsincrona *vistaCuenta() const { return cuenta_; }
+    VistaAsincrona *vistaVentas() const { return ventas_; }
+    QLabel *saldo() const { return saldo_; }
+    QLabel *limite() const { return limite_; }
+    QPushButton *botonPago() const { return pago_; }
+    BotonIcono *botonEditar() const { return editar_; }
+    VistaLista *listaMovimientos() const { return listaMovimientos_; }
+    VistaLista *listaVentas() const { return listaVentas_; }
+    const ModeloLista<CuentaCorrienteMovimientoModel> *movimientos() const { return movimientos_; }
+    const ModeloLista<VentaModel> *ventas() const { return ventasModelo_; }
+
 private:
+    QWidget *bloqueCliente();
+    QWidget *bloqueEstadisticas();
+    QWidget *bloqueCuenta();
+    QWidget *bloqueVentas();
+    void mostrarCliente(const ClienteModel &c);
+    void mostrarCuenta(const ClienteCuentaCorrienteModel &cuenta);
+    void abrirVenta(const VentaModel &venta);
+    void setPagando(bool pagando);
+
     QString clienteId_;
+    std::optional<ClienteModel> ultimo_;
+    std::optional<qint64> saldoCargado_;
+    bool pagando_ = false;
+
+    VistaAsincrona *cliente_ = nullptr;
+    VistaAsincrona *estadisticas_ = nullptr;
+    VistaAsincrona *cuenta_ = nullptr;
+    VistaAsincrona *ventas_ = nullptr;
+    BotonIcono *editar_ = nullptr;
+    QPushButton *pago_ = nullptr;
+
+    QLabel *nombre_ = nullptr;
+    QLabel *inactivo_ = nullptr;
+    QLabel *condicion_ = nullptr;
+    QLabel *datos_ = nullptr;
+    QList<QLabel *> periodos_; // title, total and count of each card, in order
+    QLabel *saldo_ = nullptr;
+    QLabel *limite_ = nullptr;
+
+    ModeloLista<CuentaCorrienteMovimientoModel> *movimientos_;
+    ModeloLista<VentaModel> *ventasModelo_;
+    VistaLista *listaMovimientos_ = nullptr;
+    VistaLista *listaVentas_ = nullptr;
 };

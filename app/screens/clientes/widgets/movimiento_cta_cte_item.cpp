@@ -37,6 +37,14 @@ QRgb MovimientoCtaCteItem::tono(const CuentaCorrienteMovimientoModel &m)
     return m.monto > 0 ? AppColors::error : AppColors::success;
 }
 
+DatosTarjeta MovimientoCtaCteItem::tarjeta(const CuentaCorrienteMovimientoModel &m)
+{
+    // The amount as a chip in its tone: the bold column before the texts is too narrow for it.
+    return DatosTarjeta {.titulo = titulo(m),
+                         .subtitulo = subtitulo(m),
+                         .chips = {ChipTarjeta {.texto = monto(m), .tono = m.monto > 0 ? Tone::Error : Tone::Success}}};
+}
+
 MovimientoCtaCteItem::MovimientoCtaCteItem(const CuentaCorrienteMovimientoModel &movimiento, QWidget *parent)
     : QWidget(parent)
 {

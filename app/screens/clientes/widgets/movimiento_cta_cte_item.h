@@ -3,6 +3,7 @@
 // "Ajuste"), the date, who made it and the note, and the signed amount (red when it raises what is
 // owed, green otherwise). No tap action.
 
+#include "core/widgets/tarjeta.h"
 #include "models/movimiento_cuenta_model.h"
 
 #include <QWidget>
@@ -20,4 +21,6 @@ public:
     static QString monto(const CuentaCorrienteMovimientoModel &m);
     // The amount's tone: danger above zero, success otherwise.
     static QRgb tono(const CuentaCorrienteMovimientoModel &m);
+    // The movement as a row of a list on the kit (ModeloLista): the amount as a chip in its tone.
+    static DatosTarjeta tarjeta(const CuentaCorrienteMovimientoModel &m);
 };

@@ -37,6 +37,16 @@ QString VentaHistorialItem::subtitulo(const VentaModel &v)
     return partes.join(QStringLiteral(" · "));
 }
 
+DatosTarjeta VentaHistorialItem::tarjeta(const VentaModel &v)
+{
+    const bool anulada = v.estaAnulada();
+    return DatosTarjeta {.titulo = titulo(v),
+                         .subtitulo = subtitulo(v),
+                         .icono = anulada ? QStringLiteral("block") : QStringLiteral("long_receipt"),
+                         .tinte = QColor::fromRgba(anulada ? AppColors::error : AppColors::success),
+                         .chevron = true};
+}
+
 VentaHistorialItem::VentaHistorialItem(const VentaModel &venta, std::function<void()> alTocar, QWidget *parent)
     : QWidget(parent), alTocar_(std::move(alTocar))
 {

@@ -1,0 +1,542 @@
+// The customers' screens against the fake service and a real local store: the form's body and its
+// refusals, the offline creation, the detail's blocks, balance colours, permissions and payment, and
+// the list's search.
+
+#include "core/navigation/app_navigator.h"
+#include "core/network/api_client.h"
+#include "core/offline/app_database.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/boton_icono.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/primary_button.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
+#include "fake_platform.h"
+#include "fake_service.h"
+#include "providers/clientes_providers.h"
+#include "providers/database_providers.h"
+#include "screens/clientes/cliente_detail_screen.h"
+#include "screens/clientes/cliente_form_screen.h"
+#include "screens/clientes/clientes_list_screen.h"
+#include "screens/clientes/widgets/pago_cta_cte_dialog.h"
+#include "core/widgets/campo_con_error.h"
+#include "sesion_de_prueba.h"
+#include "test_helpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(EntradaCliente)
+Q_DECLARE_METATYPE(Tone)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+namespace {
+
+const QString kClientes = QStringLiteral("/gestion/api/clientes");
+
+Json clienteJson(const char *id, const char *nombre)
+{
+    return Json {{"id", id},
+                 {"nombre", nombre},
+                 {"dni_cuit", "20-1"},
+                 {"condicion_iva", "consumidor_final"},
+                 {"direccion", "Mitre 1"},
+                 {"telefono", nullptr},
+                 {"email", nullptr},
+                 {"zona", "Centro"},
+                 {"porcentaje_descuento", 10},
+                 {"activo", true},
+                 {"limite_cuenta_corriente", 50000}};
+}
+
+Json pagina(Json data)
+{
+    return Json {{"data", data}, {"current_page", 1}, {"last_page", 1}, {"total", Json(data.size())}};
+}
+
+Json cuentaJson(qint64 saldo)
+{
+    return Json {{"saldo", saldo},
+                 {"limite", 50000},
+                 {"movimientos", pagina(Json::array({Json {{"id", "m1"},
+                                                           {"tipo", "venta"},
+                                                           {"monto", saldo},
+                                                           {"created_at", "2026-12-01T10:00:00-03:00"},
+                                                           {"usuario", nullptr},
+                                                           {"nota", nullptr}}}))}};
+}
+
+Json estadisticasJson()
+{
+    return Json {{"hoy", {{"total", 0}, {"cantidad", 0}}},
+                 {"mes", {{"total", 250}, {"cantidad", 1}}},
+                 {"anio", {{"total", 1250}, {"cantidad", 2}}}};
+}
+
+const QStringList kTodos {QStringLiteral("modificar_clientes"), QStringLiteral("actualizar_caja")};
+
+struct Entorno
+{
+    explicit Entorno(QStringList permisos = kTodos)
+    {
+        testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba(permisos));
+        plataforma.setKeychainValue(QStringLiteral("device_id"), QStringLiteral("dev-1"));
+        servicio.on("GET", kClientes).respond(200, pagina(Json::array({clienteJson("c1", "Marta Gómez")})));
+        servicio.on("GET", kClientes + "/c1").respond(200, clienteJson("c1", "Marta Gómez"));
+        servicio.on("GET", kClientes + "/c1/cuenta-corriente").respond(200, cuentaJson(30000));
+        servicio.on("GET", kClientes + "/c1/estadisticas").respond(200, estadisticasJson());
+        servicio.on("GET", kClientes + "/c1/ventas").respond(200, pagina(Json::array()));
+    }
+
+    testkit::FakePlatform plataforma;
+    FakeService servicio;
+    QTemporaryDir dir;
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
+    state::Container contenedor {
+            state::override(apiClientProvider,
+                            [this](state::Ref &) {
+                                return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+                            }),
+            state::override(appDatabaseProvider, [this](state::Ref &) { return db; })};
+    AppNavigator nav;
+
+    qsizetype lecturas(const QString &ruta) const { return servicio.requestsTo("GET", ruta.toUtf8()).size(); }
+    // The requests to the customers' endpoints (the frame's top bar asks for others).
+    qsizetype pedidos() const
+    {
+        qsizetype n = 0;
+        for (const FakeRequest &r : servicio.requests())
+            n += r.path.startsWith(kClientes.toUtf8()) ? 1 : 0;
+        return n;
+    }
+};
+
+QString mensaje(QWidget *w)
+{
+    const SnackBar *bar = SnackBar::current(w);
+    return bar ? bar->text() : QString();
+}
+
+template<typename D>
+D *abierto()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<D *>(w); d && d->isVisible())
+            return d;
+    }
+    return nullptr;
+}
+
+EntradaCliente entradaNueva()
+{
+    EntradaCliente e;
+    e.nombre = QStringLiteral("  Marta Gómez ");
+    e.condicionIva = QStringLiteral("monotributista");
+    return e;
+}
+
+bool cargada(VistaAsincrona *v)
+{
+    return v->estado() == VistaAsincrona::Estado::contenido;
+}
+
+} // namespace
+
+class TestClientesPantallas : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cuerpo_data();
+    void cuerpo();
+    void formularioDeUnClienteGuardado();
+    void entradaInvalidaNoEnvia_data();
+    void entradaInvalidaNoEnvia();
+    void creacionSinConexionCierra();
+    void actualizacionRefrescaDetalleYLista();
+    void detalleConUnBloqueFallido();
+    void colorDelSaldo_data();
+    void colorDelSaldo();
+    void botonesPorPermiso_data();
+    void botonesPorPermiso();
+    void pagoUnaSolaVez();
+    void pagoRechazado();
+    void busquedaPorTecla();
+    void reabrirMuestraLaBusqueda();
+};
+
+void TestClientesPantallas::cuerpo_data()
+{
+    QTest::addColumn<EntradaCliente>("entrada");
+    QTest::addColumn<bool>("edicion");
+    QTest::addColumn<QByteArray>("esperado"); // the JSON text, or the refusal's message
+
+    EntradaCliente e = entradaNueva();
+    QTest::newRow("nuevo mínimo") << e << false
+                                  << QByteArray(R"({"nombre":"Marta Gómez","condicion_iva":"monotributista",)"
+                                                R"("porcentaje_descuento":0,"limite_cuenta_corriente":null})");
+    e.dniCuit = QStringLiteral(" 27-1 ");
+    e.direccion = QStringLiteral("Mitre 1");
+    e.telefono = QStringLiteral("341");
+    e.email = QStringLiteral("m@x.com");
+    e.zona = QStringLiteral("Sur");
+    e.descuento = QStringLiteral("15");
+    e.limite = QStringLiteral("15,5");
+    QTest::newRow("nuevo completo")
+            << e << false
+            << QByteArray(R"({"nombre":"Marta Gómez","dni_cuit":"27-1","condicion_iva":"monotributista",)"
+                          R"("direccion":"Mitre 1","telefono":"341","email":"m@x.com","zona":"Sur",)"
+                          R"("porcentaje_descuento":15,"limite_cuenta_corriente":1550})");
+    EntradaCliente edit = e;
+    edit.direccion = QStringLiteral("   ");
+    edit.activo = false;
+    edit.limite = QString();
+    QTest::newRow("edición: campo vaciado, sin límite")
+            << edit << true
+            << QByteArray(R"({"nombre":"Marta Gómez","dni_cuit":"27-1","condicion_iva":"monotributista",)"
+                          R"("telefono":"341","email":"m@x.com","zona":"Sur","porcentaje_descuento":15,)"
+                          R"("limite_cuenta_corriente":null,"activo":false})");
+    EntradaCliente iva = entradaNueva();
+    iva.condicionIva = QStringLiteral("no_categorizado");
+    iva.limite = QStringLiteral("2.50");
+    QTest::newRow("IVA desconocido, límite con punto decimal")
+            << iva << true
+            << QByteArray(R"({"nombre":"Marta Gómez","condicion_iva":"no_categorizado",)"
+                          R"("porcentaje_descuento":0,"limite_cuenta_corriente":250,"activo":true})");
+
+    const QByteArray nombre = "El nombre es obligatorio";
+    const QByteArray limite = "El límite de cuenta corriente no es un monto válido.";
+    const QByteArray descuento = "El descuento tiene que ser un número entero entre 0 y 100.";
+    auto con = [](void (*cambiar)(EntradaCliente &)) {
+        EntradaCliente x = entradaNueva();
+        cambiar(x);
+        return x;
+    };
+    QTest::newRow("nombre en blanco") << con([](EntradaCliente &x) { x.nombre = QStringLiteral("   "); }) << false
+                                      << nombre;
+    QTest::newRow("límite con miles") << con([](EntradaCliente &x) { x.limite = QStringLiteral("1.500,50"); })
+                                      << false << limite;
+    QTest::newRow("límite negativo") << con([](EntradaCliente &x) { x.limite = QStringLiteral("-2,50"); }) << false
+                                     << limite;
+    QTest::newRow("límite infinito") << con([](EntradaCliente &x) { x.limite = QStringLiteral("1e400"); }) << false
+                                     << limite;
+    QTest::newRow("límite fuera de centavos")
+            << con([](EntradaCliente &x) { x.limite = QStringLiteral("99999999999999999"); }) << false << limite;
+    QTest::newRow("descuento decimal") << con([](EntradaCliente &x) { x.descuento = QStringLiteral("10.5"); })
+                                       << false << descuento;
+    QTest::newRow("descuento texto") << con([](EntradaCliente &x) { x.descuento = QStringLiteral("abc"); }) << false
+                                     << descuento;
+    QTest::newRow("descuento 150") << con([](EntradaCliente &x) { x.descuento = QStringLiteral("150"); }) << false
+                                   << descuento;
+    QTest::newRow("descuento -5") << con([](EntradaCliente &x) { x.descuento = QStringLiteral("-5"); }) << false
+                                  << descuento;
+    QTest::newRow("descuento 100") << con([](EntradaCliente &x) { x.descuento = QStringLiteral("100"); }) << false
+                                   << QByteArray(R"({"nombre":"Marta Gómez","condicion_iva":"monotributista",)"
+                                                 R"("porcentaje_descuento":100,"limite_cuenta_corriente":null})");
+}
+
+void TestClientesPantallas::cuerpo()
+{
+    QFETCH(EntradaCliente, entrada);
+    QFETCH(bool, edicion);
+    QFETCH(QByteArray, esperado);
+    const std::variant<Json, QString> r = cuerpoCliente(entrada, edicion);
+    if (const QString *m = std::get_if<QString>(&r))
+        QCOMPARE(*m, QString::fromUtf8(esperado));
+    else
+        QCOMPARE(QByteArray::fromStdString(std::get<Json>(r).dump()), esperado);
+}
+
+void TestClientesPantallas::formularioDeUnClienteGuardado()
+{
+    Entorno e;
+    ClienteModel c(QStringLiteral("c1"), QStringLiteral("Kiosco"));
+    c.condicionIva = QStringLiteral("no_categorizado");
+    c.limiteCuentaCorriente = 250;
+    c.activo = false;
+    ClienteFormScreen form(c);
+    QCOMPARE(form.titulo(), QStringLiteral("Editar cliente"));
+    QCOMPARE(form.campo(QStringLiteral("porcentaje_descuento"))->text(), QString()); // 0 shows empty
+    QCOMPARE(form.campo(QStringLiteral("limite_cuenta_corriente"))->text(), QStringLiteral("2.50"));
+    // The stored condition outside the four is one more entry, chosen, and goes back unchanged.
+    QCOMPARE(form.condicionIva()->count(), 5);
+    QCOMPARE(form.condicionIva()->currentText(), QStringLiteral("no_categorizado"));
+    QVERIFY(form.activo() && !form.activo()->isChecked());
+    const Json cuerpo = std::get<Json>(cuerpoCliente(form.entrada(), form.edicion()));
+    QCOMPARE(cuerpo["condicion_iva"], Json("no_categorizado"));
+    QCOMPARE(cuerpo["porcentaje_descuento"], Json(0));
+    QCOMPARE(cuerpo["limite_cuenta_corriente"], Json(250));
+    QCOMPARE(cuerpo["activo"], Json(false));
+
+    ClienteFormScreen nuevo;
+    QCOMPARE(nuevo.titulo(), QStringLiteral("Nuevo cliente"));
+    QVERIFY(!nuevo.activo());
+    QCOMPARE(nuevo.condicionIva()->count(), 4);
+    QCOMPARE(nuevo.condicionIva()->currentData().toString(), QStringLiteral("consumidor_final"));
+}
+
+void TestClientesPantallas::entradaInvalidaNoEnvia_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("nombre") << "nombre" << "  " << "El nombre es obligatorio";
+    QTest::newRow("límite") << "limite_cuenta_corriente" << "1.500,50"
+                            << "El límite de cuenta corriente no es un monto válido.";
+    QTest::newRow("descuento") << "porcentaje_descuento" << "10.5"
+                               << "El descuento tiene que ser un número entero entre 0 y 100.";
+}
+
+void TestClientesPantallas::entradaInvalidaNoEnvia()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, texto);
+    QFETCH(QString, mensaje);
+    Entorno e;
+    auto *form = new ClienteFormScreen(std::nullopt);
+    e.nav.push(form);
+    e.nav.show();
+    form->campo(QStringLiteral("nombre"))->setText(QStringLiteral("Marta"));
+    form->campo(QStringLiteral("zona"))->setText(QStringLiteral("Sur"));
+    form->campo(campo)->setText(texto);
+    const qsizetype antes = e.pedidos();
+    form->boton()->click();
+    QCOMPARE(::mensaje(form), mensaje);
+    QVERIFY(!form->boton()->isBusy());
+    QTest::qWait(50);
+    QCOMPARE(e.pedidos(), antes);
+    QCOMPARE(form->campo(campo)->text(), texto);
+    QCOMPARE(form->campo(QStringLiteral("zona"))->text(), QStringLiteral("Sur"));
+    QCOMPARE(e.nav.currentPage(), form);
+}
+
+void TestClientesPantallas::creacionSinConexionCierra()
+{
+    Entorno e;
+    e.servicio.setMode(FakeService::Mode::Refuse);
+    auto *base = new QWidget;
+    e.nav.push(base);
+    auto *form = new ClienteFormScreen(std::nullopt);
+    e.nav.push(form);
+    e.nav.show();
+    form->campo(QStringLiteral("nombre"))->setText(QStringLiteral("Kiosco La Esquina"));
+    form->campo(QStringLiteral("limite_cuenta_corriente"))->setText(QStringLiteral("15,5"));
+    form->boton()->click();
+    QVERIFY(testkit::waitUntil([&]() { return e.nav.currentPage() == base; }));
+
+    const auto filas = testkit::run(e.db->localClientes().select());
+    QCOMPARE(filas.size(), 1);
+    QVERIFY(filas[0].pendienteSync);
+    QCOMPARE(filas[0].nombre, QStringLiteral("Kiosco La Esquina"));
+    QCOMPARE(filas[0].limiteCuentaCorriente, std::optional<qint64>(1550));
+    const auto ops = testkit::run(e.db->operacionesPendientes().select());
+    QCOMPARE(ops.size(), 1);
+    QCOMPARE(ops[0].tipoOperacion, QStringLiteral("crear_cliente"));
+    QCOMPARE(ops[0].entidadLocalId, filas[0].id);
+}
+
+void TestClientesPantallas::actualizacionRefrescaDetalleYLista()
+{
+    Entorno e;
+    Json actualizado = clienteJson("c1", "Marta Gómez de Paz");
+    e.servicio.on("PUT", kClientes + "/c1").respond(200, actualizado);
+    const auto lista = e.contenedor.listen(clientesListProvider, [](const auto &) { });
+    QVERIFY(testkit::waitUntil([&]() { return e.lecturas(kClientes) == 1; }));
+
+    auto *detalle = new ClienteDetailScreen(QStringLiteral("c1"));
+    e.nav.push(detalle);
+    e.nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return cargada(detalle->vistaCliente()); }));
+    QVERIFY(detalle->botonEditar());
+    detalle->botonEditar()->click();
+    auto *form = qobject_cast<ClienteFormScreen *>(e.nav.currentPage());
+    QVERIFY(form);
+    QCOMPARE(form->campo(QStringLiteral("nombre"))->text(), QStringLiteral("Marta Gómez"));
+    e.servicio.on("GET", kClientes + "/c1").respond(200, actualizado);
+    form->campo(QStringLiteral("nombre"))->setText(QStringLiteral("Marta Gómez de Paz"));
+    form->boton()->click();
+    QVERIFY(testkit::waitUntil([&]() { return e.nav.currentPage() == detalle; }));
+
+    const FakeRequest put = e.servicio.requestsTo("PUT", (kClientes + "/c1").toUtf8()).value(0);
+    QCOMPARE(put.json()["nombre"], Json("Marta Gómez de Paz"));
+    QCOMPARE(put.json()["activo"], Json(true));
+    QVERIFY(testkit::waitUntil([&]() { return e.lecturas(kClientes) == 2; }));
+    QVERIFY(testkit::waitUntil([&]() {
+        return detalle->findChild<QLabel *>(QStringLiteral("nombreCliente"))->text()
+                == QStringLiteral("Marta Gómez de Paz");
+    }));
+}
+
+void TestClientesPantallas::detalleConUnBloqueFallido()
+{
+    Entorno e;
+    // A reply that does not read fails at once (no retries).
+    e.servicio.on("GET", kClientes + "/c1/estadisticas").respond(200, Json::object());
+    auto *detalle = new ClienteDetailScreen(QStringLiteral("c1"));
+    e.nav.push(detalle);
+    e.nav.show();
+    QVERIFY(testkit::waitUntil([&]() {
+        return detalle->vistaEstadisticas()->estado() == VistaAsincrona::Estado::error;
+    }));
+    QVERIFY(testkit::waitUntil([&]() { return cargada(detalle->vistaCuenta()) && cargada(detalle->vistaVentas()); }));
+    QVERIFY(cargada(detalle->vistaCliente()));
+    QCOMPARE(detalle->saldo()->text(), QStringLiteral("Saldo: $300.00"));
+    QCOMPARE(detalle->limite()->text(), QStringLiteral("(límite $500.00)"));
+    QCOMPARE(detalle->movimientos()->filas().size(), 1);
+    QVERIFY(detalle->listaVentas()->vacia());
+    QCOMPARE(detalle->findChild<QLabel *>(QStringLiteral("condicionIva"))->text(),
+             QStringLiteral("Condición IVA: Consumidor Final"));
+    QCOMPARE(detalle->findChild<QLabel *>(QStringLiteral("datosCliente"))->text(),
+             QStringLiteral("DNI/CUIT: 20-1\nDirección: Mitre 1\nZona: Centro\nDescuento: 10%"));
+    // The four reads left together, when the page was made.
+    for (const QString &ruta : {QStringLiteral("/c1"), QStringLiteral("/c1/cuenta-corriente"),
+                                QStringLiteral("/c1/estadisticas"), QStringLiteral("/c1/ventas")})
+        QCOMPARE(e.lecturas(kClientes + ruta), 1);
+}
+
+void TestClientesPantallas::colorDelSaldo_data()
+{
+    QTest::addColumn<qint64>("saldo");
+    QTest::addColumn<std::optional<qint64>>("limite");
+    QTest::addColumn<Tone>("tono");
+    QTest::newRow("a favor") << qint64(-500) << std::optional<qint64>() << Tone::Success;
+    QTest::newRow("cero") << qint64(0) << std::optional<qint64>(0) << Tone::Success;
+    QTest::newRow("sin límite") << qint64(500) << std::optional<qint64>() << Tone::Warning;
+    QTest::newRow("en el límite") << qint64(500) << std::optional<qint64>(500) << Tone::Warning;
+    QTest::newRow("pasado") << qint64(501) << std::optional<qint64>(500) << Tone::Error;
+}
+
+void TestClientesPantallas::colorDelSaldo()
+{
+    QFETCH(qint64, saldo);
+    QFETCH(std::optional<qint64>, limite);
+    QFETCH(Tone, tono);
+    QCOMPARE(ClienteDetailScreen::colorSaldo(saldo, limite), AppTheme::tone(tono));
+}
+
+void TestClientesPantallas::botonesPorPermiso_data()
+{
+    QTest::addColumn<QStringList>("permisos");
+    QTest::addColumn<bool>("editar");
+    QTest::addColumn<bool>("pagar");
+    QTest::newRow("ambos") << kTodos << true << true;
+    QTest::newRow("solo clientes") << QStringList {QStringLiteral("modificar_clientes")} << true << false;
+    QTest::newRow("solo caja") << QStringList {QStringLiteral("actualizar_caja")} << false << true;
+    QTest::newRow("ninguno") << QStringList {} << false << false;
+}
+
+void TestClientesPantallas::botonesPorPermiso()
+{
+    QFETCH(QStringList, permisos);
+    QFETCH(bool, editar);
+    QFETCH(bool, pagar);
+    Entorno e(permisos);
+    ClienteDetailScreen detalle(QStringLiteral("c1"));
+    QCOMPARE(detalle.botonEditar() != nullptr, editar);
+    QCOMPARE(detalle.botonPago() != nullptr, pagar);
+    ClientesListScreen lista;
+    QCOMPARE(!lista.botonNuevo()->isHidden(), editar);
+}
+
+void TestClientesPantallas::pagoUnaSolaVez()
+{
+    Entorno e;
+    e.servicio.on("POST", kClientes + "/c1/pagos").delay(300ms).respond(201, Json {{"saldo", 10000}});
+    auto *detalle = new ClienteDetailScreen(QStringLiteral("c1"));
+    e.nav.push(detalle);
+    e.nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return cargada(detalle->vistaCuenta()); }));
+    detalle->botonPago()->click();
+    PagoCtaCteDialog *dialogo = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (dialogo = abierto<PagoCtaCteDialog>()) != nullptr; }));
+    QVERIFY(!detalle->botonPago()->isEnabled());
+    detalle->_registrarPago(); // a second press while the first runs does nothing
+    dialogo->campoMonto()->setText(QStringLiteral("200"));
+    e.servicio.on("GET", kClientes + "/c1/cuenta-corriente").respond(200, cuentaJson(10000));
+    dialogo->findChild<QPushButton *>(QStringLiteral("dialogoConfirmar"))->click();
+    QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("POST", (kClientes + "/c1/pagos").toUtf8()).size() == 1; }));
+    QVERIFY(!detalle->botonPago()->isEnabled());
+    QVERIFY(testkit::waitUntil([&]() { return mensaje(detalle) == QStringLiteral("Pago registrado"); }));
+    QVERIFY(detalle->botonPago()->isEnabled());
+    QCOMPARE(detalle->saldo()->text(), QStringLiteral("Saldo: $100.00"));
+    QCOMPARE(e.lecturas(kClientes + "/c1/cuenta-corriente"), 2);
+    QCOMPARE(e.lecturas(kClientes + "/c1/estadisticas"), 1);
+    const Json body = e.servicio.requestsTo("POST", (kClientes + "/c1/pagos").toUtf8()).value(0).json();
+    QCOMPARE(body["monto"], Json(20000));
+    QCOMPARE(body["forma_pago"], Json("efectivo"));
+    QVERIFY(body["nota"].is_null());
+}
+
+void TestClientesPantallas::pagoRechazado()
+{
+    Entorno e;
+    e.servicio.on("POST", kClientes + "/c1/pagos").respond(422, Json {{"message", "La caja está cerrada."}});
+    auto *detalle = new ClienteDetailScreen(QStringLiteral("c1"));
+    e.nav.push(detalle);
+    e.nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return cargada(detalle->vistaCuenta()); }));
+    detalle->botonPago()->click();
+    PagoCtaCteDialog *dialogo = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (dialogo = abierto<PagoCtaCteDialog>()) != nullptr; }));
+    dialogo->campoMonto()->setText(QStringLiteral("1,5"));
+    dialogo->findChild<QPushButton *>(QStringLiteral("dialogoConfirmar"))->click();
+    QVERIFY(testkit::waitUntil([&]() { return !mensaje(detalle).isEmpty(); }));
+    QCOMPARE(mensaje(detalle), QStringLiteral("No se pudo registrar: La caja está cerrada."));
+    QVERIFY(detalle->botonPago()->isEnabled());
+    QCOMPARE(e.lecturas(kClientes + "/c1/cuenta-corriente"), 1);
+}
+
+void TestClientesPantallas::busquedaPorTecla()
+{
+    Entorno e;
+    // The first keystroke's reply arrives after the second's: the latest text wins.
+    e.servicio.on("GET", kClientes)
+            .onlyIf([](const FakeRequest &r) { return r.queryValue(QStringLiteral("search")) == QStringLiteral("M"); })
+            .delay(400ms)
+            .respond(200, pagina(Json::array({clienteJson("c1", "Marta"), clienteJson("c2", "Mario")})));
+    e.servicio.on("GET", kClientes)
+            .onlyIf([](const FakeRequest &r) { return r.queryValue(QStringLiteral("search")) == QStringLiteral("Ma"); })
+            .respond(200, pagina(Json::array({clienteJson("c3", "Mabel")})));
+    auto *lista = new ClientesListScreen;
+    e.nav.push(lista);
+    e.nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return cargada(lista->vista()); }));
+    testkit::typeText(lista->busqueda(), QStringLiteral("Ma"));
+    QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kClientes.toUtf8()).size() == 3; }));
+    QTest::qWait(600); // the late reply for "M" has come and gone
+    QCOMPARE(lista->clientes()->filas().size(), 1);
+    QCOMPARE(lista->clientes()->fila(0).nombre, QStringLiteral("Mabel"));
+    const auto pedidos = e.servicio.requestsTo("GET", kClientes.toUtf8());
+    QVERIFY(!pedidos[0].hasQueryItem(QStringLiteral("search")));
+    QCOMPARE(pedidos[1].queryValue(QStringLiteral("search")), QStringLiteral("M"));
+    QCOMPARE(pedidos[2].queryValue(QStringLiteral("search")), QStringLiteral("Ma"));
+
+    // "&" and "#" reach the service as typed, as part of the search.
+    lista->busqueda()->clear();
+    testkit::typeText(lista->busqueda(), QStringLiteral("a&b#"));
+    auto ultima = [&e]() { return e.servicio.requestsTo("GET", kClientes.toUtf8()).last(); };
+    QVERIFY(testkit::waitUntil([&]() { return ultima().queryValue(QStringLiteral("search")) == QStringLiteral("a&b#"); }));
+    QVERIFY(!ultima().hasQueryItem(QStringLiteral("b#")));
+}
+
+void TestClientesPantallas::reabrirMuestraLaBusqueda()
+{
+    Entorno e;
+    e.contenedor.set(clienteFiltersProvider, ClienteFilters {}.copyWith(QStringLiteral("farmacia")));
+    ClientesListScreen lista;
+    QCOMPARE(lista.busqueda()->text(), QStringLiteral("farmacia"));
+    QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kClientes.toUtf8()).size() == 1; }));
+    QCOMPARE(e.servicio.requestsTo("GET", kClientes.toUtf8()).last().queryValue(QStringLiteral("search")),
+             QStringLiteral("farmacia"));
+}
+
+QTEST_MAIN(TestClientesPantallas)
+#include "tst_clientes_pantallas.moc"
