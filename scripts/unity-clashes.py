@@ -82,7 +82,8 @@ def main():
         left = [files - alone for files in groups.values() if len(files - alone) > 1]
         if not left:
             break
-        alone.add(collections.Counter(f for files in left for f in files).most_common(1)[0][0])
+        counts = collections.Counter(f for files in left for f in files)
+        alone.add(max(sorted(counts), key=lambda f: counts[f]))
     for f in sorted(alone):
         print(f'    {f}')
 
