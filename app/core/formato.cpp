@@ -95,3 +95,13 @@ QString textoMes(QDate dia)
         return {};
     return QString::fromUtf8(nombres[dia.month() - 1]) + QLatin1Char(' ') + QString::number(dia.year());
 }
+
+QString decimal(double valor, int decimales)
+{
+    return QString::number(valor, 'f', decimales).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString cantidad(qint64 n, const QString &singular, const QString &plural)
+{
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? singular : plural);
+}

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void saveAndClose();
     void refusalFocusesFirstField_data();
     void refusalFocusesFirstField();
+    void enterInTheLastFieldSaves();
 };
 
 void TestAccionGuardar::outcome_data()
@@ -423,6 +424,17 @@ void TestAccionGuardar::refusalFocusesFirstField()
     QTest::keyClick(campo->editor(), Qt::Key_A);
     QVERIFY(!campo->errorText());
     QVERIFY(f.abajo->errorText().has_value());
+}
+
+// Enter in the form's last field presses its one save; Enter elsewhere does not.
+void TestAccionGuardar::enterInTheLastFieldSaves()
+{
+    Formulario f;
+    QSignalSpy pulsado(f.boton, &QAbstractButton::clicked);
+    QTest::keyClick(f.arriba->editor(), Qt::Key_Return);
+    QCOMPARE(pulsado.count(), 0);
+    QTest::keyClick(f.abajo->editor(), Qt::Key_Return);
+    QCOMPARE(pulsado.count(), 1);
 }
 
 QTEST_MAIN(TestAccionGuardar)

@@ -121,6 +121,10 @@ int requestsUnderWay(const QObject &client, const QByteArray &method = {}, const
 // Spins the event loop until `done` returns true or `timeoutMs` passes; returns `done()`.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = int(kRunTimeout.count()));
 
+// Reads every node of the accessible tree under `widget` as a screen reader does (names,
+// descriptions, roles, states, places, children); gives how many nodes it read.
+int leerArbolAccesible(QWidget *widget);
+
 // The folder named by QUELVARA_SHOTS, where pictures for a look by eye go; empty when unset.
 QString carpetaFotos();
 
