@@ -49,7 +49,9 @@ bool AccionGuardar::eventFilter(QObject *objeto, QEvent *evento)
         return QObject::eventFilter(objeto, evento);
     pagina_->removeEventFilter(this);
     QAbstractButton *boton = controles_.isEmpty() ? nullptr : qobject_cast<QAbstractButton *>(controles_.first().data());
-    if (!boton || pagina_->findChildren<AccionGuardar *>(Qt::FindDirectChildrenOnly).size() != 1)
+    // Only on the frame's pages: the sign-in screens answer Enter on their own.
+    if (!boton || !pagina_->inherits("AppScaffold")
+        || pagina_->findChildren<AccionGuardar *>(Qt::FindDirectChildrenOnly).size() != 1)
         return false;
     // The last line field in the order Tab goes through the page.
     QLineEdit *ultimo = nullptr;
@@ -63,9 +65,7 @@ bool AccionGuardar::eventFilter(QObject *objeto, QEvent *evento)
             && !qobject_cast<QAbstractSpinBox *>(campo->parentWidget()))
             ultimo = campo;
     }
-    // A field whose Enter already does something of its own keeps it.
-    static const QMetaMethod enter = QMetaMethod::fromSignal(&QLineEdit::returnPressed);
-    if (ultimo && !ultimo->isSignalConnected(enter)) {
+    if (ultimo) {
         QPointer<QAbstractButton> b(boton);
         connect(ultimo, &QLineEdit::returnPressed, this, [b]() {
             if (b && b->isEnabled() && b->isVisible())
