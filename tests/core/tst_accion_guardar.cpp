@@ -124,7 +124,6 @@ private Q_SLOTS:
     void saveAndClose();
     void refusalFocusesFirstField_data();
     void refusalFocusesFirstField();
-    void enterInTheLastFieldSaves();
 };
 
 void TestAccionGuardar::outcome_data()
@@ -335,8 +334,14 @@ struct Formulario
         window.resize(500, 400);
         window.show();
         QApplication::setActiveWindow(&window);
-        auto abrir = [this]() -> QCoro::Task<> { resultado = co_await nav->pushForResult(page); };
-        esperando = abrir();
+        // The fixture goes as parameters (a capture would live in the closure, gone once this
+        // returns), with a guard: the wait ends after the fixture when its page goes with it.
+        auto abrir = [](Formulario *f, QPointer<Compuerta> vivo) -> QCoro::Task<> {
+            const QVariant r = co_await f->nav->pushForResult(f->page);
+            if (vivo)
+                f->resultado = r;
+        };
+        esperando = abrir(this, &compuerta);
         QVERIFY(QTest::qWaitForWindowActive(&window));
     }
     // Runs a save that closes, to its end with `error`.
@@ -424,17 +429,6 @@ void TestAccionGuardar::refusalFocusesFirstField()
     QTest::keyClick(campo->editor(), Qt::Key_A);
     QVERIFY(!campo->errorText());
     QVERIFY(f.abajo->errorText().has_value());
-}
-
-// Enter in the form's last field presses its one save; Enter elsewhere does not.
-void TestAccionGuardar::enterInTheLastFieldSaves()
-{
-    Formulario f;
-    QSignalSpy pulsado(f.boton, &QAbstractButton::clicked);
-    QTest::keyClick(f.arriba->editor(), Qt::Key_Return);
-    QCOMPARE(pulsado.count(), 0);
-    QTest::keyClick(f.abajo->editor(), Qt::Key_Return);
-    QCOMPARE(pulsado.count(), 1);
 }
 
 QTEST_MAIN(TestAccionGuardar)

@@ -200,10 +200,10 @@ void TestFrame::accesosApilanYVolverCierra()
     QTest::mouseClick(acceso(home, "Habitaciones"), Qt::LeftButton);
     QCOMPARE(v.nav.depth(), 2);
     QCOMPARE(v.scaffold()->titulo(), "Habitaciones");
-    // A page that is not a section's own screen: the sidebar shows "Inicio" highlighted.
+    // A page that is not a section's own screen keeps the section it was opened from highlighted.
     v.nav.push(crearPantalla("NotificacionesScreen"));
-    QVERIFY(v.sidebar()->tile("Inicio")->seleccionado());
-    QVERIFY(!v.sidebar()->tile("Habitaciones")->seleccionado());
+    QVERIFY(!v.sidebar()->tile("Inicio")->seleccionado());
+    QVERIFY(v.sidebar()->tile("Habitaciones")->seleccionado());
 
     for (int depth : {2, 1}) {
         QTest::mouseClick(v.pagina()->findChild<QToolButton *>("botonVolver"), Qt::LeftButton);
@@ -722,7 +722,7 @@ void TestFrame::paginaAbiertaConservaLaSeccion()
 
     v.tocar(QStringLiteral("Inicio"));
     QVERIFY(v.home());
-    v.nav.push(crearPantalla(QStringLiteral("PerfilScreen")));
+    v.nav.push(crearPantalla(QStringLiteral("NotificacionesScreen")));
     QApplication::processEvents();
     QCOMPARE(v.sidebar()->seleccionado()->text(), QStringLiteral("Inicio"));
     QWidget *home = v.nav.pages().first();

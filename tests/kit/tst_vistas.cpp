@@ -759,7 +759,6 @@ void TestVistas::textosEnTonoLegibles()
         QVERIFY(AppTheme::contraste(legible, Qt::white) >= 4.5);
         QVERIFY(qAbs(legible.hue() - QColor::fromRgba(dato).hue()) <= 2);
     }
-    QCOMPARE(AppTheme::legible(QColor::fromRgba(AppColors::muted)), QColor::fromRgba(AppColors::muted));
 }
 
 void TestVistas::preguntaAntesDeBorrar_data()

@@ -187,7 +187,7 @@ _FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), t
 {
     setObjectName(QStringLiteral("filaToma"));
     setProperty("card", true);
-    setProperty("clave", toma_.prescripcionId + QLatin1Char(' ') + toma_.horario);
+    setProperty("clave", QString(toma_.prescripcionId + QLatin1Char(' ') + toma_.horario));
     if (toma_.estado == QLatin1String("dada"))
         AppTheme::darRol(this, {}, QStringLiteral("exito"));
     const QColor c = color(toma_);
