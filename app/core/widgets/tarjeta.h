@@ -37,10 +37,13 @@ struct ChipTarjeta
 struct DatosTarjeta
 {
     QString titulo;
-    // Under the title; none when empty.
+    // Under the title; none when empty. Each '\n' starts a line of its own.
     QString subtitulo;
     // A line icon (iconos.h) before the texts; none when empty.
     QString icono;
+    // The icon in this colour on a soft round badge of it (a kind of entry with a colour of its own);
+    // invalid: as the style draws it.
+    QColor colorIcono;
     // In bold, in a column of its own before the texts; none when empty.
     QString codigo;
     // The card's tint; none (invalid): a white card, or a plain row.
