@@ -8,6 +8,10 @@
 // Read the figures of a Release build.
 //
 //   bench_sync [--benchmark_filter=Pull]
+//
+// The peak memory of one large pull, in a process of its own (the peak is the process's):
+//
+//   bench_sync --pico-memoria 1000000
 
 #include "core/json/json_reader.h"
 #include "core/network/api_client.h"
@@ -34,6 +38,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <sys/resource.h>
 
 #include <memory>
 #include <thread>
@@ -147,27 +153,66 @@ private:
     }();
 };
 
+// Written out directly, without a JSON tree: the peak of a large pull is then the pull's own.
+QByteArray respuestaPullDe(int cantidad)
+{
+    QByteArray out = R"({"changes":{"articulos":[)";
+    out.reserve(qsizetype(cantidad) * 240);
+    for (int i = 0; i < cantidad; ++i) {
+        if (i > 0)
+            out += ',';
+        const QByteArray n = QByteArray::number(i);
+        out += R"({"id":"art-)" + n + R"(","codigo_barras":"779)" + QByteArray::number(1000000000 + i)
+                + R"(","codigo_interno":null,"descripcion":"Artículo de prueba )" + n + R"(","marca":"Marca )"
+                + QByteArray::number(i % 97) + R"(","rubro":"Rubro )" + QByteArray::number(i % 13)
+                + R"(","precio_costo":)" + QByteArray::number(1000 + i) + R"(,"precio_venta":)"
+                + QByteArray::number(1500 + i) + R"(,"precio_promocional":null,"activo":true,"version":1})";
+    }
+    out += R"(]},"server_time":"2026-12-16T12:00:00Z"})";
+    return out;
+}
+
 const QByteArray &respuestaPull()
 {
-    static const QByteArray bytes = [] {
-        Json articulos = Json::array();
-        for (int i = 0; i < kArticulos; ++i) {
-            articulos.push_back(Json {{"id", "art-" + std::to_string(i)},
-                                      {"codigo_barras", "779" + std::to_string(1000000000 + i)},
-                                      {"codigo_interno", nullptr},
-                                      {"descripcion", "Artículo de prueba " + std::to_string(i)},
-                                      {"marca", "Marca " + std::to_string(i % 97)},
-                                      {"rubro", "Rubro " + std::to_string(i % 13)},
-                                      {"precio_costo", 1000 + i},
-                                      {"precio_venta", 1500 + i},
-                                      {"precio_promocional", nullptr},
-                                      {"activo", true},
-                                      {"version", 1}});
-        }
-        Json reply = {{"changes", {{"articulos", std::move(articulos)}}}, {"server_time", "2026-12-16T12:00:00Z"}};
-        return json::dump(reply);
-    }();
+    static const QByteArray bytes = respuestaPullDe(kArticulos);
     return bytes;
+}
+
+// The process's peak resident size so far, in MB.
+double picoMb()
+{
+    rusage uso {};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_maxrss) / 1024.0;
+}
+
+// One pull of `cantidad` articles through the sync service; prints the reply's size and the peak
+// memory before and after it.
+int medirPicoDeMemoria(int cantidad)
+{
+    testkit::FakePlatform plataforma;
+    QByteArray cuerpo = respuestaPullDe(cantidad);
+    const double tamanoMb = double(cuerpo.size()) / (1024.0 * 1024.0);
+    ServicioAparte service("GET", QStringLiteral("/gestion/api/sync/pull"),
+                           FakeResponse::bytes(200, std::move(cuerpo), "application/json"));
+    QTemporaryDir dir;
+    auto db = std::make_shared<AppDatabase>(dir.path());
+    testkit::run(db->localArticulos().count());
+    auto client = std::make_shared<ApiClient>(service.url());
+    SyncService sync(db, std::make_shared<SyncApiService>(client), SecureStorageService(), client);
+    const double antes = picoMb();
+    QElapsedTimer reloj;
+    reloj.start();
+    testkit::run(sync._pull(), std::chrono::minutes(10));
+    const qint64 ms = reloj.elapsed();
+    const double despues = picoMb();
+    const qint64 filas = testkit::run(db->localArticulos().count());
+    std::printf("Pull of %d articles: reply %.1f MB, %lld ms, %lld rows written\n", cantidad, tamanoMb,
+                static_cast<long long>(ms), static_cast<long long>(filas));
+    std::printf("Peak resident memory: %.0f MB before the pull (the reply built and served), %.0f MB after; "
+                "the pull added %.0f MB at most\n",
+                antes, despues, despues - antes);
+    return filas == cantidad ? 0 : 1;
 }
 
 // The longest gap between ticks of a 1 ms timer on this thread while it lives.
@@ -311,6 +356,8 @@ BENCHMARK(BM_PullBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--pico-memoria") == 0)
+        return medirPicoDeMemoria(QByteArray(argv[2]).toInt());
     // One debug line per request would measure the terminal.
     QLoggingCategory::setFilterRules(QStringLiteral("quelvara.*.debug=false"));
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 // Runner: the desktop host. Creates the application and the main window, loads App from beside the
 // program and quits when the last window closes.
 
+#include "instancia_unica.h"
 #include "main_window.h"
 #include "services/qt_texts.h"
 
@@ -18,7 +19,27 @@ int main(int argc, char *argv[])
 
     nativeservices::installQtTexts(app);
 
+    // A second start brings the open window forward instead of opening the store twice.
+    InstanciaUnica instancia;
+    switch (instancia.tomar()) {
+    case InstanciaUnica::Resultado::Primera:
+        break;
+    case InstanciaUnica::Resultado::Avisada:
+        return 0;
+    case InstanciaUnica::Resultado::SinRespuesta:
+        QMessageBox::information(nullptr, QStringLiteral("Gestión Quelvara"),
+                                 QStringLiteral("Gestión Quelvara ya está abierto en esta computadora."));
+        return 0;
+    }
+
     MainWindow window;
+    QObject::connect(&instancia, &InstanciaUnica::mostrarPedido, &window, [&window]() {
+        if (window.isMinimized())
+            window.showNormal();
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     QString error;
     const QString libraryPath = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("App"));
     if (!window.startEngine(libraryPath, &error)) {

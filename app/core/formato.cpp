@@ -81,6 +81,77 @@ QString dinero(qint64 centavos)
             .arg(absoluto % 100, 2, 10, QLatin1Char('0'));
 }
 
+MontoTecleado leerMontoTecleado(const QString &texto, qint64 maximo)
+{
+    using Falla = MontoTecleado::Falla;
+    QString t = texto.trimmed();
+    if (t.isEmpty())
+        return {std::nullopt, Falla::Vacio};
+    if (t.startsWith(QLatin1Char('-')))
+        return {std::nullopt, Falla::Negativo};
+    if (const qsizetype punto = t.indexOf(QLatin1Char('.')); punto >= 0) {
+        // A decimal point only where it cannot be a thousands one: alone, with two decimals at most.
+        if (t.size() - punto - 1 > 2 || t.count(QLatin1Char('.')) > 1 || t.contains(QLatin1Char(',')))
+            return {std::nullopt, Falla::Punto};
+        t[punto] = QLatin1Char(',');
+    }
+
+    qint64 centesimos = 0;
+    bool coma = false;
+    int decimales = 0;
+    int digitos = 0;
+    bool redondeaArriba = false;
+    for (const QChar c : t) {
+        if (c == QLatin1Char(',')) {
+            if (coma)
+                return {std::nullopt, Falla::NoEsNumero};
+            coma = true;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return {std::nullopt, Falla::NoEsNumero};
+        const int d = c.unicode() - '0';
+        ++digitos;
+        if (!coma) {
+            // Stops before the value could pass the cap (and long before it could overflow).
+            if (centesimos > maximo / 10)
+                return {std::nullopt, Falla::Excede};
+            centesimos = centesimos * 10 + d * 100;
+        } else if (decimales < 2) {
+            centesimos += d * (decimales == 0 ? 10 : 1);
+            ++decimales;
+        } else if (decimales == 2) {
+            redondeaArriba = d >= 5;
+            ++decimales;
+        }
+    }
+    if (digitos == 0)
+        return {std::nullopt, Falla::NoEsNumero};
+    if (redondeaArriba)
+        ++centesimos;
+    if (centesimos > maximo)
+        return {std::nullopt, Falla::Excede};
+    return {centesimos, Falla::Ninguna};
+}
+
+QString MontoTecleado::mensaje() const
+{
+    switch (falla) {
+    case Falla::Ninguna:
+    case Falla::Vacio:
+        return QString();
+    case Falla::Negativo:
+        return QStringLiteral("El monto no puede ser negativo.");
+    case Falla::Punto:
+        return QStringLiteral("Escribilo sin puntos: los centavos van después de una coma (1500,50).");
+    case Falla::NoEsNumero:
+        return QStringLiteral("Escribí un número, como 1500 o 1500,50.");
+    case Falla::Excede:
+        return QStringLiteral("Es demasiado grande: revisá el número.");
+    }
+    return QString();
+}
+
 QString textoSemana(QDate lunes)
 {
     const QDate domingo = lunes.addDays(6);

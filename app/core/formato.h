@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // "$ 1.234,50": an amount in pesos, rounded to cents with halves away from zero; "." groups the
 // thousands, "," and two digits follow only when the cents are not zero; "-" goes before "$".
 QString pesos(double valor);
@@ -22,6 +24,29 @@ QString iniciales(const QString &nombre);
 // "$9.50": cents as pesos with exactly two decimals, a point and no thousands separator; a negative
 // amount keeps its minus after the sign ("$-1.50").
 QString dinero(qint64 centavos);
+
+// Typed amounts: every amount of money and every quantity a person types is read here. The text is
+// digits with at most one "," and its decimals, blanks around it allowed, nothing else: no sign, no
+// exponent, no thousands separator. A "." is taken for the decimal comma only where it cannot group
+// thousands (no "," besides it and two decimals at most: "10.5"); "1.500", which more likely means
+// fifteen hundred than one and a half, is refused rather than guessed at. The value comes from the
+// decimal text itself as whole hundredths (cents of a peso, hundredths of a unit), the third decimal
+// rounding half away from zero ("1,005" is 101), and never above a cap.
+struct MontoTecleado
+{
+    enum class Falla { Ninguna, Vacio, Negativo, Punto, NoEsNumero, Excede };
+
+    // The most any typed amount may be: a thousand million, in hundredths.
+    static constexpr qint64 kMaximo = 100'000'000'000;
+
+    std::optional<qint64> centesimos; // set when the text reads
+    Falla falla = Falla::Ninguna;
+
+    // A sentence for the person who typed it; empty when it reads or is empty.
+    QString mensaje() const;
+};
+
+MontoTecleado leerMontoTecleado(const QString &texto, qint64 maximo = MontoTecleado::kMaximo);
 
 // The texts of a shown period. The dates are calendar dates, stepped by calendar days.
 // "Semana del 29/9 al 5/10": the week from the given Monday to its Sunday.

@@ -6,23 +6,6 @@
 
 namespace {
 
-// Null or absent gives none; any number is cut toward zero.
-std::optional<qint64> enteroCortado(const Json &obj, const char *key)
-{
-    const Json *v = json::find(obj, key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (v->is_number_integer())
-        return v->get<qint64>();
-    if (v->is_number_float()) {
-        const double d = v->get<double>();
-        if (!std::isfinite(d))
-            json::mismatch(key, QStringLiteral("número"), v);
-        return qint64(std::trunc(d));
-    }
-    json::mismatch(key, QStringLiteral("número"), v);
-}
-
 // An ISO 8601 date or date-time, kept in the zone it states; null or absent gives none.
 std::optional<QDateTime> momentoComoEscrito(const Json &obj, const char *key)
 {
@@ -67,13 +50,13 @@ ArticuloModel ArticuloModel::fromJson(const Json &json)
     a.imagenUrl = json::optText(o, "imagen_url");
     a.precioCosto = json::integer(o, "precio_costo");
     a.precioVenta = json::integer(o, "precio_venta");
-    a.precioPromocional = enteroCortado(o, "precio_promocional");
+    a.precioPromocional = json::optWholeNumber(o, "precio_promocional");
     a.promocionDesde = momentoComoEscrito(o, "promocion_desde");
     a.promocionHasta = momentoComoEscrito(o, "promocion_hasta");
-    a.stockActual = enteroCortado(o, "stock_actual");
-    a.minimoDeStock = enteroCortado(o, "stock_minimo");
+    a.stockActual = json::optWholeNumber(o, "stock_actual");
+    a.minimoDeStock = json::optWholeNumber(o, "stock_minimo");
     a.alicuotaIva = leerAlicuotaIva(o, "alicuota_iva");
-    a.precioVigente = enteroCortado(o, "precio_vigente").value_or(a.precioVenta);
+    a.precioVigente = json::optWholeNumber(o, "precio_vigente").value_or(a.precioVenta);
     a.enPromocion = json::flagOr(o, "promocion_vigente", false);
     json::flagOr(o, "activo", true);
     return a;

@@ -27,9 +27,12 @@ std::optional<InfoVersion> InfoVersion::desdeJson(const Json &body)
         return std::nullopt;
 
     info.version = json::qstr(version->get<std::string>());
-    info.ultimaBuild = ultima->get<qint64>();
-    if (minima && !minima->is_null())
-        info.minimaBuild = minima->get<qint64>();
+    try {
+        info.ultimaBuild = json::integer(body, "ultima_build");
+        info.minimaBuild = json::optInteger(body, "minima_build");
+    } catch (const FormatError &) {
+        return std::nullopt; // a build number out of range
+    }
     if (const Json *notas = field("notas"); notas && notas->is_string()) {
         const QString texto = json::qstr(notas->get<std::string>()).trimmed();
         if (!texto.isEmpty())

@@ -3,6 +3,8 @@
 #include "core/navigation/paginas.h"
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
+#include "screens/articulos/articulos_list_screen.h"
+#include "screens/articulos/stock_faltante_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/camas/camas_screen.h"
 #include "screens/home/home_screen.h"
@@ -32,6 +34,7 @@ QWidget *nueva()
 const QHash<QString, Fabrica> &fabricas()
 {
     static const QHash<QString, Fabrica> tabla {
+            {QStringLiteral("ArticulosListScreen"), &nueva<ArticulosListScreen>},
             {QStringLiteral("CamasScreen"), &nueva<CamasScreen>},
             {QStringLiteral("HomeScreen"), &nueva<HomeScreen>},
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
@@ -41,6 +44,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
             {QStringLiteral("PersonalScreen"), &nueva<PersonalScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
+            {QStringLiteral("StockFaltanteScreen"), &nueva<StockFaltanteScreen>},
             {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},
     };
     return tabla;

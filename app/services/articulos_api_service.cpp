@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "core/network/api_client.h"
 #include "core/network/api_endpoints.h"
+#include "core/network/pedido.h"
 
 // Each coroutine copies the client pointer into its frame, so a request in flight keeps it alive.
 
@@ -67,7 +68,7 @@ QCoro::Task<Json> ArticulosApiService::importar(QByteArray bytes, QString nombre
 QCoro::Task<QByteArray> ArticulosApiService::exportar() const
 {
     auto client = client_;
-    co_return co_await client->download(QStringLiteral("/articulos/exportar"));
+    co_return co_await pedido::bajar(client, QStringLiteral("/articulos/exportar"));
 }
 
 QCoro::Task<Json> ArticulosApiService::actualizarPreciosMasivo(Json cuerpo) const

@@ -5,9 +5,11 @@
 
 CajaApiService::CajaApiService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) { }
 
-Json CajaApiService::cuerpoAbrir(const QString &deviceId, qint64 montoInicial, const std::optional<QString> &nombre)
+Json CajaApiService::cuerpoAbrir(const QString &id, const QString &deviceId, qint64 montoInicial,
+                                 const std::optional<QString> &nombre)
 {
     Json cuerpo = Json::object();
+    cuerpo["id"] = json::str(id);
     cuerpo["monto_inicial"] = montoInicial;
     cuerpo["device_id"] = json::str(deviceId);
     cuerpo["nombre_dispositivo"] = json::oNulo(nombre);
@@ -22,9 +24,11 @@ Json CajaApiService::cuerpoCerrar(qint64 montoFinalDeclarado, const QString &dev
     return cuerpo;
 }
 
-Json CajaApiService::cuerpoMovimiento(const QString &deviceId, qint64 monto, const QString &nota, const QString &tipo)
+Json CajaApiService::cuerpoMovimiento(const QString &id, const QString &deviceId, qint64 monto, const QString &nota,
+                                      const QString &tipo)
 {
     Json cuerpo = Json::object();
+    cuerpo["id"] = json::str(id);
     cuerpo["tipo"] = json::str(tipo);
     cuerpo["monto"] = monto;
     cuerpo["nota"] = json::str(nota);
@@ -40,10 +44,11 @@ QCoro::Task<Json> CajaApiService::actual(QString deviceId) const
     co_return co_await client->get(QStringLiteral("/caja/actual"), std::move(query));
 }
 
-QCoro::Task<Json> CajaApiService::abrir(QString deviceId, qint64 montoInicial, std::optional<QString> nombre) const
+QCoro::Task<Json> CajaApiService::abrir(QString id, QString deviceId, qint64 montoInicial,
+                                        std::optional<QString> nombre) const
 {
     auto client = client_;
-    co_return co_await client->post(QStringLiteral("/caja/abrir"), cuerpoAbrir(deviceId, montoInicial, nombre));
+    co_return co_await client->post(QStringLiteral("/caja/abrir"), cuerpoAbrir(id, deviceId, montoInicial, nombre));
 }
 
 QCoro::Task<Json> CajaApiService::cerrar(qint64 montoFinalDeclarado, QString deviceId) const
@@ -52,11 +57,12 @@ QCoro::Task<Json> CajaApiService::cerrar(qint64 montoFinalDeclarado, QString dev
     co_return co_await client->post(QStringLiteral("/caja/cerrar"), cuerpoCerrar(montoFinalDeclarado, deviceId));
 }
 
-QCoro::Task<Json> CajaApiService::registrarMovimiento(QString deviceId, qint64 monto, QString nota, QString tipo) const
+QCoro::Task<Json> CajaApiService::registrarMovimiento(QString id, QString deviceId, qint64 monto, QString nota,
+                                                      QString tipo) const
 {
     auto client = client_;
     co_return co_await client->post(QStringLiteral("/caja/movimiento"),
-                                    cuerpoMovimiento(deviceId, monto, nota, tipo));
+                                    cuerpoMovimiento(id, deviceId, monto, nota, tipo));
 }
 
 QCoro::Task<Json> CajaApiService::historial() const

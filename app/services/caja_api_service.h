@@ -18,19 +18,24 @@ public:
 
     // GET "/caja/actual?device_id=…"
     QCoro::Task<Json> actual(QString deviceId) const;
-    // POST "/caja/abrir" {"monto_inicial", "device_id", "nombre_dispositivo" (null without a name)}
-    QCoro::Task<Json> abrir(QString deviceId, qint64 montoInicial, std::optional<QString> nombre) const;
+    // POST "/caja/abrir" {"id", "monto_inicial", "device_id", "nombre_dispositivo" (null without a
+    // name)}; "id" is the register's client-made id.
+    QCoro::Task<Json> abrir(QString id, QString deviceId, qint64 montoInicial, std::optional<QString> nombre) const;
     // POST "/caja/cerrar" {"monto_final_declarado", "device_id"}
     QCoro::Task<Json> cerrar(qint64 montoFinalDeclarado, QString deviceId) const;
-    // POST "/caja/movimiento" {"tipo", "monto", "nota", "device_id"}
-    QCoro::Task<Json> registrarMovimiento(QString deviceId, qint64 monto, QString nota, QString tipo) const;
+    // POST "/caja/movimiento" {"id", "tipo", "monto", "nota", "device_id"}; "id" is the movement's
+    // client-made id.
+    QCoro::Task<Json> registrarMovimiento(QString id, QString deviceId, qint64 monto, QString nota,
+                                          QString tipo) const;
     // GET "/caja/historial", no query.
     QCoro::Task<Json> historial() const;
 
     // The bodies, as sent and as queued when there is no reply.
-    static Json cuerpoAbrir(const QString &deviceId, qint64 montoInicial, const std::optional<QString> &nombre);
+    static Json cuerpoAbrir(const QString &id, const QString &deviceId, qint64 montoInicial,
+                            const std::optional<QString> &nombre);
     static Json cuerpoCerrar(qint64 montoFinalDeclarado, const QString &deviceId);
-    static Json cuerpoMovimiento(const QString &deviceId, qint64 monto, const QString &nota, const QString &tipo);
+    static Json cuerpoMovimiento(const QString &id, const QString &deviceId, qint64 monto, const QString &nota,
+                                 const QString &tipo);
 
 private:
     std::shared_ptr<ApiClient> client_;

@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "core/network/http_reply.h"
 #include "core/offline/app_database.h"
+#include "core/offline/en_linea_o_en_cola.h"
 #include "core/offline/negocio_local.h"
 #include "core/offline/operation_queue.h"
 
@@ -19,18 +20,6 @@ QString nuevoId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 db::Where abiertaDe(const QString &deviceId)
 {
     return LocalCajas::estado.eq(kAbierta) && LocalCajas::deviceId.eq(deviceId);
-}
-
-// A request that got no reply at all takes the local path; any reply is the caller's failure.
-bool sinRespuesta(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const RequestError &e) {
-        return !e.hasReply();
-    } catch (...) {
-        return false;
-    }
 }
 
 } // namespace
@@ -55,11 +44,8 @@ QCoro::Task<bool> CajaRepository::hayCajaEnCola(std::shared_ptr<AppDatabase> db,
     co_return co_await std::move(consulta);
 }
 
-QCoro::Task<std::optional<CajaModel>> CajaRepository::actual() const
+QCoro::Task<bool> CajaRepository::cajaEnCola() const
 {
-    auto api = api_;
-    const SecureStorageService storage = storage_;
-    const QString deviceId = co_await storage.getOrCreateDeviceId();
     bool enCola = false;
     try {
         enCola = co_await hayCajaEnCola(db_, negocio_);
@@ -67,7 +53,15 @@ QCoro::Task<std::optional<CajaModel>> CajaRepository::actual() const
         // Without the local store there is no queue to wait for: the service has the register.
         qCWarning(lcDatabase) << "No se pudo leer la cola de operaciones de caja:" << e.what();
     }
-    if (enCola)
+    co_return enCola;
+}
+
+QCoro::Task<std::optional<CajaModel>> CajaRepository::actual() const
+{
+    auto api = api_;
+    const SecureStorageService storage = storage_;
+    const QString deviceId = co_await storage.getOrCreateDeviceId();
+    if (co_await cajaEnCola())
         co_return co_await abiertaLocal(deviceId);
 
     Json respuesta;
@@ -122,29 +116,23 @@ QCoro::Task<CajaModel> CajaRepository::abrir(qint64 montoInicial) const
     else if (nombre)
         nombre = nombre->trimmed();
 
-    if (!co_await hayCajaEnCola(db_, negocio_)) {
-        std::exception_ptr fallo;
-        try {
-            co_return CajaModel::fromJson(co_await api->abrir(deviceId, montoInicial, nombre));
-        } catch (...) {
-            fallo = std::current_exception();
-        }
-        if (!sinRespuesta(fallo))
-            std::rethrow_exception(fallo);
-    }
-    co_return co_await abrirOffline(deviceId, montoInicial, nombre);
+    const bool enCola = co_await cajaEnCola();
+    const QString id = nuevoId();
+    auto enviar = [api, id, deviceId, montoInicial, nombre]() { return api->abrir(id, deviceId, montoInicial, nombre); };
+    auto guardar = [this, id, deviceId, montoInicial, nombre]() { return abrirOffline(id, deviceId, montoInicial, nombre); };
+    QCoro::Task<CajaModel> paso = enLineaOEnCola<CajaModel>(enviar, &CajaModel::fromJson, guardar, enCola);
+    co_return co_await std::move(paso);
 }
 
-QCoro::Task<CajaModel> CajaRepository::abrirOffline(QString deviceId, qint64 montoInicial,
+QCoro::Task<CajaModel> CajaRepository::abrirOffline(QString id, QString deviceId, qint64 montoInicial,
                                                     std::optional<QString> nombre) const
 {
     auto db = db_;
-    const QString id = nuevoId();
     const QDateTime ahora = appClock().now();
     auto fila = LocalCajasCompanion::insert(id, montoInicial, kAbierta, deviceId, ahora);
     fila.nombreDispositivo = nombre;
     fila.pendienteSync = true;
-    const Json cuerpo = CajaApiService::cuerpoAbrir(deviceId, montoInicial, nombre);
+    const Json cuerpo = CajaApiService::cuerpoAbrir(id, deviceId, montoInicial, nombre);
     auto escritura = negociolocal::escribir(*db, negocio_, [fila, id, cuerpo, ahora](Tx &tx) {
         tx.insert(fila);
         encolarOperacion(tx, QStringLiteral("abrir_caja"), id, cuerpo, ahora);
@@ -165,26 +153,23 @@ QCoro::Task<CajaMovimientoModel> CajaRepository::registrarMovimiento(qint64 mont
     auto api = api_;
     const SecureStorageService storage = storage_;
     const QString deviceId = co_await storage.getOrCreateDeviceId();
-    if (!co_await hayCajaEnCola(db_, negocio_)) {
-        std::exception_ptr fallo;
-        try {
-            co_return CajaMovimientoModel::fromJson(co_await api->registrarMovimiento(deviceId, monto, nota, tipo));
-        } catch (...) {
-            fallo = std::current_exception();
-        }
-        if (!sinRespuesta(fallo))
-            std::rethrow_exception(fallo);
-    }
-    co_return co_await movimientoOffline(deviceId, monto, nota, tipo);
+    const bool enCola = co_await cajaEnCola();
+    const QString id = nuevoId();
+    auto enviar = [api, id, deviceId, monto, nota, tipo]() {
+        return api->registrarMovimiento(id, deviceId, monto, nota, tipo);
+    };
+    auto guardar = [this, id, deviceId, monto, nota, tipo]() { return movimientoOffline(id, deviceId, monto, nota, tipo); };
+    QCoro::Task<CajaMovimientoModel> paso
+            = enLineaOEnCola<CajaMovimientoModel>(enviar, &CajaMovimientoModel::fromJson, guardar, enCola);
+    co_return co_await std::move(paso);
 }
 
-QCoro::Task<CajaMovimientoModel> CajaRepository::movimientoOffline(QString deviceId, qint64 monto, QString nota,
-                                                                   QString tipo) const
+QCoro::Task<CajaMovimientoModel> CajaRepository::movimientoOffline(QString id, QString deviceId, qint64 monto,
+                                                                   QString nota, QString tipo) const
 {
     auto db = db_;
-    const QString id = nuevoId();
     const QDateTime ahora = appClock().now();
-    const Json cuerpo = CajaApiService::cuerpoMovimiento(deviceId, monto, nota, tipo);
+    const Json cuerpo = CajaApiService::cuerpoMovimiento(id, deviceId, monto, nota, tipo);
     const qint64 montoLocal = tipo == QLatin1String("retiro") ? -monto : monto;
     auto escritura
             = negociolocal::escribir(*db, negocio_, [id, deviceId, cuerpo, ahora, montoLocal, nota, tipo](Tx &tx) {
@@ -212,17 +197,11 @@ QCoro::Task<CajaModel> CajaRepository::cerrar(qint64 montoFinalDeclarado) const
     auto api = api_;
     const SecureStorageService storage = storage_;
     const QString deviceId = co_await storage.getOrCreateDeviceId();
-    if (!co_await hayCajaEnCola(db_, negocio_)) {
-        std::exception_ptr fallo;
-        try {
-            co_return CajaModel::fromJson(co_await api->cerrar(montoFinalDeclarado, deviceId));
-        } catch (...) {
-            fallo = std::current_exception();
-        }
-        if (!sinRespuesta(fallo))
-            std::rethrow_exception(fallo);
-    }
-    co_return co_await cerrarOffline(deviceId, montoFinalDeclarado);
+    const bool enCola = co_await cajaEnCola();
+    auto enviar = [api, montoFinalDeclarado, deviceId]() { return api->cerrar(montoFinalDeclarado, deviceId); };
+    auto guardar = [this, deviceId, montoFinalDeclarado]() { return cerrarOffline(deviceId, montoFinalDeclarado); };
+    QCoro::Task<CajaModel> paso = enLineaOEnCola<CajaModel>(enviar, &CajaModel::fromJson, guardar, enCola);
+    co_return co_await std::move(paso);
 }
 
 QCoro::Task<CajaModel> CajaRepository::cerrarOffline(QString deviceId, qint64 montoFinalDeclarado) const

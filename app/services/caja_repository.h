@@ -1,7 +1,8 @@
 #pragma once
 // This device's cash register. Opening, moving and closing go to the service; when a request gets
 // no reply at all the change is written to the local tables and queued for the sync, both in one
-// transaction. While this device has cash operations waiting in the queue, a new one is queued
+// transaction (core/offline/en_linea_o_en_cola.h). An opening and a movement carry their
+// client-made id online, locally and in the queue, so the service takes each once. While this device has cash operations waiting in the queue, a new one is queued
 // behind them instead of sent, and actual() answers from the local register: a late replay must
 // never move or close a register the service opened meanwhile.
 
@@ -42,9 +43,13 @@ public:
     static QCoro::Task<bool> hayCajaEnCola(std::shared_ptr<AppDatabase> db, QString negocio);
 
 private:
+    // Whether cash operations wait in the queue; false when the local store cannot be read (the
+    // service then has the say).
+    QCoro::Task<bool> cajaEnCola() const;
     QCoro::Task<std::optional<CajaModel>> abiertaLocal(QString deviceId) const;
-    QCoro::Task<CajaModel> abrirOffline(QString deviceId, qint64 montoInicial, std::optional<QString> nombre) const;
-    QCoro::Task<CajaMovimientoModel> movimientoOffline(QString deviceId, qint64 monto, QString nota,
+    QCoro::Task<CajaModel> abrirOffline(QString id, QString deviceId, qint64 montoInicial,
+                                        std::optional<QString> nombre) const;
+    QCoro::Task<CajaMovimientoModel> movimientoOffline(QString id, QString deviceId, qint64 monto, QString nota,
                                                        QString tipo) const;
     QCoro::Task<CajaModel> cerrarOffline(QString deviceId, qint64 montoFinalDeclarado) const;
 

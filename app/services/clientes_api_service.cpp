@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "core/network/api_client.h"
 #include "core/network/api_endpoints.h"
+#include "services/pago_cuenta_corriente.h"
 
 ClientesApiService::ClientesApiService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) { }
 
@@ -55,10 +56,5 @@ QCoro::Task<Json> ClientesApiService::registrarPago(QString id, QString deviceId
                                                     std::optional<QString> nota) const
 {
     auto client = client_;
-    Json cuerpo = Json::object();
-    cuerpo["monto"] = monto;
-    cuerpo["forma_pago"] = formaPago.toStdString();
-    cuerpo["nota"] = nota ? Json(nota->toStdString()) : Json(nullptr);
-    cuerpo["device_id"] = deviceId.toStdString();
-    co_return co_await client->post(ApiEndpoints::clientePagos(id), std::move(cuerpo));
+    co_return co_await client->post(ApiEndpoints::clientePagos(id), cuerpoPagoCuentaCorriente(monto, formaPago, nota, deviceId));
 }

@@ -2,7 +2,9 @@
 
 #include "core/clock.h"
 #include "core/json/json_reader.h"
+#include "services/pago_cuenta_corriente.h"
 #include "core/offline/app_database.h"
+#include "core/offline/en_linea_o_en_cola.h"
 #include "core/offline/negocio_local.h"
 #include "core/offline/operation_queue.h"
 
@@ -30,24 +32,28 @@ QCoro::Task<ClienteModel> ClientesRepository::ver(QString id) const
 QCoro::Task<ClienteModel> ClientesRepository::crear(Json cuerpo) const
 {
     auto api = api_;
-    bool sinRespuesta = false;
-    try {
-        const Json respuesta = co_await api->crear(cuerpo);
-        co_return ClienteModel::fromJson(respuesta);
-    } catch (const RequestError &e) {
-        if (e.hasReply())
-            throw;
-        sinRespuesta = true;
+    // The customer's id is made here and goes with the request, the local row and the queue.
+    if (cuerpo.is_object()) {
+        Json conId = Json::object();
+        conId["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        for (auto &[clave, valor] : cuerpo.items()) {
+            if (clave != "id")
+                conId[clave] = std::move(valor);
+        }
+        cuerpo = std::move(conId);
     }
-    Q_ASSERT(sinRespuesta);
-    co_return co_await _crearOffline(std::move(cuerpo));
+    auto enviar = [api, cuerpo]() { return api->crear(cuerpo); };
+    auto guardar = [this, cuerpo]() { return _crearOffline(cuerpo); };
+    QCoro::Task<ClienteModel> paso = enLineaOEnCola<ClienteModel>(enviar, &ClienteModel::fromJson, guardar);
+    co_return co_await std::move(paso);
 }
 
 QCoro::Task<ClienteModel> ClientesRepository::_crearOffline(Json cuerpo) const
 {
     auto base = db_;
     const Json &o = json::object(cuerpo, QStringLiteral("cuerpo"));
-    ClienteModel cliente(QUuid::createUuid().toString(QUuid::WithoutBraces), json::text(o, "nombre"));
+    const std::optional<QString> idDado = json::optText(o, "id");
+    ClienteModel cliente(idDado.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces)), json::text(o, "nombre"));
     cliente.dniCuit = json::optText(o, "dni_cuit");
     cliente.direccion = json::optText(o, "direccion");
     cliente.telefono = json::optText(o, "telefono");
@@ -112,8 +118,5 @@ QCoro::Task<std::optional<qint64>> ClientesRepository::registrarPago(QString id,
     const QString deviceId = co_await storage.getOrCreateDeviceId();
     const Json respuesta = co_await api->registrarPago(std::move(id), deviceId, std::move(formaPago), monto,
                                                        std::move(nota));
-    const Json *saldo = respuesta.is_object() ? json::find(respuesta, "saldo") : nullptr;
-    if (saldo && saldo->is_number_integer())
-        co_return saldo->get<qint64>();
-    co_return std::nullopt;
+    co_return saldoDePago(respuesta);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The customers' data layer. Reads and updates are online only; creating a customer without any
 // reply from the service writes the customer locally and queues its creation, both in one
-// transaction, for the sync to replay.
+// transaction, for the sync to replay. The new customer's id is made before the request and sent
+// with it, so the request, the local row and the replay are one customer at the service.
 
 #include "core/network/paginated_response.h"
 #include "models/cliente_model.h"
@@ -28,7 +29,7 @@ public:
     QCoro::Task<PaginatedResponse<ClienteModel>> listar(std::optional<QString> search) const;
     QCoro::Task<ClienteModel> ver(QString id) const;
     // The created customer; without any reply, the one created locally (see _crearOffline). A reply
-    // with an error is thrown and nothing is stored.
+    // with an error is thrown and nothing is stored. The body gets "id" first: a fresh UUID.
     QCoro::Task<ClienteModel> crear(Json cuerpo) const;
     QCoro::Task<ClienteModel> actualizar(QString id, Json cuerpo) const;
     QCoro::Task<ClienteCuentaCorrienteModel> cuentaCorriente(QString id) const;
@@ -40,7 +41,7 @@ public:
     QCoro::Task<std::optional<qint64>> registrarPago(QString id, QString formaPago, qint64 monto,
                                                      std::optional<QString> nota) const;
 
-    // A fresh UUID as the id, the row in local_clientes (pending; VAT condition and discount
+    // The body's "id" (a fresh UUID when it has none) as the id, the row in local_clientes (pending; VAT condition and discount
     // defaulted when the body lacks them) and the queued "crear_cliente" (the body as sent, plus
     // "id" and "ocurrida_en"), written together or not at all.
     QCoro::Task<ClienteModel> _crearOffline(Json cuerpo) const;

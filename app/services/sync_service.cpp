@@ -8,6 +8,7 @@
 #include "core/offline/app_database.h"
 #include "services/sync_api_service.h"
 
+#include <QLockFile>
 #include <QSet>
 
 #include <cmath>
@@ -211,49 +212,81 @@ LocalVentaItemsCompanion ventaItemDe(const Json &o)
                                             json::integer(o, "precio_unitario"), json::integer(o, "subtotal"));
 }
 
-// Writes one list of the pull into table D in one transaction, on the worker: every object mapped in
-// order, those whose id is pending locally skipped (and those `omitir` names). A bad element fails
-// the whole table, naming the list and the element.
+// How many elements of a pulled list are written in one transaction. A page is mapped and written
+// on the worker and freed at once, so a large pull never holds a second copy of itself.
+constexpr std::size_t kFilasPorPagina = 2000;
+
+// The ids of the local rows of table D still waiting to be sent.
+template<typename D>
+QCoro::Task<QSet<QString>> pendientesDe(std::shared_ptr<AppDatabase> db)
+{
+    auto consulta = db->read([](Tx &tx) {
+        QSet<QString> ids;
+        for (const auto &f : tx.select<D>(D::pendienteSync.eq(true)))
+            ids.insert(f.id);
+        return ids;
+    });
+    co_return co_await std::move(consulta);
+}
+
+// Writes one list of the pull into table D, a page per transaction, on the worker: every object
+// mapped in order, those whose id is pending locally skipped (and those `omitir` names). A bad
+// element fails the table there, naming the list and the element; the pages before it stay written
+// (the cursor does not move, so the next pull writes them again).
+//
+// The lines of sales skip nothing (a line is stored even when its sale was skipped), and the lines
+// the pull lists for a sale replace all the local lines of that sale: a sale stored here and then
+// pulled never ends with both copies of its lines.
 template<typename D, typename Map>
 QCoro::Task<> escribirTabla(std::shared_ptr<AppDatabase> db, Json lista, const char *clave, Map mapear,
                             bool (*omitir)(const Json &) = nullptr)
 {
+    constexpr bool lineasDeVenta = std::is_same_v<D, LocalVentaItems>;
     QSet<QString> pendientes;
-    if constexpr (requires { D::pendienteSync; }) {
-        auto &tabla = [&]() -> db::Table<D> & {
-            if constexpr (std::is_same_v<D, LocalArticulos>)
-                return db->localArticulos();
-            else if constexpr (std::is_same_v<D, LocalClientes>)
-                return db->localClientes();
-            else if constexpr (std::is_same_v<D, LocalCajas>)
-                return db->localCajas();
-            else if constexpr (std::is_same_v<D, LocalCajaMovimientos>)
-                return db->localCajaMovimientos();
-            else
-                return db->localVentas();
-        }();
-        const auto filas = co_await tabla.select(D::pendienteSync.eq(true));
-        for (const auto &f : filas)
-            pendientes.insert(f.id);
-    }
+    if constexpr (requires { D::pendienteSync; })
+        pendientes = co_await pendientesDe<D>(db);
+    // The sales whose local lines were already removed by an earlier page.
+    auto reemplazadas = std::make_shared<QSet<QString>>();
     const QString nombre = QString::fromUtf8(clave);
-    auto escribir = db->transaction([lista = std::move(lista), pendientes, nombre, mapear, omitir](Tx &tx) {
-        for (std::size_t i = 0; i < lista.size(); ++i) {
-            const Json &e = lista[i];
-            try {
-                const Json &o = json::object(e, QStringLiteral("elemento"));
-                if (!pendientes.isEmpty() && pendientes.contains(json::text(o, "id")))
-                    continue;
-                if (omitir && omitir(o))
-                    continue;
-                tx.insertOrReplace(mapear(o));
-            } catch (const FormatError &fe) {
-                throw FormatError(QStringLiteral("«%1», elemento %2: %3").arg(nombre).arg(qulonglong(i + 1)).arg(fe.message()),
-                                  fe.key());
+    const std::size_t total = lista.size();
+    for (std::size_t desde = 0; desde < total; desde += kFilasPorPagina) {
+        const std::size_t hasta = std::min(total, desde + kFilasPorPagina);
+        auto pagina = std::make_shared<Json>(Json::array());
+        pagina->get_ref<Json::array_t &>().reserve(hasta - desde);
+        for (std::size_t i = desde; i < hasta; ++i)
+            pagina->push_back(std::exchange(lista[i], Json()));
+        auto escribir = db->transaction([pagina, desde, pendientes, nombre, mapear, omitir, reemplazadas](Tx &tx) {
+            Json &elementos = *pagina;
+            for (std::size_t i = 0; i < elementos.size(); ++i) {
+                const Json &e = elementos[i];
+                try {
+                    const Json &o = json::object(e, QStringLiteral("elemento"));
+                    if (!pendientes.isEmpty() && pendientes.contains(json::text(o, "id")))
+                        continue;
+                    if (omitir && omitir(o))
+                        continue;
+                    auto fila = mapear(o);
+                    if constexpr (lineasDeVenta) {
+                        const QString venta = fila.ventaId.value();
+                        if (!reemplazadas->contains(venta)) {
+                            tx.remove<LocalVentaItems>(LocalVentaItems::ventaId.eq(venta));
+                            reemplazadas->insert(venta);
+                        }
+                    }
+                    tx.insertOrReplace(fila);
+                } catch (const FormatError &fe) {
+                    throw FormatError(QStringLiteral("«%1», elemento %2: %3")
+                                              .arg(nombre)
+                                              .arg(qulonglong(desde + i + 1))
+                                              .arg(fe.message()),
+                                      fe.key());
+                }
             }
-        }
-    });
-    co_await std::move(escribir);
+            // The page is not needed any more: free it here rather than with the last copy of the job.
+            elementos = Json();
+        });
+        co_await std::move(escribir);
+    }
 }
 
 bool esMovimientoDeVenta(const Json &o)
@@ -292,9 +325,30 @@ bool SyncService::esReintentable(int status)
 QCoro::Task<> SyncService::sincronizar(QString negocio)
 {
     co_await _comprobarNegocio(std::move(negocio));
-    co_await _reproducirOperacionesPendientes();
-    co_await _pushPendientes();
+    // One run at a time sends a store's queue, across every copy of the program: a second one
+    // would send each operation again. It pulls all the same.
+    std::unique_ptr<QLockFile> turno = _tomarTurnoDeEnvio();
+    if (turno) {
+        co_await _reproducirOperacionesPendientes();
+        co_await _pushPendientes();
+        turno.reset();
+    } else {
+        qCInfo(lcSync) << "another run is sending this store's queue; this one only pulls";
+    }
     co_await _pull();
+}
+
+std::unique_ptr<QLockFile> SyncService::_tomarTurnoDeEnvio() const
+{
+    const QString store = db_->path();
+    if (store.isEmpty())
+        return std::make_unique<QLockFile>(QString()); // no store: its statements fail on their own
+    auto turno = std::make_unique<QLockFile>(store + QStringLiteral(".envio.lock"));
+    // A run may take long: only a dead owner frees the lock, never its age.
+    turno->setStaleLockTime(0);
+    if (!turno->tryLock(0))
+        return nullptr;
+    return turno;
 }
 
 QCoro::Task<> SyncService::_comprobarNegocio(QString negocio)
@@ -310,7 +364,35 @@ QCoro::Task<Json> SyncService::_reproducirUna(QString tipoOperacion, Json payloa
     if (!ruta)
         throw AppError(tipoDesconocido(tipoOperacion));
     auto client = client_;
-    co_return co_await client->post(*ruta, std::move(payload));
+    // Any 2xx is the service's acceptance, whatever its body: one that cannot be decoded must not
+    // keep the operation, and every one behind it, in the queue for ever.
+    try {
+        co_return co_await client->post(*ruta, std::move(payload));
+    } catch (const FormatError &e) {
+        qCInfo(lcSync) << "operation" << tipoOperacion << "accepted with a body that is not JSON:" << e.what();
+    }
+    co_return Json();
+}
+
+QCoro::Task<std::optional<bool>> SyncService::_cajaCerrada(QString deviceId)
+{
+    if (deviceId.isEmpty())
+        co_return std::nullopt;
+    auto client = client_;
+    ApiClient::Query query;
+    query.append({QStringLiteral("device_id"), deviceId});
+    try {
+        co_await client->get(QStringLiteral("/caja/actual"), std::move(query));
+    } catch (const RequestError &e) {
+        if (e.hasReply() && e.status() == 404)
+            co_return true;
+        if (!e.hasReply() || esReintentable(e.status()))
+            throw;
+        co_return std::nullopt;
+    } catch (const FormatError &) {
+        // An open register whose reply cannot be read: still open.
+    }
+    co_return false;
 }
 
 QCoro::Task<> SyncService::_marcarEntidadSincronizada(QString tipoOperacion, QString entidadLocalId)
@@ -434,11 +516,25 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
         }
 
         const bool conId = payload.contains("id");
+        const bool esCierre = fila.tipoOperacion == QLatin1StringView("cerrar_caja");
+        const QString dispositivo = esCierre ? json::optText(payload, "device_id").value_or(QString()) : QString();
         std::optional<RequestError> fallo;
         try {
             co_await _reproducirUna(fila.tipoOperacion, std::move(payload));
         } catch (const RequestError &e) {
             fallo = e;
+        }
+        if (fallo && fallo->hasReply() && !esReintentable(fallo->status()) && esCierre) {
+            // A closing carries no id: when its first try was done but its reply lost, the replay
+            // finds no open register and is refused. The register's state says whether it is done.
+            std::optional<bool> cerrada;
+            try {
+                cerrada = co_await _cajaCerrada(dispositivo);
+            } catch (const RequestError &e) {
+                fallo = e;
+            }
+            if (cerrada && *cerrada)
+                fallo.reset();
         }
         if (!fallo) {
             anotaciones.aceptar({fila.id, fila.tipoOperacion, fila.entidadLocalId});

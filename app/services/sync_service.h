@@ -7,9 +7,15 @@
 //    the record's pending mark is cleared (both in one transaction);
 //  - no reply, or a reply that says "try later" (401, 403, 408, 429, 5xx): the replay stops and this
 //    row and the later ones stay "pendiente" for the next run; the run goes on with push and pull;
+//  - accepted also: a 2xx whose body is not JSON (the body is not read), and a refused
+//    "cerrar_caja" when the service then has no open register for the device (the closing was
+//    done by an earlier try whose reply was lost);
 //  - refused (any other status): the row becomes "fallida" with the reply's text; a refused
 //    "abrir_caja" also closes its local register, so it is no longer this device's open register;
 //  - unreadable (an unknown type, a payload that is not a JSON object): the row becomes "fallida".
+//
+// The replay and the push of a store run in one run at a time, across processes (a lock file beside
+// the store); a run that finds them busy only pulls.
 //
 // A run first takes the store for its business (core/offline/negocio_local.h): a run for a business
 // that does not own the store sends and pulls nothing while the owner still has unsent work, and
@@ -30,6 +36,7 @@
 
 class AppDatabase;
 class ApiClient;
+class QLockFile;
 class SyncApiService;
 struct LocalArticulosCompanion;
 
@@ -63,6 +70,11 @@ public:
     // an unknown type (before any request).
     QCoro::Task<Json> _reproducirUna(QString tipoOperacion, Json payload);
     QCoro::Task<> _marcarEntidadSincronizada(QString tipoOperacion, QString entidadLocalId);
+    // Whether the device has no open register at the service (true), has one (false), or the answer
+    // is a refusal (none); no reply, or a "try later", is thrown.
+    QCoro::Task<std::optional<bool>> _cajaCerrada(QString deviceId);
+    // The store's sending lock, held; none while another run holds it.
+    std::unique_ptr<QLockFile> _tomarTurnoDeEnvio() const;
     QCoro::Task<> _pushPendientes();
     QCoro::Task<> _pull();
     QCoro::Task<std::optional<QString>> _leerUltimoPull();

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/json/json_reader.h"
 #include "core/offline/app_database.h"
+#include "core/offline/en_linea_o_en_cola.h"
 #include "core/offline/negocio_local.h"
 #include "core/offline/operation_queue.h"
 
@@ -50,15 +51,15 @@ QCoro::Task<VentaModel> VentasRepository::crear(NuevaVenta venta) const
     auto api = api_;
     const SecureStorageService storage = storage_;
     const QString deviceId = co_await storage.getOrCreateDeviceId();
-    Json body = cuerpo(venta, deviceId);
-    try {
-        const Json respuesta = co_await api->crear(body);
-        co_return VentaModel::fromJson(respuesta);
-    } catch (const RequestError &e) {
-        if (e.hasReply())
-            throw;
-    }
-    co_return co_await _crearOffline(std::move(venta), deviceId, std::move(body));
+    // Without an attempt id from the caller, this call makes one: the request, the local sale and
+    // the replay still name one sale.
+    if (!venta.id)
+        venta.id = nuevoId();
+    const Json body = cuerpo(venta, deviceId);
+    auto enviar = [api, body]() { return api->crear(body); };
+    auto guardar = [this, venta, deviceId, body]() { return _crearOffline(venta, deviceId, body); };
+    QCoro::Task<VentaModel> paso = enLineaOEnCola<VentaModel>(enviar, &VentaModel::fromJson, guardar);
+    co_return co_await std::move(paso);
 }
 
 QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QString deviceId, Json body) const

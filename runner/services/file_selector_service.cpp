@@ -9,6 +9,9 @@ namespace nativeservices {
 
 namespace {
 
+// The most a chosen file may weigh: it is read whole into memory.
+constexpr qint64 kMaxOpenedFileBytes = 50 * 1024 * 1024;
+
 QCoro::Task<PlatformResult> openFiles(QVariantMap args)
 {
     const bool multiple = args.value(QStringLiteral("multiple")).toBool();
@@ -30,6 +33,17 @@ QCoro::Task<PlatformResult> openFiles(QVariantMap args)
     if (!multiple && paths.size() > 1)
         paths = paths.mid(0, 1);
 
+    // A file over the limit is refused before anything is read, naming it.
+    for (const QString &path : paths) {
+        if (QFileInfo(path).size() > kMaxOpenedFileBytes) {
+            qCWarning(lcNative) << "a chosen file is over the size limit";
+            co_return failure(platform::codes::kReadFailed,
+                              QStringLiteral("El archivo %1 pesa más de %2 MB: no se puede usar.")
+                                      .arg(QFileInfo(path).fileName())
+                                      .arg(kMaxOpenedFileBytes / (1024 * 1024)));
+        }
+    }
+
     struct Read
     {
         QVariantList files;
@@ -38,7 +52,8 @@ QCoro::Task<PlatformResult> openFiles(QVariantMap args)
     auto readAll = [paths]() {
         Read out;
         for (const QString &path : paths) {
-            const auto bytes = readWholeFile(path);
+            // Read no further than the limit, should the file have grown since it was looked at.
+            const auto bytes = readWholeFile(path, kMaxOpenedFileBytes);
             if (!bytes) {
                 out.failedPath = path;
                 return out;

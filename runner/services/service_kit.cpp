@@ -115,12 +115,14 @@ QCoro::Task<int> showDialog(QDialog *dialog)
     co_return co_await std::move(finished);
 }
 
-std::optional<QByteArray> readWholeFile(const QString &path)
+std::optional<QByteArray> readWholeFile(const QString &path, qint64 limit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = limit > 0 ? file.read(limit + 1) : file.readAll();
+    if (limit > 0 && bytes.size() > limit)
+        return std::nullopt;
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return bytes;

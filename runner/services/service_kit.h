@@ -74,8 +74,8 @@ void configureFileDialog(QFileDialog *dialog, const QString &title, const QStrin
 // not exist.
 QString startFolderFor(const QStringList &extensions);
 
-// Reads a whole file; none when it cannot be read.
-std::optional<QByteArray> readWholeFile(const QString &path);
+// Reads a whole file; none when it cannot be read, or when it holds more than `limit` bytes (0: any).
+std::optional<QByteArray> readWholeFile(const QString &path, qint64 limit = 0);
 // Writes `bytes` to `path` atomically (replacing the file); the error text, empty on success.
 QString writeWholeFile(const QString &path, const QByteArray &bytes);
 

@@ -103,6 +103,12 @@ void TestArticulos::lectorArticulo_data()
     QTest::newRow("stock decimal cortado") << "stock_actual" << QByteArray("-2.7") << true << -1LL << 1000LL << -2LL;
     QTest::newRow("stock nulo") << "stock_actual" << QByteArray("null") << true << -1LL << 1000LL << -1LL;
     QTest::newRow("vigente del servicio") << "precio_vigente" << QByteArray("800.5") << true << -1LL << 800LL << 4LL;
+    QTest::newRow("stock 1e300 falla") << "stock_actual" << QByteArray("1e300") << false << 0LL << 0LL << 0LL;
+    QTest::newRow("stock -1e19 falla") << "stock_actual" << QByteArray("-1e19") << false << 0LL << 0LL << 0LL;
+    QTest::newRow("promocional 2^64 - 1 falla") << "precio_promocional" << QByteArray("18446744073709551615") << false
+                                                << 0LL << 0LL << 0LL;
+    QTest::newRow("vigente 2^63 falla") << "precio_vigente" << QByteArray("9223372036854775808") << false << 0LL << 0LL
+                                        << 0LL;
     QTest::newRow("codigo_interno numérico falla") << "codigo_interno" << QByteArray("12") << false << 0LL << 0LL
                                                    << 0LL;
     QTest::newRow("activo texto falla") << "activo" << QByteArray("\"si\"") << false << 0LL << 0LL << 0LL;

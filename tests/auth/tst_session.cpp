@@ -517,7 +517,7 @@ void TestSession::browserSignIn()
         socket.connectToHost(QHostAddress(QHostAddress::LocalHost), DeepLinkService::serverPort());
         if (!socket.waitForConnected(2000))
             return false;
-        socket.write("GET /?token=" + token.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        socket.write("GET /?token=" + token.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(DeepLinkService::serverPort()) + "\r\n\r\n");
         const bool closed
                 = testkit::waitUntil([&]() { return socket.state() == QAbstractSocket::UnconnectedState; });
         return closed && page.contains("Listo");

@@ -5,6 +5,7 @@
 #include "core/offline/app_database.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "fake_sync_remote.h"
 #include "services/clientes_repository.h"
 #include "test_helpers.h"
 
@@ -124,6 +125,8 @@ void TestClientes::pago_data()
     QTest::addColumn<qint64>("saldo"); // -1: none
     QTest::newRow("con saldo") << QByteArray(R"({"saldo": 500})") << 500LL;
     QTest::newRow("saldo decimal: aceptado igual") << QByteArray(R"({"saldo": 500.0})") << -1LL;
+    QTest::newRow("saldo 2^64 - 1: aceptado sin saldo") << QByteArray(R"({"saldo": 18446744073709551615})") << -1LL;
+    QTest::newRow("saldo 2^63: aceptado sin saldo") << QByteArray(R"({"saldo": 9223372036854775808})") << -1LL;
     QTest::newRow("sin saldo: aceptado igual") << QByteArray(R"({"ok": true})") << -1LL;
     QTest::newRow("sin cuerpo: aceptado igual") << QByteArray() << -1LL;
 }
@@ -212,6 +215,15 @@ void TestClientes::crearRechazadoNoGuarda()
     e.servicio.on("POST", "/gestion/api/clientes").respond(201, clienteJson());
     QCOMPARE(testkit::run(e.repo.crear(Json {{"nombre", "Marta"}})).id, QStringLiteral("c1"));
     QVERIFY(e.filas().isEmpty());
+
+    // The request carries the new customer's id; with its reply lost, the local customer and its
+    // queued creation bear that id, so the replay is the same customer.
+    e.servicio.on("POST", "/gestion/api/clientes").handle([](const FakeRequest &) { return replyLost(); });
+    const ClienteModel local = testkit::run(e.repo.crear(Json {{"nombre", "Rosa"}}));
+    for (const FakeRequest &r : e.servicio.requestsTo("POST", "/gestion/api/clientes").mid(2))
+        QCOMPARE(QString::fromStdString(r.json()["id"].get<std::string>()), local.id);
+    QCOMPARE(e.filas().first().id, local.id);
+    QCOMPARE(e.operaciones().first().entidadLocalId, local.id);
 }
 
 void TestClientes::crearOfflineAtomico_data()

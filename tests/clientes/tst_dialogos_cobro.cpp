@@ -283,7 +283,9 @@ void TestDialogosCobro::pagoCtaCte_data()
     QTest::newRow("texto") << 5000LL << "abc" << "" << -1LL << invalido;
     QTest::newRow("supera") << 5000LL << "50,01" << "" << -1LL << supera;
     QTest::newRow("saldo cero, un centavo") << 0LL << "0,01" << "" << -1LL << supera;
-    QTest::newRow("0,004 es 0 centavos") << 0LL << "0,004" << "" << 0LL << QString();
+    QTest::newRow("0,004 es 0 centavos: no es un pago") << 0LL << "0,004" << "" << -1LL << invalido;
+    QTest::newRow("1e300") << 5000LL << "1e300" << "" << -1LL << invalido;
+    QTest::newRow("0,005 es un centavo") << 5000LL << "0,005" << "" << 1LL << QString();
 }
 
 void TestDialogosCobro::pagoCtaCte()
@@ -388,6 +390,11 @@ void TestDialogosCobro::abrirCaja_data()
     QTest::newRow("-5") << QString() << "" << "-5" << -1LL;
     QTest::newRow("vacío") << QString() << "" << "" << -1LL;
     QTest::newRow("1.234,56") << QString() << "" << "1.234,56" << -1LL;
+    QTest::newRow("1.500: punto de miles") << QString() << "" << "1.500" << -1LL;
+    QTest::newRow("1e308") << QString() << "" << "1e308" << -1LL;
+    QTest::newRow("-0") << QString() << "" << "-0" << -1LL;
+    QTest::newRow("sobre el tope") << QString() << "" << "1000000000,01" << -1LL;
+    QTest::newRow("medio centavo") << QString() << "" << "1,005" << 101LL;
 }
 
 void TestDialogosCobro::abrirCaja()
@@ -431,7 +438,9 @@ void TestDialogosCobro::movimientoCaja_data()
     QTest::addColumn<QString>("motivo");
     QTest::addColumn<qint64>("centavos"); // -1: refused
     QTest::newRow("retiro de 2") << true << "2" << " cambio " << 200LL;
-    QTest::newRow("ingreso 1e2") << false << "1e2" << "fondo" << 10000LL;
+    QTest::newRow("ingreso 100,5") << false << "100,5" << "fondo" << 10050LL;
+    QTest::newRow("exponente 1e2") << false << "1e2" << "fondo" << -1LL;
+    QTest::newRow("1e308") << false << "1e308" << "fondo" << -1LL;
     QTest::newRow("0") << false << "0" << "fondo" << -1LL;
     QTest::newRow("motivo en blanco") << true << "2" << "   " << -1LL;
 }

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(MontoTecleado::Falla)
+
 class TestFormato : public QObject
 {
     Q_OBJECT
@@ -13,7 +15,66 @@ private Q_SLOTS:
     void fechaLargaNoConvierteLaZona();
     void saludo_data();
     void saludo();
+    void montoTecleado_data();
+    void montoTecleado();
 };
+
+void TestFormato::montoTecleado_data()
+{
+    using Falla = MontoTecleado::Falla;
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<qint64>("centesimos"); // -1: refused
+    QTest::addColumn<Falla>("falla");
+    const auto bien = [](const char *nombre, const char *texto, qint64 c) {
+        QTest::newRow(nombre) << QString::fromUtf8(texto) << c << Falla::Ninguna;
+    };
+    const auto mal = [](const char *nombre, const QString &texto, Falla f) {
+        QTest::newRow(nombre) << texto << qint64(-1) << f;
+    };
+    bien("entero", "1500", 150000);
+    bien("con coma", " 1500,50 ", 150050);
+    bien("un decimal", "0,5", 50);
+    bien("coma al final", "5,", 500);
+    bien("coma al principio", ",5", 50);
+    bien("medio centavo hacia arriba", "1,005", 101);
+    bien("menos de medio centavo", "1,0049999", 100);
+    bien("ceros a la izquierda", "000012", 1200);
+    bien("cero", "0", 0);
+    bien("punto decimal con dos cifras", "12.34", 1234);
+    bien("punto decimal con una", "10.5", 1050);
+    bien("el tope", "1000000000", MontoTecleado::kMaximo);
+    bien("2^53 + 1 centavos no pasa por un double", "90071992,55", 9007199255);
+    mal("vacío", "   ", Falla::Vacio);
+    mal("menos cero", "-0", Falla::Negativo);
+    mal("negativo", "-5", Falla::Negativo);
+    mal("punto de miles", "1.500", Falla::Punto);
+    mal("miles y coma", "1.234,56", Falla::Punto);
+    mal("dos puntos", "1.2.3", Falla::Punto);
+    mal("exponente", "1e308", Falla::NoEsNumero);
+    mal("signo más", "+5", Falla::NoEsNumero);
+    mal("dos comas", "1,2,3", Falla::NoEsNumero);
+    mal("coma sola", ",", Falla::NoEsNumero);
+    mal("letras", "diez", Falla::NoEsNumero);
+    mal("espacio adentro", "1 500", Falla::NoEsNumero);
+    mal("infinito", "inf", Falla::NoEsNumero);
+    mal("dígitos de otra escritura", QStringLiteral("١٢"), Falla::NoEsNumero);
+    mal("sobre el tope por un centavo", "1000000000,01", Falla::Excede);
+    mal("2^53 + 1", "9007199254740993", Falla::Excede);
+    mal("40 cifras", QString(40, QLatin1Char('9')), Falla::Excede);
+    mal("mil ceros y un uno", QString(1000, QLatin1Char('0')) + QStringLiteral("1") + QString(20, QLatin1Char('0')),
+        Falla::Excede);
+}
+
+void TestFormato::montoTecleado()
+{
+    QFETCH(QString, texto);
+    QFETCH(qint64, centesimos);
+    QFETCH(MontoTecleado::Falla, falla);
+    const MontoTecleado m = leerMontoTecleado(texto);
+    QCOMPARE(m.centesimos.value_or(-1), centesimos);
+    QCOMPARE(m.falla, falla);
+    QCOMPARE(m.mensaje().isEmpty(), falla == MontoTecleado::Falla::Ninguna || falla == MontoTecleado::Falla::Vacio);
+}
 
 void TestFormato::pesos_data()
 {

@@ -83,6 +83,9 @@ void TestNegocioDatos::infoVersionReadings_data()
     row("ultima decimal", {{"ultima_build", 4.0}}, false, std::nullopt, "");
     row("ultima absent", {{"ultima_build", kAusente}}, false, std::nullopt, "");
     row("minima as text", {{"minima_build", "3"}}, false, std::nullopt, "");
+    row("ultima 2^64 - 1", {{"ultima_build", 18446744073709551615ULL}}, false, std::nullopt, "");
+    row("ultima 2^63", {{"ultima_build", 9223372036854775808ULL}}, false, std::nullopt, "");
+    row("minima 2^63", {{"minima_build", 9223372036854775808ULL}}, false, std::nullopt, "");
     row("version not text", {{"version", 12}}, false, std::nullopt, "");
     row("url plain http", {{"url_descarga", "http://app.quelvara.com.ar/x.dmg"}}, false, std::nullopt, "");
     row("url without host", {{"url_descarga", "https:///x.dmg"}}, false, std::nullopt, "");

@@ -336,7 +336,7 @@ void TestVistas::chipsYAvatar()
     DatosTarjeta largo = t;
     largo.chips = {{QString(200, QLatin1Char('x'))}};
     QCOMPARE(DelegadoTarjeta::alto(largo, DelegadoTarjeta::Estilo::fila, 240),
-             DelegadoTarjeta::alto(DatosTarjeta {t.titulo, t.subtitulo, {}, {}, {}, {}, false, {}, {}, 0, {{QStringLiteral("x")}}},
+             DelegadoTarjeta::alto(DatosTarjeta {.titulo = t.titulo, .subtitulo = t.subtitulo, .chips = {{QStringLiteral("x")}}},
                                    DelegadoTarjeta::Estilo::fila, 240));
 
     // The error chip's fill is painted.

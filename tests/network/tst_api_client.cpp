@@ -4,7 +4,10 @@
 #include "core/network/api_client.h"
 #include "core/network/api_endpoints.h"
 #include "core/network/http_reply.h"
+#include "core/network/pedido.h"
+#include "core/network/validation_errors.h"
 #include "fake_clock.h"
+#include "endless_reply_server.h"
 #include "fake_service.h"
 #include "test_helpers.h"
 
@@ -12,8 +15,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/resource.h>
 
 #include <memory>
 
@@ -41,74 +42,10 @@ QCoro::Task<> follow(QCoro::Task<Json> task, std::shared_ptr<Outcome> outcome)
     outcome->done = true;
 }
 
-// The peak memory of this process so far, in bytes.
-qint64 peakMemory()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_maxrss) * 1024;
-}
-
-// A server that answers every request with a JSON array of `size` bytes, written in pieces as the
-// connection drains, so that the server itself holds little of it. With `announce`, the length is
-// sent in the head; without it, the body ends when the connection closes.
-class EndlessReplyServer : public QObject
-{
-public:
-    EndlessReplyServer(qint64 size, bool announce) : size_(size), announce_(announce)
-    {
-        server_.listen(QHostAddress(QHostAddress::LocalHost));
-        connect(&server_, &QTcpServer::newConnection, this, [this]() {
-            while (QTcpSocket *socket = server_.nextPendingConnection())
-                serve(socket);
-        });
-    }
-
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
-    qint64 sent() const { return sent_; }
-
-private:
-    void serve(QTcpSocket *socket)
-    {
-        socket->setParent(this);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket]() {
-            if (!socket->readAll().contains("\r\n\r\n") || started_)
-                return;
-            started_ = true;
-            QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
-            if (announce_)
-                head += "Content-Length: " + QByteArray::number(size_) + "\r\n";
-            socket->write(head + "\r\n[");
-            sent_ = 1;
-            more(socket);
-        });
-        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket]() { more(socket); });
-    }
-
-    void more(QTcpSocket *socket)
-    {
-        static const QByteArray piece = QByteArray("0,").repeated(32 * 1024);
-        while (socket->state() == QAbstractSocket::ConnectedState && sent_ < size_
-               && socket->bytesToWrite() < 4 * piece.size()) {
-            const QByteArray next = piece.left(qMin<qint64>(piece.size(), size_ - sent_ - 1));
-            socket->write(next.isEmpty() ? QByteArray("0") : next);
-            sent_ += qMax<qint64>(next.size(), 1);
-            if (sent_ == size_ - 1) {
-                socket->write("]");
-                sent_ = size_;
-                socket->disconnectFromHost();
-            }
-        }
-    }
-
-    QTcpServer server_;
-    qint64 size_;
-    bool announce_;
-    qint64 sent_ = 0;
-    bool started_ = false;
-};
-
 } // namespace
+
+using Framing = EndlessReplyServer::Framing;
+Q_DECLARE_METATYPE(Framing)
 
 class TestApiClient : public QObject
 {
@@ -129,6 +66,7 @@ private Q_SLOTS:
     void keepsIdentifiersInOneSegment();
     void failedStatusCarriesTheReply_data();
     void failedStatusCarriesTheReply();
+    void undecodableSuccessIsAFormatError_data();
     void undecodableSuccessIsAFormatError();
     void noReply_data();
     void noReply();
@@ -136,6 +74,8 @@ private Q_SLOTS:
     void defaultTimeOuts_data();
     void defaultTimeOuts();
     void uploadsMultipart();
+    void uploadTooLargeSaysSo_data();
+    void uploadTooLargeSaysSo();
     void downloadsBytes();
     void downloadsToAFile();
     void refusesTokensThatAreNotTokens_data();
@@ -334,11 +274,34 @@ void TestApiClient::failedStatusCarriesTheReply()
     }
 }
 
+void TestApiClient::undecodableSuccessIsAFormatError_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray deep = QByteArray(12000, '[') + '0' + QByteArray(12000, ']');
+    QTest::newRow("not JSON") << QByteArray("<html>");
+    QTest::newRow("12,000 levels, then a key") << QByteArray("{\"a\":" + deep + ",\"b\":1}");
+    // Above the size decoded on a worker thread.
+    QTest::newRow("deep, decoded off the thread")
+            << QByteArray("{\"relleno\":\"" + QByteArray(ApiClient::kParseOffThreadBytes, 'x') + "\",\"a\":" + deep
+                          + ",\"b\":1}");
+    QTest::newRow("NUL after the value") << QByteArray("{\"id\":1}\0{\"id\":2}", 18);
+}
+
 void TestApiClient::undecodableSuccessIsAFormatError()
 {
-    service_->on("GET", QStringLiteral("/gestion/api/me")).respondBytes(200, "<html>", "text/html");
+    QFETCH(QByteArray, body);
+    service_->on("GET", QStringLiteral("/gestion/api/me")).respondBytes(200, body, "application/json");
     auto api = client();
     QVERIFY_THROWS_EXCEPTION(FormatError, testkit::run(api->get(QStringLiteral("/me"))));
+    // A failed reply is read leniently: the same body gives no decoded reply, and no crash.
+    service_->on("GET", QStringLiteral("/gestion/api/mal")).respondBytes(422, body, "application/json");
+    try {
+        testkit::run(api->get(QStringLiteral("/mal")));
+        QFAIL("a 422 was taken");
+    } catch (const RequestError &e) {
+        QCOMPARE(e.status(), 422);
+        QVERIFY(e.reply()->body.is_null());
+    }
 }
 
 void TestApiClient::noReply_data()
@@ -465,6 +428,38 @@ void TestApiClient::uploadsMultipart()
     QCOMPARE(parts[2].body, QByteArray("\x89PNG\0\1", 6));
 }
 
+void TestApiClient::uploadTooLargeSaysSo_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the web server's page") << QByteArray("<html><h1>413 Request Entity Too Large</h1></html>")
+                                           << QByteArray("text/html")
+                                           << "El archivo es demasiado grande para enviarlo al servicio.";
+    QTest::newRow("the service's message") << QByteArray(R"({"message":"El archivo supera los 20 MB."})")
+                                           << QByteArray("application/json") << "El archivo supera los 20 MB.";
+    QTest::newRow("a blank message") << QByteArray(R"({"message":""})") << QByteArray("application/json")
+                                     << "El archivo es demasiado grande para enviarlo al servicio.";
+}
+
+void TestApiClient::uploadTooLargeSaysSo()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, type);
+    QFETCH(QString, message);
+    service_->on("POST", QStringLiteral("/gestion/api/adjuntos")).respondBytes(413, body, type);
+    auto api = client();
+    ApiClient::Multipart form;
+    form.files.append({QStringLiteral("archivo"), QStringLiteral("a.pdf"), QString(), QByteArray(1024, 'x')});
+    try {
+        testkit::run(api->postMultipart(QStringLiteral("/adjuntos"), form));
+        QFAIL("a 413 was taken");
+    } catch (const RequestError &e) {
+        QCOMPARE(e.status(), 413);
+        QCOMPARE(ValidationErrors::fromRequestError(e).message(), message);
+    }
+}
+
 void TestApiClient::downloadsBytes()
 {
     const QByteArray pdf("%PDF-1.4\n\xff\xfe binario");
@@ -472,12 +467,14 @@ void TestApiClient::downloadsBytes()
             .respondBytes(200, pdf, "application/pdf");
     service_->on("GET", QStringLiteral("/gestion/api/ventas/8/pdf"))
             .respond(404, Json {{"message", "No existe"}});
-    auto api = client();
+    service_->on("GET", QStringLiteral("/gestion/api/ventas/9/pdf")).respondBytes(200, QByteArray(), "application/pdf");
+    std::shared_ptr<ApiClient> api = client();
     const ApiClient::Query query = {{QStringLiteral("formato"), QStringLiteral("a4")}};
-    QCOMPARE(testkit::run(api->download(QStringLiteral("/ventas/7/pdf"), query)), pdf);
+    QCOMPARE(testkit::run(pedido::bajar(api, QStringLiteral("/ventas/7/pdf"), query)), pdf);
     QCOMPARE(service_->lastRequest().queryValue(QStringLiteral("formato")), QStringLiteral("a4"));
+    QCOMPARE(testkit::run(pedido::bajar(api, QStringLiteral("/ventas/9/pdf"))), QByteArray());
     try {
-        testkit::run(api->download(QStringLiteral("/ventas/8/pdf")));
+        testkit::run(pedido::bajar(api, QStringLiteral("/ventas/8/pdf")));
         QFAIL("the download did not fail");
     } catch (const RequestError &e) {
         QCOMPARE(e.status(), 404);
@@ -566,27 +563,46 @@ void TestApiClient::largeRepliesAreDecoded()
 
 void TestApiClient::oversizedReplyIsRefused_data()
 {
-    QTest::addColumn<bool>("announce");
-    QTest::newRow("length announced") << true;
-    QTest::newRow("length not announced") << false;
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<Framing>("framing");
+    QTest::addColumn<bool>("download"); // to a file, with its own limit
+    constexpr qint64 MB = 1024 * 1024;
+    QTest::newRow("33 MB, length announced") << 33 * MB << Framing::Announced << false;
+    QTest::newRow("33 MB, until closed") << 33 * MB << Framing::UntilClose << false;
+    QTest::newRow("100 MB, chunked") << 100 * MB << Framing::Chunked << false;
+    QTest::newRow("400 MB, chunked") << 400 * MB << Framing::Chunked << false;
+    QTest::newRow("download of 400 MB, chunked") << 400 * MB << Framing::Chunked << true;
+    QTest::newRow("download of 201 MB, announced") << 201 * MB << Framing::Announced << true;
 }
 
+// A reply over its limit is refused, and what it cost stays within twice that limit: the network
+// is not read ahead of what the client takes, and a download goes to its file as it comes.
 void TestApiClient::oversizedReplyIsRefused()
 {
-    QFETCH(bool, announce);
-    constexpr qint64 size = 33 * 1024 * 1024;
-    EndlessReplyServer server(size, announce);
+    QFETCH(qint64, size);
+    QFETCH(Framing, framing);
+    QFETCH(bool, download);
+    EndlessReplyServer server(size, framing);
     ApiClient api(server.baseUrl(), {5000ms, 5000ms});
-    const qint64 before = peakMemory();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("descarga"));
+    testkit::resetPeakMemory();
+    const qint64 before = testkit::residentMemory();
 
     try {
-        testkit::run(api.get(QStringLiteral("/lista")));
-        QFAIL("a 33 MB reply was taken");
+        if (download)
+            testkit::run(api.downloadTo(QStringLiteral("/lista"), path));
+        else
+            testkit::run(api.get(QStringLiteral("/lista")));
+        QFAIL("a reply over the limit was taken");
     } catch (const RequestError &e) {
         QVERIFY(!e.hasReply());
     }
-    const qint64 growth = peakMemory() - before;
-    QVERIFY2(growth < 100 * 1024 * 1024, qPrintable(QString::number(growth)));
+    const qint64 growth = testkit::peakMemory() - before;
+    const qint64 limit = download ? 16 * 1024 * 1024 : 2 * ApiClient::kMaxJsonReplyBytes;
+    qInfo("%lld MB sent of %lld MB, peak +%lld MB", server.sent() >> 20, size >> 20, growth >> 20);
+    QVERIFY2(growth < limit, qPrintable(QString::number(growth)));
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

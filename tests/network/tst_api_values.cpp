@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <malloc.h>
+
 #include <limits>
 #include <optional>
 
@@ -56,6 +58,10 @@ private Q_SLOTS:
     void validationErrorsOfOtherFailures();
     void integerBounds_data();
     void integerBounds();
+    void hostileDocuments_data();
+    void hostileDocuments();
+    void objectGrowthMovesValues();
+    void objectKeysStoredOnce();
     void paginatedResponse_data();
     void paginatedResponse();
     void endpoints_data();
@@ -181,6 +187,96 @@ void TestApiValues::integerBounds()
             QCOMPARE(e.key(), QStringLiteral("baud_rate"));
         }
     }
+}
+
+namespace {
+
+QByteArray nested(int depth, const QByteArray &inner = "0")
+{
+    return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+}
+
+qint64 heapInUse()
+{
+    return qint64(mallinfo2().uordblks);
+}
+
+} // namespace
+
+void TestApiValues::hostileDocuments_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("12,000 levels, then a key") << QByteArray("{\"a\":" + nested(12000) + ",\"b\":1}") << false;
+    QTest::newRow("objects 12,000 deep")
+            << QByteArray(QByteArray("{\"x\":").repeated(12000) + "1" + QByteArray(12000, '}')) << false;
+    QTest::newRow("512 levels") << nested(json::kMaxDepth) << true;
+    QTest::newRow("513 levels") << nested(json::kMaxDepth + 1) << false;
+    QTest::newRow("NUL after a number") << QByteArray("123\0 456", 8) << false;
+    QTest::newRow("NUL after an object") << QByteArray("{\"a\":1}\0{\"a\":2}", 16) << false;
+    QTest::newRow("escaped NUL in a text") << QByteArray("\"a\\u0000b\"") << true;
+}
+
+void TestApiValues::hostileDocuments()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(bool, accepted);
+    if (accepted) {
+        QVERIFY(!json::parse(document).is_discarded());
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(FormatError, json::parse(document));
+}
+
+void TestApiValues::objectGrowthMovesValues()
+{
+    // A value far deeper than any reply may be: copying it would recurse once per level.
+    Json deep = Json::array();
+    for (int i = 0; i < 200000; ++i) {
+        Json outer = Json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    Json object = Json::object();
+    object["a"] = std::move(deep);
+    for (int i = 0; i < 100; ++i) // the object's storage grows several times
+        object["k" + std::to_string(i)] = i;
+    QCOMPARE(object.size(), size_t(101));
+    QVERIFY(object.at("a").is_array());
+    QCOMPARE(object.at("k99").get<int>(), 99);
+}
+
+void TestApiValues::objectKeysStoredOnce()
+{
+    // Keys long enough to live on the heap, so that a second copy of each would show.
+    constexpr int kKeys = 100000;
+    QByteArray asObject = "{";
+    QByteArray asList = "[";
+    for (int i = 0; i < kKeys; ++i) {
+        const QByteArray key = "\"clave-de-prueba-numero-" + QByteArray::number(i) + '"';
+        asObject += key + ":" + QByteArray::number(i) + ',';
+        asList += key + ',' + QByteArray::number(i) + ',';
+    }
+    asObject.back() = '}';
+    asList.back() = ']';
+
+    malloc_trim(0);
+    qint64 before = heapInUse();
+    Json list = json::parse(asList);
+    const qint64 listBytes = heapInUse() - before;
+    before = heapInUse();
+    Json object = json::parse(asObject);
+    const qint64 objectBytes = heapInUse() - before;
+
+    QCOMPARE(object.size(), size_t(kKeys));
+    QCOMPARE(object.at("clave-de-prueba-numero-99999").get<int>(), 99999);
+    QVERIFY(!object.contains("clave-de-prueba-numero-100000"));
+    // The list holds each key once (a text value) and each number: the object may cost a little
+    // more for its index, never a second copy of every key.
+    const double ratio = double(objectBytes) / double(listBytes);
+    qInfo("object %lld bytes, list %lld bytes: %.2fx", objectBytes, listBytes, ratio);
+    QVERIFY2(ratio < 1.3, qPrintable(QString::number(ratio)));
 }
 
 void TestApiValues::validationErrorsOfOtherFailures()

@@ -107,9 +107,15 @@ Answer exchange(const QByteArray &raw)
     return browser.answer();
 }
 
+// "127.0.0.1:<the listener's port>".
+QByteArray hostPort(const QByteArray &host = "127.0.0.1")
+{
+    return host + ':' + QByteArray::number(DeepLinkService::serverPort());
+}
+
 QByteArray getRequest(const QByteArray &target, const QByteArray &method = "GET")
 {
-    return method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:8888\r\nAccept: text/html\r\n\r\n";
+    return method + ' ' + target + " HTTP/1.1\r\nHost: " + hostPort() + "\r\nAccept: text/html\r\n\r\n";
 }
 
 } // namespace
@@ -233,8 +239,7 @@ void TestDeepLink::precedence_data()
     QTest::newRow("not_authorized") << getRequest("/?error=not_authorized") << sinResidencia
                                     << QString(QStringLiteral("error:") + sinResidencia);
     QTest::newRow("unknown code is not echoed")
-            << getRequest("/?error=%3Cscript%3ET0K3N-123%3C%2Fscript%3E") << kInesperado
-            << QString(QStringLiteral("error:") + kInesperado);
+            << getRequest("/?error=T0K3N-123") << kInesperado << QString(QStringLiteral("error:") + kInesperado);
     QTest::newRow("token and error") << getRequest("/?token=T0K3N-123&error=auth_failed") << kListo << token;
     QTest::newRow("no keys (the icon)") << getRequest("/favicon.ico") << kInesperado << QString();
 
@@ -346,7 +351,7 @@ void TestDeepLink::unreadableRequests_data()
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<bool>("accepted");
 
-    const QByteArray head = "GET /?token=T0K3N-123 HTTP/1.1\r\nX-Relleno: ";
+    const QByteArray head = "GET /?token=T0K3N-123 HTTP/1.1\r\nHost: " + hostPort() + "\r\nX-Relleno: ";
     const auto padded = [&](qsizetype total) {
         return QByteArray(head + QByteArray(total - head.size() - 4, 'a') + "\r\n\r\n");
     };
@@ -388,13 +393,39 @@ void TestDeepLink::refusedRequestsLeaveTheWait_data()
     QTest::addColumn<int>("status");
 
     const auto withHeader = [](const QByteArray &header) {
-        return QByteArray("GET /?token=T0K3N-123 HTTP/1.1\r\nHost: 127.0.0.1:8888\r\n" + header + "\r\n\r\n");
+        return QByteArray("GET /?token=T0K3N-123 HTTP/1.1\r\nHost: " + hostPort() + "\r\n" + header + "\r\n\r\n");
+    };
+    const auto withHost = [](const QByteArray &hosts) {
+        return QByteArray("GET /?token=T0K3N-123 HTTP/1.1\r\n" + hosts + "Sec-Fetch-Mode: navigate\r\n\r\n");
     };
     // What a page's script can send while a sign-in waits.
     QTest::newRow("Origin") << withHeader("Origin: https://otra.example") << 403;
     QTest::newRow("Origin null") << withHeader("origin: null") << 403;
     QTest::newRow("fetch, cors") << withHeader("Sec-Fetch-Mode: cors") << 403;
     QTest::newRow("fetch, no-cors") << withHeader("sec-fetch-mode: no-cors") << 403;
+    // Navigations that are not the browser's window going to the listener.
+    QTest::newRow("iframe navigation") << withHeader("Sec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: iframe") << 403;
+    QTest::newRow("embed navigation") << withHeader("Sec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: embed") << 403;
+    QTest::newRow("two modes, the last navigate")
+            << withHeader("Sec-Fetch-Mode: cors\r\nSec-Fetch-Mode: navigate") << 403;
+    QTest::newRow("two destinations") << withHeader("Sec-Fetch-Dest: iframe\r\nSec-Fetch-Dest: document") << 403;
+    QTest::newRow("two sites") << withHeader("Sec-Fetch-Site: cross-site\r\nSec-Fetch-Site: none") << 403;
+    // A name of another site rebound to this machine, or another port.
+    QTest::newRow("Host of another site") << withHost("Host: evil.example:" + QByteArray::number(DeepLinkService::serverPort()) + "\r\n") << 403;
+    QTest::newRow("Host without a port") << withHost("Host: 127.0.0.1\r\n") << 403;
+    QTest::newRow("Host with another port") << withHost("Host: 127.0.0.1:1\r\n") << 403;
+    QTest::newRow("no Host") << withHost("") << 403;
+    QTest::newRow("two Hosts") << withHost("Host: " + hostPort() + "\r\nHost: evil.example\r\n") << 403;
+    QTest::newRow("Host with a suffix") << withHost("Host: " + hostPort() + ".evil.example\r\n") << 403;
+    // An error ends the wait only as a token would.
+    QTest::newRow("error from a frame")
+            << QByteArray("GET /?error=x HTTP/1.1\r\nHost: " + hostPort()
+                          + "\r\nSec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: iframe\r\n\r\n")
+            << 403;
+    QTest::newRow("error for another Host")
+            << QByteArray("GET /?error=x HTTP/1.1\r\nHost: evil.example\r\nSec-Fetch-Mode: navigate\r\n\r\n") << 403;
+    QTest::newRow("error code with a line") << getRequest("/?error=a%0D%0Ab") << 403;
+    QTest::newRow("error code with markup") << getRequest("/?error=%3Cscript%3ET0K3N-123%3C%2Fscript%3E") << 403;
     QTest::newRow("POST") << getRequest("/?token=T0K3N-123", "POST") << 405;
     QTest::newRow("OPTIONS") << getRequest("/?token=T0K3N-123", "OPTIONS") << 405;
     // Tokens no bearer token can be.
@@ -419,8 +450,9 @@ void TestDeepLink::refusedRequestsLeaveTheWait()
     QVERIFY(DeepLinkService::isExpectingResult());
 
     // The service's redirect, a navigation of the browser, still completes the sign-in.
-    const Answer real = exchange("GET /?token=T0K3N-123 HTTP/1.1\r\nHost: 127.0.0.1:8888\r\n"
-                                 "Sec-Fetch-Mode: navigate\r\nSec-Fetch-Site: cross-site\r\n\r\n");
+    const Answer real = exchange("GET /?token=T0K3N-123 HTTP/1.1\r\nHost: " + hostPort("localhost")
+                                 + "\r\nSec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: document\r\n"
+                                   "Sec-Fetch-Site: cross-site\r\nSec-Fetch-User: ?1\r\n\r\n");
     QCOMPARE(real.status, 200);
     QVERIFY(real.body.contains(kListo));
     QCOMPARE(calls_, QStringList {QStringLiteral("token:T0K3N-123")});

@@ -9,13 +9,23 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
+
+// Completes with true once `tarea` has.
+QCoro::Task<bool> hecho(QCoro::Task<> tarea)
+{
+    co_await std::move(tarea);
+    co_return true;
+}
 
 // A second, plain connection to the file, to prepare files and read back what AppDatabase wrote.
 class RawDb
@@ -188,12 +198,14 @@ private Q_SLOTS:
 
     void newFileHasTheSchema();
     void missingFolderIsCreated();
+    void anotherConnectionsLockIsWaitedFor();
+    void failedOpeningIsTriedAgain();
     void versionOneGetsTheSixNewTablesAndKeepsRows();
     void filesAreOwnerOnly_data();
     void filesAreOwnerOnly();
     void currentOrNewerVersionCreatesNothing_data();
     void currentOrNewerVersionCreatesNothing();
-    void failedSchemaCheckFailsEveryStatementAndIsRepeated();
+    void failedSchemaCheckIsRepeated();
 
     void insertTakesDefaults();
     void absentValueKeepsAndNullClears();
@@ -246,9 +258,45 @@ void TestAppDatabase::missingFolderIsCreated()
 {
     QTemporaryDir base;
     const QString folder = base.filePath(QStringLiteral("home/Documents"));
+    // Made for the store, the folder is its owner's alone whatever the umask.
+    const mode_t umaskAnterior = ::umask(0);
     AppDatabase db(folder);
     QCOMPARE(testkit::run(db.syncMeta().count()), 0);
+    ::umask(umaskAnterior);
     QVERIFY(QFile::exists(QDir(folder).filePath(QString::fromLatin1(AppDatabase::fileName))));
+    QCOMPARE(QFile::permissions(folder) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestAppDatabase::anotherConnectionsLockIsWaitedFor()
+{
+    // Another program holds the store's write lock for a moment: a transaction here waits for it
+    // instead of failing at once with "database is locked".
+    auto db = open();
+    QCOMPARE(testkit::run(db->syncMeta().count()), 0);
+    auto otro = std::make_unique<RawDb>(file());
+    otro->exec("BEGIN IMMEDIATE; INSERT INTO sync_meta (clave, valor) VALUES ('otro', '1');");
+    auto escritura = testkit::start(hecho(db->transaction([](Tx &tx) {
+        tx.insert(SyncMetaCompanion::insert(QStringLiteral("mia"), QStringLiteral("2")));
+    })));
+    QTimer::singleShot(100, [&otro]() {
+        otro->exec("COMMIT;");
+        otro.reset();
+    });
+    QVERIFY(testkit::waitUntil([&] { return escritura->done; }));
+    QVERIFY(!escritura->error);
+    QCOMPARE(testkit::run(db->syncMeta().count()), 2);
+}
+
+void TestAppDatabase::failedOpeningIsTriedAgain()
+{
+    // The store cannot be opened at first (here a folder stands where its file goes); once it can,
+    // the next statement opens it: the first failure is not kept for the whole run.
+    QVERIFY(QDir().mkpath(file()));
+    auto db = open();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, testkit::run(db->syncMeta().count()));
+    QVERIFY(QDir(file()).removeRecursively());
+    QCOMPARE(testkit::run(db->syncMeta().count()), 0);
 }
 
 void TestAppDatabase::newFileHasTheSchema()
@@ -374,7 +422,7 @@ void TestAppDatabase::currentOrNewerVersionCreatesNothing()
     QCOMPARE(raw.value("SELECT count(*) FROM sqlite_master WHERE type = 'table';"), QStringLiteral("1"));
 }
 
-void TestAppDatabase::failedSchemaCheckFailsEveryStatementAndIsRepeated()
+void TestAppDatabase::failedSchemaCheckIsRepeated()
 {
     {
         auto db = open();
@@ -382,15 +430,16 @@ void TestAppDatabase::failedSchemaCheckFailsEveryStatementAndIsRepeated()
         db->failStatementForTesting(6); // the second CREATE
         const QString first = failureOf([&] { testkit::run(db->localArticulos().count()); });
         QCOMPARE(first, QStringLiteral("Fallo provocado de la base local"));
-        QCOMPARE(failureOf([&] { testkit::run(db->syncMeta().count()); }), first);
-    }
-    {
         RawDb raw(file());
         QCOMPARE(raw.value("PRAGMA user_version;"), QStringLiteral("0"));
         QCOMPARE(raw.rows("SELECT name FROM sqlite_master WHERE type = 'table';"),
                  QStringList {QStringLiteral("local_articulos")});
     }
-    auto db = open(); // the next run repeats the check; the first CREATE runs again harmlessly
+    // The next statement (of this run or the next) repeats the check; the first CREATE runs again
+    // harmlessly.
+    auto db = open();
+    db->failStatementForTesting(6);
+    QVERIFY(!failureOf([&] { testkit::run(db->localArticulos().count()); }).isEmpty());
     QCOMPARE(testkit::run(db->syncMeta().count()), 0);
     RawDb raw(file());
     QCOMPARE(raw.value("PRAGMA user_version;"), QStringLiteral("2"));

@@ -284,6 +284,11 @@ void TestPersonalEquipo::montos_data()
     QTest::newRow("punto de miles") << "1.500" << -1.0;
     QTest::newRow("letras") << "abc" << -1.0;
     QTest::newRow("negativo") << "-5" << -1.0;
+    QTest::newRow("menos cero") << "-0" << -1.0;
+    QTest::newRow("exponente") << "1e308" << -1.0;
+    QTest::newRow("40 cifras") << QString(40, QLatin1Char('9')) << -1.0;
+    QTest::newRow("2^53 + 1") << "9007199254740993" << -1.0;
+    QTest::newRow("medio centavo") << "1,005" << 1.01;
 }
 
 void TestPersonalEquipo::montos()

@@ -2,6 +2,7 @@
 // PDF printing, and the main window with App loaded into it.
 
 #include "core/platform/platform_channel.h"
+#include "instancia_unica.h"
 #include "main_window.h"
 #include "services/native_services.h"
 #include "services/pdf_printing.h"
@@ -14,6 +15,9 @@
 #include <QDesktopServices>
 #include <QFileSystemModel>
 #include <QScreen>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QUuid>
 #include <QAbstractProxyModel>
 #include <QDir>
 #include <QFileDialog>
@@ -114,6 +118,7 @@ private Q_SLOTS:
     void saveDialogWritesTheChosenFile();
     void openDialogReadsTheChosenFiles();
     void openDialogForImagesStartsInPictures();
+    void openDialogRefusesAFileOverTheLimit();
     void urlLauncherOpensOnlyAllowedAddresses_data();
     void urlLauncherOpensOnlyAllowedAddresses();
     void badArgumentsAnswerErrors_data();
@@ -126,6 +131,7 @@ private Q_SLOTS:
     void mainWindowKeepsItsFrameAndQuitsWhenClosed();
     void windowFitsTheScreen_data();
     void windowFitsTheScreen();
+    void secondStartAsksTheFirstToShow();
 
 private:
     QVariant invoke(const QString &method, const QVariantMap &args);
@@ -303,6 +309,38 @@ void TestNativeServices::openDialogReadsTheChosenFiles()
     }
     names.sort();
     QCOMPARE(names, (QStringList {QStringLiteral("a.csv"), QStringLiteral("b.csv")}));
+}
+
+void TestNativeServices::openDialogRefusesAFileOverTheLimit()
+{
+    // Sparse: it weighs 50 MB and a byte without taking the disk.
+    const QString path = dir_.filePath(QStringLiteral("tomografía.pdf"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(50 * 1024 * 1024 + 1));
+    }
+    QVariantMap args;
+    args.insert(QStringLiteral("multiple"), true);
+    args.insert(QStringLiteral("filters"), QStringList {QStringLiteral("pdf")});
+    args.insert(QStringLiteral("title"), QStringLiteral("Subir foto o PDF"));
+    testkit::resetPeakMemory();
+    const qint64 before = testkit::residentMemory();
+    auto pending = channel_.invoke(QStringLiteral("file_selector.open"), args);
+    QFileDialog *dialog = waitForTopLevel<QFileDialog>();
+    QVERIFY(dialog);
+    dialog->setDirectory(dir_.path());
+    dialog->selectFile(QStringLiteral("tomografía.pdf"));
+    static_cast<QDialog *>(dialog)->accept();
+    try {
+        testkit::run(std::move(pending));
+        QFAIL("a file over the limit was read");
+    } catch (const PlatformException &e) {
+        QCOMPARE(e.code(), QString::fromLatin1(platform::codes::kReadFailed));
+        QCOMPARE(e.message(), QStringLiteral("El archivo tomografía.pdf pesa más de 50 MB: no se puede usar."));
+    }
+    QVERIFY(testkit::peakMemory() - before < 40 * 1024 * 1024);
+    QFile::remove(path);
 }
 
 void TestNativeServices::openDialogForImagesStartsInPictures()
@@ -570,6 +608,31 @@ void TestNativeServices::windowFitsTheScreen()
     QCOMPARE(window.minimumSize(), MainWindow::kMinimumSize.boundedTo(screen));
     window.resize(360, 300);
     QVERIFY(window.width() >= window.minimumWidth() && window.height() >= window.minimumHeight());
+}
+
+void TestNativeServices::secondStartAsksTheFirstToShow()
+{
+    const QString nombre = QStringLiteral("quelvara-prueba-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    auto primera = std::make_unique<InstanciaUnica>(nombre);
+    QCOMPARE(primera->tomar(), InstanciaUnica::Resultado::Primera);
+    QSignalSpy pedidos(primera.get(), &InstanciaUnica::mostrarPedido);
+
+    // Something else on the socket is not a request to show the window.
+    QLocalSocket ajeno;
+    ajeno.connectToServer(nombre);
+    QVERIFY(ajeno.waitForConnected(1000));
+    ajeno.write("borrar todo\n");
+    QVERIFY(ajeno.waitForBytesWritten(1000));
+
+    InstanciaUnica segunda(nombre);
+    QCOMPARE(segunda.tomar(), InstanciaUnica::Resultado::Avisada);
+    QVERIFY(pedidos.wait(5000));
+    QCOMPARE(pedidos.size(), 1);
+
+    // The first copy gone (its socket left behind as after a crash), the next start is the first.
+    primera.reset();
+    InstanciaUnica tercera(nombre);
+    QCOMPARE(tercera.tomar(), InstanciaUnica::Resultado::Primera);
 }
 
 QTEST_MAIN(TestNativeServices)

@@ -18,7 +18,7 @@
 #include "test_helpers.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -280,16 +280,16 @@ private Q_SLOTS:
         QCOMPARE(d.escaneos(), (QStringList {"✗ 333 — error al buscar", "✓ Yerba 1 kg",
                                              "✗ 222 — no encontrado, cargalo primero", "✓ Yerba 1 kg"}));
         QCOMPARE(carrito, (QStringList {"yerba", "yerba"}));
-        auto *lista = hijo<QListWidget>(&d, "escaneos");
+        auto *lista = hijo<QListView>(&d, "escaneos");
         QVERIFY(lista);
         QCOMPARE(lista->height(), 120);
-        QCOMPARE(lista->item(0)->text(), d.escaneos().first());
+        QCOMPARE(lista->model()->index(0, 0).data().toString(), d.escaneos().first());
         testkit::foto(&d, QStringLiteral("emparejado-con-escaneos"));
 
         QTest::mouseClick(hijo<QPushButton>(&d, "usarOtroCelular"), Qt::LeftButton);
         QVERIFY(testkit::waitUntil([&]() { return qrDe(&d) == QLatin1String("tandel-pos:pt-1"); }));
         QVERIFY(d.escaneos().isEmpty());
-        QVERIFY(!hijo<QListWidget>(&d, "escaneos"));
+        QVERIFY(!hijo<QListView>(&d, "escaneos"));
         QCOMPARE(e.guardada().first, std::optional<QString>(QStringLiteral("s-1")));
         QCOMPARE(e.guardada().second, std::optional<QString>(QStringLiteral("pt-1")));
         QVERIFY(e.suscriptoA(QStringLiteral("s-1")));
@@ -328,6 +328,65 @@ private Q_SLOTS:
         QCOMPARE(carrito[0].articulo.id, QStringLiteral("art-1"));
         QCOMPARE(carrito[0].cantidad, 2);
         QVERIFY(testkit::waitUntil([&]() { return e.platform.playedSounds().size() == 2; }));
+    }
+
+    // A flood of codes: a bounded number of lookups under way, one per distinct code (a repeat is
+    // one more unit), a bounded queue, a bounded log; codes too long or with controls are refused
+    // with a line and never looked up.
+    void aluvionDeCodigos()
+    {
+        Entorno e;
+        e.guardarSesion();
+        Puerta puerta;
+        int enCurso = 0;
+        int maximo = 0;
+        QStringList buscados;
+        int agregados = 0;
+        PairingDialog::Buscar buscar = [&](QString codigo) -> QCoro::Task<std::optional<PairingDialog::ArticuloEscaneado>> {
+            buscados.append(codigo);
+            maximo = qMax(maximo, ++enCurso);
+            co_await qCoro(&puerta, &Puerta::abierta);
+            --enCurso;
+            co_return PairingDialog::ArticuloEscaneado {QStringLiteral("Yerba"), [&agregados]() { ++agregados; }};
+        };
+        PairingDialog d(buscar, *e.container, &e.ventana);
+        d.show();
+        QVERIFY(e.suscriptoA(QStringLiteral("s-9")));
+
+        e.codigo(QStringLiteral("s-9"), QString(PairingDialog::kMaxLargoCodigo + 1, QLatin1Char('7')));
+        e.codigo(QStringLiteral("s-9"), QStringLiteral("77\n90"));
+        e.codigo(QStringLiteral("s-9"), QStringLiteral("77\u202E90"));
+        QVERIFY(testkit::waitUntil([&]() { return d.escaneos().size() == 3; }));
+        QCOMPARE(d.escaneos().first(), QStringLiteral("✗ Código no válido — ignorado"));
+        QVERIFY(buscados.isEmpty());
+
+        constexpr int kDistintos = 2000;
+        for (int i = 0; i < kDistintos; ++i)
+            e.codigo(QStringLiteral("s-9"), QStringLiteral("c%1").arg(i));
+        for (int i = 0; i < 100; ++i)
+            e.codigo(QStringLiteral("s-9"), QStringLiteral("c0"));
+        e.codigo(QStringLiteral("s-9"), QString(PairingDialog::kMaxLargoCodigo, QLatin1Char('8')));
+        // Every code has come once the last one is refused (the queue is full by then).
+        QVERIFY(testkit::waitUntil([&]() {
+            return d.escaneos().value(0).startsWith(QString(PairingDialog::kMaxLargoCodigo, QLatin1Char('8')).prepend(QStringLiteral("✗ ")));
+        }, 60000));
+        QCOMPARE(maximo, PairingDialog::kBusquedasALaVez);
+        QCOMPARE(d.busquedasEnCurso(), PairingDialog::kBusquedasALaVez);
+        QCOMPARE(d.codigosEnEspera(), PairingDialog::kMaxEnEspera);
+        QCOMPARE(d.escaneos().size(), PairingDialog::kMaxLineas);
+        QVERIFY(d.escaneos().value(1).endsWith(QStringLiteral("escanealo de nuevo")));
+
+        // The lookups run their course, a few at a time; "c0" counts once per scan.
+        for (int vuelta = 0; vuelta < 10000 && (enCurso > 0 || d.codigosEnEspera() > 0); ++vuelta) {
+            Q_EMIT puerta.abierta();
+            QCoreApplication::processEvents();
+            QVERIFY(maximo <= PairingDialog::kBusquedasALaVez);
+        }
+        QVERIFY(testkit::waitUntil([&]() { return d.busquedasEnCurso() == 0; }));
+        QCOMPARE(buscados.size(), PairingDialog::kBusquedasALaVez + PairingDialog::kMaxEnEspera);
+        QCOMPARE(buscados.count(QStringLiteral("c0")), 1);
+        QCOMPARE(agregados, buscados.size() + 100);
+        QCOMPARE(d.escaneos().size(), PairingDialog::kMaxLineas);
     }
 
     // A lookup that ends after the dialog closed adds nothing anywhere.

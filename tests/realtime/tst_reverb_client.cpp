@@ -10,9 +10,13 @@
 #include "fake_service.h"
 #include "test_helpers.h"
 
+#include <QCryptographicHash>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <QUrlQuery>
+#include <QtEndian>
 
 using namespace std::chrono_literals;
 
@@ -70,6 +74,69 @@ QString formValue(const FakeRequest &r, const QString &key)
 {
     return QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(key, QUrl::FullyDecoded);
 }
+
+// A WebSocket server that greets its first connection with the head of one text frame announcing
+// `size` bytes, then writes its body as the connection drains, so that the server itself holds
+// little of it. Later connections are only greeted.
+class MarcoEnorme : public QObject
+{
+public:
+    explicit MarcoEnorme(qint64 size) : size_(size)
+    {
+        server_.listen(QHostAddress(QHostAddress::LocalHost));
+        connect(&server_, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket *socket = server_.nextPendingConnection())
+                servir(socket, ++conexiones_ == 1);
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/app/k").arg(server_.serverPort())); }
+    qint64 enviados() const { return enviados_; }
+    bool cerrado() const { return cerrado_; }
+
+private:
+    void servir(QTcpSocket *socket, bool primera)
+    {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, primera]() {
+            const QByteArray pedido = socket->readAll();
+            const int desde = int(pedido.indexOf("Sec-WebSocket-Key:"));
+            if (desde < 0)
+                return;
+            const QByteArray clave = pedido.mid(desde + 18, pedido.indexOf("\r\n", desde) - desde - 18).trimmed();
+            const QByteArray acepta = QCryptographicHash::hash(QByteArray(clave + "258EAFA5-E914-47DA-95CA-C5AB0DC11B85"),
+                                                               QCryptographicHash::Sha1).toBase64();
+            socket->write(QByteArray("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                     "Sec-WebSocket-Accept: " + acepta + "\r\n\r\n"));
+            if (!primera)
+                return;
+            QByteArray cabeza("\x81\x7f", 2);
+            quint64 largo = qToBigEndian(quint64(size_));
+            cabeza.append(reinterpret_cast<const char *>(&largo), 8);
+            socket->write(cabeza);
+            mas(socket);
+        });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket]() { mas(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, [this, primera]() { cerrado_ = cerrado_ || primera; });
+    }
+
+    void mas(QTcpSocket *socket)
+    {
+        static const QByteArray pieza(64 * 1024, 'a');
+        while (socket->state() == QAbstractSocket::ConnectedState && enviados_ < size_
+               && socket->bytesToWrite() < 4 * pieza.size()) {
+            const QByteArray siguiente = pieza.left(qMin<qint64>(pieza.size(), size_ - enviados_));
+            socket->write(siguiente);
+            enviados_ += siguiente.size();
+        }
+    }
+
+    QTcpServer server_;
+    qint64 size_;
+    qint64 enviados_ = 0;
+    int conexiones_ = 0;
+    bool cerrado_ = false;
+};
 
 } // namespace
 
@@ -144,6 +211,18 @@ private Q_SLOTS:
         QTest::newRow("data no objeto") << QStringList {evento(kCanal, "codigo.escaneado", R"(["1"])"),
                                                         evento(kCanal, "codigo.escaneado", "no es json")}
                                         << QStringList {"fin"};
+        // Nested far deeper than any event: refused as unreadable, the connection goes on.
+        const std::string profundo = std::string(12000, '[') + "0" + std::string(12000, ']');
+        QTest::newRow("data profunda")
+                << QStringList {QString::fromStdString(R"({"event":"codigo.escaneado","channel":"private-sesion-pos.ses-42","data":{"x":)"
+                                                       + profundo + "}}")}
+                << QStringList {"fin"};
+        QTest::newRow("data profunda en texto")
+                << QStringList {evento(kCanal, "codigo.escaneado", QString::fromStdString(R"({"x":)" + profundo + "}"))}
+                << QStringList {"fin"};
+        QTest::newRow("saludo profundo")
+                << QStringList {QString::fromStdString(R"({"event":"pusher:connection_established","data":{"x":)" + profundo + "}}")}
+                << QStringList {"fin"};
         QTest::newRow("marcos rotos") << QStringList {"{no es json", "[]", R"({"event":5})", R"({"data":{}})"}
                                       << QStringList {"fin"};
     }
@@ -267,6 +346,32 @@ private Q_SLOTS:
         e.clock.advance(5s);
         QCoreApplication::processEvents();
         QCOMPARE(e.pusher.openConnections(), 0);
+    }
+
+    // A frame over the socket's limit ends the connection as its head is read: the body is never
+    // taken in, and the client connects again.
+    void marcoDemasiadoGrande()
+    {
+        FakeClock clock;
+        FakeClock::Installed installed {clock};
+        FakeService service;
+        constexpr qint64 kTamanio = 300 * 1024 * 1024;
+        MarcoEnorme servidor(kTamanio);
+        ReverbClient client {RealtimeEndpoint {servidor.url(), std::make_shared<ApiClient>(service.url(kBase))}};
+        int codigos = 0;
+        testkit::resetPeakMemory();
+        const qint64 antes = testkit::residentMemory();
+        launch(nullptr, [&]() -> QCoro::Task<> {
+            co_await client.conectarASesion([&](const QString &) { ++codigos; }, kSesion, kToken);
+        });
+        QVERIFY(testkit::waitUntil([&]() { return servidor.cerrado(); }, 15000));
+        const qint64 crecimiento = testkit::peakMemory() - antes;
+        qInfo("marco de %lld MB: %lld MB enviados, pico +%lld MB", kTamanio >> 20, servidor.enviados() >> 20,
+              crecimiento >> 20);
+        QVERIFY2(crecimiento < 32 * 1024 * 1024, qPrintable(QString::number(crecimiento)));
+        QVERIFY(servidor.enviados() < kTamanio);
+        QCOMPARE(codigos, 0);
+        testkit::run(client.desconectar());
     }
 
     void servidorInalcanzable()

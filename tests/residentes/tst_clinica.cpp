@@ -124,18 +124,25 @@ void TestClinica::pedirUnidades_data()
 {
     QTest::addColumn<QString>("tipeado");
     QTest::addColumn<double>("esperado"); // 0: the dialog refuses it and stays open
-    QTest::newRow("coma") << "12,5" << 12.5;
-    QTest::newRow("punto") << "12.5" << 12.5;
-    QTest::newRow("cero") << "0" << 0.0;
-    QTest::newRow("negativo") << "-3" << 0.0;
-    QTest::newRow("letras") << "diez" << 0.0;
-    QTest::newRow("vacío") << "" << 0.0;
+    QTest::addColumn<QString>("aviso"); // when refused
+    const QString mayor = QStringLiteral("Poné un número mayor que 0.");
+    QTest::newRow("coma") << "12,5" << 12.5 << "";
+    QTest::newRow("punto") << "12.5" << 12.5 << "";
+    QTest::newRow("cero") << "0" << 0.0 << mayor;
+    QTest::newRow("negativo") << "-3" << 0.0 << mayor;
+    QTest::newRow("letras") << "diez" << 0.0 << mayor;
+    QTest::newRow("vacío") << "" << 0.0 << mayor;
+    QTest::newRow("exponente") << "1e308" << 0.0 << mayor;
+    QTest::newRow("punto de miles") << "1.500" << 0.0
+                                    << "Escribilo sin puntos: los centavos van después de una coma (1500,50).";
+    QTest::newRow("sobre el tope") << "10000000000" << 0.0 << "Es demasiado grande: revisá el número.";
 }
 
 void TestClinica::pedirUnidades()
 {
     QFETCH(QString, tipeado);
     QFETCH(double, esperado);
+    QFETCH(QString, aviso);
     QWidget ventana;
     ventana.resize(600, 400);
     ventana.show();
@@ -155,7 +162,7 @@ void TestClinica::pedirUnidades()
     }
     QVERIFY(d->isVisible());
     QVERIFY(d->error()->isVisible());
-    QCOMPARE(d->error()->text(), "Poné un número mayor que 0.");
+    QCOMPARE(d->error()->text(), aviso);
     QVERIFY(!resultado->done);
     d->cancelar()->click();
     QVERIFY(testkit::waitUntil([&]() { return resultado->done; }));

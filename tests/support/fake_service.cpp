@@ -258,6 +258,7 @@ FakeResponse FakeResponse::empty(int status)
     return {status, {}, {}, {}};
 }
 
+
 // ---------------------------------------------------------------------------------------------
 
 FakeRoute &FakeRoute::respond(FakeResponse response)
@@ -629,6 +630,12 @@ bool FakeService::dispatch(const std::shared_ptr<Connection> &c, FakeRequest req
     }
     if (route) {
         delivery.response = route->handler_(request);
+        // Status 0: no answer at all; the connection is closed once the route has run (the work
+        // done, the reply lost).
+        if (delivery.response.status == 0) {
+            dropConnection(c.get());
+            return false;
+        }
         delivery.partial = route->partial_;
         delivery.partialBytes = route->partialBytes_;
         delivery.trickleBytes = route->trickleBytes_;

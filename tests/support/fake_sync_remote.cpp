@@ -4,8 +4,26 @@ FakeSyncRemote::FakeSyncRemote(FakeService &service, const QString &base)
 {
     for (const char *p : {"/ventas", "/clientes", "/caja/abrir", "/caja/movimiento", "/caja/cerrar"}) {
         const QString path = QString::fromLatin1(p);
-        service.on("POST", base + path).handle([this, path](const FakeRequest &r) { return take(path, r); });
+        service.on("POST", base + path).handle([this, path](const FakeRequest &r) {
+            FakeResponse answer = take(path, r);
+            if (loseReply && loseReply(r)) {
+                ++lostReplies;
+                return replyLost();
+            }
+            return answer;
+        });
     }
+    service.on("GET", base + QStringLiteral("/caja/actual")).handle([this](const FakeRequest &r) {
+        if (refuse) {
+            if (auto answer = refuse(r))
+                return *answer;
+        }
+        const QString device = r.queryValue(QStringLiteral("device_id"));
+        const auto it = openRegisters_.constFind(device);
+        if (it == openRegisters_.constEnd())
+            return FakeResponse::json(404, Json {{"message", "No hay una caja abierta"}});
+        return FakeResponse::json(200, byId_.value(*it));
+    });
     service.on("POST", base + QStringLiteral("/sync/push")).handle([this](const FakeRequest &r) {
         if (refuse) {
             if (auto answer = refuse(r))
@@ -36,22 +54,48 @@ FakeResponse FakeSyncRemote::take(const QString &path, const FakeRequest &reques
     if (path == QLatin1StringView("/caja/cerrar")) {
         if (!openRegisters_.contains(QString::fromStdString(device)))
             return FakeResponse::json(422, Json {{"message", "No hay una caja abierta en este dispositivo"}});
-        openRegisters_.remove(QString::fromStdString(device));
+        const QString caja = openRegisters_.take(QString::fromStdString(device));
         landed.append({path, QString(), body});
-        return FakeResponse::json(200, Json {{"estado", "cerrada"}});
+        Json cerrada = byId_.value(caja);
+        cerrada["estado"] = "cerrada";
+        cerrada["monto_final_declarado"] = body.value("monto_final_declarado", Json(0));
+        byId_.insert(caja, cerrada);
+        return FakeResponse::json(200, cerrada);
     }
+    // Like the service, a body without a client-made id is created under an id of the remote's own:
+    // sent again, it is another record.
     const auto idIt = body.find("id");
-    if (idIt == body.end() || !idIt->is_string())
-        return FakeResponse::json(422, Json {{"message", "Falta el id"}});
-    const QString id = QString::fromStdString(idIt->get<std::string>());
-    idsSent.append(id);
+    if (idIt != body.end() && !idIt->is_string())
+        return FakeResponse::json(422, Json {{"message", "El id no es un texto"}});
+    const bool conId = idIt != body.end();
+    const QString id = conId ? QString::fromStdString(idIt->get<std::string>())
+                             : QStringLiteral("srv-%1").arg(byId_.size() + 1);
+    if (conId)
+        idsSent.append(id);
     if (byId_.contains(id)) {
         ++repeats;
         return FakeResponse::json(200, byId_.value(id));
     }
-    byId_.insert(id, body);
-    if (path == QLatin1StringView("/caja/abrir"))
-        openRegisters_.insert(QString::fromStdString(device));
+    Json stored = body;
+    stored["id"] = id.toStdString();
+    if (path == QLatin1StringView("/caja/abrir")) {
+        if (openRegisters_.contains(QString::fromStdString(device)))
+            return FakeResponse::json(422, Json {{"message", "Ya hay una caja abierta en este dispositivo"}});
+        openRegisters_.insert(QString::fromStdString(device), id);
+        stored["estado"] = "abierta";
+        stored["created_at"] = "2026-12-16T10:30:00Z";
+    } else if (path == QLatin1StringView("/caja/movimiento")) {
+        stored["created_at"] = "2026-12-16T10:30:00Z";
+    } else if (path == QLatin1StringView("/clientes")) {
+        if (!stored.contains("condicion_iva"))
+            stored["condicion_iva"] = "consumidor_final";
+    } else if (path == QLatin1StringView("/ventas")) {
+        stored["numero"] = landed.size() + 1;
+        stored["total"] = body.value("total", Json(0));
+        if (!stored.contains("tipo_comprobante"))
+            stored["tipo_comprobante"] = "X";
+    }
+    byId_.insert(id, stored);
     landed.append({path, id, body});
-    return FakeResponse::json(201, body);
+    return FakeResponse::json(201, stored);
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The service's side of the sync, held in memory on a FakeService: the five endpoints the replay
-// sends to, "/sync/push" and "/sync/pull". Like the service, it takes a record once: a body whose
-// "id" it already holds is answered with the stored record and lands nothing new. A closing
-// ("/caja/cerrar", no "id") closes the device's open register, and is refused when there is none.
+// sends to, "/caja/actual", "/sync/push" and "/sync/pull". Like the service, it takes a record once:
+// a body whose "id" it already holds is answered with the stored record and lands nothing new (a
+// body without "id" is created under an id of the remote's own, "srv-1", "srv-2", ...). An
+// opening is refused while the device has an open register; a closing ("/caja/cerrar", no "id")
+// closes the device's open register, and is refused when there is none. "/caja/actual" answers the
+// device's open register, or 404.
 //
 //     FakeService service;
 //     FakeSyncRemote remote(service);
@@ -18,6 +21,12 @@
 #include <functional>
 #include <optional>
 
+// The answer of a route that does its work and loses the reply: the connection is closed unanswered.
+inline FakeResponse replyLost()
+{
+    return FakeResponse {0, {}, {}, {}};
+}
+
 class FakeSyncRemote
 {
 public:
@@ -25,7 +34,7 @@ public:
     struct Landed
     {
         QString path; // "/ventas", "/caja/abrir", ...
-        QString id;   // the body's "id" (empty for a closing)
+        QString id;   // the body's "id", or the remote's own; empty for a closing
         Json body;
     };
 
@@ -33,12 +42,16 @@ public:
 
     // Answers a request in place of the remote when it gives a response (a refusal, an outage).
     std::function<std::optional<FakeResponse>(const FakeRequest &)> refuse;
+    // After the remote did a write's work: true loses the reply (the connection is closed unanswered).
+    std::function<bool(const FakeRequest &)> loseReply;
     // The reply of "/sync/pull".
     Json pullReply = Json {{"changes", Json::object()}, {"server_time", "2026-12-16T12:00:00Z"}};
 
     QList<Landed> landed;
     // How many requests carried an "id" that had already landed.
     int repeats = 0;
+    // How many replies loseReply lost.
+    int lostReplies = 0;
     // Every "id" each request carried, in arrival order (also the repeats).
     QList<QString> idsSent;
     // The bodies of "/sync/push".
@@ -48,5 +61,5 @@ private:
     FakeResponse take(const QString &path, const FakeRequest &request);
 
     QHash<QString, Json> byId_;
-    QSet<QString> openRegisters_; // device ids with an open register
+    QHash<QString, QString> openRegisters_; // device id -> its open register's id
 };

@@ -1,5 +1,7 @@
 #include "test_helpers.h"
 
+#include <QFile>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -64,6 +66,36 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
         QTest::qWait(5);
     }
     return true;
+}
+
+static qint64 statusField(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+qint64 residentMemory()
+{
+    return statusField("VmRSS");
+}
+
+qint64 peakMemory()
+{
+    return statusField("VmHWM");
+}
+
+void resetPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }
 
 QString carpetaFotos()

@@ -121,6 +121,15 @@ int requestsUnderWay(const QObject &client, const QByteArray &method = {}, const
 // Spins the event loop until `done` returns true or `timeoutMs` passes; returns `done()`.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = int(kRunTimeout.count()));
 
+// The process's memory from /proc/self/status, in bytes: resident now (VmRSS) and the most it has
+// been resident (VmHWM). resetPeakMemory() brings the peak down to what is resident now (where the
+// kernel allows it), so that a measure covers one call only:
+//     testkit::resetPeakMemory(); const qint64 before = testkit::residentMemory();
+//     ...; const qint64 growth = testkit::peakMemory() - before;
+qint64 residentMemory();
+qint64 peakMemory();
+void resetPeakMemory();
+
 // The folder named by QUELVARA_SHOTS, where pictures for a look by eye go; empty when unset.
 QString carpetaFotos();
 

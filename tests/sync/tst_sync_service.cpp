@@ -240,8 +240,13 @@ private Q_SLOTS:
     void unreadableRowsAreSetAside();
     void pendingMarkWaitsForTheLastOperation();
     void refusedOpeningClosesTheLocalRegister();
+    void anySuccessAcceptsTheOperation_data();
+    void anySuccessAcceptsTheOperation();
+    void refusedClosingOfAClosedRegisterIsDone_data();
+    void refusedClosingOfAClosedRegisterIsDone();
     void pushSendsTheArticleQueue();
     void pullWritesSixTablesAndMovesTheCursor();
+    void pulledSaleReplacesItsLocalLines();
     void badElementStopsAtItsTable();
     void malformedPullReplies_data();
     void malformedPullReplies();
@@ -252,6 +257,10 @@ private Q_SLOTS:
     void longQueueSurvivesAFailedStatement();
     void flakyServiceDeliversEveryOperationOnce();
     void killedAtRandomMomentsLosesNothing();
+    void writeWhoseReplyIsLostIsOneRecord_data();
+    void writeWhoseReplyIsLostIsOneRecord();
+    void resentWriteIsOneRecord();
+    void twoRunsOnOneStoreSendOnce();
     void standInDataSyncs();
 
 private:
@@ -418,6 +427,77 @@ void TestSyncService::refusedOpeningClosesTheLocalRegister()
     QVERIFY(!abierta);
 }
 
+void TestSyncService::anySuccessAcceptsTheOperation_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+
+    QTest::newRow("text") << 200 << QByteArray("ok") << QByteArray("text/plain");
+    QTest::newRow("html") << 201 << QByteArray("<html><body>Creado</body></html>") << QByteArray("text/html");
+    QTest::newRow("broken JSON") << 200 << QByteArray("{\"id\": ") << QByteArray("application/json");
+    QTest::newRow("empty") << 204 << QByteArray() << QByteArray();
+}
+
+void TestSyncService::anySuccessAcceptsTheOperation()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    Banco b;
+    b.venta(QStringLiteral("v1"));
+    b.venta(QStringLiteral("v2"));
+    b.remote.refuse = [&](const FakeRequest &r) -> std::optional<FakeResponse> {
+        if (idDe(r) == "v1")
+            return FakeResponse::bytes(status, body, contentType);
+        return std::nullopt;
+    };
+
+    QCOMPARE(b.runFails(), QString());
+    QVERIFY(b.cola().isEmpty()); // accepted, and the queue behind it went on
+    QCOMPARE(b.aterrizados(), QStringList {QStringLiteral("v2")});
+    QVERIFY(!b.ventaPendiente(QStringLiteral("v1")));
+}
+
+void TestSyncService::refusedClosingOfAClosedRegisterIsDone_data()
+{
+    QTest::addColumn<bool>("abiertaEnElServicio"); // the service still has the register open
+    QTest::addColumn<int>("estadoDeLaConsulta"); // 0: the register's state is read as it is
+    QTest::addColumn<QString>("estado");
+
+    QTest::newRow("closed: done") << false << 0 << QString();
+    QTest::newRow("still open: refused") << true << 0 << QStringLiteral("k1:fallida");
+    QTest::newRow("state unknown: later") << false << 503 << QStringLiteral("k1:pendiente");
+}
+
+void TestSyncService::refusedClosingOfAClosedRegisterIsDone()
+{
+    QFETCH(bool, abiertaEnElServicio);
+    QFETCH(int, estadoDeLaConsulta);
+    QFETCH(QString, estado);
+    Banco b;
+    b.abrir(QStringLiteral("k1"));
+    b.run(); // the service opened k1
+    b.cerrar(QStringLiteral("k1"));
+    // The closing is refused (as a repeat of a closing already done would be).
+    b.remote.refuse = [&](const FakeRequest &r) -> std::optional<FakeResponse> {
+        if (r.path.endsWith("/caja/cerrar"))
+            return FakeResponse::json(422, Json {{"message", "No hay una caja abierta en este dispositivo"}});
+        if (r.path.endsWith("/caja/actual") && !abiertaEnElServicio)
+            return estadoDeLaConsulta ? conEstado(estadoDeLaConsulta)
+                                      : FakeResponse::json(404, Json {{"message", "No hay una caja abierta"}});
+        return std::nullopt;
+    };
+    b.run();
+
+    QCOMPARE(b.estados(), estado.isEmpty() ? QStringList() : QStringList {estado});
+    QCOMPARE(b.caja(QStringLiteral("k1"))->pendienteSync, !estado.isEmpty());
+    QCOMPARE(b.caja(QStringLiteral("k1"))->estado, QStringLiteral("cerrada"));
+    QCOMPARE(b.service.requestsTo("GET", "/gestion/api/caja/actual").size(), 1);
+    QCOMPARE(b.service.requestsTo("GET", "/gestion/api/caja/actual").first().queryValue(QStringLiteral("device_id")),
+             kDevice);
+}
+
 void TestSyncService::pushSendsTheArticleQueue()
 {
     Banco b;
@@ -502,6 +582,37 @@ void TestSyncService::pullWritesSixTablesAndMovesTheCursor()
     QCOMPARE(b.service.lastRequest().queryValue(QStringLiteral("since")),
              QStringLiteral("2026-12-16T13:00:00.123456Z"));
     QCOMPARE(b.cursor(), std::optional<QString>(QStringLiteral("2026-12-16T14:00:00Z")));
+}
+
+void TestSyncService::pulledSaleReplacesItsLocalLines()
+{
+    Banco b;
+    // A sale stored here with its two lines, since sent.
+    b.venta(QStringLiteral("v-local"));
+    auto lineas = b.db->transaction([](Tx &tx) {
+        for (const char *id : {"l1", "l2"})
+            tx.insert(LocalVentaItemsCompanion::insert(QString::fromLatin1(id), QStringLiteral("v-local"),
+                                                       QStringLiteral("a1"), 1, 500, 500));
+        tx.insert(LocalVentaItemsCompanion::insert(QStringLiteral("otra-1"), QStringLiteral("v-otra"),
+                                                   QStringLiteral("a1"), 1, 500, 500));
+    });
+    testkit::run(std::move(lineas));
+    // The pull lists the sale's lines as the service keeps them, more than one page of them.
+    Json items = Json::array();
+    constexpr int kLineas = 4001;
+    for (int i = 0; i < kLineas; ++i)
+        items.push_back(Json {{"id", "i" + std::to_string(i)}, {"venta_id", "v-local"}, {"articulo_id", "a1"},
+                              {"cantidad", 1}, {"precio_unitario", 500}, {"subtotal", 500}});
+    b.remote.pullReply = Json {{"changes", {{"venta_items", items}}}, {"server_time", "2026-12-16T13:00:00Z"}};
+
+    QCOMPARE(b.runFails(), QString());
+    const auto deLaVenta = testkit::run(b.db->localVentaItems().select(LocalVentaItems::ventaId.eq(QStringLiteral("v-local"))));
+    QCOMPARE(deLaVenta.size(), kLineas);
+    QVERIFY(std::none_of(deLaVenta.cbegin(), deLaVenta.cend(), [](const LocalVentaItem &l) { return l.id.startsWith(u'l'); }));
+    // Another sale's lines stay; a second pull of the same lines changes nothing.
+    QCOMPARE(testkit::run(b.db->localVentaItems().count()), kLineas + 1);
+    b.run();
+    QCOMPARE(testkit::run(b.db->localVentaItems().count()), kLineas + 1);
 }
 
 void TestSyncService::badElementStopsAtItsTable()
@@ -844,18 +955,190 @@ void TestSyncService::killedAtRandomMomentsLosesNothing()
         QVERIFY(ids.count(QStringLiteral("/caja/cerrar")) == 1);
         for (const QString &id : b.remote.idsSent)
             QVERIFY(esperados.contains(id));
-        // Nothing waits any more. A closing whose answer was lost is sent again, finds no open
-        // register and is refused: it ends "fallida", though the register was closed once.
-        const auto cola = b.cola();
-        QVERIFY(std::none_of(cola.cbegin(), cola.cend(),
-                             [](const OperacionesPendiente &op) { return op.estado == SyncService::kPendiente; }));
-        if (!cola.isEmpty()) {
-            QCOMPARE(cola.size(), 1);
-            QCOMPARE(cola.first().tipoOperacion, QStringLiteral("cerrar_caja"));
+        // Nothing waits any more, and nothing failed: a closing whose answer was lost is refused
+        // when sent again, and then found done.
+        QCOMPARE(b.estados(), QStringList());
+        if (b.service.requestsTo("GET", "/gestion/api/caja/actual").size() > 0)
             ++cierresRepetidos;
-        }
     }
-    qInfo("closings sent again and refused: %d of %d trials", cierresRepetidos, kPruebas);
+    qInfo("closings sent again and found done: %d of %d trials", cierresRepetidos, kPruebas);
+}
+
+namespace {
+
+// One run of the program on a store and a service: what a kill drops. The store's folder and the
+// service outlive it.
+struct Proceso
+{
+    Proceso(const QString &carpeta, const QString &url)
+        : db(std::make_shared<AppDatabase>(carpeta)),
+          client(std::make_shared<ApiClient>(url)),
+          sync(db, std::make_shared<SyncApiService>(client), SecureStorageService(), client),
+          ventas(std::make_shared<VentasApiService>(client), db, kNegocio),
+          clientes(std::make_shared<ClientesApiService>(client), db, kNegocio),
+          caja(std::make_shared<CajaApiService>(client), db, kNegocio)
+    { }
+
+    std::shared_ptr<AppDatabase> db;
+    std::shared_ptr<ApiClient> client;
+    SyncService sync;
+    VentasRepository ventas;
+    ClientesRepository clientes;
+    CajaRepository caja;
+
+    // One write of the kind `ruta` names; whether it was stored offline.
+    bool escribir(const QString &ruta)
+    {
+        if (ruta == QLatin1StringView("/ventas")) {
+            ArticuloModel a;
+            a.id = QStringLiteral("art-1");
+            a.descripcion = QStringLiteral("Yerba 1 kg");
+            a.precioVenta = a.precioVigente = 450000;
+            return testkit::run(ventas.crear({.formaPago = QStringLiteral("efectivo"),
+                                              .id = QStringLiteral("intento-1"),
+                                              .items = {CartItem {a, 2}}}))
+                    .offline;
+        }
+        if (ruta == QLatin1StringView("/clientes")) {
+            // Stored offline, the customer is found in the local table under the id it was sent with.
+            const ClienteModel c = testkit::run(clientes.crear(Json {{"nombre", "Marta Gómez"}}));
+            return testkit::run(db->localClientes().singleOrNone(LocalClientes::id.eq(c.id))).has_value();
+        }
+        if (ruta == QLatin1StringView("/caja/abrir"))
+            return testkit::run(caja.abrir(500000)).offline;
+        if (ruta == QLatin1StringView("/caja/movimiento")) {
+            testkit::run(caja.registrarMovimiento(700, QStringLiteral("Cambio"), QStringLiteral("ingreso")));
+            return testkit::run(cola()).size() == 1;
+        }
+        return testkit::run(caja.cerrar(500700)).offline;
+    }
+
+    QCoro::Task<QList<OperacionesPendiente>> cola() { return db->operacionesPendientes().select(); }
+    QStringList estados()
+    {
+        QStringList out;
+        for (const auto &op : testkit::run(cola()))
+            out.append(op.tipoOperacion + u':' + op.estado);
+        return out;
+    }
+    // Local records still marked as not sent.
+    qint64 pendientesLocales()
+    {
+        return testkit::run(db->localVentas().count(LocalVentas::pendienteSync.eq(true)))
+                + testkit::run(db->localClientes().count(LocalClientes::pendienteSync.eq(true)))
+                + testkit::run(db->localCajas().count(LocalCajas::pendienteSync.eq(true)))
+                + testkit::run(db->localCajaMovimientos().count(LocalCajaMovimientos::pendienteSync.eq(true)));
+    }
+};
+
+int registros(const FakeSyncRemote &remote, const QString &ruta)
+{
+    return int(std::count_if(remote.landed.cbegin(), remote.landed.cend(),
+                             [&](const FakeSyncRemote::Landed &l) { return l.path == ruta; }));
+}
+
+} // namespace
+
+void TestSyncService::writeWhoseReplyIsLostIsOneRecord_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<int>("replaysPerdidos"); // runs whose replay also loses its reply, each then killed
+
+    for (const char *ruta : {"/ventas", "/clientes", "/caja/abrir", "/caja/movimiento", "/caja/cerrar"}) {
+        QTest::addRow("%s", ruta) << QString::fromLatin1(ruta) << 0;
+        QTest::addRow("%s, replay lost too", ruta) << QString::fromLatin1(ruta) << 1;
+    }
+}
+
+void TestSyncService::writeWhoseReplyIsLostIsOneRecord()
+{
+    // The service does the write and its reply is lost (with every resend of the HTTP layer): the
+    // program stores the write offline, and is killed once that is committed. The next program
+    // replays it. Each attempt must be one record at the service, and nothing may be left.
+    QFETCH(QString, ruta);
+    QFETCH(int, replaysPerdidos);
+    QTemporaryDir dir;
+    FakeService service;
+    FakeSyncRemote remote(service);
+    const QString url = service.url(QStringLiteral("/gestion/api"));
+    if (ruta == QLatin1StringView("/caja/movimiento") || ruta == QLatin1StringView("/caja/cerrar")) {
+        Proceso p(dir.path(), url);
+        QVERIFY(!testkit::run(p.caja.abrir(500000)).offline);
+    }
+    const int antes = registros(remote, ruta);
+    remote.loseReply = [ruta](const FakeRequest &r) { return r.path.endsWith(ruta.toUtf8()); };
+    {
+        Proceso p(dir.path(), url);
+        QVERIFY(p.escribir(ruta));
+        QCOMPARE(p.estados().size(), 1);
+    } // killed after the commit
+    QCOMPARE(registros(remote, ruta) - antes, 1); // the service did the work
+    for (int i = 0; i < replaysPerdidos; ++i) {
+        Proceso p(dir.path(), url);
+        testkit::run(p.sync.sincronizar(kNegocio));
+        QCOMPARE(p.estados().size(), 1);
+        QVERIFY(p.estados().first().endsWith(QStringLiteral(":pendiente")));
+    }
+
+    remote.loseReply = {};
+    Proceso p(dir.path(), url);
+    testkit::run(p.sync.sincronizar(kNegocio));
+    qInfo("%s: %d record(s) for one attempt", qPrintable(ruta), registros(remote, ruta) - antes);
+    QCOMPARE(registros(remote, ruta) - antes, 1);
+    QCOMPARE(p.estados(), QStringList()); // nothing pending, nothing "fallida"
+    QCOMPARE(p.pendientesLocales(), 0);
+    QVERIFY(remote.lostReplies > 0);
+}
+
+void TestSyncService::resentWriteIsOneRecord()
+{
+    Banco b;
+    // The same write sent twice (a resend of the HTTP layer, a retry): one record, and the second
+    // answer is the stored record.
+    const Json cuerpo {{"id", "c-1"}, {"nombre", "Marta Gómez"}};
+    const Json primera = testkit::run(b.client->post(QStringLiteral("/clientes"), cuerpo));
+    const Json segunda = testkit::run(b.client->post(QStringLiteral("/clientes"), cuerpo));
+    QCOMPARE(b.aterrizados(), QStringList {QStringLiteral("c-1")});
+    QCOMPARE(b.remote.repeats, 1);
+    QCOMPARE(json::dump(segunda), json::dump(primera));
+
+    // The first reply lost once: whether the HTTP layer sends the request again by itself or the
+    // program stores it offline and replays it, the service holds one customer.
+    Negocio aromos(b, kNegocio);
+    int perdidas = 0;
+    b.remote.loseReply = [&perdidas](const FakeRequest &) { return perdidas++ == 0; };
+    const ClienteModel cliente = testkit::run(aromos.clientes.crear(Json {{"nombre", "Rosa Díaz"}}));
+    qInfo("requests that reached the service for one creation: %d",
+          int(b.service.requestsTo("POST", "/gestion/api/clientes").size()) - 2);
+    b.remote.loseReply = {};
+    b.run();
+    QCOMPARE(b.aterrizados(), (QStringList {QStringLiteral("c-1"), cliente.id}));
+    QVERIFY(b.cola().isEmpty());
+}
+
+void TestSyncService::twoRunsOnOneStoreSendOnce()
+{
+    Banco b;
+    for (int i = 0; i < 3; ++i)
+        b.venta(QStringLiteral("v%1").arg(i));
+    auto otraBase = std::make_shared<AppDatabase>(b.dir.path()); // another program on the same store
+    SyncService otra(otraBase, std::make_shared<SyncApiService>(b.client), SecureStorageService(), b.client);
+    b.service.setDelay(std::chrono::milliseconds(5)); // the runs overlap
+
+    auto primera = testkit::start(conResultado(b.sync.sincronizar(kNegocio)));
+    auto segunda = testkit::start(conResultado(otra.sincronizar(kNegocio)));
+    QVERIFY(testkit::waitUntil([&] { return primera->done && segunda->done; }, 20000));
+    QVERIFY(!primera->error);
+    QVERIFY(!segunda->error);
+
+    QCOMPARE(b.remote.idsSent, (QList<QString> {QStringLiteral("v0"), QStringLiteral("v1"), QStringLiteral("v2")}));
+    QVERIFY(b.cola().isEmpty());
+    QCOMPARE(b.service.requestsTo("GET", "/gestion/api/sync/pull").size(), 2); // both pulled
+    // Once the first run is over, the other sends.
+    b.venta(QStringLiteral("v3"));
+    testkit::run(otra.sincronizar(kNegocio));
+    QCOMPARE(b.remote.idsSent.last(), QStringLiteral("v3"));
+    testkit::run(otraBase->close());
 }
 
 void TestSyncService::standInDataSyncs()

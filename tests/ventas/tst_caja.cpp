@@ -5,10 +5,12 @@
 #include "core/offline/app_database.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "fake_sync_remote.h"
 #include "providers/caja_providers.h"
 #include "test_helpers.h"
 
 #include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 #include <QUuid>
 
@@ -49,6 +51,16 @@ struct Entorno
     Json payload(int i) { return json::parse(operaciones().value(i).payload.toUtf8()); }
 };
 
+// The body as sent, checked to begin with its client-made id (a UUID) and written without it.
+std::string sinId(Json cuerpo)
+{
+    if (!cuerpo.is_object() || cuerpo.begin().key() != "id"
+        || QUuid::fromString(QString::fromStdString(cuerpo["id"].get<std::string>())).isNull())
+        return "sin id: " + cuerpo.dump();
+    cuerpo.erase("id");
+    return cuerpo.dump();
+}
+
 QStringList claves(const Json &o)
 {
     QStringList out;
@@ -66,6 +78,10 @@ private Q_SLOTS:
     void lectores();
     void enLinea();
     void actualSinRespuesta();
+    void sinBaseLocalVaEnLinea_data();
+    void sinBaseLocalVaEnLinea();
+    void sinRespuestaGuardaConElMismoId_data();
+    void sinRespuestaGuardaConElMismoId();
     void abrirOffline_data();
     void abrirOffline();
     void movimientoOffline_data();
@@ -132,7 +148,7 @@ void TestCaja::enLinea()
 
     e.servicio.on("POST", "/gestion/api/caja/abrir").respond(201, cajaJson());
     testkit::run(e.repo.abrir(10000));
-    QCOMPARE(e.servicio.lastRequest().json().dump(),
+    QCOMPARE(sinId(e.servicio.lastRequest().json()),
              R"({"monto_inicial":10000,"device_id":"dev-1","nombre_dispositivo":null})");
     e.plataforma.setKeychainValue(QStringLiteral("device_nombre"), QStringLiteral("   "));
     testkit::run(e.repo.abrir(1));
@@ -145,7 +161,7 @@ void TestCaja::enLinea()
             .respond(201, Json {{"id", "m1"}, {"tipo", "retiro"}, {"monto", 1500}, {"created_at", nullptr}});
     QCOMPARE(testkit::run(e.repo.registrarMovimiento(1500, QString(), QStringLiteral("retiro"))).id,
              QStringLiteral("m1"));
-    QCOMPARE(e.servicio.lastRequest().json().dump(), R"({"tipo":"retiro","monto":1500,"nota":"","device_id":"dev-1"})");
+    QCOMPARE(sinId(e.servicio.lastRequest().json()), R"({"tipo":"retiro","monto":1500,"nota":"","device_id":"dev-1"})");
 
     e.servicio.on("POST", "/gestion/api/caja/cerrar").respond(200, cajaJson("cerrada"));
     QVERIFY(!testkit::run(e.repo.cerrar(9000)).estaAbierta());
@@ -181,6 +197,68 @@ void TestCaja::actualSinRespuesta()
     QVERIFY(!caja->resumen);
     e.cajaLocal(QStringLiteral("mia-2"), kDevice);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, testkit::run(e.repo.actual()));
+}
+
+void TestCaja::sinBaseLocalVaEnLinea_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::newRow("abrir") << "/caja/abrir";
+    QTest::newRow("movimiento") << "/caja/movimiento";
+    QTest::newRow("cerrar") << "/caja/cerrar";
+}
+
+void TestCaja::sinBaseLocalVaEnLinea()
+{
+    // A local store that cannot be read (here: its folder cannot be made) does not stop an online
+    // cash operation: the queue it cannot read holds nothing to wait for.
+    QFETCH(QString, ruta);
+    Entorno e;
+    QFile bloqueo(e.dir.filePath(QStringLiteral("archivo")));
+    QVERIFY(bloqueo.open(QIODevice::WriteOnly));
+    bloqueo.close();
+    auto ilegible = std::make_shared<AppDatabase>(e.dir.filePath(QStringLiteral("archivo/base")));
+    CajaRepository repo(std::make_shared<CajaApiService>(e.cliente), ilegible, QStringLiteral("Almacén Demo"));
+    e.servicio.on("POST", "/gestion/api/caja/abrir").respond(201, cajaJson());
+    e.servicio.on("POST", "/gestion/api/caja/movimiento")
+            .respond(201, Json {{"id", "m1"}, {"tipo", "ingreso"}, {"monto", 1}});
+    e.servicio.on("POST", "/gestion/api/caja/cerrar").respond(200, cajaJson("cerrada"));
+
+    if (ruta == QLatin1StringView("/caja/abrir"))
+        QVERIFY(!testkit::run(repo.abrir(1)).offline);
+    else if (ruta == QLatin1StringView("/caja/movimiento"))
+        QCOMPARE(testkit::run(repo.registrarMovimiento(1, QString(), QStringLiteral("ingreso"))).id, QStringLiteral("m1"));
+    else
+        QVERIFY(!testkit::run(repo.cerrar(1)).offline);
+    QCOMPARE(e.servicio.requestsTo("POST", ("/gestion/api" + ruta).toUtf8()).size(), 1);
+}
+
+void TestCaja::sinRespuestaGuardaConElMismoId_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::newRow("abrir") << "/caja/abrir";
+    QTest::newRow("movimiento") << "/caja/movimiento";
+}
+
+void TestCaja::sinRespuestaGuardaConElMismoId()
+{
+    // The request reaches the service and its reply is lost: the local record and its queued
+    // operation bear the id the request carried.
+    QFETCH(QString, ruta);
+    Entorno e;
+    e.cajaLocal(QStringLiteral("caja-local"), kDevice);
+    e.servicio.on("POST", "/gestion/api" + ruta).handle([](const FakeRequest &) { return replyLost(); });
+    QString id;
+    if (ruta == QLatin1StringView("/caja/abrir"))
+        id = testkit::run(e.repo.abrir(1)).id;
+    else
+        id = testkit::run(e.repo.registrarMovimiento(1, QString(), QStringLiteral("ingreso"))).id;
+    const auto enviados = e.servicio.requestsTo("POST", ("/gestion/api" + ruta).toUtf8());
+    QVERIFY(!enviados.isEmpty());
+    for (const FakeRequest &r : enviados)
+        QCOMPARE(QString::fromStdString(r.json()["id"].get<std::string>()), id);
+    QCOMPARE(e.operaciones().size(), 1);
+    QCOMPARE(e.operaciones().first().entidadLocalId, id);
+    QCOMPARE(QString::fromStdString(e.payload(0)["id"].get<std::string>()), id);
 }
 
 void TestCaja::abrirOffline_data()
@@ -345,13 +423,16 @@ void TestCaja::offlineAtomico_data()
 void TestCaja::offlineAtomico()
 {
     QFETCH(QString, operacion);
-    bool completo = false;
-    for (int n = 1; n < 12 && !completo; ++n) {
+    // Each statement fails in turn. A failed read of the queue only sends the operation online
+    // (here without reply, so it is stored); a failure in the write leaves nothing.
+    int fallidas = 0;
+    for (int n = 1; n < 12; ++n) {
         Entorno e;
         e.cajaLocal(QStringLiteral("caja-l"), kDevice);
         const auto antes = e.cajas();
         e.servicio.setMode(FakeService::Mode::Refuse);
         e.db->failStatementForTesting(n);
+        bool completo = false;
         try {
             if (operacion == QLatin1String("abrir"))
                 testkit::run(e.repo.abrir(100));
@@ -361,10 +442,10 @@ void TestCaja::offlineAtomico()
                 testkit::run(e.repo.cerrar(100));
             completo = true;
         } catch (const DatabaseError &) {
+            ++fallidas;
         }
         e.db->failStatementForTesting(0);
         if (completo) {
-            QVERIFY2(n > 2, "the statement that failed was not this operation's");
             QCOMPARE(e.operaciones().size(), 1);
             QVERIFY(e.cajas() != antes || !e.movimientos().isEmpty());
         } else {
@@ -373,7 +454,7 @@ void TestCaja::offlineAtomico()
             QVERIFY(e.operaciones().isEmpty());
         }
     }
-    QVERIFY(completo);
+    QVERIFY2(fallidas >= 3, "the write's own statements (begin, row, queue, commit) were not all failed");
 }
 
 void TestCaja::controlador()

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -230,8 +231,10 @@ void TestVentas::crearEnLinea()
                                .items = {},
                                .mpOrderId = QStringLiteral("mp-7")}));
     const Json cuerpo = e.servicio.lastRequest().json();
+    // Without an attempt id from the caller, the repository makes one before sending.
     QCOMPARE(claves(cuerpo),
-             QStringList({"tipo_comprobante", "forma_pago", "device_id", "cliente_id", "mp_order_id", "items"}));
+             QStringList({"id", "tipo_comprobante", "forma_pago", "device_id", "cliente_id", "mp_order_id", "items"}));
+    QVERIFY(!QUuid::fromString(QString::fromStdString(cuerpo["id"].get<std::string>())).isNull());
     QCOMPARE(cuerpo["tipo_comprobante"], "F");
     QCOMPARE(cuerpo["items"], Json::array());
     QVERIFY(e.ventas().isEmpty());

@@ -2,18 +2,22 @@
 // The project's JSON type in full. Objects keep their keys in the order they were written or read
 // (replies are read in the service's order, bodies are sent in the order they were built), and a
 // large object also keeps a hash index, so that reading a reply with many keys stays linear.
+// The index holds positions only: each key is stored once, in the object itself.
 
 #include "core/json/json_fwd.h"
 
 #include <nlohmann/json.hpp>
 
+#include <bit>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 #include <stdexcept>
 #include <type_traits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <algorithm>
 
 namespace json_detail {
 
@@ -24,6 +28,10 @@ concept KeyLike = std::is_constructible_v<std::string_view, const std::remove_cv
 // nlohmann's ordered_map (a vector of pairs in insertion order) whose look-ups go through a hash
 // index once the object has more than a few keys. Every operation that basic_json performs on an
 // object is redefined here, so the index always matches the vector.
+//
+// The vector's pairs have a const key, so their move constructor may throw and std::vector would
+// grow by copying every value (a deep copy of each nested value, recursing as deep as the value
+// goes). Growth is done here instead, moving each value.
 template <class Key, class T, class IgnoredLess, class Allocator>
 struct IndexedMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator>
 {
@@ -58,6 +66,7 @@ struct IndexedMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator>
         const auto found = find(key);
         if (found != this->end())
             return {found, false};
+        makeRoomForOne();
         Container::emplace_back(std::forward<KeyType>(key), std::forward<T>(t));
         noteAppended();
         return {std::prev(this->end()), true};
@@ -137,7 +146,7 @@ struct IndexedMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator>
     void clear() noexcept
     {
         Container::clear();
-        index_.clear();
+        slots_.clear();
     }
 
     std::pair<iterator, bool> insert(value_type &&value)
@@ -158,20 +167,37 @@ struct IndexedMap : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator>
     }
 
 private:
-    struct Hash
+    using Slot = std::uint32_t; // 0: empty; otherwise the position + 1
+
+    static std::size_t hashOf(std::string_view s) noexcept { return std::hash<std::string_view> {}(s); }
+
+    // Grows the vector, when full, by moving the values into a new one (the keys are copied: they
+    // are const in the pairs).
+    void makeRoomForOne()
     {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view> {}(s); }
-    };
+        if (this->size() < this->capacity())
+            return;
+        Container grown;
+        grown.reserve(std::max<size_type>(4, this->capacity() * 2));
+        for (auto &pair : static_cast<Container &>(*this))
+            grown.emplace_back(pair.first, std::move(pair.second));
+        static_cast<Container &>(*this).swap(grown);
+    }
 
     // The position of `key`, or size() when absent.
     template <KeyLike KeyType>
     size_type position(const KeyType &key) const
     {
         const std::string_view k(key);
-        if (!index_.empty()) {
-            const auto it = index_.find(k);
-            return it == index_.end() ? this->size() : it->second;
+        if (!slots_.empty()) {
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t i = hashOf(k) & mask;; i = (i + 1) & mask) {
+                const Slot slot = slots_[i];
+                if (slot == 0)
+                    return this->size();
+                if (std::string_view(this->data()[slot - 1].first) == k)
+                    return slot - 1;
+            }
         }
         for (size_type i = 0; i < this->size(); ++i) {
             if (std::string_view(this->data()[i].first) == k)
@@ -180,25 +206,37 @@ private:
         return this->size();
     }
 
+    void place(size_type pos)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hashOf(this->data()[pos].first) & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = Slot(pos + 1);
+    }
+
     void noteAppended()
     {
-        if (!index_.empty())
-            index_.emplace(this->back().first, this->size() - 1);
+        if (!slots_.empty() && this->size() * 2 <= slots_.size())
+            place(this->size() - 1);
         else if (this->size() >= kIndexFrom)
             reindex();
     }
 
+    // The table is at most half full, so that probes stay short.
     void reindex()
     {
-        index_.clear();
-        if (this->size() < kIndexFrom)
+        slots_.clear();
+        if (this->size() < kIndexFrom) {
+            slots_.shrink_to_fit();
             return;
-        index_.reserve(this->size());
+        }
+        slots_.assign(std::bit_ceil(this->size() * 2), 0);
         for (size_type i = 0; i < this->size(); ++i)
-            index_.emplace(this->data()[i].first, i);
+            place(i);
     }
 
-    std::unordered_map<Key, size_type, Hash, std::equal_to<>> index_;
+    std::vector<Slot> slots_;
 };
 
 } // namespace json_detail

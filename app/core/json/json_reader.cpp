@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
 #include <limits>
 
 namespace json {
@@ -13,15 +14,63 @@ void mismatch(const char *key, const QString &expected, const Json *value)
     throw FormatError(QStringLiteral("«%1»: se esperaba %2 y llegó %3").arg(k, expected, got), k);
 }
 
+namespace {
+
+// The library's own document builder, refusing objects and lists nested deeper than kMaxDepth.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json>
+{
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+    using Base::Base;
+
+    bool start_object(std::size_t len)
+    {
+        enter();
+        return Base::start_object(len);
+    }
+    bool end_object()
+    {
+        --depth_;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t len)
+    {
+        enter();
+        return Base::start_array(len);
+    }
+    bool end_array()
+    {
+        --depth_;
+        return Base::end_array();
+    }
+
+private:
+    void enter()
+    {
+        if (++depth_ > kMaxDepth)
+            throw FormatError(QStringLiteral("La respuesta no es JSON válido: anida más de %1 niveles").arg(kMaxDepth));
+    }
+
+    int depth_ = 0;
+};
+
+} // namespace
+
 Json parse(const QByteArray &bytes)
 {
     if (bytes.trimmed().isEmpty())
         return Json();
+    // The library takes a NUL for the end of the text: whatever follows would go unread.
+    if (bytes.contains('\0'))
+        throw FormatError(QStringLiteral("La respuesta no es JSON válido: contiene un carácter nulo"));
+    Json result;
     try {
-        return Json::parse(bytes.constBegin(), bytes.constEnd());
+        DepthLimitedBuilder builder(result);
+        Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder);
     } catch (const Json::exception &e) {
         throw FormatError(QStringLiteral("La respuesta no es JSON válido: %1").arg(QString::fromUtf8(e.what())));
     }
+    return result;
 }
 
 QByteArray dump(const Json &value)
@@ -122,6 +171,24 @@ std::optional<qint64> optInteger(const Json &obj, const char *key)
     if (!v || v->is_null())
         return std::nullopt;
     return integer(obj, key);
+}
+
+std::optional<qint64> optWholeNumber(const Json &obj, const char *key)
+{
+    const Json *v = find(obj, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (v->is_number_integer())
+        return integer(obj, key);
+    if (!v->is_number_float())
+        mismatch(key, QStringLiteral("un número"), v);
+    // 2^63 is the first double past the range; below it every double converts exactly.
+    const double d = std::trunc(v->get<double>());
+    if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0) {
+        const QString k = QString::fromUtf8(key);
+        throw FormatError(QStringLiteral("«%1»: el número %2 está fuera de rango").arg(k, textForm(*v)), k);
+    }
+    return qint64(d);
 }
 
 double number(const Json &obj, const char *key)

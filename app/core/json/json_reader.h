@@ -17,7 +17,12 @@
 
 namespace json {
 
-// Decodes bytes; throws FormatError when they are not JSON. Empty bytes decode to null.
+// Objects and lists nested deeper than this are refused: no reply of the service comes near it, and
+// a deeper one would only exhaust the stack of whatever walks it.
+inline constexpr int kMaxDepth = 512;
+
+// Decodes bytes; throws FormatError when they are not JSON (a NUL anywhere, or nesting deeper than
+// kMaxDepth, included). Empty bytes decode to null.
 Json parse(const QByteArray &bytes);
 // Encodes compactly (UTF-8), keeping key order and the integer/decimal distinction.
 QByteArray dump(const Json &value);
@@ -45,6 +50,10 @@ std::optional<QString> optText(const Json &obj, const char *key);
 // A JSON integer only: 1234.0 is refused.
 qint64 integer(const Json &obj, const char *key);
 std::optional<qint64> optInteger(const Json &obj, const char *key);
+
+// Any JSON number as a whole number, a fraction cut toward zero; one outside the range of qint64
+// is refused as json::integer refuses it. Null or absent gives none.
+std::optional<qint64> optWholeNumber(const Json &obj, const char *key);
 
 // Any JSON number.
 double number(const Json &obj, const char *key);

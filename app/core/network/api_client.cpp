@@ -112,8 +112,10 @@ private:
 };
 
 // Takes a reply's body as it arrives: a success body goes to the sink when there is one; otherwise
-// it is gathered here chunk by chunk (so that no single copy of a large body holds up the thread),
-// and one announced or grown past `limit` (0: none) aborts the reply.
+// it is gathered here chunk by chunk (so that no single copy of a large body holds up the thread).
+// A body announced or grown past `limit` (0: none) aborts the reply. The reply itself reads at most
+// kReadAheadBytes ahead of what was taken here, so a body refused at the limit never costs more
+// than the limit.
 class BodyGuard : public QObject
 {
 public:
@@ -146,12 +148,12 @@ private:
     void checkAnnounced()
     {
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-        if (streams() || !length.isValid())
+        if (!length.isValid())
             return;
         const qint64 announced = length.toLongLong();
         if (limit_ > 0 && announced > limit_)
             refuse();
-        else if (limit_ > 0 && announced > body_.capacity())
+        else if (limit_ > 0 && !streams() && announced > body_.capacity())
             body_.reserve(announced); // bounded by the limit; spares the copies of growing
     }
 
@@ -159,21 +161,24 @@ private:
     {
         if (tooLarge_ || sinkFailed_ || !reply_->isOpen())
             return;
-        if (streams()) {
+        const bool toSink = streams();
+        const qint64 available = reply_->bytesAvailable();
+        if (limit_ > 0 && (toSink ? written_ : body_.size()) + available > limit_) {
+            refuse();
+            return;
+        }
+        if (available <= 0)
+            return;
+        if (toSink) {
             const QByteArray chunk = reply_->readAll();
-            if (!chunk.isEmpty() && sink_->write(chunk) != chunk.size()) {
+            written_ += chunk.size();
+            if (sink_->write(chunk) != chunk.size()) {
                 sinkFailed_ = true;
                 reply_->abort();
             }
             return;
         }
-        const qint64 available = reply_->bytesAvailable();
-        if (limit_ > 0 && body_.size() + available > limit_) {
-            refuse();
-            return;
-        }
-        if (available > 0)
-            body_.append(reply_->readAll());
+        body_.append(reply_->readAll());
     }
 
     void refuse()
@@ -187,9 +192,13 @@ private:
     qint64 limit_;
     QIODevice *sink_;
     QByteArray body_;
+    qint64 written_ = 0;
     bool tooLarge_ = false;
     bool sinkFailed_ = false;
 };
+
+// What a reply may hold that was not taken from it yet: the network is read no further ahead.
+constexpr qint64 kReadAheadBytes = 256 * 1024;
 
 // Decodes a reply body; a large one on a worker thread, so that the window stays responsive.
 QCoro::Task<Json> decodeReply(QByteArray bytes)
@@ -448,17 +457,12 @@ QCoro::Task<Json> ApiClient::postForm(QString path, Query fields, std::optional<
     co_return co_await decodeReply(std::move(bytes));
 }
 
-QCoro::Task<QByteArray> ApiClient::download(QString path, Query query)
-{
-    return send(Outgoing {"GET", std::move(path), std::move(query), std::nullopt, std::nullopt});
-}
-
 QCoro::Task<> ApiClient::downloadTo(QString path, QString destination, Query query)
 {
     QSaveFile file(destination);
     if (!file.open(QIODevice::WriteOnly))
         throw AppError(QStringLiteral("No se pudo escribir %1: %2").arg(destination, file.errorString()));
-    Outgoing outgoing {"GET", std::move(path), std::move(query), std::nullopt, std::nullopt};
+    Outgoing outgoing {"GET", std::move(path), std::move(query), std::nullopt, std::nullopt, kMaxDownloadBytes};
     co_await send(std::move(outgoing), &file);
     if (!file.commit())
         throw AppError(QStringLiteral("No se pudo escribir %1: %2").arg(destination, file.errorString()));
@@ -501,6 +505,7 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing, QIODevice *sink)
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         reply = manager_->sendCustomRequest(request, outgoing.verb, outgoing.body.value_or(QByteArray()));
     }
+    reply->setReadBufferSize(kReadAheadBytes);
     const bool uploads = outgoing.multipart || (outgoing.body && !outgoing.body->isEmpty())
             || (outgoing.form && !outgoing.form->isEmpty());
     auto *watch = new TransferWatch(reply, timeouts_, uploads);
@@ -530,9 +535,11 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing, QIODevice *sink)
     }
     if (sinkFailed)
         throw AppError(QStringLiteral("No se pudo guardar la descarga de %1").arg(what));
-    // Qt files a 400 under its protocol errors, though the service did answer it.
+    // Qt files a 400 under its protocol errors, though the service did answer it; a 413 may come
+    // before the upload ended, and the connection be closed under what was still being sent.
     const bool answered = isAnswered(error)
-            || (error == QNetworkReply::ProtocolInvalidOperationError && status.toInt() == 400);
+            || (error == QNetworkReply::ProtocolInvalidOperationError && status.toInt() == 400)
+            || status.toInt() == 413;
     if (timedOut || !status.isValid() || !answered) {
         const auto kind = timedOut ? RequestError::NoReplyKind::Timeout : noReplyKind(error);
         qCDebug(lcNetwork).noquote() << what << "sin respuesta:" << describe(kind) << elapsed.elapsed()

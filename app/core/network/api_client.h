@@ -73,6 +73,8 @@ public:
 
     // The most a JSON reply may carry; a longer one is a RequestError without reply.
     static constexpr qint64 kMaxJsonReplyBytes = 32 * 1024 * 1024;
+    // The most a download may carry.
+    static constexpr qint64 kMaxDownloadBytes = 200 * 1024 * 1024;
     // Replies above this size are decoded on a worker thread.
     static constexpr qint64 kParseOffThreadBytes = 1024 * 1024;
     // The most a token may carry.
@@ -103,10 +105,9 @@ public:
     // An application/x-www-form-urlencoded POST of `fields`, in order. With `bearerToken`, this
     // request carries that token instead of the client's.
     QCoro::Task<Json> postForm(QString path, Query fields, std::optional<QString> bearerToken = std::nullopt);
-    // A GET whose body is handed back as bytes, whatever their type.
-    QCoro::Task<QByteArray> download(QString path, Query query = {});
-    // A GET whose body is written to the file `destination` as it arrives (the file is replaced only
-    // when the whole body came; a failed download leaves it as it was). Any size.
+    // A GET whose body, whatever its type, is written to the file `destination` as it arrives (the
+    // file is replaced only when the whole body came; a failed download leaves it as it was). A body
+    // over kMaxDownloadBytes is refused as a JSON reply over its limit is.
     QCoro::Task<> downloadTo(QString path, QString destination, Query query = {});
 
 private:

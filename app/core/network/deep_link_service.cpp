@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "core/network/api_client.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QPointer>
 #include <QStringDecoder>
@@ -39,6 +40,10 @@ struct CallbackRequest
     CallbackQuery query;
     bool hasOrigin = false;
     std::optional<QByteArray> fetchMode; // "Sec-Fetch-Mode", lower case
+    std::optional<QByteArray> fetchDest; // "Sec-Fetch-Dest", lower case
+    std::optional<QByteArray> host; // lower case
+    QHash<QByteArray, std::optional<QByteArray>> otherFetchHeaders; // "sec-fetch-site", ...
+    bool repeatedHeader = false; // Host or a fetch-metadata header came more than once
 };
 
 struct ListenerState
@@ -133,10 +138,24 @@ std::optional<CallbackRequest> parseRequest(const QByteArray &head)
         if (colon <= 0)
             continue;
         const QByteArray name = lines.at(i).left(colon).trimmed().toLower();
-        if (name == "origin")
+        const QByteArray value = lines.at(i).mid(colon + 1).trimmed().toLower();
+        // A header that decides whether the request is taken must say one thing only.
+        const auto once = [&](std::optional<QByteArray> &field) {
+            request.repeatedHeader = request.repeatedHeader || field.has_value();
+            field = value;
+        };
+        if (name == "origin") {
             request.hasOrigin = true;
-        else if (name == "sec-fetch-mode")
-            request.fetchMode = lines.at(i).mid(colon + 1).trimmed().toLower();
+        } else if (name == "sec-fetch-mode") {
+            once(request.fetchMode);
+        } else if (name == "sec-fetch-dest") {
+            once(request.fetchDest);
+        } else if (name == "host") {
+            once(request.host);
+        } else if (name.startsWith("sec-fetch-")) {
+            std::optional<QByteArray> &seen = request.otherFetchHeaders[name];
+            once(seen);
+        }
     }
     return request;
 }
@@ -148,10 +167,25 @@ const char *refusal(const CallbackRequest &request)
         return "un método que no es GET";
     if (request.hasOrigin)
         return "un pedido con Origin";
+    if (request.repeatedHeader)
+        return "un pedido con un encabezado repetido";
+    // The address the browser was sent to: anything else is a name that now points here (DNS
+    // rebinding) or a request made for another site.
+    const QByteArray port = QByteArray::number(DeepLinkService::serverPort());
+    const QByteArray numeric = QByteArrayLiteral("127.0.0.1:") + port;
+    const QByteArray named = QByteArrayLiteral("localhost:") + port;
+    const QByteArray host = request.host.value_or(QByteArray());
+    if (host != numeric && host != named)
+        return "un pedido para otro Host";
     if (request.fetchMode && *request.fetchMode != "navigate")
         return "un pedido que no es una navegación";
+    if (request.fetchDest && *request.fetchDest != "document")
+        return "una navegación que no es de la ventana (un marco, un objeto)";
     if (request.query.token && !ApiClient::isValidToken(*request.query.token))
         return "un token no válido";
+    // An error ends the wait as a token does, so its code must look like one as well.
+    if (request.query.error && !ApiClient::isValidToken(*request.query.error))
+        return "un código de error no válido";
     return "";
 }
 

@@ -9,10 +9,13 @@
 // the login is told the sign-in expired. Requests are bounded in size and time; whatever cannot be
 // read gets the failure page. Query values never reach the page or the log.
 //
-// The service's redirect is a top-level navigation of the browser. A request that a page's script
-// makes instead (it carries an "Origin" header, or a "Sec-Fetch-Mode" other than "navigate"), a
-// method other than GET, and a token with characters no bearer token has are refused with the
-// failure page, and the wait goes on.
+// The service's redirect is a top-level navigation of the browser to this listener's address. A
+// request that a page's script makes instead (it carries an "Origin" header, or a "Sec-Fetch-Mode"
+// other than "navigate"), a navigation of a frame or an embedded object (a "Sec-Fetch-Dest" other
+// than "document"), a "Host" other than 127.0.0.1 or localhost with the listener's port (a name
+// rebound to this machine), a "Host" or "Sec-Fetch-*" header given twice, a method other than GET,
+// and a token or an error code with characters no bearer token has are refused with the failure
+// page, and the wait goes on.
 
 #include "models/tenant_option.h"
 

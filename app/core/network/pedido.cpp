@@ -1,5 +1,8 @@
 #include "core/network/pedido.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace pedido {
 
 QCoro::Task<Json> pedir(std::shared_ptr<ApiClient> api, Verbo verbo, QString path, Json cuerpo, Query query)
@@ -26,7 +29,15 @@ QCoro::Task<> hecho(QCoro::Task<Json> pedido)
 
 QCoro::Task<QByteArray> bajar(std::shared_ptr<ApiClient> api, QString path, Query query)
 {
-    co_return co_await api->download(std::move(path), std::move(query));
+    const QTemporaryDir carpeta;
+    if (!carpeta.isValid())
+        throw AppError(QStringLiteral("No se pudo preparar la descarga: %1").arg(carpeta.errorString()));
+    const QString destino = carpeta.filePath(QStringLiteral("descarga"));
+    co_await api->downloadTo(std::move(path), destino, std::move(query));
+    QFile archivo(destino);
+    if (!archivo.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("No se pudo leer la descarga: %1").arg(archivo.errorString()));
+    co_return archivo.readAll();
 }
 
 QCoro::Task<> bajarA(std::shared_ptr<ApiClient> api, QString path, QString destino, Query query)

@@ -54,10 +54,12 @@ QCoro::Task<QList<T>> lista(QCoro::Task<Json> pedido)
 // Completes on a success status; the reply is not looked at.
 QCoro::Task<> hecho(QCoro::Task<Json> pedido);
 
-// A GET whose body comes back as bytes, whatever their type.
+// A GET whose body comes back as bytes, whatever their type: it is written to a temporary file as it
+// arrives (at most ApiClient::kMaxDownloadBytes), then read in one piece.
 QCoro::Task<QByteArray> bajar(std::shared_ptr<ApiClient> api, QString path, Query query = {});
 
-// A GET whose body is written to the file `destino` as it arrives, whatever its size.
+// A GET whose body is written to the file `destino` as it arrives (at most
+// ApiClient::kMaxDownloadBytes).
 QCoro::Task<> bajarA(std::shared_ptr<ApiClient> api, QString path, QString destino, Query query = {});
 
 // A multipart POST; the decoded reply.

@@ -7,7 +7,11 @@ ValidationErrors ValidationErrors::fromRequestError(const RequestError &error)
 {
     if (!error.hasReply())
         return ValidationErrors();
-    return fromBody(error.reply()->body);
+    ValidationErrors out = fromBody(error.reply()->body);
+    // The web server in front of the service refuses a body over its size with a page of its own.
+    if (error.status() == 413 && out.message_ == mensajeGenerico())
+        out.message_ = QStringLiteral("El archivo es demasiado grande para enviarlo al servicio.");
+    return out;
 }
 
 ValidationErrors ValidationErrors::fromException(const std::exception &error)

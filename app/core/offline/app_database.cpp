@@ -3,6 +3,7 @@
 #include "core/logging.h"
 
 #include <QDir>
+#include <QFile>
 #include <QThread>
 
 namespace db {
@@ -21,8 +22,9 @@ public:
         openError_ = std::move(error);
     }
 
-    // The open connection; the first call opens the file and checks its schema. A failure is kept:
-    // every later statement of the run fails with it.
+    // The open connection; the first call opens the file and checks its schema. A store that has no
+    // place is that for good; a failure to open the file (another program holding it locked, a disk
+    // that was full) is tried again by the next statement.
     Connection &connection()
     {
         if (closed_)
@@ -43,7 +45,6 @@ public:
             conn_.exec("PRAGMA cache_size=-32768;");
             checkSchema();
         } catch (...) {
-            openError_ = std::current_exception();
             conn_.close();
             throw;
         }
@@ -329,8 +330,15 @@ QCoro::Task<> AppDatabase::prepare()
         if (directory.isEmpty())
             throw DatabaseError(QStringLiteral("No se conoce la carpeta de documentos"));
         // A new account may have no documents folder yet.
-        if (!QDir(directory).exists() && !QDir().mkpath(directory))
-            throw DatabaseError(QStringLiteral("No se pudo crear la carpeta %1").arg(directory));
+        if (!QDir(directory).exists()) {
+            if (!QDir().mkpath(directory))
+                throw DatabaseError(QStringLiteral("No se pudo crear la carpeta %1").arg(directory));
+            // The store holds residents' and customers' data: a folder made for it is its owner's
+            // alone, whatever the process's umask.
+            if (!QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner))
+                qCWarning(lcDatabase) << "could not narrow the permissions of" << directory;
+        }
         path = QDir::toNativeSeparators(QDir(directory).filePath(QLatin1StringView(fileName)));
     } catch (...) {
         error = std::current_exception();

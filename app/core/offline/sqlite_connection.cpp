@@ -65,6 +65,9 @@ void useSystemTemporaryDirectory()
     done = true;
 }
 
+// How long a statement waits for another connection's lock before it fails with SQLITE_BUSY.
+constexpr int kBusyTimeoutMs = 5000;
+
 // The store holds customers' data: its file is created readable and writable by its owner only, and
 // an existing file, journal or WAL is narrowed to that. SQLite gives the journal, WAL and shared-memory
 // files it creates later the database file's mode.
@@ -114,6 +117,9 @@ void Connection::open(const QString &path)
     }
     db_ = db;
     sqlite3_extended_result_codes(db_, 1);
+    // Another copy of the program may hold the store for a moment (its own transaction, its opening
+    // of a new file): wait for it rather than fail at once with "database is locked".
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 void Connection::close()

@@ -28,23 +28,28 @@ const char *const kClientVersion = "1.0";
 
 const std::string kEventoCodigo = "codigo.escaneado";
 
-// The "data" of a frame: servers send it as JSON text, some as the object itself. Anything that is
-// not an object gives null.
-Json dataObject(const Json &frame)
+// The most one frame or message may carry: a pairing event is a few hundred bytes. A larger one
+// ends the connection (the socket closes it as it reads the frame's head), and it is tried again.
+constexpr qint64 kMaxMessageBytes = 64 * 1024;
+
+// The "data" of a frame: servers send it as JSON text, some as the object itself. Points into the
+// frame, or into `decoded` when it came as text (parsed once, with the reader's limits); null when
+// there is none or it is not an object.
+const Json *dataObject(const Json &frame, Json &decoded)
 {
     const Json *data = json::find(frame, "data");
     if (!data)
-        return Json();
+        return nullptr;
     if (data->is_object())
-        return *data;
+        return data;
     if (!data->is_string())
-        return Json();
+        return nullptr;
     try {
-        Json decoded = json::parse(QByteArray::fromStdString(data->get<std::string>()));
-        return decoded.is_object() ? decoded : Json();
+        decoded = json::parse(QByteArray::fromStdString(data->get_ref<const std::string &>()));
     } catch (const FormatError &) {
-        return Json();
+        return nullptr;
     }
+    return decoded.is_object() ? &decoded : nullptr;
 }
 
 QString frameText(const std::string &event, Json data)
@@ -102,6 +107,8 @@ public:
         soltarSocket();
         socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
         QWebSocket *socket = socket_;
+        socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+        socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
         connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &texto) {
             if (socket == socket_)
                 recibir(texto);
@@ -109,6 +116,12 @@ public:
         connect(socket, &QWebSocket::disconnected, this, [this, socket]() {
             if (socket == socket_)
                 perdida(QStringLiteral("conexión cerrada"));
+        });
+        // The socket closes by itself on a frame over its limits; the connection is given up then,
+        // without waiting for the server's part of the closing.
+        connect(socket, &QWebSocket::aboutToClose, this, [this, socket]() {
+            if (socket == socket_)
+                perdida(QStringLiteral("conexión cerrándose"));
         });
         connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
             if (socket == socket_)
@@ -195,9 +208,10 @@ private:
         const std::string nombre = evento->get<std::string>();
         const Json *canal = json::find(frame, "channel");
         const bool delCanal = canal && canal->is_string() && json::qstr(canal->get<std::string>()) == canal_;
+        Json decoded;
 
         if (nombre == "pusher:connection_established") {
-            establecida(dataObject(frame));
+            establecida(dataObject(frame, decoded));
         } else if (nombre == "pusher:ping") {
             enviar(frameText("pusher:pong", Json::object()));
         } else if (nombre == "pusher_internal:subscription_succeeded") {
@@ -208,23 +222,24 @@ private:
                     Q_EMIT owner_->suscripcionConfirmada();
             }
         } else if (nombre == "pusher:error") {
+            const Json *data = dataObject(frame, decoded);
             qCDebug(lcRealtime).noquote() << "ReverbClient: error del servidor:"
-                                          << QString::fromUtf8(json::dump(dataObject(frame)));
+                                          << (data ? QString::fromUtf8(json::dump(*data)) : QString());
         } else if (nombre == kEventoCodigo && delCanal) {
-            codigoRecibido(dataObject(frame));
+            codigoRecibido(dataObject(frame, decoded));
         }
     }
 
-    void establecida(const Json &data)
+    void establecida(const Json *data)
     {
-        const Json *id = data.is_object() ? json::find(data, "socket_id") : nullptr;
+        const Json *id = data ? json::find(*data, "socket_id") : nullptr;
         if (!id || !id->is_string()) {
             qCDebug(lcRealtime) << "ReverbClient: saludo sin socket_id ignorado";
             return;
         }
         socketId_ = json::qstr(id->get<std::string>());
         tiempoDeActividad_ = kActivityTimeout;
-        if (const Json *t = json::find(data, "activity_timeout"); t && t->is_number() && t->get<double>() > 0)
+        if (const Json *t = json::find(*data, "activity_timeout"); t && t->is_number() && t->get<double>() > 0)
             tiempoDeActividad_ = std::min<std::chrono::milliseconds>(
                     kActivityTimeout, std::chrono::milliseconds(qint64(t->get<double>() * 1000)));
         hayActividad();
@@ -262,11 +277,11 @@ private:
         });
     }
 
-    void codigoRecibido(const Json &data)
+    void codigoRecibido(const Json *data)
     {
         qCDebug(lcRealtime).noquote() << "ReverbClient: evento recibido:"
-                                      << (data.is_null() ? QString() : QString::fromUtf8(json::dump(data)));
-        const Json *codigo = data.is_object() ? json::find(data, "codigo") : nullptr;
+                                      << (data ? QString::fromUtf8(json::dump(*data)) : QString());
+        const Json *codigo = data ? json::find(*data, "codigo") : nullptr;
         if (!codigo || !codigo->is_string() || codigo->get<std::string>().empty())
             return;
         if (onCodigo_)

@@ -388,8 +388,9 @@ QHBoxLayout *filaDeDos(QWidget *a, QWidget *b, int estiraA, int estiraB)
 {
     auto *f = new QHBoxLayout;
     f->setSpacing(12);
-    f->addWidget(a, estiraA);
-    f->addWidget(b, estiraB);
+    // Both keep to the top, so that an error line under one does not move the other down.
+    f->addWidget(a, estiraA, Qt::AlignTop);
+    f->addWidget(b, estiraB, Qt::AlignTop);
     return f;
 }
 

@@ -103,8 +103,12 @@ void QrEmparejamientoDialog::_iniciar()
             self->yaEmparejado_ = r.yaEmparejado;
             self->redibujar();
             auto alCodigo = [self](const QString &codigo) {
-                if (self && self->abierto())
+                if (!self || !self->abierto())
+                    return;
+                if (codigoAceptable(codigo))
                     self->codigoEscaneado(codigo);
+                else
+                    self->codigoRechazado(codigo);
             };
             auto conexion = self->reverb_->conectarASesion(alCodigo, r.sesionId, r.tokenUsuario);
             co_await std::move(conexion);
@@ -138,6 +142,17 @@ void QrEmparejamientoDialog::_usarOtroCelular()
         self->redibujar();
         self->_iniciar();
     });
+}
+
+bool QrEmparejamientoDialog::codigoAceptable(const QString &codigo)
+{
+    if (codigo.isEmpty() || codigo.size() > kMaxLargoCodigo)
+        return false;
+    for (const QChar c : codigo) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format || c.isSurrogate())
+            return false;
+    }
+    return true;
 }
 
 void QrEmparejamientoDialog::redibujar()

@@ -7,7 +7,8 @@
 // What it shows, first match wins: the start's error in red; a spinner while starting; the green
 // phone with its text (and, for dialogs that wait for one code, a spinner) and "Usar otro celular";
 // else the QR code of "tandel-pos:" and the token, between its two texts. Subclasses add below the
-// last two views (agregarDebajo).
+// last two views (agregarDebajo). A code too long or with control characters never reaches them as
+// a code (codigoRechazado).
 
 #include "core/realtime/reverb_client.h"
 #include "services/secure_storage_service.h"
@@ -41,6 +42,12 @@ public:
 
     ~QrEmparejamientoDialog() override;
 
+    // The longest code a phone may send; barcodes and QR codes of articles are far shorter.
+    static constexpr qsizetype kMaxLargoCodigo = 128;
+    // A code is handed on only when it has 1 to kMaxLargoCodigo characters and no control or format
+    // character among them; any other goes to codigoRechazado().
+    static bool codigoAceptable(const QString &codigo);
+
     std::optional<QString> pairingToken() const { return pairingToken_; }
     bool yaEmparejado() const { return yaEmparejado_; }
     std::optional<QString> errorInicio() const { return errorInicio_; }
@@ -52,6 +59,8 @@ protected:
 
     // Called from the event loop with each code the phone sends, while the dialog is open.
     virtual void codigoEscaneado(const QString &codigo) = 0;
+    // Called instead with a code that is not acceptable (codigoAceptable).
+    virtual void codigoRechazado(const QString &) { }
     // Adds what goes under the paired and QR views.
     virtual void agregarDebajo(QVBoxLayout *) { }
     // Clears the subclass's own state before a new start ("Usar otro celular").

@@ -131,7 +131,7 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     const bool esTarjeta = estilo == DelegadoTarjeta::Estilo::tarjeta;
     const QMargins relleno = esTarjeta ? QMargins(14, 12, 10, 12) : QMargins(16, 8, 16, 8);
     const int espacio = esTarjeta ? 12 : 16;
-    const bool insignia = (esTarjeta && t.tinte.isValid()) || t.colorIcono.isValid();
+    const bool insignia = (esTarjeta && t.tinte.isValid()) || (t.insigniaIcono && t.colorIcono.isValid());
     const int ladoIcono = insignia ? kInsignia : kIcono;
 
     Disposicion d;
@@ -340,7 +340,7 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
         p->setPen(tinte.darker(120));
         p->drawText(d.icono, Qt::AlignCenter | Qt::TextSingleLine, t.avatar);
     } else if (!t.icono.isEmpty()) {
-        if (t.colorIcono.isValid()) {
+        if (t.insigniaIcono && t.colorIcono.isValid()) {
             p->setPen(Qt::NoPen);
             p->setBrush(conAlfa(t.colorIcono, 0.12));
             p->drawEllipse(d.icono);
@@ -353,7 +353,7 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
             const QRect dentro(d.icono.center() - QPoint(kIcono / 2 - 1, kIcono / 2 - 1), QSize(kIcono, kIcono));
             p->drawPixmap(dentro, iconoPixmap(t.icono, Qt::white, kIcono, escala));
         } else {
-            p->drawPixmap(d.icono, iconoPixmap(t.icono, gris, kIcono, escala));
+            p->drawPixmap(d.icono, iconoPixmap(t.icono, t.colorIcono.isValid() ? t.colorIcono : gris, kIcono, escala));
         }
     }
     textos(p, d.titulo, d.lineasTitulo, f.titulo, oscuro);

@@ -41,9 +41,10 @@ struct DatosTarjeta
     QString subtitulo;
     // A line icon (iconos.h) before the texts; none when empty.
     QString icono;
-    // The icon in this colour on a soft round badge of it (a kind of entry with a colour of its own);
-    // invalid: as the style draws it.
+    // The icon's colour on a row without a badge (a direction, a state); grey when invalid.
     QColor colorIcono;
+    // The icon in `colorIcono` on a soft round badge of it (a kind of entry with a colour of its own).
+    bool insigniaIcono = false;
     // In bold, in a column of its own before the texts; none when empty.
     QString codigo;
     // The card's tint; none (invalid): a white card, or a plain row.

@@ -4,6 +4,7 @@
 
 #include "core/logging.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/imagen_remota.h"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -13,27 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-
-namespace {
-
-constexpr int kEsperaMaxima = 15000; // ms without progress before an image load gives up
-
-QNetworkAccessManager &red()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
-
-// Images already loaded, by address: the top bar is built anew on every page.
-QCache<QString, QImage> &imagenes()
-{
-    static QCache<QString, QImage> cache(32);
-    return cache;
-}
-
-} // namespace
 
 UserAvatar::UserAvatar(const QString &nombre, const std::optional<QString> &imagenUrl, int radio,
                        QWidget *parent)
@@ -87,27 +67,9 @@ QSize UserAvatar::sizeHint() const
 
 void UserAvatar::cargar(const QString &url)
 {
-    if (QImage *guardada = imagenes().object(url)) {
-        imagen_ = *guardada;
-        return;
-    }
-    // Only web addresses: an address from the service never reads a local file.
-    const QUrl direccion(url);
-    if (direccion.scheme() != QLatin1String("https") && direccion.scheme() != QLatin1String("http"))
-        return;
-    QNetworkRequest pedido(direccion);
-    pedido.setTransferTimeout(kEsperaMaxima);
-    respuesta_ = red().get(pedido);
-    connect(respuesta_, &QNetworkReply::finished, this, [this, reply = respuesta_.data(), url]() {
-        reply->deleteLater();
-        QImage imagen;
-        if (reply->error() == QNetworkReply::NoError && imagen.loadFromData(reply->readAll())) {
-            imagen_ = imagen;
-            imagenes().insert(url, new QImage(imagen));
-            update();
-        } else {
-            qCDebug(lcUi) << "No se pudo cargar la imagen del avatar:" << reply->errorString();
-        }
+    respuesta_ = cargarImagenRemota(this, url, [this](const QImage &imagen) {
+        imagen_ = imagen;
+        update();
     });
 }
 

@@ -1,6 +1,6 @@
 #include "screens/personal/montos.h"
 
-#include "core/form_values.h"
+#include "core/formato.h"
 
 #include <cmath>
 
@@ -17,15 +17,9 @@ QString montoEditable(double pesos)
 
 MontoLeido leerMonto(const QString &texto)
 {
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return {};
-    if (t.contains(QLatin1Char('.')))
-        return {std::nullopt, QStringLiteral("Escribilo sin puntos: los centavos van después de una coma (1500,50).")};
-    const std::optional<double> v = numeroONull(t);
-    if (!v || !std::isfinite(*v))
-        return {std::nullopt, QStringLiteral("Escribí un número, como 1500 o 1500,50.")};
-    if (*v < 0)
-        return {std::nullopt, QStringLiteral("El monto no puede ser negativo.")};
-    return {v, {}};
+    const MontoTecleado m = leerMontoTecleado(texto);
+    if (!m.centesimos)
+        return {std::nullopt, m.mensaje()};
+    // Below the cap every amount of cents is exact in a double.
+    return {double(*m.centesimos) / 100.0, {}};
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Amounts of pesos as the staff forms show and read them. The field shows the whole stored value
-// ("250,75", "450000"), so that saving it unchanged sends it back unchanged. A typed amount takes ","
-// as its decimal separator and nothing else: a "." is refused rather than guessed at, since
-// "1.500" is far more often fifteen hundred than one and a half.
+// ("250,75", "450000"), so that saving it unchanged sends it back unchanged. A typed amount is read
+// as every typed amount is (leerMontoTecleado, core/formato.h): "," before the cents, no thousands
+// separator, rounded to the cent and capped.
 
 #include <QString>
 
@@ -17,6 +17,5 @@ struct MontoLeido
     QString error; // why it does not, when it does not
 };
 
-// Reads a typed amount: digits with an optional "," and decimals, zero or more. An empty text
-// gives neither value nor error.
+// Reads a typed amount in pesos, zero or more. An empty text gives neither value nor error.
 MontoLeido leerMonto(const QString &texto);

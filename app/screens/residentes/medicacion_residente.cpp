@@ -63,6 +63,7 @@ DatosTarjeta TarjetaPrescripcion::tarjeta(const PrescripcionModel &p)
                     .subtitulo = lineasTexto.join(QLatin1Char('\n')),
                     .icono = QStringLiteral("medication"),
                     .colorIcono = p.vigente ? kMorado : kGris,
+                    .insigniaIcono = true,
                     .accion = QStringLiteral("more_vert"),
                     .nombreAccion = QStringLiteral("Acciones")};
     for (const QString &h : p.horarios)

@@ -30,18 +30,17 @@ CampoConError *nuevoCampoMonto(const QString &etiqueta, QWidget *parent)
 // reason goes under the field and none comes back.
 std::optional<qint64> leerMonto(CampoConError *campo, bool cero, const QString &siNoAlcanza)
 {
-    const std::optional<double> valor = numeroONull(campo->text());
-    const std::optional<qint64> centavos = centavosONull(campo->text());
-    if (!valor || !centavos) {
-        campo->setError(kMontoInvalido);
-        return std::nullopt;
-    }
-    if (*valor < 0 || (!cero && *valor == 0)) {
+    const MontoTecleado monto = leerMontoTecleado(campo->text());
+    if (monto.falla == MontoTecleado::Falla::Negativo || (monto.centesimos && !cero && *monto.centesimos == 0)) {
         campo->setError(siNoAlcanza);
         return std::nullopt;
     }
+    if (!monto.centesimos) {
+        campo->setError(kMontoInvalido);
+        return std::nullopt;
+    }
     campo->setError(std::nullopt);
-    return centavos;
+    return monto.centesimos;
 }
 
 QLabel *gris(const QString &texto, QWidget *parent)

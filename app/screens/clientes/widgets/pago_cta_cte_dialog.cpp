@@ -1,6 +1,7 @@
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
 
 #include "core/form_values.h"
+#include "core/formato.h"
 #include "core/widgets/campo_con_error.h"
 #include "core/widgets/dialogos.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
@@ -38,12 +39,12 @@ PagoCtaCteDialog::PagoCtaCteDialog(qint64 saldo, QWidget *parent) : QDialog(pare
 
 void PagoCtaCteDialog::confirmar()
 {
-    const std::optional<double> valor = numeroONull(monto_->text());
-    if (!valor || !std::isfinite(*valor) || *valor <= 0 || !centavosONull(monto_->text())) {
+    const std::optional<qint64> monto = leerMontoTecleado(monto_->text()).centesimos;
+    if (!monto || *monto <= 0) {
         monto_->setError(QStringLiteral("Ingresá un monto válido."));
         return;
     }
-    const qint64 centavos = *centavosONull(monto_->text());
+    const qint64 centavos = *monto;
     if (centavos > saldo_) {
         monto_->setError(QStringLiteral("El monto no puede superar el saldo adeudado."));
         return;

@@ -180,7 +180,7 @@ DatosTarjeta LineaAnotacion::tarjeta(const AnotacionModel &a, bool mostrarReside
         subtitulo += QStringLiteral(" · ") + *a.autor;
     if (a.texto && !a.texto->isEmpty())
         subtitulo += QLatin1Char('\n') + *a.texto;
-    return DatosTarjeta {.titulo = titulo, .subtitulo = subtitulo, .icono = e.icono, .colorIcono = e.color};
+    return DatosTarjeta {.titulo = titulo, .subtitulo = subtitulo, .icono = e.icono, .colorIcono = e.color, .insigniaIcono = true};
 }
 
 LineaAnotacion::LineaAnotacion(const AnotacionModel &a, bool mostrarResidente, QWidget *parent) : QFrame(parent)

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/form_values.h"
+#include "core/formato.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/dialogo.h"
@@ -68,13 +69,14 @@ DialogoUnidades::DialogoUnidades(const QString &medicamento, QWidget *parent) : 
 
 void DialogoUnidades::confirmar()
 {
-    const std::optional<double> n = numeroONull(campo_->text());
-    if (!n || !std::isfinite(*n) || *n <= 0) {
-        error_->setText(QStringLiteral("Poné un número mayor que 0."));
+    const MontoTecleado n = leerMontoTecleado(campo_->text());
+    if (!n.centesimos || *n.centesimos <= 0) {
+        const bool explica = n.falla == MontoTecleado::Falla::Punto || n.falla == MontoTecleado::Falla::Excede;
+        error_->setText(explica ? n.mensaje() : QStringLiteral("Poné un número mayor que 0."));
         error_->show();
         return;
     }
-    unidades_ = n;
+    unidades_ = double(*n.centesimos) / 100.0;
     accept();
 }
 

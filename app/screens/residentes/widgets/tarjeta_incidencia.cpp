@@ -137,7 +137,8 @@ DatosTarjeta TarjetaIncidencia::tarjeta(const IncidenciaModel &inc, bool mostrar
     if (inc.acciones)
         subtitulo += QStringLiteral("\nQué se hizo: ") + *inc.acciones;
     DatosTarjeta t {.titulo = titulo, .subtitulo = subtitulo, .icono = QStringLiteral("report"),
-                    .colorIcono = resuelta ? QColor::fromRgba(AppColors::muted) : color};
+                    .colorIcono = resuelta ? QColor::fromRgba(AppColors::muted) : color,
+                    .insigniaIcono = true};
     if (!resuelta)
         t.tinte = color;
     const Tone tono = inc.gravedad == QLatin1String("grave")      ? Tone::Error

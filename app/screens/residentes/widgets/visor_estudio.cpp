@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QRegularExpression>
 #include <QPdfView>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -191,24 +192,74 @@ bool VisorEstudio::esPdf(const AdjuntoResModel &adjunto)
     return adjunto.mime.contains(QLatin1String("pdf"));
 }
 
+namespace {
+
+// Names that Windows keeps for devices, whatever extension follows them.
+bool esNombreDeDispositivo(const QString &nombre)
+{
+    static const QRegularExpression reservado(QStringLiteral(R"(^(con|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return reservado.match(nombre.section(QLatin1Char('.'), 0, 0).trimmed()).hasMatch();
+}
+
+bool sobraEnUnBorde(QChar c)
+{
+    return c == QLatin1Char('.') || c.isSpace();
+}
+
+QString sinBordes(QString texto)
+{
+    while (!texto.isEmpty() && sobraEnUnBorde(texto.front()))
+        texto.remove(0, 1);
+    while (!texto.isEmpty() && sobraEnUnBorde(texto.back()))
+        texto.chop(1);
+    return texto;
+}
+
+} // namespace
+
 QString VisorEstudio::nombreSeguro(const QString &nombre, const QString &extension)
 {
-    QString base = nombre.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+    const QString base = nombre.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+    // Whole characters only: a surrogate without its pair, a control or a format character (the
+    // bidirectional ones among them, which would show the name reversed) is dropped.
     QString limpio;
-    for (const QChar c : base) {
-        if (c.category() == QChar::Other_Control || QStringLiteral("<>:\"|?*").contains(c))
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        const QChar c = base.at(i);
+        if (c.isHighSurrogate() && i + 1 < base.size() && base.at(i + 1).isLowSurrogate()) {
+            const char32_t punto = QChar::surrogateToUcs4(c, base.at(i + 1));
+            if (QChar::category(punto) != QChar::Other_Format) {
+                limpio += c;
+                limpio += base.at(i + 1);
+            }
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || QStringLiteral("<>:\"|?*").contains(c))
             continue;
         limpio += c;
     }
     // No leading or trailing dots or blanks: neither a hidden file nor ".." is left.
-    while (!limpio.isEmpty() && (limpio.front() == QLatin1Char('.') || limpio.front().isSpace()))
-        limpio.remove(0, 1);
-    while (!limpio.isEmpty() && (limpio.back() == QLatin1Char('.') || limpio.back().isSpace()))
-        limpio.chop(1);
+    limpio = sinBordes(limpio);
     const QString sufijo = QLatin1Char('.') + extension;
     if (limpio.endsWith(sufijo, Qt::CaseInsensitive))
-        limpio.chop(sufijo.size());
-    limpio = limpio.left(120).trimmed();
+        limpio = sinBordes(limpio.chopped(sufijo.size()));
+    if (esNombreDeDispositivo(limpio))
+        limpio.prepend(QLatin1Char('_'));
+    // File systems count a name's bytes: at most kMaxBytesNombre in UTF-8 with the extension, cut
+    // between characters.
+    qsizetype bytes = sufijo.toUtf8().size();
+    qsizetype corte = 0;
+    while (corte < limpio.size()) {
+        const bool par = limpio.at(corte).isHighSurrogate();
+        const qsizetype ancho = par ? 4 : limpio.at(corte).unicode() < 0x80 ? 1 : limpio.at(corte).unicode() < 0x800 ? 2 : 3;
+        if (bytes + ancho > kMaxBytesNombre)
+            break;
+        bytes += ancho;
+        corte += par ? 2 : 1;
+    }
+    limpio = sinBordes(limpio.left(corte));
     if (limpio.isEmpty())
         limpio = QStringLiteral("estudio");
     return limpio + sufijo;

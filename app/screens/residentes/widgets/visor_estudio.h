@@ -62,8 +62,12 @@ public:
     static bool esPdf(const AdjuntoResModel &adjunto);
     // Starts reading `bytes` into `documento` (its status tells when it is ready).
     static void cargarPdf(QPdfDocument *documento, const QByteArray &bytes);
-    // A file name that is safe to write: the last part of `nombre` without path separators or
-    // characters that file systems refuse, ending in ".<extension>"; "estudio" when nothing is left.
+    // The most a file name may take, in UTF-8 bytes (file systems allow 255).
+    static constexpr qsizetype kMaxBytesNombre = 200;
+    // A file name that is safe to write: the last part of `nombre` without path separators,
+    // characters that file systems refuse, controls, bidirectional marks or half characters; a
+    // device name of Windows ("con", "nul.txt") gets a "_" before it; at most kMaxBytesNombre bytes,
+    // ending in ".<extension>"; "estudio" when nothing is left.
     static QString nombreSeguro(const QString &nombre, const QString &extension);
 
     QPdfView *vistaPdf() const { return vistaPdf_; }

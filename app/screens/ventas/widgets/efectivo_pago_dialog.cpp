@@ -103,7 +103,7 @@ bool EfectivoPagoDialog::puedeConfirmar() const
 void EfectivoPagoDialog::alCambiar(const QString &)
 {
     // The field's text now, not the signal's: the filter may have trimmed it meanwhile.
-    entregado_ = centavosONull(monto_->editor()->text());
+    entregado_ = leerMontoTecleado(monto_->editor()->text()).centesimos;
     const auto v = vueltoCentavos();
     const bool falta = v && *v < 0;
     filaVuelto_->setVisible(!falta);

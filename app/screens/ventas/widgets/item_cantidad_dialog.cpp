@@ -31,15 +31,12 @@ ItemCantidadDialog::ItemCantidadDialog(ArticuloModel articulo, std::optional<Ite
 
 void ItemCantidadDialog::confirmar()
 {
-    static const QRegularExpression entero(QStringLiteral(R"(^[+-]?\d+$)"));
-    const QString texto = cantidad_->text().trimmed();
-    bool ok = entero.match(texto).hasMatch();
-    const qint64 n = ok ? texto.toLongLong(&ok) : 0;
-    if (!ok || n <= 0) {
+    const std::optional<qint64> n = leerMontoTecleado(cantidad_->text()).centesimos;
+    if (!n || *n <= 0 || *n % 100 != 0 || cantidad_->text().contains(QLatin1Char(','))) {
         cantidad_->setError(QStringLiteral("Ingresá una cantidad entera mayor que cero."));
         return;
     }
-    resultado_ = ItemCantidadDraft {articulo_, n};
+    resultado_ = ItemCantidadDraft {articulo_, *n / 100};
     accept();
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+// The one step of every write that also works offline (a sale, a customer, a cash opening, movement
+// or closing). The caller makes the record's id before the first try and puts it in the body; the
+// request is sent; when it gets no HTTP reply at all the record is stored locally under that same id
+// and its operation queued. Any later try of the same write (the HTTP layer's own resend, the
+// replay, the replay after a crash) then names one record, which the service takes once.
+//
+//     auto enviar = [=]() { return api->abrir(...); };
+//     auto guardar = [=]() { return abrirOffline(...); };
+//     co_return co_await enLineaOEnCola<CajaModel>(enviar, &CajaModel::fromJson, guardar);
+
+#include "core/errors.h"
+#include "core/json/json.h"
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+
+// Whether a failure is a request that got no HTTP reply at all (refused, reset, time-out, ...): the
+// only failure that takes an offline path. Any status, even an error, is a reply.
+inline bool sinRespuesta(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RequestError &e) {
+        return !e.hasReply();
+    } catch (...) {
+        return false;
+    }
+}
+
+// Sends the write (unless `soloEnCola`: work of the same kind already waits in the queue and this
+// one goes behind it) and reads the reply with `leer`; without any reply, `guardar` stores it
+// locally. Every other failure, of the request or of reading its reply, is passed on and nothing is
+// stored.
+template<typename T>
+QCoro::Task<T> enLineaOEnCola(std::function<QCoro::Task<Json>()> enviar, std::function<T(const Json &)> leer,
+                              std::function<QCoro::Task<T>()> guardar, bool soloEnCola = false)
+{
+    if (!soloEnCola) {
+        std::exception_ptr fallo;
+        try {
+            QCoro::Task<Json> envio = enviar();
+            const Json respuesta = co_await std::move(envio);
+            co_return leer(respuesta);
+        } catch (...) {
+            fallo = std::current_exception();
+        }
+        if (!sinRespuesta(fallo))
+            std::rethrow_exception(fallo);
+    }
+    QCoro::Task<T> local = guardar();
+    co_return co_await std::move(local);
+}

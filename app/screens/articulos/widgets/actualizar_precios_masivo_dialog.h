@@ -1,0 +1,56 @@
+#pragma once
+// One price change for many articles: which price, by a percentage or by whole pesos, by how much,
+// and optionally for one brand and/or one category. It sends nothing: it gives the change for the
+// list screen to post. A value that is not a whole number, is 0, would take prices to $0 or less
+// (a percentage of -100 or below) or does not fit in cents keeps the dialog open without a message,
+// the value field focused.
+
+#include <QDialog>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+struct CambioPrecios
+{
+    QString campo; // "precio_venta" or "precio_costo"
+    std::optional<QString> marca;
+    std::optional<QString> rubro;
+    QString tipo; // "porcentaje" or "monto"
+    qint64 valor = 0; // the signed percentage, or the signed amount in cents
+};
+
+class ActualizarPreciosMasivoDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ActualizarPreciosMasivoDialog(QWidget *parent = nullptr);
+
+    static QCoro::Task<std::optional<CambioPrecios>> pedir(QWidget *parent);
+
+    QLineEdit *marca() const { return marca_; }
+    QLineEdit *rubro() const { return rubro_; }
+    QComboBox *campo() const { return campo_; }
+    QComboBox *tipo() const { return tipo_; }
+    QLineEdit *valor() const { return valor_; }
+    QPushButton *aplicar() const { return aplicar_; }
+    std::optional<CambioPrecios> resultado() const { return resultado_; }
+
+    // The change the typed value gives, or none when it is refused.
+    static std::optional<qint64> valorDe(const QString &texto, const QString &tipo);
+
+private:
+    void _aplicar();
+
+    QLineEdit *marca_;
+    QLineEdit *rubro_;
+    QComboBox *campo_;
+    QComboBox *tipo_;
+    QLineEdit *valor_;
+    QPushButton *aplicar_;
+    std::optional<CambioPrecios> resultado_;
+};

@@ -1,0 +1,253 @@
+// The article list against 10,000 articles from the fake service on loopback, each figure beside a
+// bare baseline in the same run:
+//  (a) the baseline: the same GET on a bare QNetworkAccessManager, its body parsed;
+//  (b) a six-letter search typed into the list screen one key every 100 ms: from the last key to
+//      its rows painted, against (a) for that text (target 1.5x or less);
+//  (c) the whole list on the screen painted and scrolled a page at a time, in all against (a) for
+//      the whole list (target 1x or less), and its slowest page (target 16 ms or less).
+//
+//   QT_QPA_PLATFORM=offscreen bench_articulos
+
+#include "core/navigation/app_navigator.h"
+#include "core/network/api_client.h"
+#include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
+#include "fake_platform.h"
+#include "fake_service.h"
+#include "providers/articulos_providers.h"
+#include "screens/articulos/articulos_list_screen.h"
+#include "sesion_de_prueba.h"
+#include "test_helpers.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kArticulos = 10000;
+const QString kBusqueda = QStringLiteral("yerbam");
+const char *const kMarcas[] = {"Norte", "Sierra", "Playadito", "Taragüí", "Criollitas", "Plenitud", "Hipoglós"};
+
+// Every 50th article is a "Yerba mate"; every 7th a "Yerba" of another kind, so that each prefix of
+// the search finds more rows than the whole text does.
+const QList<Json> &articulos()
+{
+    static const QList<Json> lista = [] {
+        QList<Json> a;
+        a.reserve(kArticulos);
+        for (int i = 0; i < kArticulos; ++i) {
+            std::string descripcion = i % 50 == 0 ? "Yerba mate suave " : i % 7 == 0 ? "Yerba compuesta " : "Artículo de almacén ";
+            descripcion += std::to_string(i);
+            const bool promo = i % 11 == 0;
+            a.append(Json {{"id", "art-" + std::to_string(i)},
+                           {"descripcion", descripcion},
+                           {"codigo_barras", std::to_string(7790000000000LL + i)},
+                           {"codigo_interno", nullptr},
+                           {"marca", kMarcas[i % 7]},
+                           {"rubro", "Almacén"},
+                           {"imagen_url", nullptr},
+                           {"precio_costo", 10000 + i},
+                           {"precio_venta", 20000 + i},
+                           {"precio_promocional", promo ? Json(15000 + i) : Json(nullptr)},
+                           {"promocion_desde", nullptr},
+                           {"promocion_hasta", nullptr},
+                           {"stock_actual", i % 40},
+                           {"stock_minimo", i % 3 ? Json(5) : Json(nullptr)},
+                           {"alicuota_iva", 21},
+                           {"activo", true},
+                           {"precio_vigente", promo ? 15000 + i : 20000 + i},
+                           {"promocion_vigente", promo}});
+        }
+        return a;
+    }();
+    return lista;
+}
+
+FakeService &servicio()
+{
+    static FakeService *s = [] {
+        auto *creado = new FakeService;
+        creado->on("GET", QStringLiteral("/gestion/api/articulos")).handle([](const FakeRequest &r) {
+            const QString buscado = r.queryValue(QStringLiteral("search")).toLower();
+            Json data = Json::array();
+            for (const Json &a : articulos()) {
+                if (buscado.isEmpty()
+                    || QString::fromStdString(a["descripcion"].get<std::string>()).toLower().contains(buscado))
+                    data.push_back(a);
+            }
+            const auto n = data.size();
+            return FakeResponse::json(200, Json {{"data", std::move(data)}, {"current_page", 1}, {"last_page", 1}, {"total", n}});
+        });
+        return creado;
+    }();
+    return *s;
+}
+
+// (a): the bare GET, parsed.
+void getPelado(benchmark::State &state, const QString &search)
+{
+    QNetworkAccessManager red;
+    QUrl url(servicio().url(QStringLiteral("/gestion/api/articulos")));
+    if (!search.isEmpty())
+        url.setQuery(QUrlQuery {{QStringLiteral("search"), search}});
+    for (auto _ : state) {
+        QNetworkRequest pedido(url);
+        pedido.setRawHeader("Accept", "application/json");
+        QNetworkReply *respuesta = red.get(pedido);
+        QEventLoop bucle;
+        QObject::connect(respuesta, &QNetworkReply::finished, &bucle, &QEventLoop::quit);
+        bucle.exec();
+        const QByteArray cuerpo = respuesta->readAll();
+        const Json j = Json::parse(cuerpo.constData(), cuerpo.constData() + cuerpo.size());
+        benchmark::DoNotOptimize(j["data"].size());
+        respuesta->deleteLater();
+    }
+}
+
+void BM_GetPelado_Busqueda(benchmark::State &state)
+{
+    getPelado(state, kBusqueda);
+}
+
+void BM_GetPelado_Todo(benchmark::State &state)
+{
+    getPelado(state, QString());
+}
+
+struct Pantalla
+{
+    QTemporaryDir dir;
+    testkit::FakePlatform plataforma;
+    state::Container contenedor {
+            state::override(apiClientProvider,
+                            [](state::Ref &) {
+                                return std::make_shared<ApiClient>(servicio().url(QStringLiteral("/gestion/api")));
+                            }),
+            state::override(appDatabaseProvider,
+                            [this](state::Ref &) { return std::make_shared<AppDatabase>(dir.path()); })};
+    AppNavigator nav;
+    ArticulosListScreen *lista;
+
+    Pantalla()
+    {
+        testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({QStringLiteral("modificar_articulos")}));
+        lista = new ArticulosListScreen;
+        nav.push(lista);
+        nav.resize(1200, 800);
+        nav.show();
+    }
+    QListView *vista() const { return qobject_cast<QListView *>(lista->lista()->vista()); }
+    // The rows of `texto` are in the model (its read has ended) and painted.
+    bool muestra(qsizetype filas)
+    {
+        const auto &v = contenedor.read(articulosListProvider);
+        return !v.isLoading() && v.hasData() && lista->articulos()->rowCount() == filas;
+    }
+};
+
+qsizetype filasDe(const QString &texto)
+{
+    qsizetype n = 0;
+    for (const Json &a : articulos())
+        n += QString::fromStdString(a["descripcion"].get<std::string>()).toLower().contains(texto.toLower());
+    return n;
+}
+
+void esperar(std::chrono::milliseconds ms)
+{
+    QEventLoop bucle;
+    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
+    bucle.exec();
+}
+
+// (b): from the last key to its rows painted.
+void BM_BusquedaTecleada(benchmark::State &state)
+{
+    Pantalla p;
+    const qsizetype esperadas = filasDe(kBusqueda);
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.lista->busqueda()->clear();
+        testkit::waitUntil([&]() { return p.muestra(kArticulos); });
+        for (int i = 0; i < kBusqueda.size() - 1; ++i) {
+            QTest::keyClick(p.lista->busqueda(), kBusqueda.at(i).toLatin1());
+            esperar(std::chrono::milliseconds(100));
+        }
+        state.ResumeTiming();
+        QTest::keyClick(p.lista->busqueda(), kBusqueda.back().toLatin1());
+        testkit::waitUntil([&]() { return p.muestra(esperadas); }, 10000);
+        p.vista()->viewport()->repaint();
+    }
+}
+
+// (c): the whole list painted and scrolled a page at a time; its slowest page as a counter.
+void BM_ListaCompletaDesplazada(benchmark::State &state)
+{
+    Pantalla p;
+    p.lista->busqueda()->clear();
+    testkit::waitUntil([&]() { return p.muestra(kArticulos); });
+    QScrollBar *barra = p.vista()->verticalScrollBar();
+    double pasoMaximo = 0;
+    int paginas = 0;
+    for (auto _ : state) {
+        barra->setValue(0);
+        paginas = 0;
+        QElapsedTimer paso;
+        while (true) {
+            paso.start();
+            p.vista()->viewport()->repaint();
+            pasoMaximo = std::max(pasoMaximo, paso.nsecsElapsed() / 1e6);
+            ++paginas;
+            if (barra->value() >= barra->maximum())
+                break;
+            barra->setValue(barra->value() + barra->pageStep());
+        }
+    }
+    state.counters["paso_max_ms"] = pasoMaximo;
+    state.counters["paginas"] = paginas;
+}
+
+} // namespace
+
+BENCHMARK(BM_GetPelado_Busqueda)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BusquedaTecleada)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GetPelado_Todo)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ListaCompletaDesplazada)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter informe;
+    benchmark::RunSpecifiedBenchmarks(&informe);
+    informe.printRatio("(b) búsqueda de seis letras, última tecla a filas pintadas", "BM_BusquedaTecleada",
+                       "BM_GetPelado_Busqueda", 1.5, "ms");
+    informe.printRatio("(c) lista entera pintada y desplazada", "BM_ListaCompletaDesplazada", "BM_GetPelado_Todo", 1.0,
+                       "ms");
+    if (const auto paso = informe.largest("BM_ListaCompletaDesplazada", "paso_max_ms"))
+        std::printf("(c) página más lenta: %.1f ms (target 16 ms or less) %s\n", *paso, *paso <= 16.0 ? "met" : "MISSED");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,9 @@
+# The catalogue: the article list wide and narrow, an article from its row. The detail, the forms,
+# the dialogs and the missing-stock report are photographed by tst_catalogo (screenshots) on the
+# stand-in's data, in <output>/ventanas.
+seccion articulos
+shot 50-articulos-1440 2.5
+size 800 600
+shot 51-articulos-800 2
+size 1440 900
+sleep 1.5
