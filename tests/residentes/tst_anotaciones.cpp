@@ -21,7 +21,9 @@
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
 #include <QLabel>
 #include <QToolButton>
 #include <QPushButton>
@@ -245,6 +247,19 @@ void TestAnotaciones::tarjeta()
     QCOMPARE(textos(&t, "incidenciaAcciones"), acciones);
     if (gravedad == "leve")
         QCOMPARE(t.findChild<QLabel *>("incidenciaGravedad")->property("tono").toString(), "exito");
+    // The same incident as a row of a list: the severity then the same chips, the marks behind "⋮".
+    const IncidenciaModel inc = incidencia(Json::parse(cambios.toStdString()));
+    const DatosTarjeta fila = TarjetaIncidencia::tarjeta(inc, false);
+    QStringList textosChips;
+    for (const ChipTarjeta &c : fila.chips)
+        textosChips << c.texto;
+    QCOMPARE(textosChips, QStringList {gravedad} + chips);
+    QCOMPARE(fila.titulo, tipo);
+    QCOMPARE(TarjetaIncidencia::marcas(inc), botones);
+    QCOMPARE(fila.accion.isEmpty(), botones.isEmpty());
+    QCOMPARE(fila.tinte.isValid(), !neutral);
+    for (const QString &a : acciones)
+        QVERIFY(fila.subtitulo.contains(a));
 }
 
 void TestAnotaciones::tarjetaMarca_data()
@@ -304,7 +319,7 @@ void TestAnotaciones::evolucionEnBlancoNoEnvia()
     QVERIFY(e.quieto());
     QVERIFY(e.pedidos("POST", "/evoluciones").isEmpty());
     QVERIFY(!SnackBar::current(&tab));
-    QCOMPARE(textos(&tab, "listaVacia"), QStringList {"Todavía no hay evoluciones."});
+    QCOMPARE(textos(&tab, "vacioTexto"), QStringList {"Todavía no hay evoluciones."});
 }
 
 void TestAnotaciones::evolucionGuardadaVaciaElCampo_data()
@@ -542,13 +557,32 @@ void TestAnotaciones::listaDeIncidencias()
                                                              {"resuelta_at", "2026-12-15"}}})}});
     e.servicio.on("PUT", kApi + "/incidencias/in-1").respond(FakeResponse::empty(204));
     IncidenciasResidente tab("r1");
+    tab.resize(800, 700);
     tab.show();
-    QVERIFY(testkit::waitUntil([&]() { return tab.filas().size() == 2; }));
+    QAbstractItemView *lista = tab.listaTarjetas()->vista();
+    QVERIFY(testkit::waitUntil([&]() { return lista->model()->rowCount() == 2; }));
     // The record's own tab does not repeat the resident's name.
-    QVERIFY(textos(&tab, "incidenciaResidente").isEmpty());
+    const auto abierta = lista->model()->index(0, 0).data(roles::RolTarjeta).value<DatosTarjeta>();
+    QCOMPARE(abierta.titulo, "Caída");
+    QCOMPARE(abierta.accion, "more_vert");
+    // A resolved incident has nothing left to mark.
+    QVERIFY(lista->model()->index(1, 0).data(roles::RolTarjeta).value<DatosTarjeta>().accion.isEmpty());
     const int lecturas = e.pedidos("GET", "/incidencias").size();
-    tab.filas().first()->findChild<QPushButton *>("marcarFamiliaAvisada")->click();
+    // The row's "⋮" (here the Menu key on it) offers the marks.
+    lista->setFocus();
+    lista->setCurrentIndex(lista->model()->index(0, 0));
+    QTest::keyClick(lista, Qt::Key_Menu);
+    QMenu *menu = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
+    QStringList marcas;
+    for (QAction *a : menu->actions())
+        marcas << a->text();
+    QCOMPARE(marcas, (QStringList {"Marcar familia avisada", "Marcar resuelta"}));
+    menu->actions().first()->trigger();
+    menu->close();
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", "/incidencias").size() == lecturas + 1; }));
+    QCOMPARE(e.servicio.requestsTo("PUT", (kApi + "/incidencias/in-1").toUtf8()).first().json(),
+             (Json {{"familia_avisada", true}}));
 }
 
 QTEST_MAIN(TestAnotaciones)

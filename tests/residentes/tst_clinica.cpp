@@ -204,6 +204,12 @@ void TestClinica::lineaDePrescripcion()
     QCOMPARE(TarjetaPrescripcion::lineaInfo(p), linea);
     QCOMPARE(TarjetaPrescripcion::alerta(p), alerta);
     QCOMPARE(TarjetaPrescripcion::entradas(p), entradas);
+    // As a row: the line under the name, or a red chip when stock is short; the entries behind "⋮".
+    const DatosTarjeta t = TarjetaPrescripcion::tarjeta(p);
+    const bool chipRojo = !t.chips.isEmpty() && t.chips.last().tono == std::optional<Tone>(Tone::Error);
+    QCOMPARE(chipRojo, alerta);
+    QVERIFY(alerta ? t.chips.last().texto == linea : t.subtitulo.contains(linea));
+    QCOMPARE(t.accion, "more_vert");
 }
 
 void TestClinica::pestanaMedicacion_data()
@@ -234,13 +240,13 @@ void TestClinica::pestanaMedicacion()
     tab.show();
     QVERIFY(testkit::waitUntil([&]() { return tab.vista()->estado() == VistaAsincrona::Estado::contenido; }));
     QCOMPARE(tab.findChild<QPushButton *>("nuevaIndicacion") != nullptr, enResidencia);
-    QCOMPARE(tab.findChild<QLabel *>("sinMedicacion") != nullptr, sinMedicacion);
-    QCOMPARE(tab.findChild<QLabel *>("tituloSuspendidas") != nullptr, suspendidas);
-    QCOMPARE(tab.findChildren<TarjetaPrescripcion *>().size(), vigentes.size());
+    QCOMPARE(tab.findChild<QLabel *>("sinMedicacion")->isVisibleTo(&tab), sinMedicacion);
+    QCOMPARE(tab.findChild<QLabel *>("tituloSuspendidas")->isVisibleTo(&tab), suspendidas);
+    QCOMPARE(tab.mostradas().size(), vigentes.size());
     // The current ones first, in the service's order.
-    const auto tarjetas = tab.findChildren<TarjetaPrescripcion *>();
+    const auto tarjetas = tab.mostradas();
     for (int i = 1; i < tarjetas.size(); ++i)
-        QVERIFY(tarjetas.at(i - 1)->prescripcion().vigente || !tarjetas.at(i)->prescripcion().vigente);
+        QVERIFY(tarjetas.at(i - 1).vigente || !tarjetas.at(i).vigente);
 }
 
 void TestClinica::accionesDeTarjeta_data()
@@ -272,8 +278,8 @@ void TestClinica::accionesDeTarjeta()
     nav.push(tab);
     nav.resize(900, 700);
     nav.show();
-    QVERIFY(testkit::waitUntil([&]() { return tab->findChild<TarjetaPrescripcion *>() != nullptr; }));
-    tab->findChild<TarjetaPrescripcion *>()->elegir(accion);
+    QVERIFY(testkit::waitUntil([&]() { return !tab->mostradas().isEmpty(); }));
+    tab->elegir(tab->mostradas().first(), accion);
     if (accion == "suspender") {
         auto *d = dialogo<QDialog>(nav);
         QVERIFY(d);
@@ -417,8 +423,8 @@ void TestClinica::indicacionGuardadaRelee()
     nav.push(tab);
     nav.resize(900, 700);
     nav.show();
-    QVERIFY(testkit::waitUntil([&]() { return tab->findChild<TarjetaPrescripcion *>() != nullptr; }));
-    tab->findChild<TarjetaPrescripcion *>()->elegir("editar");
+    QVERIFY(testkit::waitUntil([&]() { return !tab->mostradas().isEmpty(); }));
+    tab->elegir(tab->mostradas().first(), "editar");
     QVERIFY(testkit::waitUntil([&]() { return qobject_cast<PrescripcionFormScreen *>(nav.currentPage()); }));
     auto *form = qobject_cast<PrescripcionFormScreen *>(nav.currentPage());
     QCOMPARE(form->campo("medicamento")->text(), "Enalapril 10 mg");
@@ -577,10 +583,10 @@ void TestClinica::screenshots()
     auto *medicacion = new MedicacionResidente(QStringLiteral("res-0001"), true);
     nav.push(medicacion);
     nav.show();
-    QVERIFY(testkit::waitUntil([&]() { return medicacion->findChild<TarjetaPrescripcion *>() != nullptr; }));
+    QVERIFY(testkit::waitUntil([&]() { return !medicacion->mostradas().isEmpty(); }));
     guardar(&nav, QStringLiteral("medicacion_residente"));
 
-    medicacion->findChild<TarjetaPrescripcion *>()->elegir(QStringLiteral("reponer"));
+    medicacion->elegir(medicacion->mostradas().first(), QStringLiteral("reponer"));
     auto *unidades = dialogo<DialogoUnidades>(nav);
     QVERIFY(unidades);
     testkit::typeText(unidades->campo()->editor(), QStringLiteral("0"));
@@ -588,7 +594,7 @@ void TestClinica::screenshots()
     guardar(unidades, QStringLiteral("reponer_con_error"));
     unidades->reject();
 
-    medicacion->findChild<TarjetaPrescripcion *>()->elegir(QStringLiteral("editar"));
+    medicacion->elegir(medicacion->mostradas().first(), QStringLiteral("editar"));
     QVERIFY(testkit::waitUntil([&]() { return qobject_cast<PrescripcionFormScreen *>(nav.currentPage()); }));
     guardar(&nav, QStringLiteral("prescripcion_form_edicion"));
     nav.pop();

@@ -78,10 +78,17 @@ QStringList lineas(const QString &texto, const QFont &fuente, int ancho, int max
     if (texto.isEmpty() || ancho <= 0)
         return resultado;
     const QFontMetrics medidas(fuente);
-    // A "\n" starts a new line, as QTextLayout does at a line separator.
-    QString partido = texto;
-    partido.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(partido, fuente);
+    if (texto.contains(QLatin1Char('\n'))) {
+        // Each paragraph wraps on its own; the limit counts all lines.
+        for (const QString &parrafo : texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const int quedan = maximo > 0 ? maximo - int(resultado.size()) : 0;
+            if (maximo > 0 && quedan <= 0)
+                break;
+            resultado << lineas(parrafo, fuente, ancho, quedan);
+        }
+        return resultado;
+    }
+    QTextLayout layout(texto, fuente);
     QTextOption opcion;
     opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(opcion);
@@ -124,7 +131,7 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     const bool esTarjeta = estilo == DelegadoTarjeta::Estilo::tarjeta;
     const QMargins relleno = esTarjeta ? QMargins(14, 12, 10, 12) : QMargins(16, 8, 16, 8);
     const int espacio = esTarjeta ? 12 : 16;
-    const bool insignia = esTarjeta && t.tinte.isValid();
+    const bool insignia = (esTarjeta && t.tinte.isValid()) || (t.insigniaIcono && t.colorIcono.isValid());
     const int ladoIcono = insignia ? kInsignia : kIcono;
 
     Disposicion d;
@@ -333,7 +340,13 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
         p->setPen(tinte.darker(120));
         p->drawText(d.icono, Qt::AlignCenter | Qt::TextSingleLine, t.avatar);
     } else if (!t.icono.isEmpty()) {
-        if (esTarjeta && t.tinte.isValid()) {
+        if (t.insigniaIcono && t.colorIcono.isValid()) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(conAlfa(t.colorIcono, 0.12));
+            p->drawEllipse(d.icono);
+            const QRect dentro(d.icono.center() - QPoint(kIcono / 2 - 1, kIcono / 2 - 1), QSize(kIcono, kIcono));
+            p->drawPixmap(dentro, iconoPixmap(t.icono, t.colorIcono, kIcono, escala));
+        } else if (esTarjeta && t.tinte.isValid()) {
             p->setPen(Qt::NoPen);
             p->setBrush(t.tinte);
             p->drawEllipse(d.icono);

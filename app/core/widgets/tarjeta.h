@@ -37,12 +37,14 @@ struct ChipTarjeta
 struct DatosTarjeta
 {
     QString titulo;
-    // Under the title; none when empty. A "\n" starts a new line.
+    // Under the title; none when empty. Each '\n' starts a line of its own.
     QString subtitulo;
     // A line icon (iconos.h) before the texts; none when empty.
     QString icono;
     // The icon's colour on a row without a badge (a direction, a state); grey when invalid.
     QColor colorIcono;
+    // The icon in `colorIcono` on a soft round badge of it (a kind of entry with a colour of its own).
+    bool insigniaIcono = false;
     // In bold, in a column of its own before the texts; none when empty.
     QString codigo;
     // The card's tint; none (invalid): a white card, or a plain row.

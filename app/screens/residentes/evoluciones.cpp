@@ -45,6 +45,11 @@ bool pideDetalle(const QString &tipo)
     return tipo == QLatin1String("otro") || tipo == QLatin1String("comida") || tipo == QLatin1String("deposicion");
 }
 
+QString claveAnotacion(const AnotacionModel &a)
+{
+    return a.id;
+}
+
 } // namespace
 
 // ---- evolutions ----
@@ -92,9 +97,9 @@ Evoluciones::Evoluciones(const QString &residenteId, QWidget *parent) : PestanaC
     col->addLayout(pie);
     columna()->addWidget(form);
 
-    listar<AnotacionModel>(evolucionesProvider(residenteId), QStringLiteral("No pudimos cargar las evoluciones."),
+    listarTarjetas<AnotacionModel>(evolucionesProvider(residenteId), QStringLiteral("No pudimos cargar las evoluciones."),
                            QStringLiteral("Todavía no hay evoluciones."),
-                           [](const AnotacionModel &a) -> QWidget * { return new LineaAnotacion(a, false); });
+                           claveAnotacion, [](const AnotacionModel &a) { return LineaAnotacion::tarjeta(a, false); });
 }
 
 void Evoluciones::setTipo(const QString &tipo)
@@ -167,9 +172,9 @@ CuidadosResidente::CuidadosResidente(const QString &residenteId, QWidget *parent
     columna()->addWidget(tiles);
     columna()->addSpacing(8);
     columna()->addWidget(subtitulo(QStringLiteral("Últimos registros")));
-    listar<AnotacionModel>(cuidadosProvider(residenteId), QStringLiteral("No pudimos cargar los cuidados."),
+    listarTarjetas<AnotacionModel>(cuidadosProvider(residenteId), QStringLiteral("No pudimos cargar los cuidados."),
                            QStringLiteral("Todavía no hay cuidados registrados."),
-                           [](const AnotacionModel &a) -> QWidget * { return new LineaAnotacion(a, false); });
+                           claveAnotacion, [](const AnotacionModel &a) { return LineaAnotacion::tarjeta(a, false); });
 }
 
 QToolButton *CuidadosResidente::tile(const QString &tipo) const

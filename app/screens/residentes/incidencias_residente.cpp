@@ -22,11 +22,11 @@ IncidenciasResidente::IncidenciasResidente(const QString &residenteId, QWidget *
         if (contenedor)
             contenedor->invalidate(incidenciasProvider(residenteId));
     };
-    listar<IncidenciaModel>(incidenciasProvider(residenteId), QStringLiteral("No pudimos cargar las incidencias."),
-                            QStringLiteral("Sin incidencias registradas."),
-                            [releer](const IncidenciaModel &i) -> QWidget * {
-                                return new TarjetaIncidencia(i, releer, false);
-                            });
+    listarTarjetas<IncidenciaModel>(
+            incidenciasProvider(residenteId), QStringLiteral("No pudimos cargar las incidencias."),
+            QStringLiteral("Sin incidencias registradas."), [](const IncidenciaModel &i) { return i.id; },
+            [](const IncidenciaModel &i) { return TarjetaIncidencia::tarjeta(i, false); },
+            [this, releer](const IncidenciaModel &i) { TarjetaIncidencia::menu(this, i, releer); });
 }
 
 void IncidenciasResidente::registrar()

@@ -10,11 +10,13 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
 #include "providers/quelvara_providers.h"
 #include "screens/residentes/prescripcion_form_screen.h"
 #include "screens/residentes/widgets/piezas_clinica.h"
 #include "screens/residentes/widgets/pedir_unidades.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -41,85 +43,34 @@ QLabel *texto(const QString &t, const QString &rol = {}, const QString &tono = {
 
 } // namespace
 
-// ---- card ----
+// ---- row ----
 
-TarjetaPrescripcion::TarjetaPrescripcion(const PrescripcionModel &p, const QString &residenteId,
-                                         std::function<void()> editar, QWidget *parent)
-    : QFrame(parent), p_(p), residenteId_(residenteId), editar_(std::move(editar))
+DatosTarjeta TarjetaPrescripcion::tarjeta(const PrescripcionModel &p)
 {
-    setObjectName(QStringLiteral("tarjetaPrescripcion"));
-    setProperty("card", true);
-    auto *fila = new QHBoxLayout(this);
-    fila->setContentsMargins(14, 12, 8, 12);
-    fila->setSpacing(12);
-
-    const QColor tono = p.vigente ? kMorado : kGris;
-    auto *avatar = new QLabel;
-    avatar->setFixedSize(40, 40);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setPixmap(iconoPixmap(QStringLiteral("medication"), tono, 22, devicePixelRatioF()));
-    avatar->setProperty("redonda", true);
-    AppTheme::darRol(avatar, QStringLiteral("insignia"), p.vigente ? QStringLiteral("marca") : QString());
-    fila->addWidget(avatar, 0, Qt::AlignTop);
-
-    auto *col = new QVBoxLayout;
-    col->setSpacing(4);
-    auto *nombre = texto(p.medicamento, QStringLiteral("tituloSeccion"));
-    nombre->setObjectName(QStringLiteral("medicamento"));
-    col->addWidget(nombre);
+    QStringList lineasTexto;
     QStringList dosisVia;
     for (const std::optional<QString> &parte : {p.dosis, p.via}) {
         if (parte && !parte->isEmpty())
             dosisVia << *parte;
     }
-    if (!dosisVia.isEmpty()) {
-        auto *l = texto(dosisVia.join(QStringLiteral(" · ")));
-        l->setProperty("secondary", true);
-        col->addWidget(l);
-    }
-    if (!p.horarios.isEmpty()) {
-        auto *chips = new QWidget;
-        auto *flujo = new Flujo(6, chips);
-        for (const QString &h : p.horarios)
-            flujo->addWidget(chipClinico(QStringLiteral("schedule"), h, {}));
-        col->addWidget(chips);
-    }
-    auto *info = texto(lineaInfo(p));
-    info->setObjectName(QStringLiteral("infoPrescripcion"));
+    if (!dosisVia.isEmpty())
+        lineasTexto << dosisVia.join(QStringLiteral(" · "));
+    if (!alerta(p))
+        lineasTexto << lineaInfo(p);
+    if (p.indicaciones && !p.indicaciones->isEmpty())
+        lineasTexto << *p.indicaciones;
+    DatosTarjeta t {.titulo = p.medicamento,
+                    .subtitulo = lineasTexto.join(QLatin1Char('\n')),
+                    .icono = QStringLiteral("medication"),
+                    .colorIcono = p.vigente ? kMorado : kGris,
+                    .insigniaIcono = true,
+                    .accion = QStringLiteral("more_vert"),
+                    .nombreAccion = QStringLiteral("Acciones")};
+    for (const QString &h : p.horarios)
+        t.chips << ChipTarjeta {h, {}, QStringLiteral("schedule")};
     if (alerta(p))
-        AppTheme::darRol(info, QStringLiteral("negrita"), QStringLiteral("error"));
-    else
-        info->setProperty("secondary", true);
-    col->addWidget(info);
-    if (p.indicaciones && !p.indicaciones->isEmpty()) {
-        auto *l = texto(*p.indicaciones, QStringLiteral("nota"));
-        l->setObjectName(QStringLiteral("indicaciones"));
-        col->addWidget(l);
-    }
-    fila->addLayout(col, 1);
-
-    auto *menu = new QToolButton;
-    menu->setObjectName(QStringLiteral("menuPrescripcion"));
-    menu->setAutoRaise(true);
-    menu->setToolTip(QStringLiteral("Acciones"));
-    menu->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), kGris, 22)));
-    menu->setPopupMode(QToolButton::InstantPopup);
-    AppTheme::darRol(menu, QStringLiteral("sinFlecha"));
-    auto *opciones = new QMenu(menu);
-    // Built each time it opens, from the prescription as it is now.
-    connect(opciones, &QMenu::aboutToShow, this, [this, opciones]() {
-        opciones->clear();
-        static const QHash<QString, QString> nombres {{QStringLiteral("editar"), QStringLiteral("Editar")},
-                                                      {QStringLiteral("reponer"), QStringLiteral("Reponer stock")},
-                                                      {QStringLiteral("suspender"), QStringLiteral("Suspender")}};
-        for (const QString &e : entradas(p_)) {
-            QAction *a = opciones->addAction(nombres.value(e));
-            a->setData(e);
-            connect(a, &QAction::triggered, this, [this, e]() { elegir(e); });
-        }
-    });
-    menu->setMenu(opciones);
-    fila->addWidget(menu, 0, Qt::AlignTop);
+        t.chips << ChipTarjeta {lineaInfo(p), Tone::Error, QStringLiteral("warning")};
+    return t;
 }
 
 QString TarjetaPrescripcion::lineaInfo(const PrescripcionModel &p)
@@ -152,28 +103,10 @@ QStringList TarjetaPrescripcion::entradas(const PrescripcionModel &p)
     return e;
 }
 
-void TarjetaPrescripcion::elegir(const QString &entrada)
-{
-    if (entrada == QLatin1String("editar")) {
-        if (editar_)
-            editar_();
-    } else if (entrada == QLatin1String("reponer")) {
-        _reponer();
-    } else if (entrada == QLatin1String("suspender")) {
-        _suspender();
-    }
-}
-
-void TarjetaPrescripcion::releer()
-{
-    if (state::Container *c = state::Container::current())
-        c->invalidate(prescripcionesProvider(residenteId_));
-}
-
 namespace {
 
 // Sends a change of a card; on success the list is read again, on failure the page says why.
-QCoro::Task<> cambioDeTarjeta(QPointer<TarjetaPrescripcion> self, std::function<QCoro::Task<>()> pedido,
+QCoro::Task<> cambioDeTarjeta(QPointer<QWidget> self, std::function<QCoro::Task<>()> pedido,
                               QString siFalla, QString residenteId)
 {
     try {
@@ -189,11 +122,40 @@ QCoro::Task<> cambioDeTarjeta(QPointer<TarjetaPrescripcion> self, std::function<
 
 } // namespace
 
-void TarjetaPrescripcion::_suspender()
+void MedicacionResidente::elegir(const PrescripcionModel &p, const QString &entrada)
 {
-    const PrescripcionModel p = p_;
+    if (entrada == QLatin1String("editar"))
+        _formulario(p);
+    else if (entrada == QLatin1String("reponer"))
+        _reponer(p);
+    else if (entrada == QLatin1String("suspender"))
+        _suspender(p);
+}
+
+void MedicacionResidente::menu(const PrescripcionModel &p)
+{
+    static const QHash<QString, QString> nombres {{QStringLiteral("editar"), QStringLiteral("Editar")},
+                                                  {QStringLiteral("reponer"), QStringLiteral("Reponer stock")},
+                                                  {QStringLiteral("suspender"), QStringLiteral("Suspender")}};
+    auto *opciones = new QMenu(this);
+    opciones->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString &e : TarjetaPrescripcion::entradas(p)) {
+        QAction *a = opciones->addAction(nombres.value(e));
+        a->setData(e);
+        connect(a, &QAction::triggered, this, [this, p, e]() { elegir(p, e); });
+    }
+    opciones->popup(QCursor::pos());
+}
+
+QList<PrescripcionModel> MedicacionResidente::mostradas() const
+{
+    return modeloVigentes_->filas() + modeloOtras_->filas();
+}
+
+void MedicacionResidente::_suspender(const PrescripcionModel &p)
+{
     const QString residenteId = residenteId_;
-    QPointer<TarjetaPrescripcion> self(this);
+    QPointer<QWidget> self(this);
     launch(this, [self, p, residenteId]() -> QCoro::Task<> {
         QCoro::Task<bool> dialogo = confirmarSuspension(self, p.medicamento);
         const bool si = co_await std::move(dialogo);
@@ -207,11 +169,10 @@ void TarjetaPrescripcion::_suspender()
     });
 }
 
-void TarjetaPrescripcion::_reponer()
+void MedicacionResidente::_reponer(const PrescripcionModel &p)
 {
-    const PrescripcionModel p = p_;
     const QString residenteId = residenteId_;
-    QPointer<TarjetaPrescripcion> self(this);
+    QPointer<QWidget> self(this);
     launch(this, [self, p, residenteId]() -> QCoro::Task<> {
         QCoro::Task<std::optional<double>> dialogo = pedirUnidades(self, p.medicamento);
         const std::optional<double> unidades = co_await std::move(dialogo);
@@ -234,28 +195,8 @@ MedicacionResidente::MedicacionResidente(const QString &residenteId, bool enResi
     setObjectName(QStringLiteral("MedicacionResidente"));
     auto *pagina = new ColumnaCentrada(900, {.margenes = QMargins(16, 16, 16, 24), .desplazable = true,
                                              .vertical = ColumnaCentrada::Vertical::Arriba});
-    columna_ = pagina->column();
-    columna_->setSpacing(10);
-    vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar la medicación."));
-    vista_->mostrar(prescripcionesProvider(residenteId_), [this](const QList<PrescripcionModel> &l) { dibujar(l); });
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(vista_);
-}
-
-void MedicacionResidente::dibujar(const QList<PrescripcionModel> &lista)
-{
-    while (QLayoutItem *item = columna_->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        else if (QLayout *l = item->layout())
-            l->deleteLater();
-        delete item;
-    }
-    QList<PrescripcionModel> vigentes;
-    QList<PrescripcionModel> otras;
-    for (const PrescripcionModel &p : lista)
-        (p.vigente ? vigentes : otras) << p;
+    QVBoxLayout *columna = pagina->column();
+    columna->setSpacing(10);
 
     auto *cabecera = new QWidget;
     auto *fila = new QHBoxLayout(cabecera);
@@ -269,26 +210,51 @@ void MedicacionResidente::dibujar(const QList<PrescripcionModel> &lista)
         connect(nueva, &QPushButton::clicked, this, [this]() { _formulario(std::nullopt); });
         fila->addWidget(nueva);
     }
-    columna_->addWidget(cabecera);
-    if (vigentes.isEmpty()) {
-        auto *vacio = texto(QStringLiteral("No tiene medicación indicada."));
-        vacio->setObjectName(QStringLiteral("sinMedicacion"));
-        vacio->setProperty("secondary", true);
-        columna_->addWidget(vacio);
-    }
-    auto tarjeta = [this](const PrescripcionModel &p) {
-        columna_->addWidget(new TarjetaPrescripcion(p, residenteId_, [this, p]() { _formulario(p); }));
+    columna->addWidget(cabecera);
+    sinMedicacion_ = texto(QStringLiteral("No tiene medicación indicada."));
+    sinMedicacion_->setObjectName(QStringLiteral("sinMedicacion"));
+    sinMedicacion_->setProperty("secondary", true);
+    columna->addWidget(sinMedicacion_);
+
+    const auto lista = [this](ModeloLista<PrescripcionModel> *modelo) {
+        auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+        tarjetas->setAjustada(true);
+        tarjetas->setModel(modelo);
+        auto *vista = new VistaLista(tarjetas);
+        connect(vista, &VistaLista::accion, this, [this, modelo](int i) { menu(modelo->fila(i)); });
+        return vista;
     };
-    for (const PrescripcionModel &p : vigentes)
-        tarjeta(p);
-    if (!otras.isEmpty()) {
-        columna_->addSpacing(16);
-        auto *titulo = texto(QStringLiteral("Suspendidas o programadas"), QStringLiteral("tituloSeccion"));
-        titulo->setObjectName(QStringLiteral("tituloSuspendidas"));
-        columna_->addWidget(titulo);
-        for (const PrescripcionModel &p : otras)
-            tarjeta(p);
-    }
+    const auto clave = [](const PrescripcionModel &p) { return p.id; };
+    modeloVigentes_ = new ModeloLista<PrescripcionModel>(clave, &TarjetaPrescripcion::tarjeta, this);
+    modeloOtras_ = new ModeloLista<PrescripcionModel>(clave, &TarjetaPrescripcion::tarjeta, this);
+    listaVigentes_ = lista(modeloVigentes_);
+    columna->addWidget(listaVigentes_);
+    columna->addSpacing(16);
+    tituloOtras_ = texto(QStringLiteral("Suspendidas o programadas"), QStringLiteral("tituloSeccion"));
+    tituloOtras_->setObjectName(QStringLiteral("tituloSuspendidas"));
+    columna->addWidget(tituloOtras_);
+    listaOtras_ = lista(modeloOtras_);
+    columna->addWidget(listaOtras_);
+
+    vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar la medicación."));
+    vista_->mostrar(prescripcionesProvider(residenteId_), [this](const QList<PrescripcionModel> &l) { dibujar(l); });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(vista_);
+}
+
+void MedicacionResidente::dibujar(const QList<PrescripcionModel> &lista)
+{
+    QList<PrescripcionModel> vigentes;
+    QList<PrescripcionModel> otras;
+    for (const PrescripcionModel &p : lista)
+        (p.vigente ? vigentes : otras) << p;
+    modeloVigentes_->setFilas(vigentes);
+    modeloOtras_->setFilas(otras);
+    sinMedicacion_->setVisible(vigentes.isEmpty());
+    listaVigentes_->setVisible(!vigentes.isEmpty());
+    tituloOtras_->setVisible(!otras.isEmpty());
+    listaOtras_->setVisible(!otras.isEmpty());
 }
 
 void MedicacionResidente::_formulario(std::optional<PrescripcionModel> p)

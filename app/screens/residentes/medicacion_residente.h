@@ -1,9 +1,10 @@
 #pragma once
 // The "Medicación" tab of a resident's record: the current prescriptions, then those suspended or
-// not started yet, each on a card with its menu ("Editar", "Reponer stock", "Suspender"). A
+// not started yet, each a row with its menu ("Editar", "Reponer stock", "Suspender"). A
 // resident still in the residence also gets "Nueva indicación". Every change reads the list again;
 // a change the service refuses says so and leaves the list as it was.
 
+#include "core/widgets/modelo_lista.h"
 #include "models/quelvara_model.h"
 
 #include <QFrame>
@@ -12,35 +13,22 @@
 
 #include <functional>
 
-class QVBoxLayout;
+class QLabel;
+class VistaLista;
 class VistaAsincrona;
 
-class TarjetaPrescripcion : public QFrame
+// What a prescription's row shows and offers.
+struct TarjetaPrescripcion
 {
-    Q_OBJECT
-public:
-    TarjetaPrescripcion(const PrescripcionModel &p, const QString &residenteId, std::function<void()> editar,
-                        QWidget *parent = nullptr);
-
+    // The row: the medicine, "dosis · vía", the times as chips, the information line (a red chip
+    // when stock is short) and the indications; its "⋮" opens entradas().
+    static DatosTarjeta tarjeta(const PrescripcionModel &p);
     // "Desde 12/04/2023 · hasta … · Stock: 12 u. (4 días)".
     static QString lineaInfo(const PrescripcionModel &p);
     // The information line is a warning: three days of stock or fewer.
     static bool alerta(const PrescripcionModel &p);
     // The menu's entries for `p`, as their values ("editar", "reponer", "suspender").
     static QStringList entradas(const PrescripcionModel &p);
-
-    const PrescripcionModel &prescripcion() const { return p_; }
-    // The menu's actions.
-    void elegir(const QString &entrada);
-    void _suspender();
-    void _reponer();
-
-private:
-    void releer();
-
-    PrescripcionModel p_;
-    QString residenteId_;
-    std::function<void()> editar_;
 };
 
 class MedicacionResidente : public QWidget
@@ -52,12 +40,27 @@ public:
     VistaAsincrona *vista() const { return vista_; }
     // Opens the form (a new prescription without `p`); reads the list again when it saved.
     void _formulario(std::optional<PrescripcionModel> p);
+    // The current prescriptions' list, and the others' (suspended or not started).
+    VistaLista *vigentes() const { return listaVigentes_; }
+    VistaLista *otras() const { return listaOtras_; }
+    // The prescriptions shown now, the current ones first.
+    QList<PrescripcionModel> mostradas() const;
+    // An entry of a row's menu ("editar", "reponer", "suspender").
+    void elegir(const PrescripcionModel &p, const QString &entrada);
 
 private:
     void dibujar(const QList<PrescripcionModel> &lista);
+    void menu(const PrescripcionModel &p);
+    void _suspender(const PrescripcionModel &p);
+    void _reponer(const PrescripcionModel &p);
 
     QString residenteId_;
     bool enResidencia_;
-    QVBoxLayout *columna_;
     VistaAsincrona *vista_;
+    QLabel *sinMedicacion_;
+    QLabel *tituloOtras_;
+    ModeloLista<PrescripcionModel> *modeloVigentes_;
+    ModeloLista<PrescripcionModel> *modeloOtras_;
+    VistaLista *listaVigentes_;
+    VistaLista *listaOtras_;
 };

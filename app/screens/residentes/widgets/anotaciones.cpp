@@ -169,6 +169,20 @@ LineaAnotacion::Estilo LineaAnotacion::estilo(const AnotacionModel &a)
             etiquetaDe(tiposEvolucion(), a.tipo).value_or(a.tipo)};
 }
 
+DatosTarjeta LineaAnotacion::tarjeta(const AnotacionModel &a, bool mostrarResidente)
+{
+    const Estilo e = estilo(a);
+    QString titulo = e.titulo;
+    if (mostrarResidente && a.residente && !a.residente->isEmpty())
+        titulo = *a.residente + QStringLiteral(" · ") + titulo;
+    QString subtitulo = fechaHora(a.fecha);
+    if (a.autor)
+        subtitulo += QStringLiteral(" · ") + *a.autor;
+    if (a.texto && !a.texto->isEmpty())
+        subtitulo += QLatin1Char('\n') + *a.texto;
+    return DatosTarjeta {.titulo = titulo, .subtitulo = subtitulo, .icono = e.icono, .colorIcono = e.color, .insigniaIcono = true};
+}
+
 LineaAnotacion::LineaAnotacion(const AnotacionModel &a, bool mostrarResidente, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("lineaAnotacion"));

@@ -6,6 +6,7 @@
 // handover's count cells; LineaAnotacion is one evolution, care record or incident line of a feed
 // (the record's tabs, and the shift handover with the resident's name).
 
+#include "core/widgets/tarjeta.h"
 #include "models/quelvara_model.h"
 
 #include <QColor>
@@ -64,6 +65,9 @@ public:
         QString titulo;
     };
     static Estilo estilo(const AnotacionModel &anotacion);
+    // The same as a row of a list: the kind's icon on its colour, "Residente · kind" as the title,
+    // "05/03 09:07 · autor" and the text under it.
+    static DatosTarjeta tarjeta(const AnotacionModel &anotacion, bool mostrarResidente);
 
     // With `mostrarResidente`, the resident's name (when the annotation has one) leads the line.
     LineaAnotacion(const AnotacionModel &anotacion, bool mostrarResidente, QWidget *parent = nullptr);

@@ -10,6 +10,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/spinner.h"
 #include "core/widgets/vaciar.h"
+#include "core/widgets/vista_lista.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +51,19 @@ void PestanaClinica::prepararLista(const QString &textoError)
     filas_->setSpacing(10);
     vista_ = new VistaAsincrona(lista_, textoError);
     // While the first read runs: the loading view every clinical tab shows.
+    vista_->setCargando(cargandoCentrado(24));
+    columna_->addWidget(vista_);
+}
+
+void PestanaClinica::prepararTarjetas(const QString &textoError, const QString &textoVacio, QAbstractItemModel *modelo)
+{
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    tarjetas->setAjustada(true);
+    tarjetas->setModel(modelo);
+    listaTarjetas_ = new VistaLista(tarjetas);
+    listaTarjetas_->setObjectName(QStringLiteral("listaClinica"));
+    listaTarjetas_->setTextoVacio(textoVacio);
+    vista_ = new VistaAsincrona(listaTarjetas_, textoError);
     vista_->setCargando(cargandoCentrado(24));
     columna_->addWidget(vista_);
 }

@@ -5,7 +5,9 @@
 // text for an empty list, else one widget per row in the order received.
 
 #include "core/state/state.h"
+#include "core/widgets/modelo_lista.h"
 #include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
 
 #include <QList>
 #include <QPointer>
@@ -55,6 +57,32 @@ public:
             empezar();
     }
 
+    // Adds the list of `entrada` below what the tab put so far, as cards painted from `dibujo` (no
+    // widget per row), keyed by `clave`; `accion` runs on a row's trailing action. The list is
+    // read when the tab is first shown.
+    template<typename T, typename E>
+    void listarTarjetas(const E &entrada, const QString &textoError, const QString &textoVacio,
+                        std::function<QString(const T &)> clave, std::function<DatosTarjeta(const T &)> dibujo,
+                        std::function<void(const T &)> accion = {})
+    {
+        auto *modelo = new ModeloLista<T>(std::move(clave), std::move(dibujo), this);
+        prepararTarjetas(textoError, textoVacio, modelo);
+        if (accion) {
+            connect(listaTarjetas_, &VistaLista::accion, this,
+                    [modelo, accion](int fila) { accion(modelo->fila(fila)); });
+        }
+        QPointer<state::Container> contenedor(state::Container::current());
+        leer_ = [this, contenedor, entrada, modelo]() {
+            if (!contenedor)
+                return;
+            vista_->mostrar(*contenedor, entrada, [modelo](const QList<T> &lista) { modelo->setFilas(lista); });
+        };
+        if (isVisible())
+            empezar();
+    }
+    // The list of listarTarjetas(); null before it.
+    VistaLista *listaTarjetas() const { return listaTarjetas_; }
+
     // A header row: the title in the medium title style and, at its end, `boton` (may be null).
     static QWidget *encabezado(const QString &titulo, QWidget *boton);
     // A button with a line icon: "primary" (filled) or "text".
@@ -67,6 +95,7 @@ protected:
 
 private:
     void prepararLista(const QString &textoError);
+    void prepararTarjetas(const QString &textoError, const QString &textoVacio, QAbstractItemModel *modelo);
     void empezar();
     void dibujarFilas(const QList<QWidget *> &widgets, const QString &textoVacio);
 
@@ -75,6 +104,7 @@ private:
     QWidget *lista_ = nullptr;
     QVBoxLayout *filas_ = nullptr;
     VistaAsincrona *vista_ = nullptr;
+    VistaLista *listaTarjetas_ = nullptr;
     std::function<void()> leer_;
 };
 
