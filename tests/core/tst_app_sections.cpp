@@ -1,5 +1,6 @@
 #include "core/app_sections.h"
 #include "core/json/json_reader.h"
+#include "models/user_model.h"
 
 #include <QFile>
 #include <QTest>

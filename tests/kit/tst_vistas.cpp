@@ -670,7 +670,7 @@ void TestVistas::dialogoEsperado()
     QCOMPARE(d->windowModality(), Qt::WindowModal);
     QVERIFY(!resultado); // awaited, not run to its end inside the call
     QVERIFY(QTest::qWaitForWindowActive(d));
-    QCOMPARE(QApplication::focusWidget(), campo);
+    QTRY_COMPARE(QApplication::focusWidget(), campo);
 
     if (como == QLatin1String("primaria"))
         QTest::mouseClick(d->primaria(), Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QCoro::Task<int> abrirDialogo(QDialog *dialogo, QWidget *foco)
@@ -18,8 +19,15 @@ QCoro::Task<int> abrirDialogo(QDialog *dialogo, QWidget *foco)
     QPointer<QWidget> f(foco ? foco : d->focusProxy());
     d->setWindowModality(Qt::WindowModal);
     d->show();
-    if (f)
+    if (f) {
         f->setFocus(Qt::OtherFocusReason);
+        // The window manager may activate the dialog after show() returns and hand the focus to its
+        // default button: put it back on the field once the dialog is active.
+        QTimer::singleShot(0, f, [f]() {
+            if (f && f->window()->isActiveWindow())
+                f->setFocus(Qt::OtherFocusReason);
+        });
+    }
     const int resultado = co_await EsperaDialogo(d);
     co_return resultado;
 }

@@ -99,10 +99,10 @@ QStringList lineas(const QString &texto, const QFont &fuente, int ancho, int max
             break;
         linea.setLineWidth(ancho);
         if (maximo > 0 && resultado.size() == maximo - 1) {
-            resultado << medidas.elidedText(partido.mid(linea.textStart()).simplified(), Qt::ElideRight, ancho);
+            resultado << medidas.elidedText(texto.mid(linea.textStart()).simplified(), Qt::ElideRight, ancho);
             break;
         }
-        resultado << partido.mid(linea.textStart(), linea.textLength()).trimmed();
+        resultado << texto.mid(linea.textStart(), linea.textLength()).trimmed();
     }
     layout.endLayout();
     return resultado;
