@@ -15,7 +15,6 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -335,14 +334,8 @@ struct Formulario
         window.resize(500, 400);
         window.show();
         QApplication::setActiveWindow(&window);
-        // The fixture goes as parameters (a capture would live in the closure, gone once this
-        // returns), with a guard: the wait ends after the fixture when its page goes with it.
-        auto abrir = [](Formulario *f, QPointer<Compuerta> vivo) -> QCoro::Task<> {
-            const QVariant r = co_await f->nav->pushForResult(f->page);
-            if (vivo)
-                f->resultado = r;
-        };
-        esperando = abrir(this, &compuerta);
+        auto abrir = [this]() -> QCoro::Task<> { resultado = co_await nav->pushForResult(page); };
+        esperando = abrir();
         QVERIFY(QTest::qWaitForWindowActive(&window));
     }
     // Runs a save that closes, to its end with `error`.
@@ -429,8 +422,7 @@ void TestAccionGuardar::refusalFocusesFirstField()
     // Editing the field takes its message away, and only its own.
     QTest::keyClick(campo->editor(), Qt::Key_A);
     QVERIFY(!campo->errorText());
-    if (campo == f.arriba)
-        QVERIFY(f.abajo->errorText().has_value());
+    QVERIFY(f.abajo->errorText().has_value());
 }
 
 QTEST_MAIN(TestAccionGuardar)
