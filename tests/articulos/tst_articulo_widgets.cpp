@@ -223,7 +223,7 @@ void TestArticuloWidgets::cantidad_data()
     QTest::newRow("nueva línea, 1") << 0 << QString() << 1LL;
     QTest::newRow("editando 7") << 7 << QString() << 7LL;
     QTest::newRow("12 con blancos") << 0 << " 12 " << 12LL;
-    QTest::newRow("+3") << 0 << "+3" << 3LL;
+    QTest::newRow("+3") << 0 << "+3" << 0LL; // a typed amount takes digits and one "," only
     QTest::newRow("0") << 0 << "0" << 0LL;
     QTest::newRow("-3") << 0 << "-3" << 0LL;
     QTest::newRow("2.5") << 0 << "2.5" << 0LL;

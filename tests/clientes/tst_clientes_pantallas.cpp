@@ -514,10 +514,13 @@ void TestClientesPantallas::busquedaPorTecla()
     QTest::qWait(600); // the late reply for "M" has come and gone
     QCOMPARE(lista->clientes()->filas().size(), 1);
     QCOMPARE(lista->clientes()->fila(0).nombre, QStringLiteral("Mabel"));
+    // One request per keystroke; two connections may reach the service in either order.
     const auto pedidos = e.servicio.requestsTo("GET", kClientes.toUtf8());
     QVERIFY(!pedidos[0].hasQueryItem(QStringLiteral("search")));
-    QCOMPARE(pedidos[1].queryValue(QStringLiteral("search")), QStringLiteral("M"));
-    QCOMPARE(pedidos[2].queryValue(QStringLiteral("search")), QStringLiteral("Ma"));
+    QStringList busquedas {pedidos[1].queryValue(QStringLiteral("search")),
+                           pedidos[2].queryValue(QStringLiteral("search"))};
+    busquedas.sort();
+    QCOMPARE(busquedas, QStringList({QStringLiteral("M"), QStringLiteral("Ma")}));
 
     // "&" and "#" reach the service as typed, as part of the search.
     lista->busqueda()->clear();

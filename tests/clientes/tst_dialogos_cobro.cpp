@@ -2,6 +2,7 @@
 // the three cash register dialogs, their input tables and their refusals (kept text, reason shown).
 
 #include "core/formato.h"
+#include "core/json/json.h"
 #include "core/network/api_client.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QUuid>
 #include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,7 +230,12 @@ void TestDialogosCobro::nuevoCliente()
         return;
     }
     QVERIFY(testkit::waitUntil([&] { return !e.cambios.isEmpty(); }));
-    QCOMPARE(e.servicio.lastRequest().body, cuerpo);
+    // The online try carries the id made for the customer first, so a retry is the same customer.
+    Json enviado = Json::parse(e.servicio.lastRequest().body.toStdString());
+    QVERIFY(enviado.is_object() && enviado.contains("id"));
+    QVERIFY(!QUuid::fromString(QString::fromStdString(enviado["id"].get<std::string>())).isNull());
+    enviado.erase("id");
+    QCOMPARE(QByteArray::fromStdString(enviado.dump()), cuerpo);
     QCOMPARE(e.cambios.size(), 1);
     QCOMPARE(e.cambios[0]->id, QStringLiteral("c9"));
     QVERIFY(testkit::waitUntil([&] { return !abierto<ClienteBuscadorDialog>() && !abierto<NuevoClienteDialog>(); }));

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -334,8 +335,14 @@ struct Formulario
         window.resize(500, 400);
         window.show();
         QApplication::setActiveWindow(&window);
-        auto abrir = [this]() -> QCoro::Task<> { resultado = co_await nav->pushForResult(page); };
-        esperando = abrir();
+        // The fixture goes as parameters (a capture would live in the closure, gone once this
+        // returns), with a guard: the wait ends after the fixture when its page goes with it.
+        auto abrir = [](Formulario *f, QPointer<Compuerta> vivo) -> QCoro::Task<> {
+            const QVariant r = co_await f->nav->pushForResult(f->page);
+            if (vivo)
+                f->resultado = r;
+        };
+        esperando = abrir(this, &compuerta);
         QVERIFY(QTest::qWaitForWindowActive(&window));
     }
     // Runs a save that closes, to its end with `error`.
@@ -422,7 +429,8 @@ void TestAccionGuardar::refusalFocusesFirstField()
     // Editing the field takes its message away, and only its own.
     QTest::keyClick(campo->editor(), Qt::Key_A);
     QVERIFY(!campo->errorText());
-    QVERIFY(f.abajo->errorText().has_value());
+    if (campo == f.arriba)
+        QVERIFY(f.abajo->errorText().has_value());
 }
 
 QTEST_MAIN(TestAccionGuardar)

@@ -288,9 +288,9 @@ void TestPerfil::saves()
              message);
     QVERIFY(testkit::waitUntil([&]() { return !button->isBusy(); }));
     QCOMPARE(f.requests("GET", "/me").size() > reads, rereads);
-    // The clicked button keeps the focus, unless a shown field was refused: that field takes it.
-    // No field has its text selected.
-    if (reply.contains(R"("name")"))
+    // The clicked button keeps the focus, unless the service refused a shown field: that field takes
+    // it. No field has its text selected.
+    if (status >= 400 && reply.contains(R"("name")"))
         QCOMPARE(QApplication::focusWidget(), f.screen->nombreUsuarioField()->lineEdit());
     else
         QCOMPARE(QApplication::focusWidget(), button);
