@@ -1,5 +1,7 @@
 #include "screens/app/qr_emparejamiento_dialog.h"
 
+#include "core/theme/app_theme.h"
+
 #include "core/async.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/iconos.h"
@@ -18,14 +20,15 @@ namespace {
 
 constexpr int kAncho = 320;
 
-QLabel *textoCentrado(const QString &texto, QRgb color = 0)
+// `tono`: one of the theme's text tones ("error", "gris"), none for the plain text colour.
+QLabel *textoCentrado(const QString &texto, const QString &tono = {})
 {
     auto *l = new QLabel(texto);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
     l->setFixedWidth(kAncho);
-    if (color)
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(color).name()));
+    if (!tono.isEmpty())
+        AppTheme::darRol(l, {}, tono);
     return l;
 }
 
@@ -159,7 +162,7 @@ void QrEmparejamientoDialog::redibujar()
 {
     vaciarLayout(contenido_);
     if (errorInicio_) {
-        auto *error = textoCentrado(*errorInicio_, AppColors::error);
+        auto *error = textoCentrado(*errorInicio_, QStringLiteral("error"));
         error->setAlignment(Qt::AlignLeft);
         error->setObjectName(QStringLiteral("errorInicio"));
         contenido_->addWidget(error);
@@ -195,7 +198,7 @@ void QrEmparejamientoDialog::redibujar()
         auto *qr = new QrCode(SesionPosModel::textoQr(*pairingToken_), 220);
         qr->setObjectName(QStringLiteral("qr"));
         contenido_->addWidget(qr, 0, Qt::AlignCenter);
-        auto *pie = textoCentrado(textos_.pieQr, AppColors::muted);
+        auto *pie = textoCentrado(textos_.pieQr, QStringLiteral("gris"));
         pie->setObjectName(QStringLiteral("pieQr"));
         contenido_->addWidget(pie);
     }
