@@ -38,6 +38,7 @@ private Q_SLOTS:
     void readsRequestsInPieces();
     void servesTheDemoData();
     void servesRouteFiles();
+    void routeFilesRememberWrites();
     void refusesBadRouteFiles_data();
     void refusesBadRouteFiles();
 
@@ -360,6 +361,71 @@ void TestFakeService::servesRouteFiles()
     QNetworkReply *csv = fetch("GET", QStringLiteral("/csv"));
     QCOMPARE(csv->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("text/csv"));
     QCOMPARE(csv->readAll(), QByteArray("a;b\r\n"));
+}
+
+// The data of route files lives in memory for the run: a write changes what later reads of the
+// collection and of the item answer, and a search filters the list.
+void TestFakeService::routeFilesRememberWrites()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    QDir(data.path()).mkpath(QStringLiteral("routes"));
+    QFile f(QDir(data.path()).filePath(QStringLiteral("routes/10-c.json")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"routes":[
+        {"method":"GET","path":"/c","body":{"data":[{"id":"1","nombre":"Ana Núñez","tags":["x"]}]}},
+        {"method":"GET","path":"/c/1","body":{"id":"1","nombre":"Ana Núñez","contactos":[]}},
+        {"method":"GET","path":"/c/{id}","status":404,"body":{"message":"no"}},
+        {"method":"POST","path":"/c","status":201,"body":{"id":"plantilla","nombre":"x","extra":true}},
+        {"method":"PUT","path":"/c/{id}","status":204},
+        {"method":"DELETE","path":"/c/{id}","status":204},
+        {"method":"POST","path":"/c/{id}/contactos","status":204},
+        {"method":"DELETE","path":"/contactos/{id}","status":204}]})");
+    f.close();
+    QString error;
+    QVERIFY2(loadRouteFiles(*service_, data.filePath(QStringLiteral("routes")), &error), qPrintable(error));
+    const auto json = [this](const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
+        QNetworkReply *r = fetch(verb, path, body);
+        const QByteArray bytes = r->readAll();
+        return bytes.isEmpty() ? Json() : Json::parse(bytes.toStdString());
+    };
+    const auto nombres = [&](const QString &path) {
+        QStringList n;
+        const Json lista = json("GET", path);
+        for (const Json &item : lista["data"])
+            n << QString::fromStdString(item["nombre"].get<std::string>());
+        return n;
+    };
+
+    const Json creado = json("POST", QStringLiteral("/c"), R"({"nombre":"Beto"})");
+    QVERIFY(creado["nombre"] == "Beto");
+    QVERIFY(creado["extra"] == true);
+    const QString id = QString::fromStdString(creado["id"].get<std::string>());
+    QVERIFY(id != QLatin1String("plantilla"));
+    QCOMPARE(nombres(QStringLiteral("/c")), QStringList({"Ana Núñez", "Beto"}));
+    QVERIFY(json("GET", QStringLiteral("/c"))["data"][1]["tags"] == Json::array());
+    QNetworkReply *item = fetch("GET", QStringLiteral("/c/") + id);
+    QCOMPARE(item->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(Json::parse(item->readAll().toStdString())["nombre"] == "Beto");
+
+    QCOMPARE(nombres(QStringLiteral("/c?search=beto")), QStringList({"Beto"}));
+    QCOMPARE(nombres(QStringLiteral("/c?search=NUNEZ")), QStringList({"Ana Núñez"}));
+    QCOMPARE(nombres(QStringLiteral("/c?search=")), QStringList({"Ana Núñez", "Beto"}));
+
+    json("PUT", QStringLiteral("/c/1"), R"({"nombre":"Ana María"})");
+    QCOMPARE(nombres(QStringLiteral("/c")), QStringList({"Ana María", "Beto"}));
+    QVERIFY(json("GET", QStringLiteral("/c/1"))["nombre"] == "Ana María");
+
+    json("POST", QStringLiteral("/c/1/contactos"), R"({"nombre":"Hijo"})");
+    const Json contactos = json("GET", QStringLiteral("/c/1"))["contactos"];
+    QCOMPARE(contactos.size(), size_t(1));
+    QVERIFY(contactos[0]["nombre"] == "Hijo");
+    json("DELETE", QStringLiteral("/contactos/") + QString::fromStdString(contactos[0]["id"].get<std::string>()));
+    QVERIFY(json("GET", QStringLiteral("/c/1"))["contactos"] == Json::array());
+
+    json("DELETE", QStringLiteral("/c/1"));
+    QCOMPARE(nombres(QStringLiteral("/c")), QStringList({"Beto"}));
+    QCOMPARE(fetch("GET", QStringLiteral("/c/1"))->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
 }
 
 void TestFakeService::refusesBadRouteFiles_data()

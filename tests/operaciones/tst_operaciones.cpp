@@ -153,7 +153,7 @@ void TestOperaciones::resumenCamas_data()
     QTest::newRow("1 de 8 redondea para arriba") << 8 << 1 << 0 << "13%" << "1 de 8 camas ocupadas" << "7 libres";
     QTest::newRow("sin camas") << 0 << 0 << 0 << "0%" << "0 de 0 camas ocupadas" << "0 libres";
     QTest::newRow("residentes sin cama") << 4 << 4 << 2 << "100%" << "4 de 4 camas ocupadas"
-                                         << "0 libres · 2 residente(s) sin cama";
+                                         << "0 libres · 2 residentes sin cama";
 }
 
 void TestOperaciones::resumenCamas()
@@ -200,7 +200,7 @@ void TestOperaciones::camasSegunPermiso()
     pantalla.show();
     QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
     QCOMPARE(pantalla.findChild<QLabel *>("ocupadas")->text(), QStringLiteral("1 de 2 camas ocupadas"));
-    QCOMPARE(pantalla.findChild<QLabel *>("libres")->text(), QStringLiteral("1 libre · 1 residente(s) sin cama"));
+    QCOMPARE(pantalla.findChild<QLabel *>("libres")->text(), QStringLiteral("1 libre · 1 residente sin cama"));
     QCOMPARE(pantalla.nueva()->isVisible(), edita);
     QCOMPARE(pantalla.findChild<QToolButton *>("menuHabitacion") != nullptr, edita);
     const auto camas = pantalla.findChildren<_Cama *>();

@@ -332,8 +332,8 @@ void TestResidentes::pestanasSegunPermiso()
     QCOMPARE(pantalla.findChild<QPushButton *>("botonEgreso") != nullptr, acciones);
     QVERIFY(pantalla.findChild<QPushButton *>("botonCuenta"));
     QCOMPARE(pantalla.findChild<QWidget *>("editarResidente")->isVisible(), acciones);
-    // Diagnoses are changed only with the clinical permission.
-    QCOMPARE(pantalla.findChild<QPushButton *>("agregarDiagnostico") != nullptr, pestanas == 7);
+    // Whoever sees the diagnoses (the resident's clinical flag is on here) adds and removes them.
+    QVERIFY(pantalla.findChild<QPushButton *>("agregarDiagnostico"));
 }
 
 void TestResidentes::egresoFallidoAvisa()

@@ -1,6 +1,7 @@
 #include "test_helpers.h"
 
 #include <QFile>
+#include <QAccessible>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,3 +127,28 @@ bool foto(QWidget *widget, const QString &name)
 }
 
 } // namespace testkit
+
+namespace {
+
+int leerNodo(QAccessibleInterface *nodo, int profundidad)
+{
+    if (!nodo || !nodo->isValid() || profundidad > 40)
+        return 0;
+    (void)nodo->text(QAccessible::Name);
+    (void)nodo->text(QAccessible::Description);
+    (void)nodo->role();
+    (void)nodo->state();
+    (void)nodo->rect();
+    (void)QAccessible::uniqueId(nodo);
+    int leidos = 1;
+    for (int i = 0; i < nodo->childCount(); ++i)
+        leidos += leerNodo(nodo->child(i), profundidad + 1);
+    return leidos;
+}
+
+} // namespace
+
+int testkit::leerArbolAccesible(QWidget *widget)
+{
+    return leerNodo(QAccessible::queryAccessibleInterface(widget), 0);
+}

@@ -82,3 +82,21 @@ QList<QPushButton *> MarcoDialogo::acciones(const QList<Accion> &acciones)
     columna_->addLayout(fila);
     return botones;
 }
+
+QCoro::Task<bool> confirmar(QWidget *parent, QString titulo, QString texto, QString si, QString no)
+{
+    auto *d = new MarcoDialogo(titulo, parent);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    auto *t = new QLabel(texto);
+    t->setObjectName(QStringLiteral("dialogoTexto"));
+    t->setTextFormat(Qt::PlainText);
+    t->setWordWrap(true);
+    d->cuerpo()->addWidget(t);
+    const QList<QPushButton *> botones
+            = d->acciones({{no, MarcoDialogo::Cancelar, "no"}, {si, MarcoDialogo::Primaria, "si"}});
+    // A delete is never the default: Enter on the question does not confirm it.
+    botones.last()->setDefault(false);
+    d->setMinimumWidth(380);
+    const int r = co_await abrirDialogo(d, botones.first());
+    co_return r == QDialog::Accepted;
+}

@@ -62,3 +62,10 @@ private:
     QVBoxLayout *columna_;
     QPushButton *primaria_ = nullptr;
 };
+
+// Asks before something that cannot be undone (a delete): a dialog in the frame with `titulo`, the
+// text and the actions `no` (rejects, object name "no") and `si` (primary, object name "si"), the
+// focus on `no`. True only when `si` was chosen; false when dismissed or when the dialog went with
+// its page.
+QCoro::Task<bool> confirmar(QWidget *parent, QString titulo, QString texto, QString si = QStringLiteral("Borrar"),
+                            QString no = QStringLiteral("Volver"));

@@ -1,4 +1,5 @@
 #include "screens/camas/camas_screen.h"
+#include "core/formato.h"
 
 #include "core/app_sections.h"
 #include "core/async.h"
@@ -329,7 +330,7 @@ CamasScreen::Resumen CamasScreen::resumen(const MapaCamasModel &mapa)
     r.libres = QString::number(libres) + QStringLiteral(" libre") + (libres == 1 ? QString() : QStringLiteral("s"));
     r.aviso = !mapa.sinCama.isEmpty();
     if (r.aviso)
-        r.libres += QStringLiteral(" · ") + QString::number(mapa.sinCama.size()) + QStringLiteral(" residente(s) sin cama");
+        r.libres += QStringLiteral(" · ") + cantidad(mapa.sinCama.size(), QStringLiteral("residente"), QStringLiteral("residentes")) + QStringLiteral(" sin cama");
     return r;
 }
 
@@ -478,7 +479,11 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
                     };
                     auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
                     const QString camaId = cama.id;
-                    mantener = [this, repo, camaId]() { _accion([repo, camaId]() { return repo->borrarCama(camaId); }); };
+                    const QString titulo = QStringLiteral("¿Borrar la cama ") + cama.nombre + QStringLiteral(" de ")
+                                           + h.nombre + QStringLiteral("?");
+                    mantener = [this, repo, camaId, titulo]() {
+                        _borrar(titulo, [repo, camaId]() { return repo->borrarCama(camaId); });
+                    };
                 }
                 fc->addWidget(new _Cama(cama, tocar, mantener));
             }
@@ -503,8 +508,20 @@ void CamasScreen::accionHabitacion(const HabitacionModel &h, const QString &valo
     } else if (valor == QLatin1String("editar")) {
         _nuevaHabitacion(h);
     } else if (valor == QLatin1String("borrar")) {
-        _accion([repo, id]() { return repo->borrarHabitacion(id); });
+        _borrar(QStringLiteral("¿Borrar la habitación ") + h.nombre + QStringLiteral("?"),
+                [repo, id]() { return repo->borrarHabitacion(id); });
     }
+}
+
+void CamasScreen::_borrar(const QString &titulo, std::function<QCoro::Task<>()> accion)
+{
+    QPointer<CamasScreen> self(this);
+    launch(this, [self, titulo, accion = std::move(accion)]() -> QCoro::Task<> {
+        QCoro::Task<bool> pregunta = confirmar(self, titulo, QStringLiteral("No se puede deshacer."));
+        if (!co_await std::move(pregunta) || !self)
+            co_return;
+        self->_accion(accion);
+    });
 }
 
 void CamasScreen::_accion(std::function<QCoro::Task<>()> accion)

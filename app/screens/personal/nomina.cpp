@@ -393,8 +393,13 @@ FilaPersona::FilaPersona(const FilaNominaModel &fila, const QString &periodo, No
                 return;
             auto repo = state::Container::current()->read(personalRepositoryProvider);
             QPointer<Nomina> n = self->nomina_;
-            launch(n, [n, repo, id = pago.id]() -> QCoro::Task<> {
+            const QString titulo = QStringLiteral("¿Borrar el pago ") + etiquetaConcepto(pago.concepto)
+                                   + QStringLiteral(" de ") + pesos(pago.monto) + QStringLiteral("?");
+            launch(n, [n, repo, id = pago.id, titulo]() -> QCoro::Task<> {
                 if (!n)
+                    co_return;
+                QCoro::Task<bool> pregunta = confirmar(n, titulo, QStringLiteral("Se borra de la nómina. No se puede deshacer."));
+                if (!co_await std::move(pregunta) || !n)
                     co_return;
                 QCoro::Task<> accion = n->_accion([repo, id]() { return repo->borrarPago(id); });
                 co_await std::move(accion);
@@ -615,8 +620,8 @@ QString Nomina::notaSinCargar(qint64 cuantos)
 {
     if (cuantos < 1)
         return {};
-    return QString::number(cuantos)
-            + QStringLiteral(" persona(s) sin nada cargado este mes. Con \"Cargar sueldos del mes\" se suma el sueldo "
+    return cantidad(cuantos, QStringLiteral("persona"), QStringLiteral("personas"))
+            + QStringLiteral(" sin nada cargado este mes. Con \"Cargar sueldos del mes\" se suma el sueldo "
                              "de quienes lo tienen en su ficha.");
 }
 
@@ -663,7 +668,8 @@ QCoro::Task<> Nomina::_generar()
     };
     const std::function<QString(qint64)> hecho = [](qint64 cuantos) {
         return cuantos == 0 ? QStringLiteral("Todos los que tienen sueldo cargado ya tienen el de este mes.")
-                            : QStringLiteral("Se cargó el sueldo de %1 persona(s), pendiente de pago.").arg(cuantos);
+                            : QStringLiteral("Se cargó el sueldo de ") + cantidad(cuantos, QStringLiteral("persona"), QStringLiteral("personas"))
+                                      + QStringLiteral(", pendiente de pago.");
     };
     QCoro::Task<> tarea = contarYAvisar(this, repo->generarSueldos(periodo),
                                         QStringLiteral("No se pudieron cargar los sueldos: "), recargar, hecho);

@@ -299,7 +299,7 @@ ResidentesScreen::ResidentesScreen(QWidget *parent)
                        auto *b = new QPushButton(QStringLiteral("Nuevo residente"));
                        b->setObjectName(QStringLiteral("nuevoResidente"));
                        b->setProperty("class", QStringLiteral("primary"));
-                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("person"), Qt::white, 20)));
+                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("person_add"), Qt::white, 20)));
                        return b;
                    }()},
                   parent),
@@ -323,7 +323,7 @@ ResidentesScreen::ResidentesScreen(QWidget *parent)
     auto *activos = segmento(QStringLiteral("Activos"), "segmentoActivos");
     activos->setIcon(QIcon(iconoPixmap(QStringLiteral("home"), QColor::fromRgba(AppColors::purple), 18)));
     auto *egresados = segmento(QStringLiteral("Egresados"), "segmentoEgresados");
-    egresados->setIcon(QIcon(iconoPixmap(QStringLiteral("refresh"), QColor::fromRgba(AppColors::purple), 18)));
+    egresados->setIcon(QIcon(iconoPixmap(QStringLiteral("history"), QColor::fromRgba(AppColors::purple), 18)));
     activos_ = activos;
     egresados_ = egresados;
     auto *grupo = new QButtonGroup(this);

@@ -1,4 +1,5 @@
 #include "screens/residentes/signos_vitales.h"
+#include "core/formato.h"
 
 #include "core/theme/app_theme.h"
 #include "core/async.h"
@@ -59,7 +60,7 @@ QList<ChipSigno> FilaSigno::chips(const SignoVitalModel &s)
         c << ChipSigno {QStringLiteral("favorite_border"), QString::number(*s.pulso) + QStringLiteral(" lpm"),
                         *s.pulso > 100 || *s.pulso < 50};
     if (s.temperatura)
-        c << ChipSigno {QStringLiteral("thermostat"), QString::number(*s.temperatura, 'f', 1) + QStringLiteral(" °C"),
+        c << ChipSigno {QStringLiteral("thermostat"), decimal(*s.temperatura, 1) + QStringLiteral(" °C"),
                         *s.temperatura >= 37.5 || *s.temperatura < 35.5};
     if (s.saturacion)
         c << ChipSigno {QStringLiteral("air"), QStringLiteral("Sat ") + QString::number(*s.saturacion) + QLatin1Char('%'),
@@ -68,7 +69,7 @@ QList<ChipSigno> FilaSigno::chips(const SignoVitalModel &s)
         c << ChipSigno {QStringLiteral("water_drop"), QStringLiteral("Gluc ") + QString::number(*s.glucemia) + QStringLiteral(" mg/dl"),
                         *s.glucemia > 180 || *s.glucemia < 70};
     if (s.pesoKg)
-        c << ChipSigno {QStringLiteral("monitor_weight"), QString::number(*s.pesoKg, 'f', 1) + QStringLiteral(" kg"), false};
+        c << ChipSigno {QStringLiteral("monitor_weight"), decimal(*s.pesoKg, 1) + QStringLiteral(" kg"), false};
     return c;
 }
 

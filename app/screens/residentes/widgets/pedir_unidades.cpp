@@ -1,4 +1,5 @@
 #include "screens/residentes/widgets/pedir_unidades.h"
+#include "core/formato.h"
 
 #include "core/theme/app_theme.h"
 #include "core/form_values.h"
@@ -96,5 +97,5 @@ QString _n(double valor)
 {
     if (valor == std::round(valor))
         return QString::number(qint64(std::round(valor)));
-    return QString::number(valor, 'f', 1);
+    return decimal(valor, 1);
 }
