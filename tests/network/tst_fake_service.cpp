@@ -39,6 +39,7 @@ private Q_SLOTS:
     void servesTheDemoData();
     void servesRouteFiles();
     void routeFilesRememberWrites();
+    void residenceActionsShowInReads();
     void refusesBadRouteFiles_data();
     void refusesBadRouteFiles();
 
@@ -49,6 +50,7 @@ private:
 
     std::unique_ptr<FakeService> service_;
     std::unique_ptr<QNetworkAccessManager> nam_;
+    QByteArray token_; // sent as the bearer token when set
 };
 
 void TestFakeService::init()
@@ -61,6 +63,7 @@ void TestFakeService::cleanup()
 {
     nam_.reset();
     service_.reset();
+    token_.clear();
 }
 
 QNetworkReply *TestFakeService::fetch(const QByteArray &verb, const QString &path, const QByteArray &body,
@@ -69,6 +72,8 @@ QNetworkReply *TestFakeService::fetch(const QByteArray &verb, const QString &pat
     QNetworkRequest request(QUrl(service_->url(path)));
     if (!body.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!token_.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token_);
     QNetworkReply *reply = nam_->sendCustomRequest(request, verb, body);
     reply->setParent(this);
     testkit::waitUntil([reply]() { return reply->isFinished(); }, ms);
@@ -426,6 +431,89 @@ void TestFakeService::routeFilesRememberWrites()
     json("DELETE", QStringLiteral("/c/1"));
     QCOMPARE(nombres(QStringLiteral("/c")), QStringList({"Beto"}));
     QCOMPARE(fetch("GET", QStringLiteral("/c/1"))->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+}
+
+// The residence's action addresses (a bed, a discharge, a dose, a restock, a suspension, a new
+// room) change what the demo data's later reads answer, on every address that shows them.
+void TestFakeService::residenceActionsShowInReads()
+{
+    QString error;
+    QVERIFY2(loadRouteFiles(*service_, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
+             qPrintable(error));
+    token_ = "demo-token-quelvara";
+    const QString api = QStringLiteral("/gestion/api/quelvara/");
+    const auto json = [&](const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
+        QNetworkReply *r = fetch(verb, api + path, body);
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299)
+            qWarning() << verb << path << status;
+        const QByteArray bytes = r->readAll();
+        return bytes.isEmpty() ? Json() : Json::parse(bytes.toStdString());
+    };
+    const auto buscar = [](const Json &lista, const char *clave, const std::string &valor) -> Json {
+        for (const Json &item : lista)
+            if (item.contains(clave) && item[clave] == valor)
+                return item;
+        return Json();
+    };
+    const auto camaDe = [&](const std::string &residente) {
+        QStringList camas;
+        const Json mapa = json("GET", QStringLiteral("habitaciones"));
+        for (const Json &h : mapa["data"])
+            for (const Json &c : h["camas"])
+                if (c["residente_id"] == residente)
+                    camas << QString::fromStdString(c["id"].get<std::string>());
+        return camas;
+    };
+
+    // A bed: the map, the resident's record and the counts follow.
+    const Json antes = json("GET", QStringLiteral("habitaciones"))["resumen"];
+    json("POST", QStringLiteral("residentes/res-0004/cama"), R"({"cama_id":"cama-04"})");
+    QCOMPARE(camaDe("res-0004"), QStringList {"cama-04"});
+    QVERIFY(json("GET", QStringLiteral("residentes/res-0004"))["cama_id"] == "cama-04");
+    QCOMPARE(json("GET", QStringLiteral("residentes/res-0004"))["cama"], Json("Habitación 2 · Cama B"));
+    QVERIFY(json("GET", QStringLiteral("habitaciones"))["resumen"]["camas"] == antes["camas"]);
+
+    // A dose given: the round shows it and counts it.
+    const Json ronda = json("GET", QStringLiteral("medicacion/dia?fecha=2026-12-16"));
+    json("POST", QStringLiteral("prescripciones/pr-0001/registrar"),
+         R"({"fecha":"2026-12-16","horario":"20:00","estado":"dada"})");
+    const Json despues = json("GET", QStringLiteral("medicacion/dia?fecha=2026-12-16"));
+    bool vista = false;
+    for (const Json &t : despues["data"])
+        if (t["prescripcion_id"] == "pr-0001" && t["horario"] == "20:00")
+            vista = t["estado"] == "dada";
+    QVERIFY(vista);
+    QCOMPARE(despues["resumen"]["dadas"].get<int>(), ronda["resumen"]["dadas"].get<int>() + 1);
+
+    // A restock and a suspension: the resident's prescriptions.
+    json("POST", QStringLiteral("prescripciones/pr-0001/reponer"), R"({"unidades":10})");
+    json("POST", QStringLiteral("prescripciones/pr-0002/suspender"));
+    const Json recetas = json("GET", QStringLiteral("residentes/res-0001/prescripciones"))["data"];
+    QCOMPARE(buscar(recetas, "id", "pr-0001")["stock_unidades"].get<double>(), 34.0);
+    QVERIFY(buscar(recetas, "id", "pr-0002")["vigente"] == false);
+
+    // A discharge moves the resident to the discharged and frees the bed; a readmission brings
+    // them back.
+    json("POST", QStringLiteral("residentes/res-0001/egreso"), R"({"fecha":"2026-12-16","motivo":"alta"})");
+    QVERIFY(buscar(json("GET", QStringLiteral("residentes?estado=activos"))["data"], "id", "res-0001").is_null());
+    QVERIFY(json("GET", QStringLiteral("residentes?estado=egresados"))["data"][0]["id"] == "res-0001");
+    QVERIFY(json("GET", QStringLiteral("residentes/res-0001"))["motivo_egreso"] == "alta");
+    QVERIFY(camaDe("res-0001").isEmpty());
+    json("POST", QStringLiteral("residentes/res-0001/reingreso"));
+    QVERIFY(!buscar(json("GET", QStringLiteral("residentes?estado=activos"))["data"], "id", "res-0001").is_null());
+    QVERIFY(json("GET", QStringLiteral("residentes/res-0001"))["egreso_at"].is_null());
+
+    // A new room with its beds, then one bed more.
+    json("POST", QStringLiteral("habitaciones"), R"({"nombre":"Azul","camas":3})");
+    Json azul = buscar(json("GET", QStringLiteral("habitaciones"))["data"], "nombre", "Azul");
+    QCOMPARE(azul["camas"].size(), size_t(3));
+    json("POST", QStringLiteral("habitaciones/") + QString::fromStdString(azul["id"].get<std::string>())
+                         + QStringLiteral("/camas"),
+         R"({"nombre":"Cama D"})");
+    const Json mapa = json("GET", QStringLiteral("habitaciones"));
+    QCOMPARE(buscar(mapa["data"], "nombre", "Azul")["camas"].size(), size_t(4));
+    QCOMPARE(mapa["resumen"]["camas"].get<int>(), antes["camas"].get<int>() + 4);
 }
 
 void TestFakeService::refusesBadRouteFiles_data()

@@ -21,6 +21,7 @@
 #include "screens/turno/turno_screen.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
+#include "preguntas.h"
 
 #include <QFile>
 #include <QLabel>
@@ -243,6 +244,8 @@ void TestOperaciones::agregarCamaYBorrarPorMantener()
     QTest::mousePress(libre, Qt::LeftButton);
     reloj.advance(_Cama::kMantener);
     QTest::mouseRelease(libre, Qt::LeftButton);
+    // The delete asks first, naming the bed.
+    QVERIFY(testkit::responderPregunta(&pantalla).startsWith(QStringLiteral("¿Borrar la cama ")));
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("DELETE", kBase + "/quelvara/camas/c2") == 1; }));
     QVERIFY(!pantalla.findChild<DialogoAsignar *>());
 }
@@ -258,6 +261,7 @@ void TestOperaciones::escrituraRechazadaAvisa()
     pantalla.show();
     QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
     pantalla.findChild<QToolButton *>("menuHabitacion")->menu()->actions().at(2)->trigger();
+    QVERIFY(!testkit::responderPregunta(&pantalla).isEmpty());
     QVERIFY(testkit::waitUntil([&]() { return !aviso(&pantalla).isEmpty(); }));
     QCOMPARE(aviso(&pantalla), QStringLiteral("Tiene residentes."));
     QCOMPARE(e.pedidos("GET", kHabitaciones), 1);

@@ -247,6 +247,16 @@ void TestPersonalTurnos::grillaYCobertura()
     QCOMPARE(grilla.tabla()->columnWidth(0), TablaGrilla::kAnchoNombre);
     QCOMPARE(grilla.tabla()->columnWidth(7), TablaGrilla::kAnchoDia);
     QCOMPARE(grilla.tabla()->rowHeight(1), TablaGrilla::kAltoFila);
+    // On a small window (800 wide, no sidebar) the seven days still fit, Saturday and Sunday too.
+    grilla.resize(760, 560);
+    QVERIFY(testkit::waitUntil([&]() {
+        int columnas = 0;
+        for (int c = 0; c <= 7; ++c)
+            columnas += grilla.tabla()->columnWidth(c);
+        return columnas <= grilla.tabla()->width();
+    }));
+    grilla.resize(1200, 700);
+    QVERIFY(testkit::waitUntil([&]() { return grilla.tabla()->columnWidth(7) == TablaGrilla::kAnchoDia; }));
     QCOMPARE(grilla.copiar() != nullptr, admin);
     QCOMPARE(grilla.horarios() != nullptr, admin);
     QCOMPARE(grilla.ayuda() != nullptr, admin);

@@ -172,6 +172,8 @@ public:
             return respuesta;
         const QString ruta = QString::fromUtf8(r.path);
         const Json cuerpo = r.json();
+        if (r.method == "POST" && accion(ruta, cuerpo.is_object() ? cuerpo : Json::object()))
+            return respuesta;
         if (r.method == "POST")
             return agregar(ruta, cuerpo.is_object() ? cuerpo : Json::object(), respuesta);
         if (r.method == "PUT" || r.method == "PATCH") {
@@ -386,6 +388,292 @@ private:
                     enLista(*items);
             recorrer(d);
         }
+    }
+
+    // ---- the residence's actions: writes whose effect shows on other addresses ----
+
+    static bool esId(const Json &j, const std::string &id)
+    {
+        return j.is_object() && j.contains("id")
+               && (j["id"].is_string() ? j["id"].get<std::string>() == id : j["id"].dump() == id);
+    }
+
+    static std::string texto(const Json &j, const char *clave)
+    {
+        return j.is_object() && j.contains(clave) && j[clave].is_string() ? j[clave].get<std::string>() : std::string();
+    }
+
+    static bool vale(const Json &j, const char *clave, const std::string &valor)
+    {
+        return j.is_object() && j.contains(clave) && j[clave].is_string() && j[clave].get<std::string>() == valor;
+    }
+
+    static double numero(const Json &j, const char *clave)
+    {
+        return j.is_object() && j.contains(clave) && j[clave].is_number() ? j[clave].get<double>() : 0.0;
+    }
+
+    // Every document the routes hold, each object in it at any depth, given to `f`.
+    void cadaObjeto(const std::function<void(Json &)> &f)
+    {
+        for (size_t i = 0; i < rutas_.size(); ++i) {
+            const DataRoute &route = rutas_[i];
+            if (route.method == "GET" && route.json && !route.path.contains(QLatin1Char('{')))
+                doc(i, route.path);
+        }
+        std::function<void(Json &)> recorrer = [&](Json &j) {
+            if (j.is_object()) {
+                f(j);
+                for (auto &campo : j.items())
+                    recorrer(campo.value());
+            } else if (j.is_array()) {
+                for (Json &e : j)
+                    recorrer(e);
+            }
+        };
+        for (auto &entrada : docs_)
+            recorrer(entrada.second);
+    }
+
+    // The lists of the documents at addresses ending in `final` (".../quelvara/residentes"), with
+    // the index of the route that answers each.
+    std::vector<std::pair<size_t, Json *>> listasEn(const QString &final)
+    {
+        cadaObjeto([](Json &) { });
+        std::vector<std::pair<size_t, Json *>> listas;
+        for (auto &[k, d] : docs_)
+            if (k.section(QLatin1Char(' '), 1).endsWith(final))
+                if (Json *items = lista(d))
+                    listas.emplace_back(k.section(QLatin1Char(' '), 0, 0).toULongLong(), items);
+        return listas;
+    }
+
+    // Seats resident `id` in bed `camaId` (none: takes them out of theirs), on the bed map, the
+    // resident's records and the lines that name their bed; the map's counts follow.
+    void ponerCama(const std::string &id, const std::optional<std::string> &camaId, bool sigueActivo = true)
+    {
+        std::string nombre;
+        cadaObjeto([&](Json &o) {
+            if (esId(o, id) && o.contains("cama_id") && o.contains("nombre"))
+                nombre = texto(o, "nombre");
+        });
+        std::optional<std::string> etiqueta;
+        cadaObjeto([&](Json &o) {
+            if (!o.contains("camas") || !o["camas"].is_array())
+                return;
+            for (Json &c : o["camas"]) {
+                if (vale(c, "residente_id", id)) {
+                    c["residente_id"] = nullptr;
+                    c["residente"] = nullptr;
+                }
+                if (camaId && esId(c, *camaId)) {
+                    c["residente_id"] = id;
+                    c["residente"] = nombre;
+                    etiqueta = texto(o, "nombre") + " · " + texto(c, "nombre");
+                }
+            }
+        });
+        const Json valorCama = camaId && etiqueta ? Json(*camaId) : Json();
+        const Json valorEtiqueta = etiqueta ? Json(*etiqueta) : Json();
+        cadaObjeto([&](Json &o) {
+            if (esId(o, id) && o.contains("cama_id")) {
+                o["cama_id"] = valorCama;
+                o["cama"] = valorEtiqueta;
+            } else if (vale(o, "residente_id", id) && o.contains("cama") && !o.contains("camas")) {
+                o["cama"] = valorEtiqueta;
+            }
+        });
+        // The map's list of residents without a bed: out when seated, in when left without one.
+        cadaObjeto([&](Json &o) {
+            if (!o.contains("sin_cama") || !o["sin_cama"].is_array())
+                return;
+            Json &lista = o["sin_cama"];
+            for (auto it = lista.begin(); it != lista.end();)
+                it = esId(*it, id) ? lista.erase(it) : it + 1;
+            if (!etiqueta && sigueActivo)
+                lista.push_back(Json {{"id", id}, {"nombre", nombre}});
+        });
+        contarCamas();
+    }
+
+    void contarCamas()
+    {
+        cadaObjeto([](Json &o) {
+            if (!o.contains("resumen") || !o["resumen"].is_object() || !o["resumen"].contains("ocupadas")
+                || !o.contains("data") || !o["data"].is_array())
+                return;
+            qint64 camas = 0;
+            qint64 ocupadas = 0;
+            for (const Json &h : o["data"])
+                if (h.is_object() && h.contains("camas") && h["camas"].is_array())
+                    for (const Json &c : h["camas"]) {
+                        ++camas;
+                        if (c.is_object() && c.contains("residente_id") && !c["residente_id"].is_null())
+                            ++ocupadas;
+                    }
+            o["resumen"]["camas"] = camas;
+            o["resumen"]["ocupadas"] = ocupadas;
+        });
+    }
+
+    // The day's round counts what its doses say.
+    void contarRonda()
+    {
+        cadaObjeto([](Json &o) {
+            if (!o.contains("resumen") || !o["resumen"].is_object() || !o["resumen"].contains("dadas")
+                || !o.contains("data") || !o["data"].is_array())
+                return;
+            qint64 dadas = 0, omitidas = 0, atrasadas = 0;
+            for (const Json &t : o["data"]) {
+                dadas += vale(t, "estado", "dada");
+                omitidas += vale(t, "estado", "omitida");
+                atrasadas += vale(t, "estado", "pendiente") && t.contains("atrasada") && t["atrasada"].is_boolean()
+                             && t["atrasada"].get<bool>();
+            }
+            o["resumen"]["total"] = qint64(o["data"].size());
+            o["resumen"]["dadas"] = dadas;
+            o["resumen"]["omitidas"] = omitidas;
+            o["resumen"]["atrasadas"] = atrasadas;
+        });
+    }
+
+    // Moves resident `id` between the active and the discharged lists, with the record's discharge
+    // fields set (a discharge) or cleared (a readmission).
+    void egresar(const std::string &id, bool egresa, const Json &cuerpo)
+    {
+        if (egresa)
+            ponerCama(id, std::nullopt, false);
+        const Json fecha = egresa ? Json(texto(cuerpo, "fecha") + "T00:00:00.000000Z") : Json();
+        const Json motivo = egresa ? cuerpo.value("motivo", Json()) : Json();
+        cadaObjeto([&](Json &o) {
+            if (esId(o, id) && o.contains("egreso_at")) {
+                o["egreso_at"] = fecha;
+                o["motivo_egreso"] = motivo;
+            }
+        });
+        std::optional<Json> item;
+        const auto listas = listasEn(QStringLiteral("/quelvara/residentes"));
+        for (const auto &[i, items] : listas) {
+            const bool egresados = rutas_[i].query.is_object() && vale(rutas_[i].query, "estado", "egresados");
+            if (egresados == egresa)
+                continue;
+            for (auto it = items->begin(); it != items->end();)
+                if (esId(*it, id)) {
+                    item = *it;
+                    it = items->erase(it);
+                } else {
+                    ++it;
+                }
+        }
+        if (!item)
+            return;
+        for (const auto &[i, items] : listas) {
+            const bool egresados = rutas_[i].query.is_object() && vale(rutas_[i].query, "estado", "egresados");
+            if (egresados == egresa)
+                items->insert(items->begin(), *item);
+        }
+    }
+
+    Json nuevaCama(const std::string &nombre)
+    {
+        return Json {{"id", QStringLiteral("cama-nueva-%1").arg(++creados_).toStdString()},
+                     {"nombre", nombre},
+                     {"residente_id", nullptr},
+                     {"residente", nullptr}};
+    }
+
+    // A write on an action address; false when `ruta` is none of them.
+    bool accion(const QString &ruta, const Json &cuerpo)
+    {
+        const QStringList p = ruta.section(QStringLiteral("/quelvara/"), 1).split(QLatin1Char('/'));
+        if (p.size() == 3 && p[0] == QLatin1String("residentes")) {
+            const std::string id = p[1].toStdString();
+            if (p[2] == QLatin1String("cama")) {
+                const Json cama = cuerpo.value("cama_id", Json());
+                ponerCama(id, cama.is_string() ? std::optional<std::string>(cama.get<std::string>()) : std::nullopt);
+                return true;
+            }
+            if (p[2] == QLatin1String("egreso") || p[2] == QLatin1String("reingreso")) {
+                egresar(id, p[2] == QLatin1String("egreso"), cuerpo);
+                return true;
+            }
+            return false;
+        }
+        if (p.size() == 1 && p[0] == QLatin1String("habitaciones")) {
+            Json hab {{"id", QStringLiteral("hab-nueva-%1").arg(++creados_).toStdString()},
+                      {"nombre", texto(cuerpo, "nombre")},
+                      {"piso", cuerpo.value("piso", Json())},
+                      {"camas", Json::array()}};
+            const qint64 n = cuerpo.contains("camas") && cuerpo["camas"].is_number_integer() ? cuerpo["camas"].get<qint64>() : 0;
+            for (qint64 k = 0; k < n && k < 26; ++k)
+                hab["camas"].push_back(nuevaCama("Cama " + std::string(1, char('A' + k))));
+            for (const auto &entrada : listasEn(QStringLiteral("/quelvara/habitaciones")))
+                entrada.second->push_back(hab);
+            contarCamas();
+            return true;
+        }
+        if (p.size() == 3 && p[0] == QLatin1String("habitaciones") && p[2] == QLatin1String("camas")) {
+            const std::string id = p[1].toStdString();
+            cadaObjeto([&](Json &o) {
+                if (esId(o, id) && o.contains("camas") && o["camas"].is_array())
+                    o["camas"].push_back(nuevaCama(texto(cuerpo, "nombre")));
+            });
+            contarCamas();
+            return true;
+        }
+        if (p.size() != 3 || p[0] != QLatin1String("prescripciones"))
+            return false;
+        const std::string id = p[1].toStdString();
+        if (p[2] == QLatin1String("suspender")) {
+            // It leaves the round from today on; the record stays, no longer current.
+            cadaObjeto([&](Json &o) {
+                if (esId(o, id) && o.contains("vigente"))
+                    o["vigente"] = false;
+                if (o.contains("data") && o["data"].is_array())
+                    for (auto it = o["data"].begin(); it != o["data"].end();)
+                        it = vale(*it, "prescripcion_id", id) && vale(*it, "estado", "pendiente") ? o["data"].erase(it)
+                                                                                                  : it + 1;
+            });
+            contarRonda();
+            return true;
+        }
+        if (p[2] == QLatin1String("reponer")) {
+            const double unidades = numero(cuerpo, "unidades");
+            std::optional<qint64> dias;
+            cadaObjeto([&](Json &o) {
+                if (!esId(o, id) || !o.contains("stock_unidades"))
+                    return;
+                const double stock = numero(o, "stock_unidades") + unidades;
+                o["stock_unidades"] = stock;
+                const double porToma = numero(o, "unidades_por_toma");
+                const size_t tomas = o.contains("horarios") && o["horarios"].is_array() ? o["horarios"].size() : 0;
+                if (porToma > 0 && tomas > 0) {
+                    dias = qint64(stock / (porToma * double(tomas)));
+                    o["dias_stock"] = *dias;
+                }
+            });
+            if (dias)
+                cadaObjeto([&](Json &o) {
+                    if (vale(o, "prescripcion_id", id) && o.contains("dias_stock"))
+                        o["dias_stock"] = *dias;
+                });
+            return true;
+        }
+        if (p[2] == QLatin1String("registrar")) {
+            const std::string fecha = texto(cuerpo, "fecha");
+            const std::string horario = texto(cuerpo, "horario");
+            cadaObjeto([&](Json &o) {
+                if (vale(o, "prescripcion_id", id) && vale(o, "fecha", fecha) && vale(o, "horario", horario)
+                    && o.contains("estado")) {
+                    o["estado"] = cuerpo.value("estado", Json());
+                    o["nota"] = cuerpo.value("nota", Json());
+                    o["atrasada"] = false;
+                }
+            });
+            contarRonda();
+            return true;
+        }
+        return false;
     }
 
     std::vector<DataRoute> rutas_;

@@ -1,4 +1,5 @@
 #include "test_helpers.h"
+#include "preguntas.h"
 
 #include <QFile>
 #include <QAccessible>
@@ -10,6 +11,9 @@
 #include <QDeadlineTimer>
 #include <QNetworkReply>
 #include <QTest>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -151,4 +155,23 @@ int leerNodo(QAccessibleInterface *nodo, int profundidad)
 int testkit::leerArbolAccesible(QWidget *widget)
 {
     return leerNodo(QAccessible::queryAccessibleInterface(widget), 0);
+}
+
+QString testkit::responderPregunta(QWidget *widget, bool si)
+{
+    QDialog *pregunta = nullptr;
+    const bool vino = waitUntil([&]() {
+        if (!widget)
+            return false;
+        for (QDialog *d : widget->window()->findChildren<QDialog *>())
+            if (d->isVisible() && d->findChild<QPushButton *>(QStringLiteral("si")))
+                pregunta = d;
+        return pregunta != nullptr;
+    });
+    if (!vino)
+        return {};
+    auto *titulo = pregunta->findChild<QLabel *>(QStringLiteral("dialogoTitulo"));
+    const QString texto = titulo ? titulo->text() : pregunta->windowTitle();
+    pregunta->findChild<QPushButton *>(si ? QStringLiteral("si") : QStringLiteral("no"))->click();
+    return texto;
 }

@@ -32,16 +32,22 @@ QCoro::Task<int> abrirDialogo(QDialog *dialogo, QWidget *foco)
     co_return resultado;
 }
 
+void enmarcar(QDialog *dialogo)
+{
+    dialogo->setAttribute(Qt::WA_StyledBackground, true);
+    AppTheme::darRol(dialogo, QStringLiteral("marcoDialogo"));
+}
+
 MarcoDialogo::MarcoDialogo(const QString &titulo, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("marcoDialogo"));
     setWindowTitle(titulo);
-    setStyleSheet(QStringLiteral("QDialog#marcoDialogo { border: 1px solid %1; }")
-                          .arg(QColor::fromRgba(AppColors::muted).name()));
+    enmarcar(this);
     columna_ = new QVBoxLayout(this);
     columna_->setContentsMargins(24, 20, 24, 16);
     columna_->setSpacing(12);
-    titulo_ = AppTheme::label(titulo, TextRole::Title);
+    titulo_ = new QLabel(titulo);
+    AppTheme::darRol(titulo_, QStringLiteral("tituloDialogo"));
     titulo_->setObjectName(QStringLiteral("dialogoTitulo"));
     titulo_->setWordWrap(true);
     columna_->addWidget(titulo_);
@@ -74,6 +80,11 @@ QList<QPushButton *> MarcoDialogo::acciones(const QList<Accion> &acciones)
             break;
         case Otra:
             b->setProperty("class", "outlined");
+            break;
+        case Confirmar:
+            b->setProperty("class", "primary");
+            b->setDefault(true);
+            primaria_ = b;
             break;
         }
         fila->addWidget(b);

@@ -189,14 +189,11 @@ void _Anillo::paintEvent(QPaintEvent *)
 // ---- room dialog ----
 
 DialogoHabitacion::DialogoHabitacion(const std::optional<HabitacionModel> &habitacion, QWidget *parent)
-    : QDialog(parent)
+    : MarcoDialogo(habitacion ? QStringLiteral("Editar habitación") : QStringLiteral("Nueva habitación"), parent)
 {
     setObjectName(QStringLiteral("dialogoHabitacion"));
-    setWindowTitle(habitacion ? QStringLiteral("Editar habitación") : QStringLiteral("Nueva habitación"));
     setFixedWidth(380);
-    auto *col = new QVBoxLayout(this);
-    col->setSpacing(12);
-    col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
+    QVBoxLayout *col = cuerpo();
     nombre_ = new CampoTexto(QStringLiteral("Nombre"));
     nombre_->setObjectName(QStringLiteral("nombreHabitacion"));
     if (auto *e = qobject_cast<QLineEdit *>(nombre_->editor()))
@@ -236,10 +233,7 @@ DialogoHabitacion::DialogoHabitacion(const std::optional<HabitacionModel> &habit
         connect(mas_, &QPushButton::clicked, this, [this]() { cambiar(1); });
         cambiar(0);
     }
-    auto *guardar = boton(QStringLiteral("Guardar"), QStringLiteral("primary"), {}, "guardar");
-    guardar->setDefault(true);
-    connect(guardar, &QPushButton::clicked, this, &QDialog::accept);
-    col->addLayout(accionesDialogo(this, {guardar}));
+    acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelar"}, {QStringLiteral("Guardar"), Primaria, "guardar"}});
     nombre_->editor()->setFocus();
 }
 
@@ -272,16 +266,13 @@ QCoro::Task<std::optional<DialogoHabitacion::Datos>> DialogoHabitacion::pedir(QW
 // ---- assignment dialog ----
 
 DialogoAsignar::DialogoAsignar(const QString &titulo, const QList<ResidenteSinCama> &residentes, QWidget *parent)
-    : QDialog(parent)
+    : MarcoDialogo(titulo, parent)
 {
     setObjectName(QStringLiteral("dialogoAsignar"));
-    setWindowTitle(titulo);
-    setMinimumWidth(340);
-    auto *col = new QVBoxLayout(this);
+    // Wide enough for "¿Quién va a <room> · <bed>?" on one line and the residents' names.
+    setMinimumWidth(420);
+    QVBoxLayout *col = cuerpo();
     col->setSpacing(6);
-    auto *t = AppTheme::label(titulo, TextRole::Title);
-    t->setWordWrap(true);
-    col->addWidget(t);
     if (residentes.isEmpty()) {
         auto *nadie = AppTheme::label(QStringLiteral("Todos los residentes ya tienen cama."), TextRole::Body);
         nadie->setObjectName(QStringLiteral("todosConCama"));
@@ -298,6 +289,7 @@ DialogoAsignar::DialogoAsignar(const QString &titulo, const QList<ResidenteSinCa
         opciones_ << b;
         col->addWidget(b);
     }
+    acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelar"}});
 }
 
 QCoro::Task<std::optional<QString>> DialogoAsignar::pedir(QWidget *parent, QString titulo,

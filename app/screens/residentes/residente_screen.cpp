@@ -8,6 +8,7 @@
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/dialogo.h"
+#include "core/widgets/flujo.h"
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/iconos.h"
@@ -322,14 +323,15 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
         enResidencia << dato(QStringLiteral("Médico de cabecera"), r.medicoCabecera, "datoMedico");
     enResidencia << dato(QStringLiteral("Observaciones"), r.observaciones, "datoObservaciones");
     auto *residencia = new Bloque(QStringLiteral("En la residencia"), QStringLiteral("home"), enResidencia);
-    auto *bloques = new QHBoxLayout;
-    bloques->setSpacing(16);
-    bloques->addWidget(personales, 1, Qt::AlignTop);
-    bloques->addWidget(residencia, 1, Qt::AlignTop);
-    col->addLayout(bloques);
+    // Side by side while each card has 300 px, one under the other on a narrower window.
+    auto *bloques = new FilaPlegable(300, 16);
+    bloques->setObjectName(QStringLiteral("bloquesFicha"));
+    bloques->agregar(personales);
+    bloques->agregar(residencia);
+    col->addWidget(bloques);
 
-    auto *acciones = new QHBoxLayout;
-    acciones->setSpacing(8);
+    // The buttons wrap onto a new line when the window is narrow.
+    auto *acciones = new Flujo(8);
     auto *cuenta = boton(QStringLiteral("Cuotas y cuenta corriente"), QStringLiteral("point_of_sale"), "botonCuenta",
                          QStringLiteral("outlined"));
     connect(cuenta, &QPushButton::clicked, this, &ResidenteScreen::abrirCuenta);
@@ -350,7 +352,6 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
         connect(reingreso, &QPushButton::clicked, this, &ResidenteScreen::reingresar);
         acciones->addWidget(reingreso);
     }
-    acciones->addStretch(1);
     col->addLayout(acciones);
 
     col->addWidget(contactos(r));

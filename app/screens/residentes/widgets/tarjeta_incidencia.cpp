@@ -150,7 +150,7 @@ DatosTarjeta TarjetaIncidencia::tarjeta(const IncidenciaModel &inc, bool mostrar
                                    : ChipTarjeta {QStringLiteral("Falta avisar a la familia"), Tone::Error,
                                                   QStringLiteral("close")});
     if (inc.fotos >= 1)
-        t.chips << ChipTarjeta {QString::number(inc.fotos) + QStringLiteral(" foto(s)"), {}, QStringLiteral("photo")};
+        t.chips << ChipTarjeta {cantidad(inc.fotos, QStringLiteral("foto"), QStringLiteral("fotos")), {}, QStringLiteral("photo")};
     if (resuelta)
         t.chips << ChipTarjeta {QStringLiteral("Resuelta ") + fechaCorta(*inc.resueltaAt), Tone::Success,
                                 QStringLiteral("task_alt")};
