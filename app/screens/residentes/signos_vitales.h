@@ -3,8 +3,9 @@
 // measure a chip that turns red outside its normal range, and "Cargar control", a dialog that
 // posts a new control. The marks only warn: no value is refused.
 
-#include "core/state/state.h"
+#include "core/widgets/tarjeta.h"
 #include "models/quelvara_model.h"
+#include "screens/residentes/widgets/pestana_clinica.h"
 #include "services/quelvara_cuerpos.h"
 
 #include <QDialog>
@@ -16,8 +17,6 @@
 class CampoTexto;
 class QLabel;
 class QPushButton;
-class QStackedLayout;
-class QVBoxLayout;
 
 struct ChipSigno
 {
@@ -28,14 +27,13 @@ struct ChipSigno
     bool operator==(const ChipSigno &) const = default;
 };
 
-class FilaSigno : public QFrame
+// One control as a card of the list: the time as its title, the measures as chips (red outside
+// their range), the note under it.
+struct FilaSigno
 {
-    Q_OBJECT
-public:
-    explicit FilaSigno(const SignoVitalModel &s, QWidget *parent = nullptr);
-
     // The measures present, in the card's order, with their range marks.
     static QList<ChipSigno> chips(const SignoVitalModel &s);
+    static DatosTarjeta tarjeta(const SignoVitalModel &s);
 };
 
 class FormSignos : public QDialog
@@ -65,7 +63,7 @@ private:
     bool guardando_ = false;
 };
 
-class SignosVitales : public QWidget
+class SignosVitales : public PestanaClinica
 {
     Q_OBJECT
 public:
@@ -74,13 +72,4 @@ public:
     void _cargar();
     // The part under the header: "cargando", "error", "vacio" or "lista".
     QString estado() const;
-
-private:
-    void dibujar(const QList<SignoVitalModel> &lista);
-
-    QString residenteId_;
-    QStackedLayout *partes_;
-    QWidget *lista_;
-    QVBoxLayout *filas_;
-    state::Watch watch_;
 };
