@@ -274,15 +274,20 @@ void TestVistas::columnaConEstilo()
     ModeloLista<Fila> *m = nuevoModelo(&dueno);
     QPixmap icono(8, 8);
     icono.fill(Qt::black);
-    m->setColumnas({{.titulo = QStringLiteral("Código"), .valor = [](const Fila &f) { return QVariant(f.id); }},
-                    {.titulo = QStringLiteral("Marca"),
-                     .valor = [](const Fila &f) { return QVariant(f.id); },
-                     .alineacion = Qt::AlignCenter,
-                     // An invalid colour leaves the view's own.
-                     .colorTexto = [](const Fila &f) { return f.id == "a" ? QColor(Qt::red) : QColor(); },
-                     .colorFondo = [](const Fila &f) { return f.id == "a" ? QColor(Qt::blue) : QColor(Qt::green); },
-                     .negrita = true,
-                     .icono = QIcon(icono)}});
+    using Columna = ModeloLista<Fila>::Columna;
+    Columna codigo;
+    codigo.titulo = QStringLiteral("Código");
+    codigo.valor = [](const Fila &f) { return QVariant(f.id); };
+    Columna marca;
+    marca.titulo = QStringLiteral("Marca");
+    marca.valor = [](const Fila &f) { return QVariant(f.id); };
+    marca.alineacion = Qt::AlignCenter;
+    // An invalid colour leaves the view's own.
+    marca.colorTexto = [](const Fila &f) { return f.id == QLatin1String("a") ? QColor(Qt::red) : QColor(); };
+    marca.colorFondo = [](const Fila &f) { return f.id == QLatin1String("a") ? QColor(Qt::blue) : QColor(Qt::green); };
+    marca.negrita = true;
+    marca.icono = QIcon(icono);
+    m->setColumnas({codigo, marca});
     QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
     m->setFilas(filas("a b"));
     QCOMPARE(m->index(0, columna).data(rol), a);

@@ -284,7 +284,7 @@ void TestEstudios::borrar()
     tab.show();
     QVERIFY(testkit::waitUntil([&]() { return tab.tarjetas().size() == 2; }));
     const int lecturas = e.pedidos("GET", kR1 + "/adjuntos").size();
-    emit tab.listaTarjetas()->accion(1);
+    Q_EMIT tab.listaTarjetas()->accion(1);
     DialogoConfirmar *d = nullptr;
     QVERIFY(testkit::waitUntil([&]() { return (d = tab.findChild<DialogoConfirmar *>()) != nullptr; }));
     QCOMPARE(d->windowTitle(), "¿Borrar este estudio?");

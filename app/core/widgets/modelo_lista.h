@@ -75,10 +75,10 @@ public:
         // Optional: the cell's text colour and ground (Qt::ForegroundRole, Qt::BackgroundRole; an
         // invalid colour: the view's), its text in bold, and an icon before the header's title
         // (the title is then also the header's tooltip).
-        std::function<QColor(const T &)> colorTexto = {};
-        std::function<QColor(const T &)> colorFondo = {};
+        std::function<QColor(const T &)> colorTexto;
+        std::function<QColor(const T &)> colorFondo;
         bool negrita = false;
-        QIcon icono = {};
+        QIcon icono;
     };
 
     ModeloLista(Clave clave, Dibujo dibujo, QObject *parent = nullptr)

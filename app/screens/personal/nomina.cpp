@@ -311,7 +311,9 @@ DatosTarjeta Nomina::tarjeta(const FilaNomina &fila)
     DatosTarjeta t {.accion = QStringLiteral("more_vert"), .nombreAccion = QStringLiteral("Más opciones")};
     if (!fila.pago) {
         const FilaNominaModel &p = fila.persona;
-        t.titulo = p.activo ? p.nombre : p.nombre + QStringLiteral(" (dado de baja)");
+        t.titulo = p.nombre;
+        if (!p.activo)
+            t.titulo += QStringLiteral(" (dado de baja)");
         t.subtitulo = linea(p);
         t.avatar = DatosTarjeta::iniciales(p.nombre);
         if (!p.activo)
@@ -506,7 +508,9 @@ Nomina::Nomina(QWidget *parent) : QWidget(parent)
     vacio_->setProperty("secondary", true);
     c->addWidget(vacio_);
     filas_ = new ModeloLista<FilaNomina>(
-            [](const FilaNomina &f) { return f.persona.personalId + QChar(0x1F) + (f.pago ? f.pago->id : QString()); },
+            [](const FilaNomina &f) -> QString {
+                return f.persona.personalId + QChar(0x1F) + (f.pago ? f.pago->id : QString());
+            },
             &Nomina::tarjeta, this);
     auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
     tarjetas->setObjectName(QStringLiteral("listaNomina"));

@@ -183,13 +183,13 @@ _CuidadosHoy::_CuidadosHoy(QWidget *parent) : QWidget(parent)
                                   TextRole::Caption);
     intro->setWordWrap(true);
     cc->addWidget(intro);
-    QList<ModeloLista<CuidadosDelDiaModel>::Columna> columnas {
+    QList<ModeloLista<CuidadosDelDiaModel>::Columna> cols {
             {.titulo = QStringLiteral("Residente"),
              .valor = [](const CuidadosDelDiaModel &c) { return QVariant(c.residente); },
              .negrita = true}};
     for (const QString &tipo : columnas()) {
         const EstiloCuidado e = estiloCuidado(tipo);
-        columnas << ModeloLista<CuidadosDelDiaModel>::Columna {
+        cols << ModeloLista<CuidadosDelDiaModel>::Columna {
                 .titulo = etiquetaDe(tiposCuidado(), tipo).value_or(tipo),
                 .valor = [tipo](const CuidadosDelDiaModel &c) { return QVariant(_Conteo(c, tipo).texto()); },
                 .alineacion = Qt::AlignCenter,
@@ -200,14 +200,14 @@ _CuidadosHoy::_CuidadosHoy(QWidget *parent) : QWidget(parent)
     filas_ = new ModeloLista<CuidadosDelDiaModel>([](const CuidadosDelDiaModel &c) { return c.residenteId; },
                                                   [](const CuidadosDelDiaModel &c) { return DatosTarjeta {.titulo = c.residente}; },
                                                   this);
-    filas_->setColumnas(columnas);
+    filas_->setColumnas(cols);
     tabla_ = new TablaDatos;
     tabla_->setObjectName(QStringLiteral("tablaCuidados"));
     tabla_->setModel(filas_);
     tabla_->setAlternatingRowColors(false);
     tabla_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     auto *disco = new DelegadoDisco(30, tabla_);
-    for (int i = 1; i < columnas.size(); ++i)
+    for (int i = 1; i < cols.size(); ++i)
         tabla_->setItemDelegateForColumn(i, disco);
     tabla_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tabla_->horizontalHeader()->setMinimumSectionSize(110);
