@@ -544,10 +544,7 @@ void TestPersonalTurnos::otroPeriodoQueFalla()
     QVERIFY(testkit::waitUntil([&]() { return vista->estado() == VistaAsincrona::Estado::contenido; }));
     QWidget *tocable = nullptr;
     if (nomina) {
-        for (QPushButton *b : pestana->findChildren<QPushButton *>()) {
-            if (b->text() == QLatin1String("Agregar pago"))
-                tocable = b;
-        }
+        tocable = static_cast<Nomina *>(pestana.get())->lista(); // the rows and their "Agregar pago"
     } else {
         tocable = static_cast<GrillaTurnos *>(pestana.get())->tabla();
     }
