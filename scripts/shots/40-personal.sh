@@ -1,5 +1,5 @@
 # The staff section as the demo administrator: the roster with a cell's dialog and the shift
-# definitions, the team and one member's form, the payroll with the pay dialog.
+# definitions, the team and one member's form, the payroll with the pay dialog (a pending payment's row).
 seccion personal
 shot 40-personal-turnos 3
 click 809 325
@@ -12,13 +12,13 @@ key Escape
 sleep 1
 click 363 139
 shot 40-personal-equipo 2.5
-click 430 252
+click 830 272
 shot 40-personal-formulario 2
 click 259 97
 sleep 1.5
 click 451 139
 shot 40-personal-nomina 2.5
-click 864 492
+click 600 513
 shot 40-personal-pagar 1.5
 key Escape
 sleep 0.5

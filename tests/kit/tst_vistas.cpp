@@ -140,6 +140,8 @@ private Q_SLOTS:
     void modeloPorClave();
     void modeloAlAzar();
     void tablaConColumnas();
+    void columnaConEstilo_data();
+    void columnaConEstilo();
     void listaVaciaTeclasYActivacion();
     void chipsYAvatar();
     void accionDeFila();
@@ -252,6 +254,70 @@ void TestVistas::tablaConColumnas()
     QCOMPARE(cambiadas.size(), 1);
     QCOMPARE(cambiadas.first().at(0).toModelIndex(), m->index(1, 0));
     QCOMPARE(cambiadas.first().at(1).toModelIndex(), m->index(1, 1));
+}
+
+void TestVistas::columnaConEstilo_data()
+{
+    // A column with every option and one with none: what each role gives for the row "a" / "b".
+    QTest::addColumn<int>("columna");
+    QTest::addColumn<int>("rol");
+    QTest::addColumn<QVariant>("a");
+    QTest::addColumn<QVariant>("b");
+    QTest::newRow("texto") << 1 << int(Qt::DisplayRole) << QVariant("a") << QVariant("b");
+    QTest::newRow("color del texto") << 1 << int(Qt::ForegroundRole) << QVariant(QColor(Qt::red)) << QVariant();
+    QTest::newRow("fondo") << 1 << int(Qt::BackgroundRole) << QVariant(QColor(Qt::blue)) << QVariant(QColor(Qt::green));
+    QTest::newRow("sin color") << 0 << int(Qt::ForegroundRole) << QVariant() << QVariant();
+    QTest::newRow("sin fondo") << 0 << int(Qt::BackgroundRole) << QVariant() << QVariant();
+    QTest::newRow("sin negrita") << 0 << int(Qt::FontRole) << QVariant() << QVariant();
+}
+
+void TestVistas::columnaConEstilo()
+{
+    QFETCH(int, columna);
+    QFETCH(int, rol);
+    QFETCH(QVariant, a);
+    QFETCH(QVariant, b);
+    QObject dueno;
+    ModeloLista<Fila> *m = nuevoModelo(&dueno);
+    QPixmap icono(8, 8);
+    icono.fill(Qt::black);
+    using Columna = ModeloLista<Fila>::Columna;
+    Columna codigo;
+    codigo.titulo = QStringLiteral("Código");
+    codigo.valor = [](const Fila &f) { return QVariant(f.id); };
+    Columna marca;
+    marca.titulo = QStringLiteral("Marca");
+    marca.valor = [](const Fila &f) { return QVariant(f.id); };
+    marca.alineacion = Qt::AlignCenter;
+    // An invalid colour leaves the view's own.
+    marca.colorTexto = [](const Fila &f) { return f.id == QLatin1String("a") ? QColor(Qt::red) : QColor(); };
+    marca.colorFondo = [](const Fila &f) { return f.id == QLatin1String("a") ? QColor(Qt::blue) : QColor(Qt::green); };
+    marca.negrita = true;
+    marca.icono = QIcon(icono);
+    m->setColumnas({codigo, marca});
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m->setFilas(filas("a b"));
+    QCOMPARE(m->index(0, columna).data(rol), a);
+    QCOMPARE(m->index(1, columna).data(rol), b);
+    // The header: an icon and the title as its tooltip only where the column has an icon.
+    QVERIFY(m->index(0, 1).data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!m->headerData(1, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
+    QCOMPARE(m->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), "Marca");
+    QVERIFY(!m->headerData(0, Qt::Horizontal, Qt::DecorationRole).isValid());
+    QVERIFY(!m->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+
+    // The disc delegate paints the cell's text on its ground's colour, centred.
+    TablaDatos tabla;
+    tabla.setModel(m);
+    tabla.setItemDelegateForColumn(1, new DelegadoDisco(30, &tabla));
+    tabla.resize(300, 200);
+    tabla.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabla));
+    const QImage imagen = tabla.viewport()->grab().toImage();
+    const QRect celda = tabla.visualRect(m->index(0, 1));
+    QCOMPARE(imagen.pixelColor(celda.center() + QPoint(-12, 0)), QColor(Qt::blue));
+    QVERIFY(imagen.pixelColor(celda.left() + 1, celda.center().y()) != QColor(Qt::blue));
+    QVERIFY(tabla.itemDelegateForColumn(1)->sizeHint(QStyleOptionViewItem(), m->index(0, 1)).height() >= 38);
 }
 
 void TestVistas::listaVaciaTeclasYActivacion()

@@ -715,7 +715,10 @@ void TestOperaciones::parteDeTurnoPorHoras()
     TurnoScreen pantalla;
     pantalla.resize(1200, 800);
     pantalla.show();
-    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<QWidget *>("lineaParte").size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.parte()->lineas()->rowCount() == 2; }));
+    // Only the line with a resident leads to the record.
+    QVERIFY(pantalla.parte()->lineas()->tarjeta(0).chevron);
+    QVERIFY(!pantalla.parte()->lineas()->tarjeta(1).chevron);
     QCOMPARE(e.servicio.requestsTo("GET", parte.toUtf8()).first().queryValue("horas"), QStringLiteral("12"));
     QCOMPARE(pantalla.parte()->horas(), 12);
     QTest::mouseClick(botonDe(&pantalla, "horas24"), Qt::LeftButton);
@@ -741,12 +744,20 @@ void TestOperaciones::cuidadosEIncidencias()
     pantalla.show();
     QVERIFY(testkit::waitUntil([&]() { return pantalla.insignia() == 2; }));
     QVERIFY(pantalla.findChild<QLabel *>("mensajeTab"));
-    QVERIFY(testkit::waitUntil([&]() { return pantalla.cuidados()->tabla()->rowCount() == 2; }));
-    QCOMPARE(pantalla.cuidados()->tabla()->columnCount(), 7);
+    const QAbstractItemModel *tabla = pantalla.cuidados()->tabla()->model();
+    QVERIFY(testkit::waitUntil([&]() { return tabla->rowCount() == 2; }));
+    QCOMPARE(tabla->columnCount(), 7);
+    QCOMPARE(tabla->headerData(0, Qt::Horizontal).toString(), "Residente");
+    QCOMPARE(tabla->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), "Higiene");
     QStringList fila;
-    for (int c = 1; c < 7; ++c)
-        fila << pantalla.cuidados()->tabla()->cellWidget(0, c)->findChild<_Conteo *>()->texto();
-    QCOMPARE(fila, (QStringList {"2", "–", "–", "–", "–", "–"}));
+    for (int c = 0; c < 7; ++c)
+        fila << tabla->index(0, c).data().toString();
+    QCOMPARE(fila, (QStringList {"Ana Paz", "2", "–", "–", "–", "–", "–"}));
+    QCOMPARE(tabla->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(0x9E, 0x9E, 0x9E));
+    // The open incidents, each with its marks behind "⋮".
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.abiertas()->incidencias()->rowCount() == 2; }));
+    QCOMPARE(pantalla.abiertas()->incidencias()->tarjeta(0).titulo, "Ana Paz · Caída");
+    QCOMPARE(pantalla.abiertas()->incidencias()->tarjeta(1).nombreAccion, "Acciones");
 }
 
 // Pictures for a look by eye, written only when QUELVARA_SHOTS names a folder: the dialogs, and the

@@ -2,6 +2,7 @@
 // strip, the tabs by role, the team cards and the staff form.
 
 #include "core/navigation/app_navigator.h"
+#include "core/theme/app_colors.h"
 #include "core/network/api_client.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/primary_button.h"
@@ -252,16 +253,16 @@ void TestPersonalEquipo::equipoSegunRol()
     Equipo equipo(admin);
     equipo.resize(900, 600);
     equipo.show();
-    QVERIFY(testkit::waitUntil([&]() { return equipo.tarjetas().size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return equipo.personas()->rowCount() == 2; }));
     QCOMPARE(equipo.sumar() != nullptr, admin);
     QCOMPARE(equipo.activos() != nullptr, admin);
-    const Equipo::Tarjeta *ana = equipo.tarjetas().first();
-    QCOMPARE(ana->width(), Equipo::Tarjeta::kAncho);
-    QCOMPARE(ana->tocable(), admin);
-    QVERIFY(ana->whatsapp()); // for everyone
-    QVERIFY(!ana->avatar()->atenuado());
+    const DatosTarjeta ana = equipo.personas()->tarjeta(0);
+    QCOMPARE(ana.chevron, admin); // the card leads to the form for administrators only
+    QCOMPARE(ana.nombreAccion, "WhatsApp"); // for everyone
+    QVERIFY(!ana.colorAvatar.isValid());
     const QStringList lineas = admin ? QStringList {"Antigüedad: 4 años y 9 meses", "Sueldo: $ 250,75"} : QStringList {};
-    QCOMPARE(ana->lineas(), lineas);
+    QCOMPARE(ana.subtitulo.split('\n').mid(1), lineas);
+    QVERIFY(ana.chips.isEmpty());
 
     // Only administrators see the dismissed staff, dimmed, with their leaving date.
     equipo.setBajas(true);
@@ -271,11 +272,11 @@ void TestPersonalEquipo::equipoSegunRol()
     }
     equipo.dadosDeBaja()->click();
     QVERIFY(testkit::waitUntil([&]() {
-        return equipo.tarjetas().size() == 1 && equipo.tarjetas().first()->persona().id == "p3";
+        return equipo.personas()->rowCount() == 1 && equipo.personas()->fila(0).id == "p3";
     }));
-    const Equipo::Tarjeta *eva = equipo.tarjetas().first();
-    QVERIFY(eva->avatar()->atenuado());
-    QCOMPARE(eva->lineas().last(), "Baja: 30/11/2026");
+    const DatosTarjeta eva = equipo.personas()->tarjeta(0);
+    QCOMPARE(eva.colorAvatar, QColor::fromRgba(AppColors::muted));
+    QCOMPARE(eva.chips, (QList<ChipTarjeta> {{"Baja: 30/11/2026", Tone::Error, {}}}));
 }
 
 void TestPersonalEquipo::montos_data()

@@ -554,10 +554,7 @@ void TestPersonalTurnos::otroPeriodoQueFalla()
     QVERIFY(testkit::waitUntil([&]() { return vista->estado() == VistaAsincrona::Estado::contenido; }));
     QWidget *tocable = nullptr;
     if (nomina) {
-        for (QPushButton *b : pestana->findChildren<QPushButton *>()) {
-            if (b->text() == QLatin1String("Agregar pago"))
-                tocable = b;
-        }
+        tocable = static_cast<Nomina *>(pestana.get())->lista(); // the rows and their "Agregar pago"
     } else {
         tocable = static_cast<GrillaTurnos *>(pestana.get())->tabla();
     }
@@ -589,11 +586,20 @@ void TestPersonalTurnos::chipsYNota()
     Entorno e;
     Nomina nomina;
     nomina.show();
-    QVERIFY(testkit::waitUntil([&]() { return nomina.filas().size() == 3; }));
-    QCOMPARE(nomina.filas().at(0)->chips(), QStringList {"Al día"});
-    QCOMPARE(nomina.filas().at(1)->chips(), QStringList {"Falta $ 0,01"});
-    QCOMPARE(nomina.filas().at(2)->chips(), QStringList {});
-    QCOMPARE(nomina.filas().at(1)->linea(), "Cocina · sueldo $ 450");
+    QVERIFY(testkit::waitUntil([&]() { return nomina.personas().size() == 3; }));
+    const QList<FilaNominaModel> personas = nomina.personas();
+    QCOMPARE(Nomina::chips(personas.at(0)), QStringList {"Al día"});
+    QCOMPARE(Nomina::chips(personas.at(1)), QStringList {"Falta $ 0,01"});
+    QCOMPARE(Nomina::chips(personas.at(2)), QStringList {});
+    QCOMPARE(Nomina::linea(personas.at(1)), "Cocina · sueldo $ 450");
+    // Each member's row is followed by the member's payments; every row carries the month read.
+    const ModeloLista<FilaNomina> *filas = nomina.filas();
+    QCOMPARE(filas->rowCount(), 3 + personas.at(0).pagos.size() + personas.at(1).pagos.size() + personas.at(2).pagos.size());
+    QVERIFY(!filas->fila(0).pago);
+    QCOMPARE(filas->tarjeta(0).chips.size(), 1);
+    QCOMPARE(filas->tarjeta(0).chips.first().texto, "Al día");
+    for (const FilaNomina &f : filas->filas())
+        QCOMPARE(f.periodo, "2026-12");
     QVERIFY(nomina.nota()->text().startsWith("1 persona sin nada cargado"));
     QCOMPARE(nomina.cifras().size(), 3);
     QCOMPARE(nomina.cifras().at(2)->valor(), "$ 0,01");
@@ -651,10 +657,10 @@ void TestPersonalTurnos::montoRechazado()
     auto *nomina = new Nomina;
     nav.push(nomina);
     nav.show();
-    QVERIFY(testkit::waitUntil([&]() { return nomina->filas().size() == 3; }));
-    FilaPersona *luis = nomina->filas().at(1);
-    auto resultado = empezar(luis->_editarPago(luis->fila().pagos.first()));
-    DialogoPago *d = esperarHijo<DialogoPago>(luis, QStringLiteral("dialogoPago"));
+    QVERIFY(testkit::waitUntil([&]() { return nomina->personas().size() == 3; }));
+    const FilaNominaModel luis = nomina->personas().at(1);
+    auto resultado = empezar(nomina->_editarPago(luis, QStringLiteral("2026-12"), luis.pagos.first()));
+    DialogoPago *d = esperarHijo<DialogoPago>(nomina, QStringLiteral("dialogoPago"));
     QVERIFY(d);
     if (!monto.isEmpty())
         d->monto()->setText(monto);
@@ -684,10 +690,10 @@ void TestPersonalTurnos::marcarPagado()
     auto *nomina = new Nomina;
     nav.push(nomina);
     nav.show();
-    QVERIFY(testkit::waitUntil([&]() { return nomina->filas().size() == 3; }));
-    FilaPersona *luis = nomina->filas().at(1);
-    auto resultado = empezar(luis->_pagar(luis->fila().pagos.first()));
-    DialogoPagar *d = esperarHijo<DialogoPagar>(luis, QStringLiteral("dialogoPagar"));
+    QVERIFY(testkit::waitUntil([&]() { return nomina->personas().size() == 3; }));
+    const FilaNominaModel luis = nomina->personas().at(1);
+    auto resultado = empezar(nomina->_pagar(luis, luis.pagos.first()));
+    DialogoPagar *d = esperarHijo<DialogoPagar>(nomina, QStringLiteral("dialogoPagar"));
     QVERIFY(d);
     QCOMPARE(d->windowTitle(), "Pagar bono a Luis Gil");
     QCOMPARE(d->ultimoDia(), QDate(2026, 12, 17));
@@ -704,16 +710,17 @@ void TestPersonalTurnos::marcarPagado()
     QCOMPARE(texto(pagos.first().json()), R"({"pagado":true,"fecha":"2026-12-17","medio":"efectivo"})");
 
     // "Volver a pendiente" is offered on paid payments only and sends no date nor means.
-    QVERIFY(testkit::waitUntil([&]() { return nomina->filas().size() == 3; }));
-    FilaPersona *ana = nomina->filas().at(0);
-    QMenu *menu = ana->findChild<QMenu *>(QStringLiteral("menuPago"));
-    QVERIFY(menu);
-    QAction *volver = nullptr;
-    for (QAction *a : menu->actions())
-        volver = a->text() == "Volver a pendiente" ? a : volver;
-    QVERIFY(volver);
-    QVERIFY(!nomina->filas().at(1)->findChild<QMenu *>(QStringLiteral("menuPago"))->actions().contains(volver));
-    volver->trigger();
+    QVERIFY(testkit::waitUntil([&]() { return nomina->personas().size() == 3; }));
+    auto filaDePago = [&](const QString &id) {
+        for (const FilaNomina &f : nomina->filas()->filas()) {
+            if (f.pago && f.pago->id == id)
+                return f;
+        }
+        return FilaNomina {};
+    };
+    QCOMPARE(Nomina::opciones(filaDePago("g1")), (QStringList {"Editar", "Volver a pendiente", "Borrar"}));
+    QCOMPARE(Nomina::opciones(filaDePago("g2")), (QStringList {"Pagar", "Editar", "Borrar"}));
+    nomina->elegir(filaDePago("g1"), "Volver a pendiente");
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("POST", "/nomina/pagos/g1/pagar").size() == 1; }));
     QCOMPARE(texto(e.pedidos("POST", "/nomina/pagos/g1/pagar").first().json()), R"({"pagado":false})");
 }
@@ -768,41 +775,41 @@ void TestPersonalTurnos::screenshots()
     QVERIFY(testkit::waitUntil([&]() { return franjas->done; }));
 
     pantalla->pestanas()->setCurrentIndex(1);
-    QVERIFY(testkit::waitUntil([&]() { return !pantalla->equipo()->tarjetas().isEmpty(); }));
+    QVERIFY(testkit::waitUntil([&]() { return pantalla->equipo()->personas()->rowCount() > 0; }));
     QVERIFY(testkit::foto(&nav, QStringLiteral("personal-equipo-admin")));
     pantalla->pestanas()->setCurrentIndex(2);
     Nomina *nomina = pantalla->nomina();
-    QVERIFY(testkit::waitUntil([&]() { return !nomina->filas().isEmpty(); }));
+    QVERIFY(testkit::waitUntil([&]() { return !nomina->personas().isEmpty(); }));
     QVERIFY(testkit::foto(&nav, QStringLiteral("personal-nomina")));
 
-    FilaPersona *primera = nomina->filas().first();
+    const FilaNominaModel primera = nomina->personas().first();
     std::optional<PagoModel> pendiente;
-    for (const PagoModel &p : primera->fila().pagos)
+    for (const PagoModel &p : primera.pagos)
         pendiente = !p.pagado() && !pendiente ? std::optional(p) : pendiente;
     QVERIFY(pendiente);
-    auto pagar = empezar(primera->_pagar(*pendiente));
-    DialogoPagar *dp = esperarHijo<DialogoPagar>(primera, QStringLiteral("dialogoPagar"));
+    auto pagar = empezar(nomina->_pagar(primera, *pendiente));
+    DialogoPagar *dp = esperarHijo<DialogoPagar>(nomina, QStringLiteral("dialogoPagar"));
     QVERIFY(dp);
     QVERIFY(testkit::foto(dp, QStringLiteral("personal-pagar")));
     dp->reject();
     QVERIFY(testkit::waitUntil([&]() { return pagar->done; }));
-    auto agregar = empezar(primera->_editarPago(std::nullopt));
-    DialogoPago *dpago = esperarHijo<DialogoPago>(primera, QStringLiteral("dialogoPago"));
+    auto agregar = empezar(nomina->_editarPago(primera, nomina->filas()->fila(0).periodo, std::nullopt));
+    DialogoPago *dpago = esperarHijo<DialogoPago>(nomina, QStringLiteral("dialogoPago"));
     QVERIFY(dpago);
     dpago->monto()->setText(QStringLiteral("1.500"));
     dpago->guardar()->click();
     QVERIFY(testkit::foto(dpago, QStringLiteral("personal-pago-rechazado")));
     dpago->reject();
     QVERIFY(testkit::waitUntil([&]() { return agregar->done; }));
-    auto historial = empezar(primera->_historial());
-    QDialog *dh = esperarHijo<QDialog>(primera, QStringLiteral("historialPagos"));
+    auto historial = empezar(nomina->_historial(primera));
+    QDialog *dh = esperarHijo<QDialog>(nomina, QStringLiteral("historialPagos"));
     QVERIFY(dh);
     QTest::qWait(300);
     QVERIFY(testkit::foto(dh, QStringLiteral("personal-historial")));
     dh->reject();
     QVERIFY(testkit::waitUntil([&]() { return historial->done; }));
 
-    auto *form = new PersonalFormScreen(pantalla->equipo()->tarjetas().first()->persona());
+    auto *form = new PersonalFormScreen(pantalla->equipo()->personas()->fila(0));
     nav.push(form);
     QTest::qWait(300);
     QVERIFY(testkit::foto(&nav, QStringLiteral("personal-formulario")));
@@ -815,7 +822,7 @@ void TestPersonalTurnos::screenshots()
     QVERIFY(testkit::waitUntil([&]() { return pantalla->grilla()->vista()->estado() == VistaAsincrona::Estado::contenido; }));
     QVERIFY(testkit::foto(&nav, QStringLiteral("personal-turnos-cajero")));
     pantalla->pestanas()->setCurrentIndex(1);
-    QVERIFY(testkit::waitUntil([&]() { return !pantalla->equipo()->tarjetas().isEmpty(); }));
+    QVERIFY(testkit::waitUntil([&]() { return pantalla->equipo()->personas()->rowCount() > 0; }));
     QVERIFY(testkit::foto(&nav, QStringLiteral("personal-equipo-cajero")));
 }
 

@@ -84,14 +84,6 @@ QStringList textos(const QWidget *w, const QString &nombre)
     return t;
 }
 
-QStringList botones(const QWidget *w)
-{
-    QStringList t;
-    for (const QPushButton *b : w->findChildren<QPushButton *>())
-        t << b->text();
-    return t;
-}
-
 } // namespace
 
 class TestAnotaciones : public QObject
@@ -196,10 +188,11 @@ void TestAnotaciones::lineaMuestra()
     QFETCH(QStringList, residente);
     QFETCH(QString, hora);
     QFETCH(QStringList, texto);
-    LineaAnotacion linea(anotacion(json), conResidente);
-    QCOMPARE(textos(&linea, "anotacionResidente"), residente);
-    QCOMPARE(textos(&linea, "anotacionHora"), QStringList {hora});
-    QCOMPARE(textos(&linea, "anotacionTexto"), texto);
+    const AnotacionModel a = anotacion(json);
+    const DatosTarjeta linea = LineaAnotacion::tarjeta(a, conResidente);
+    const QString tipo = LineaAnotacion::estilo(a).titulo;
+    QCOMPARE(linea.titulo, residente.isEmpty() ? tipo : residente.first() + " · " + tipo);
+    QCOMPARE(linea.subtitulo, (QStringList {hora} + texto).join('\n'));
 }
 
 void TestAnotaciones::tarjeta_data()
@@ -238,16 +231,7 @@ void TestAnotaciones::tarjeta()
     QFETCH(QStringList, botones);
     QFETCH(bool, neutral);
     QFETCH(QStringList, acciones);
-    TarjetaIncidencia t(incidencia(Json::parse(cambios.toStdString())), {}, false);
-    QCOMPARE(textos(&t, "incidenciaGravedad"), QStringList {gravedad});
-    QCOMPARE(textos(&t, "incidenciaTipo"), QStringList {tipo});
-    QCOMPARE(textos(&t, "chipTexto"), chips);
-    QCOMPARE(::botones(&t), botones);
-    QCOMPARE(t.property("bordeIncidencia").toString() == QColor::fromRgba(AppColors::border).name(), neutral);
-    QCOMPARE(textos(&t, "incidenciaAcciones"), acciones);
-    if (gravedad == "leve")
-        QCOMPARE(t.findChild<QLabel *>("incidenciaGravedad")->property("tono").toString(), "exito");
-    // The same incident as a row of a list: the severity then the same chips, the marks behind "⋮".
+    // The severity then the chips, the marks behind "⋮", tinted in the severity's colour while open.
     const IncidenciaModel inc = incidencia(Json::parse(cambios.toStdString()));
     const DatosTarjeta fila = TarjetaIncidencia::tarjeta(inc, false);
     QStringList textosChips;
@@ -281,10 +265,10 @@ void TestAnotaciones::tarjetaMarca()
     Entorno e;
     e.servicio.on("PUT", kApi + "/incidencias/in-1").respond(estado, Json {{"message", "Falló"}});
     int llamadas = 0;
-    auto *t = new TarjetaIncidencia(incidencia(), [&]() { ++llamadas; }, true);
+    auto *t = new QWidget;
     t->resize(600, 200);
     t->show();
-    t->findChild<QPushButton *>("marcarResuelta")->click();
+    TarjetaIncidencia::marcar(t, incidencia(), "Marcar resuelta", [&]() { ++llamadas; });
     QVERIFY(testkit::waitUntil([&]() { return testkit::requestsUnderWay(*e.contenedor.read(apiClientProvider)) == 0
                                                && !e.servicio.requestsTo("PUT", (kApi + "/incidencias/in-1").toUtf8()).isEmpty(); }));
     QTRY_COMPARE(llamadas, llamada ? 1 : 0);
@@ -295,7 +279,7 @@ void TestAnotaciones::tarjetaMarca()
         QCOMPARE(SnackBar::current(t)->text(), aviso);
     }
     QCOMPARE(llamadas, llamada ? 1 : 0);
-    t->findChild<QPushButton *>("marcarFamiliaAvisada")->click();
+    TarjetaIncidencia::marcar(t, incidencia(), "Marcar familia avisada", [&]() { ++llamadas; });
     QTRY_COMPARE(e.servicio.requestsTo("PUT", (kApi + "/incidencias/in-1").toUtf8()).size(), 2);
     QCOMPARE(e.servicio.requestsTo("PUT", (kApi + "/incidencias/in-1").toUtf8()).last().json(),
              (Json {{"familia_avisada", true}}));

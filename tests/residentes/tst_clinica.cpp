@@ -62,14 +62,6 @@ Json prescripcion(const char *id, bool vigente, Json extra = Json::object())
     return j;
 }
 
-QStringList textos(const QWidget &w, const QString &nombre)
-{
-    QStringList t;
-    for (QLabel *l : w.findChildren<QLabel *>(nombre))
-        t << l->text();
-    return t;
-}
-
 } // namespace
 
 class TestClinica : public QObject
@@ -504,12 +496,16 @@ void TestClinica::pestanaSignos()
     SignosVitales tab("r3");
     tab.show();
     QVERIFY(testkit::waitUntil([&]() { return tab.estado() == "lista"; }));
-    QCOMPARE(textos(tab, "horaSigno"), (QStringList {"16/12 10:15", "15/12 08:05"}));
-    QCOMPARE(textos(tab, "chipTexto"), (QStringList {"120 lpm", "36,0 °C"}));
-    QCOMPARE(textos(tab, "notaSigno"), QStringList {"Sin medidas"});
-    const auto chips = tab.findChildren<QWidget *>("chipClinico");
-    QCOMPARE(chips.first()->property("alerta").toBool(), true);
-    QCOMPARE(chips.last()->property("alerta").toBool(), false);
+    const QList<DatosTarjeta> filas = tab.tarjetas();
+    QCOMPARE(filas.size(), 2);
+    QCOMPARE(filas.at(0).titulo, "16/12 10:15");
+    QCOMPARE(filas.at(1).titulo, "15/12 08:05");
+    QCOMPARE(filas.at(0).subtitulo, "Sin medidas");
+    QVERIFY(filas.at(0).chips.isEmpty());
+    QCOMPARE(filas.at(1).subtitulo, QString());
+    // Out of range in red, in range neutral; each with its measure's icon.
+    QCOMPARE(filas.at(1).chips, (QList<ChipTarjeta> {{"120 lpm", Tone::Error, "favorite_border"},
+                                                     {"36,0 °C", std::nullopt, "thermostat"}}));
 }
 
 void TestClinica::controlGuardado_data()

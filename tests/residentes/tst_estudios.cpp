@@ -77,14 +77,6 @@ struct Entorno
     testkit::FakePlatform plataforma;
 };
 
-QStringList textos(const QWidget *w, const QString &nombre)
-{
-    QStringList t;
-    for (const QLabel *l : w->findChildren<QLabel *>(nombre))
-        t << l->text();
-    return t;
-}
-
 // Answers the description dialog of `tab` with `texto` ("-": cancels it); gives its title.
 QString responder(QWidget *tab, const QString &texto)
 {
@@ -135,9 +127,15 @@ void TestEstudios::lineas()
     Entorno e;
     EstudiosResidente tab("r1");
     tab.show();
-    QVERIFY(testkit::waitUntil([&]() { return tab.filas().size() == 2; }));
-    QCOMPARE(textos(&tab, "estudioTitulo"), (QStringList {"Laboratorio", "rx.jpg"}));
-    QCOMPARE(textos(&tab, "estudioLinea"), (QStringList {"10/12 13:05 · lab.pdf", "10/12 13:05"}));
+    QVERIFY(testkit::waitUntil([&]() { return tab.tarjetas().size() == 2; }));
+    const QList<DatosTarjeta> filas = tab.tarjetas();
+    QCOMPARE(filas.at(0).titulo, "Laboratorio");
+    QCOMPARE(filas.at(1).titulo, "rx.jpg");
+    QCOMPARE(filas.at(0).subtitulo, "10/12 13:05 · lab.pdf");
+    QCOMPARE(filas.at(1).subtitulo, "10/12 13:05");
+    QCOMPARE(filas.at(0).icono, "picture_as_pdf");
+    QCOMPARE(filas.at(1).icono, "image");
+    QCOMPARE(filas.at(1).nombreAccion, "Borrar");
     QCOMPARE(EstudiosResidente::tituloSubida(1), "Subir estudio");
     QCOMPARE(EstudiosResidente::tituloSubida(3), "Subir 3 estudios");
 }
@@ -284,9 +282,9 @@ void TestEstudios::borrar()
     e.servicio.on("DELETE", "/gestion/api/quelvara/adjuntos/a2").respond(FakeResponse::empty(estado));
     EstudiosResidente tab("r1");
     tab.show();
-    QVERIFY(testkit::waitUntil([&]() { return tab.filas().size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return tab.tarjetas().size() == 2; }));
     const int lecturas = e.pedidos("GET", kR1 + "/adjuntos").size();
-    tab.filas().at(1)->findChild<QToolButton *>("borrarEstudio")->click();
+    Q_EMIT tab.listaTarjetas()->accion(1);
     DialogoConfirmar *d = nullptr;
     QVERIFY(testkit::waitUntil([&]() { return (d = tab.findChild<DialogoConfirmar *>()) != nullptr; }));
     QCOMPARE(d->windowTitle(), "¿Borrar este estudio?");
@@ -428,7 +426,7 @@ void TestEstudios::screenshots()
 
     auto *estudios = ficha->findChild<EstudiosResidente *>();
     ficha->tabs()->setCurrentWidget(estudios);
-    QVERIFY(testkit::waitUntil([&]() { return estudios->filas().size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return estudios->tarjetas().size() == 2; }));
     estudios->ver(AdjuntoResModel {.id = "adj-0001", .nombreOriginal = "Laboratorio_noviembre_2026.pdf",
                                    .mime = "application/pdf", .descripcion = QStringLiteral("Análisis de sangre de rutina")});
     QVERIFY(testkit::waitUntil([&]() { return qobject_cast<VisorEstudio *>(nav.currentPage()) != nullptr; }));

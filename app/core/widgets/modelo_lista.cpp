@@ -13,6 +13,13 @@ int ModeloListaBase::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : qMax(1, columnas());
 }
 
+QFont ModeloListaBase::fuenteNegrita()
+{
+    QFont f;
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
 QStringList ModeloListaBase::unicas(QStringList claves)
 {
     QHash<QString, int> vistas;

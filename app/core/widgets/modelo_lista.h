@@ -14,11 +14,15 @@
 //         this);
 //     modelo_->setFilas(valor.data);
 //
-// A table names its columns (setColumnas); each shows one value of the row.
+// A table names its columns (setColumnas); each shows one value of the row, optionally in a colour
+// of its own, on a ground of its own or in bold, under a header with an icon.
 
 #include "core/widgets/tarjeta.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QIcon>
 #include <QList>
 #include <QStringList>
 
@@ -50,6 +54,8 @@ protected:
     static QVariant datoDe(const DatosTarjeta &tarjeta, int role);
     // The keys made unique: a key seen before gets its occurrence appended.
     static QStringList unicas(QStringList claves);
+    // The application's font in bold, for a column in bold.
+    static QFont fuenteNegrita();
 
 private:
     QStringList claves_;
@@ -66,6 +72,13 @@ public:
         QString titulo;
         std::function<QVariant(const T &)> valor;
         Qt::Alignment alineacion = Qt::AlignLeft | Qt::AlignVCenter;
+        // Optional: the cell's text colour and ground (Qt::ForegroundRole, Qt::BackgroundRole; an
+        // invalid colour: the view's), its text in bold, and an icon before the header's title
+        // (the title is then also the header's tooltip).
+        std::function<QColor(const T &)> colorTexto;
+        std::function<QColor(const T &)> colorFondo;
+        bool negrita = false;
+        QIcon icono;
     };
 
     ModeloLista(Clave clave, Dibujo dibujo, QObject *parent = nullptr)
@@ -100,17 +113,37 @@ public:
         if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
             return {};
         const int fila = index.row();
-        if (!columnas_.isEmpty() && (role == Qt::DisplayRole || role == Qt::TextAlignmentRole)) {
+        if (!columnas_.isEmpty()) {
             const Columna &c = columnas_.at(index.column());
-            return role == Qt::DisplayRole ? c.valor(filas_.at(fila)) : QVariant(int(c.alineacion));
+            switch (role) {
+            case Qt::DisplayRole:
+                return c.valor(filas_.at(fila));
+            case Qt::TextAlignmentRole:
+                return QVariant(int(c.alineacion));
+            case Qt::ForegroundRole:
+                return colorDe(c.colorTexto, fila);
+            case Qt::BackgroundRole:
+                return colorDe(c.colorFondo, fila);
+            case Qt::FontRole:
+                return c.negrita ? QVariant(fuenteNegrita()) : QVariant();
+            default:
+                break;
+            }
         }
         return datoDe(tarjetas_.at(fila), role);
     }
 
     QVariant headerData(int seccion, Qt::Orientation orientacion, int role = Qt::DisplayRole) const override
     {
-        if (orientacion == Qt::Horizontal && role == Qt::DisplayRole && seccion >= 0 && seccion < columnas_.size())
-            return columnas_.at(seccion).titulo;
+        if (orientacion == Qt::Horizontal && seccion >= 0 && seccion < columnas_.size()) {
+            const Columna &c = columnas_.at(seccion);
+            if (role == Qt::DisplayRole)
+                return c.titulo;
+            if (role == Qt::DecorationRole && !c.icono.isNull())
+                return c.icono;
+            if (role == Qt::ToolTipRole && !c.icono.isNull())
+                return c.titulo;
+        }
         return ModeloListaBase::headerData(seccion, orientacion, role);
     }
 
@@ -147,6 +180,14 @@ protected:
     int columnas() const override { return int(columnas_.size()); }
 
 private:
+    QVariant colorDe(const std::function<QColor(const T &)> &color, int fila) const
+    {
+        if (!color)
+            return {};
+        const QColor c = color(filas_.at(fila));
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+
     Clave clave_;
     Dibujo dibujo_;
     QList<Columna> columnas_;

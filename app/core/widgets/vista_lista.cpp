@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/iconos.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -109,6 +110,48 @@ TablaDatos::TablaDatos(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// DelegadoDisco
+
+DelegadoDisco::DelegadoDisco(int lado, QObject *parent) : QStyledItemDelegate(parent), lado_(lado) { }
+
+void DelegadoDisco::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // The row's hover and selection as the view draws them, without the cell's own ground.
+    QStyleOptionViewItem fondo = option;
+    initStyleOption(&fondo, index);
+    fondo.text.clear();
+    fondo.backgroundBrush = QBrush();
+    fondo.icon = QIcon();
+    const QWidget *vista = option.widget;
+    QStyle *estilo = vista ? vista->style() : QApplication::style();
+    estilo->drawControl(QStyle::CE_ItemViewItem, &fondo, painter, vista);
+
+    const QRectF disco(option.rect.center().x() - lado_ / 2.0 + 0.5, option.rect.center().y() - lado_ / 2.0 + 0.5,
+                       lado_, lado_);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QVariant colorFondo = index.data(Qt::BackgroundRole);
+    if (colorFondo.isValid()) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colorFondo.value<QColor>());
+        painter->drawEllipse(disco);
+    }
+    QFont f = option.font;
+    f.setBold(true);
+    painter->setFont(f);
+    const QVariant colorTexto = index.data(Qt::ForegroundRole);
+    painter->setPen(colorTexto.isValid() ? colorTexto.value<QColor>() : option.palette.color(QPalette::Text));
+    painter->drawText(disco, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+QSize DelegadoDisco::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QSize base = QStyledItemDelegate::sizeHint(option, index);
+    return QSize(qMax(base.width(), lado_ + 8), qMax(base.height(), lado_ + 8));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 //  - VistaLista: either view with an empty state in its place while the model has no rows, one
 //    signal for choosing a row with a click or Enter, and one for a row's trailing action (a click
 //    on it, or the Menu key / Shift+F10 on the current row).
+//  - DelegadoDisco: a table's cell as a figure in a disc.
 //  - BotonTarjeta: one row that is a widget of its own (a fixed choice above a list), painted as the
 //    list's rows are.
 //
@@ -48,6 +49,22 @@ class TablaDatos : public QTableView
     Q_OBJECT
 public:
     explicit TablaDatos(QWidget *parent = nullptr);
+};
+
+// A cell of a table painted as a figure in a disc (a count, a mark): the cell's text in bold and
+// in its Qt::ForegroundRole colour, centred on a disc of its Qt::BackgroundRole colour, `lado`
+// pixels across. Set it on a column: tabla->setItemDelegateForColumn(1, new DelegadoDisco(30, tabla)).
+class DelegadoDisco : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit DelegadoDisco(int lado, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    int lado_;
 };
 
 class VistaLista : public QWidget

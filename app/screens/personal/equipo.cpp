@@ -7,36 +7,20 @@
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
-#include "core/widgets/boton_icono.h"
-#include "core/widgets/desplazable.h"
-#include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/vaciar.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
 #include "models/quelvara_model.h"
 #include "providers/personal_providers.h"
 #include "screens/personal/personal_form_screen.h"
-#include "screens/residentes/residentes_screen.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
-
-// A plain text label with a text role and a tone of the theme.
-QLabel *texto(const QString &t, const QString &rol, const QString &tono = {})
-{
-    auto *l = new QLabel(t);
-    l->setTextFormat(Qt::PlainText);
-    AppTheme::darRol(l, rol, tono);
-    return l;
-}
 
 QPushButton *segmento(const QString &t, const char *nombre)
 {
@@ -51,83 +35,33 @@ QPushButton *segmento(const QString &t, const char *nombre)
 
 // ---- card ----
 
-Equipo::Tarjeta::Tarjeta(const PersonalModel &persona, bool admin, std::function<void()> alTocar, QWidget *parent)
-    : QFrame(parent), persona_(persona), alTocar_(std::move(alTocar))
+DatosTarjeta Equipo::tarjeta(const PersonalModel &persona, bool admin)
 {
-    setObjectName(QStringLiteral("tarjetaPersonal"));
-    setProperty("card", true);
-    setProperty("static", !alTocar_);
-    setFixedWidth(kAncho);
-    if (alTocar_) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    setAccessibleName(persona.nombre);
-
-    auto *fila = new QHBoxLayout(this);
-    fila->setContentsMargins(14, 12, 10, 12);
-    fila->setSpacing(12);
-    avatar_ = new AvatarResidente(persona.nombre, 22, !persona.activo);
-    fila->addWidget(avatar_, 0, Qt::AlignTop);
-
-    auto *col = new QVBoxLayout;
-    col->setSpacing(2);
-    const QString gris = QStringLiteral("gris");
-    auto *nombre = texto(persona.nombre, QStringLiteral("tituloSeccion"));
-    nombre->setObjectName(QStringLiteral("tarjetaNombre"));
-    nombre->setWordWrap(true);
-    col->addWidget(nombre);
-    col->addWidget(texto(persona.puesto, {}, gris));
+    DatosTarjeta t {.titulo = persona.nombre, .subtitulo = persona.puesto, .chevron = admin};
+    t.avatar = DatosTarjeta::iniciales(persona.nombre);
+    if (!persona.activo)
+        t.colorAvatar = QColor::fromRgba(AppColors::muted);
     if (admin) {
-        auto linea = [&](const QString &t, const QString &color) {
-            auto *l = texto(t, QStringLiteral("pequena"), color);
-            lineas_ << l;
-            col->addWidget(l);
-        };
         if (persona.antiguedad)
-            linea(QStringLiteral("Antigüedad: ") + textoAntiguedad(persona.antiguedad), gris);
+            t.subtitulo += QStringLiteral("\nAntigüedad: ") + textoAntiguedad(persona.antiguedad);
         if (persona.sueldoBase)
-            linea(QStringLiteral("Sueldo: ") + pesos(*persona.sueldoBase), gris);
+            t.subtitulo += QStringLiteral("\nSueldo: ") + pesos(*persona.sueldoBase);
         if (!persona.activo && persona.fechaBaja)
-            linea(QStringLiteral("Baja: ") + fechaCorta(*persona.fechaBaja),
-                  QStringLiteral("error"));
+            t.chips << ChipTarjeta {QStringLiteral("Baja: ") + fechaCorta(*persona.fechaBaja), Tone::Error, {}};
     }
-    col->addStretch(1);
-    fila->addLayout(col, 1);
-
     if (persona.telefono && !persona.telefono->trimmed().isEmpty()) {
-        const QString tel = *persona.telefono;
-        whatsapp_ = new BotonIcono(QStringLiteral("chat"), QColor(0x25, 0xA8, 0x5A), QStringLiteral("WhatsApp"), 22);
-        whatsapp_->setObjectName(QStringLiteral("whatsapp"));
-        connect(whatsapp_, &QToolButton::clicked, this, [tel]() {
-            launch(nullptr, [tel]() -> QCoro::Task<> { co_await appservices::urlLauncher().open(direccionWhatsapp(tel)); });
-        });
-        fila->addWidget(whatsapp_, 0, Qt::AlignTop);
+        t.accion = QStringLiteral("chat");
+        t.nombreAccion = QStringLiteral("WhatsApp");
     }
-}
-
-QStringList Equipo::Tarjeta::lineas() const
-{
-    QStringList t;
-    for (const QLabel *l : lineas_)
-        t << l->text();
     return t;
 }
 
-void Equipo::Tarjeta::mouseReleaseEvent(QMouseEvent *event)
+void Equipo::_whatsapp(const PersonalModel &persona)
 {
-    if (alTocar_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        alTocar_();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void Equipo::Tarjeta::keyPressEvent(QKeyEvent *event)
-{
-    if (alTocar_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
-        alTocar_();
+    if (!persona.telefono || persona.telefono->trimmed().isEmpty())
         return;
-    }
-    QFrame::keyPressEvent(event);
+    const QString tel = *persona.telefono;
+    launch(nullptr, [tel]() -> QCoro::Task<> { co_await appservices::urlLauncher().open(direccionWhatsapp(tel)); });
 }
 
 // ---- tab ----
@@ -157,22 +91,24 @@ Equipo::Equipo(bool admin, QWidget *parent) : QWidget(parent), admin_(admin)
         columna->addLayout(fila);
     }
 
-    contenido_ = new QWidget;
-    auto *c = new QVBoxLayout(contenido_);
-    c->setContentsMargins(16, 16, 16, 80);
-    vacio_ = new QLabel;
-    vacio_->setObjectName(QStringLiteral("equipoVacio"));
-    vacio_->setAlignment(Qt::AlignCenter);
-    vacio_->setProperty("secondary", true);
-    vacio_->hide();
-    tarjetasCaja_ = new QWidget;
-    flujo_ = new Flujo(12, tarjetasCaja_);
-    c->addWidget(vacio_);
-    c->addWidget(tarjetasCaja_);
-    c->addStretch(1);
-    hueco_ = nuevoDesplazable(contenido_);
+    personas_ = new ModeloLista<PersonalModel>([](const PersonalModel &p) { return p.id; },
+                                               [admin](const PersonalModel &p) { return tarjeta(p, admin); }, this);
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    tarjetas->setObjectName(QStringLiteral("listaEquipo"));
+    tarjetas->setAjustada(true);
+    tarjetas->setModel(personas_);
+    lista_ = new VistaLista(tarjetas);
+    connect(lista_, &VistaLista::activada, this, [this](int fila) {
+        if (admin_)
+            _abrir(personas_->fila(fila));
+    });
+    connect(lista_, &VistaLista::accion, this, [this](int fila) { _whatsapp(personas_->fila(fila)); });
+    // Room under the last card for the floating "Sumar persona".
+    auto *columnaLista = new ColumnaCentrada(lista_, 760,
+                                             {.margenes = QMargins(16, 16, 16, 80), .desplazable = true,
+                                              .vertical = VerticalColumna::Arriba});
 
-    vista_ = new VistaAsincrona(hueco_, QStringLiteral("No pudimos cargar el personal."));
+    vista_ = new VistaAsincrona(columnaLista, QStringLiteral("No pudimos cargar el personal."));
     columna->addWidget(vista_, 1);
 
     if (admin_) {
@@ -204,26 +140,9 @@ void Equipo::setBajas(bool bajas)
 
 void Equipo::mirar()
 {
-    vista_->mostrar(personalProvider(bajas_), [this](const QList<PersonalModel> &lista) { dibujar(lista); });
-}
-
-QList<Equipo::Tarjeta *> Equipo::tarjetas() const
-{
-    return tarjetasCaja_->findChildren<Tarjeta *>(Qt::FindDirectChildrenOnly);
-}
-
-void Equipo::dibujar(const QList<PersonalModel> &lista)
-{
-    vaciarLayout(flujo_);
-    vacio_->setText(bajas_ ? QStringLiteral("No hay personal dado de baja.")
-                           : QStringLiteral("Todavía no cargaste al personal."));
-    vacio_->setVisible(lista.isEmpty());
-    for (const PersonalModel &p : lista) {
-        std::function<void()> tocar;
-        if (admin_)
-            tocar = [this, p]() { _abrir(p); };
-        flujo_->addWidget(new Tarjeta(p, admin_, std::move(tocar)));
-    }
+    lista_->setTextoVacio(bajas_ ? QStringLiteral("No hay personal dado de baja.")
+                                 : QStringLiteral("Todavía no cargaste al personal."));
+    vista_->mostrar(personalProvider(bajas_), [this](const QList<PersonalModel> &lista) { personas_->setFilas(lista); });
 }
 
 void Equipo::_abrir(std::optional<PersonalModel> persona)

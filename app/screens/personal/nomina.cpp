@@ -20,6 +20,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vaciar.h"
 #include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
 #include "models/quelvara_model.h"
 #include "providers/personal_providers.h"
 #include "screens/personal/montos.h"
@@ -275,186 +276,127 @@ void DialogoPagar::mostrarCbu()
     lineaCbu_->setVisible(cbu_ && medio() == QLatin1String("transferencia"));
 }
 
-// ---- person card ----
+// ---- rows ----
 
-FilaPersona::FilaPersona(const FilaNominaModel &fila, const QString &periodo, Nomina *nomina, QWidget *parent)
-    : QFrame(parent), fila_(fila), periodo_(periodo), nomina_(nomina)
-{
-    setObjectName(QStringLiteral("filaPersona"));
-    setProperty("card", true);
-    setProperty("static", true);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 12, 16, 8);
-    col->setSpacing(6);
-
-    auto *cabecera = new QHBoxLayout;
-    cabecera->setSpacing(8);
-    auto *nombre = texto(fila.nombre, QStringLiteral("nombreFila"));
-    cabecera->addWidget(nombre);
-    if (!fila.activo)
-        cabecera->addWidget(texto(QStringLiteral("(dado de baja)"), {}, QStringLiteral("error")));
-    cabecera->addStretch(1);
-    auto chip = [&](const QString &nombreIcono, const QString &t, const QColor &color) {
-        auto *caja = new QWidget;
-        caja->setObjectName(QStringLiteral("chipNomina"));
-        caja->setAttribute(Qt::WA_StyledBackground, true);
-        AppTheme::darRol(caja, QStringLiteral("chip"), AppTheme::nombreTono(color));
-        auto *f = new QHBoxLayout(caja);
-        f->setContentsMargins(8, 3, 10, 3);
-        f->setSpacing(4);
-        f->addWidget(icono(nombreIcono, color, 16));
-        auto *l = texto(t, QStringLiteral("negrita"), AppTheme::nombreTono(color));
-        chips_ << l;
-        f->addWidget(l);
-        cabecera->addWidget(caja);
-    };
-    if (fila.total > 0 && fila.pendiente == 0)
-        chip(QStringLiteral("check_circle"), QStringLiteral("Al día"), kVerde);
-    if (fila.pendiente > 0)
-        chip(QStringLiteral("schedule"), QStringLiteral("Falta ") + pesos(fila.pendiente), kRojo);
-    col->addLayout(cabecera);
-
-    QStringList partes {fila.puesto};
-    if (fila.antiguedad)
-        partes << textoAntiguedad(fila.antiguedad);
-    if (fila.sueldoBase)
-        partes << QStringLiteral("sueldo ") + pesos(*fila.sueldoBase);
-    linea_ = texto(partes.join(QStringLiteral(" · ")), {}, QStringLiteral("gris"));
-    col->addWidget(linea_);
-
-    QPointer<FilaPersona> self(this);
-    for (const PagoModel &pago : fila.pagos) {
-        const QColor color = pago.pagado() ? kVerde : kAmbar;
-        auto *caja = new QWidget;
-        caja->setObjectName(QStringLiteral("pago_") + pago.id);
-        caja->setAttribute(Qt::WA_StyledBackground, true);
-        AppTheme::darRol(caja, QStringLiteral("filaSuave"), AppTheme::nombreTono(color));
-        auto *f = new QHBoxLayout(caja);
-        f->setContentsMargins(10, 6, 6, 6);
-        f->setSpacing(10);
-        f->addWidget(icono(pago.pagado() ? QStringLiteral("check_circle") : QStringLiteral("schedule"), color, 20));
-        auto *textos = new QVBoxLayout;
-        textos->setSpacing(0);
-        QString primero = etiquetaConcepto(pago.concepto);
-        if (pago.detalle && !pago.detalle->isEmpty())
-            primero += QStringLiteral(" · ") + *pago.detalle;
-        textos->addWidget(texto(primero));
-        textos->addWidget(texto(estadoPago(pago), QStringLiteral("pequena"), AppTheme::nombreTono(color)));
-        f->addLayout(textos, 1);
-        auto *monto = texto(pesos(pago.monto), QStringLiteral("negrita"));
-        monto->setObjectName(QStringLiteral("montoPago"));
-        f->addWidget(monto);
-        if (!pago.pagado()) {
-            auto *pagar = new QPushButton(QStringLiteral("Pagar"));
-            pagar->setObjectName(QStringLiteral("pagar"));
-            AppTheme::darRol(pagar, QStringLiteral("pildora"), QStringLiteral("exito"));
-            connect(pagar, &QPushButton::clicked, this, [self, pago]() {
-                launch(self, [self, pago]() -> QCoro::Task<> {
-                    if (self)
-                        co_await self->_pagar(pago);
-                });
-            });
-            f->addWidget(pagar);
-        }
-        auto *mas = new BotonIcono(QStringLiteral("more_vert"), kGris, QStringLiteral("Más opciones"), 20);
-        mas->setObjectName(QStringLiteral("menuPago"));
-        auto *menu = new QMenu(mas);
-        menu->setObjectName(QStringLiteral("menuPago"));
-        connect(menu->addAction(QStringLiteral("Editar")), &QAction::triggered, this, [self, pago]() {
-            launch(self, [self, pago]() -> QCoro::Task<> {
-                if (self)
-                    co_await self->_editarPago(pago);
-            });
-        });
-        if (pago.pagado()) {
-            connect(menu->addAction(QStringLiteral("Volver a pendiente")), &QAction::triggered, this, [self, pago]() {
-                if (!self || !self->nomina_)
-                    return;
-                auto repo = state::Container::current()->read(personalRepositoryProvider);
-                QPointer<Nomina> n = self->nomina_;
-                launch(n, [n, repo, id = pago.id]() -> QCoro::Task<> {
-                    if (!n)
-                        co_return;
-                    QCoro::Task<> accion = n->_accion([repo, id]() { return repo->marcarPagado(id, false, std::nullopt, std::nullopt); });
-                    co_await std::move(accion);
-                });
-            });
-        }
-        connect(menu->addAction(QStringLiteral("Borrar")), &QAction::triggered, this, [self, pago]() {
-            if (!self || !self->nomina_)
-                return;
-            auto repo = state::Container::current()->read(personalRepositoryProvider);
-            QPointer<Nomina> n = self->nomina_;
-            const QString titulo = QStringLiteral("¿Borrar el pago ") + etiquetaConcepto(pago.concepto)
-                                   + QStringLiteral(" de ") + pesos(pago.monto) + QStringLiteral("?");
-            launch(n, [n, repo, id = pago.id, titulo]() -> QCoro::Task<> {
-                if (!n)
-                    co_return;
-                QCoro::Task<bool> pregunta = confirmar(n, titulo, QStringLiteral("Se borra de la nómina. No se puede deshacer."));
-                if (!co_await std::move(pregunta) || !n)
-                    co_return;
-                QCoro::Task<> accion = n->_accion([repo, id]() { return repo->borrarPago(id); });
-                co_await std::move(accion);
-            });
-        });
-        connect(mas, &QToolButton::clicked, this, [mas, menu]() { menu->popup(mas->mapToGlobal(QPoint(0, mas->height()))); });
-        f->addWidget(mas);
-        col->addWidget(caja);
-    }
-
-    auto *acciones = new QHBoxLayout;
-    auto *agregar = new QPushButton(QStringLiteral("Agregar pago"));
-    agregar->setObjectName(QStringLiteral("agregarPago"));
-    agregar->setProperty("class", QStringLiteral("text"));
-    agregar->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), kMorado, 18)));
-    auto *historial = new QPushButton(QStringLiteral("Historial"));
-    historial->setObjectName(QStringLiteral("historial"));
-    historial->setProperty("class", QStringLiteral("text"));
-    historial->setIcon(QIcon(iconoPixmap(QStringLiteral("history"), kMorado, 18)));
-    connect(agregar, &QPushButton::clicked, this, [self]() {
-        launch(self, [self]() -> QCoro::Task<> {
-            if (self)
-                co_await self->_editarPago(std::nullopt);
-        });
-    });
-    connect(historial, &QPushButton::clicked, this, [self]() {
-        launch(self, [self]() -> QCoro::Task<> {
-            if (self)
-                co_await self->_historial();
-        });
-    });
-    acciones->addWidget(agregar);
-    acciones->addWidget(historial);
-    acciones->addStretch(1);
-    col->addLayout(acciones);
-}
-
-QStringList FilaPersona::chips() const
+QStringList Nomina::chips(const FilaNominaModel &persona)
 {
     QStringList t;
-    for (const QLabel *l : chips_)
-        t << l->text();
+    if (persona.total > 0 && persona.pendiente == 0)
+        t << QStringLiteral("Al día");
+    if (persona.pendiente > 0)
+        t << QStringLiteral("Falta ") + pesos(persona.pendiente);
     return t;
 }
 
-QString FilaPersona::linea() const
+QString Nomina::linea(const FilaNominaModel &persona)
 {
-    return linea_->text();
+    QStringList partes {persona.puesto};
+    if (persona.antiguedad)
+        partes << textoAntiguedad(persona.antiguedad);
+    if (persona.sueldoBase)
+        partes << QStringLiteral("sueldo ") + pesos(*persona.sueldoBase);
+    return partes.join(QStringLiteral(" · "));
 }
 
-QCoro::Task<> FilaPersona::_editarPago(std::optional<PagoModel> pago)
+DatosTarjeta Nomina::tarjeta(const FilaNomina &fila)
 {
-    QPointer<FilaPersona> self(this);
-    auto *dialogo = new DialogoPago(fila_, pago, this);
+    DatosTarjeta t {.accion = QStringLiteral("more_vert"), .nombreAccion = QStringLiteral("Más opciones")};
+    if (!fila.pago) {
+        const FilaNominaModel &p = fila.persona;
+        t.titulo = p.nombre;
+        if (!p.activo)
+            t.titulo += QStringLiteral(" (dado de baja)");
+        t.subtitulo = linea(p);
+        t.avatar = DatosTarjeta::iniciales(p.nombre);
+        if (!p.activo)
+            t.colorAvatar = kGris;
+        if (p.total > 0 && p.pendiente == 0)
+            t.chips << ChipTarjeta {QStringLiteral("Al día"), Tone::Success, QStringLiteral("check_circle")};
+        if (p.pendiente > 0)
+            t.chips << ChipTarjeta {QStringLiteral("Falta ") + pesos(p.pendiente), Tone::Error, QStringLiteral("schedule")};
+        return t;
+    }
+    const PagoModel &pago = *fila.pago;
+    t.titulo = etiquetaConcepto(pago.concepto);
+    if (pago.detalle && !pago.detalle->isEmpty())
+        t.titulo += QStringLiteral(" · ") + *pago.detalle;
+    t.subtitulo = estadoPago(pago);
+    t.icono = pago.pagado() ? QStringLiteral("check_circle") : QStringLiteral("schedule");
+    t.colorIcono = pago.pagado() ? kVerde : kAmbar;
+    t.chips << ChipTarjeta {pesos(pago.monto), pago.pagado() ? std::optional(Tone::Success) : std::optional(Tone::Warning), {}};
+    t.nombreAccion = QStringLiteral("Más opciones de ") + t.titulo;
+    return t;
+}
+
+QStringList Nomina::opciones(const FilaNomina &fila)
+{
+    if (!fila.pago)
+        return {QStringLiteral("Agregar pago"), QStringLiteral("Historial")};
+    QStringList o;
+    if (!fila.pago->pagado())
+        o << QStringLiteral("Pagar");
+    o << QStringLiteral("Editar");
+    if (fila.pago->pagado())
+        o << QStringLiteral("Volver a pendiente");
+    o << QStringLiteral("Borrar");
+    return o;
+}
+
+void Nomina::elegir(const FilaNomina &fila, const QString &opcion)
+{
+    QPointer<Nomina> self(this);
+    const FilaNominaModel persona = fila.persona;
+    const QString periodo = fila.periodo;
+    const std::optional<PagoModel> pago = fila.pago;
+    if (opcion == QLatin1String("Agregar pago") || opcion == QLatin1String("Editar")) {
+        launch(this, [self, persona, periodo, pago]() -> QCoro::Task<> {
+            if (self)
+                co_await self->_editarPago(persona, periodo, pago);
+        });
+    } else if (opcion == QLatin1String("Historial")) {
+        launch(this, [self, persona]() -> QCoro::Task<> {
+            if (self)
+                co_await self->_historial(persona);
+        });
+    } else if (opcion == QLatin1String("Pagar") && pago) {
+        launch(this, [self, persona, pago]() -> QCoro::Task<> {
+            if (self)
+                co_await self->_pagar(persona, *pago);
+        });
+    } else if (pago && (opcion == QLatin1String("Volver a pendiente") || opcion == QLatin1String("Borrar"))) {
+        auto repo = state::Container::current()->read(personalRepositoryProvider);
+        const bool borrar = opcion == QLatin1String("Borrar");
+        const QString titulo = QStringLiteral("¿Borrar el pago ") + etiquetaConcepto(pago->concepto)
+                               + QStringLiteral(" de ") + pesos(pago->monto) + QStringLiteral("?");
+        launch(this, [self, repo, borrar, titulo, id = pago->id]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            if (borrar) {
+                QCoro::Task<bool> pregunta = confirmar(self, titulo, QStringLiteral("Se borra de la nómina. No se puede deshacer."));
+                if (!co_await std::move(pregunta) || !self)
+                    co_return;
+            }
+            QCoro::Task<> accion = self->_accion([repo, borrar, id]() {
+                return borrar ? repo->borrarPago(id) : repo->marcarPagado(id, false, std::nullopt, std::nullopt);
+            });
+            co_await std::move(accion);
+        });
+    }
+}
+
+QCoro::Task<> Nomina::_editarPago(FilaNominaModel persona, QString periodo, std::optional<PagoModel> pago)
+{
+    QPointer<Nomina> self(this);
+    auto *dialogo = new DialogoPago(persona, pago, this);
     const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
     dialogo->deleteLater();
-    if (r != QDialog::Accepted || !nomina_ || !AppNavigator::muestra(nomina_))
+    if (r != QDialog::Accepted || !AppNavigator::muestra(this))
         co_return;
     CuerpoPago cuerpo;
-    cuerpo.personalId = fila_.personalId;
-    cuerpo.periodo = periodo_;
+    cuerpo.personalId = persona.personalId;
+    cuerpo.periodo = periodo;
     cuerpo.concepto = dialogo->concepto()->currentData().toString();
     cuerpo.monto = dialogo->montoLeido();
     cuerpo.detalle = textoONull(dialogo->detalle()->text());
@@ -462,77 +404,57 @@ QCoro::Task<> FilaPersona::_editarPago(std::optional<PagoModel> pago)
         cuerpo.pagadoAt = appClock().now().toLocalTime().date();
     const std::optional<QString> id = pago ? std::optional(pago->id) : std::nullopt;
     auto repo = state::Container::current()->read(personalRepositoryProvider);
-    QPointer<Nomina> n = nomina_;
-    QCoro::Task<> accion = n->_accion([repo, id, cuerpo]() { return repo->guardarPago(id, cuerpo); });
+    QCoro::Task<> accion = _accion([repo, id, cuerpo]() { return repo->guardarPago(id, cuerpo); });
     co_await std::move(accion);
 }
 
-QCoro::Task<> FilaPersona::_pagar(PagoModel pago)
+QCoro::Task<> Nomina::_pagar(FilaNominaModel persona, PagoModel pago)
 {
-    QPointer<FilaPersona> self(this);
-    auto *dialogo = new DialogoPagar(fila_, pago, this);
+    QPointer<Nomina> self(this);
+    auto *dialogo = new DialogoPagar(persona, pago, this);
     const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
     dialogo->deleteLater();
-    if (r != QDialog::Accepted || !nomina_ || !AppNavigator::muestra(nomina_))
+    if (r != QDialog::Accepted || !AppNavigator::muestra(this))
         co_return;
     const QDate fecha = dialogo->fecha();
     const QString medio = dialogo->medio();
     auto repo = state::Container::current()->read(personalRepositoryProvider);
-    QPointer<Nomina> n = nomina_;
-    QCoro::Task<> accion = n->_accion([repo, id = pago.id, fecha, medio]() {
+    QCoro::Task<> accion = _accion([repo, id = pago.id, fecha, medio]() {
         return repo->marcarPagado(id, true, fecha, medio);
     });
     co_await std::move(accion);
 }
 
-QCoro::Task<> FilaPersona::_historial()
+QCoro::Task<> Nomina::_historial(FilaNominaModel persona)
 {
-    auto *dialogo = new MarcoDialogo(QStringLiteral("Pagos a ") + fila_.nombre, this);
+    auto *dialogo = new MarcoDialogo(QStringLiteral("Pagos a ") + persona.nombre, this);
     dialogo->setObjectName(QStringLiteral("historialPagos"));
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     QVBoxLayout *col = dialogo->cuerpo();
 
-    auto *lista = new QWidget;
-    auto *filas = new QVBoxLayout(lista);
-    filas->setContentsMargins(0, 0, 0, 0);
-    filas->setSpacing(2);
-    auto *vacio = new QLabel(QStringLiteral("Todavía no hay pagos."));
-    vacio->setObjectName(QStringLiteral("historialVacio"));
-    vacio->setProperty("secondary", true);
-    vacio->setAlignment(Qt::AlignCenter);
-    auto *caja = new QWidget;
-    auto *cajaCol = new QVBoxLayout(caja);
-    cajaCol->setContentsMargins(0, 0, 0, 0);
-    cajaCol->addWidget(vacio);
-    cajaCol->addWidget(lista);
-    cajaCol->addStretch(1);
-    auto *vista = new VistaAsincrona(nuevoDesplazable(caja), QStringLiteral("No pudimos cargar el historial."));
+    auto *pagos = new ModeloLista<PagoModel>(
+            [](const PagoModel &p) { return p.id; },
+            [](const PagoModel &p) {
+                QString titulo = p.periodo + QStringLiteral(" · ") + etiquetaConcepto(p.concepto);
+                if (p.detalle && !p.detalle->isEmpty())
+                    titulo += QStringLiteral(" (") + *p.detalle + QStringLiteral(")");
+                return DatosTarjeta {.titulo = titulo,
+                                     .subtitulo = estadoPago(p),
+                                     .icono = p.pagado() ? QStringLiteral("check_circle") : QStringLiteral("schedule"),
+                                     .colorIcono = p.pagado() ? kVerde : kAmbar,
+                                     .chips = {ChipTarjeta {pesos(p.monto), {}, {}}}};
+            },
+            dialogo);
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    tarjetas->setObjectName(QStringLiteral("listaHistorial"));
+    tarjetas->setModel(pagos);
+    auto *lista = new VistaLista(tarjetas);
+    lista->setTextoVacio(QStringLiteral("Todavía no hay pagos."));
+    auto *vista = new VistaAsincrona(lista, QStringLiteral("No pudimos cargar el historial."));
     vista->setFixedSize(460, 420);
-    vista->mostrar(historialPagosProvider(fila_.personalId), [filas, vacio](const QList<PagoModel> &pagos) {
-        vaciarLayout(filas);
-        vacio->setVisible(pagos.isEmpty());
-        for (const PagoModel &p : pagos) {
-            const QColor color = p.pagado() ? kVerde : kAmbar;
-            auto *fila = new QWidget;
-            fila->setObjectName(QStringLiteral("lineaHistorial"));
-            auto *f = new QHBoxLayout(fila);
-            f->setContentsMargins(4, 4, 8, 4);
-            f->setSpacing(10);
-            f->addWidget(icono(p.pagado() ? QStringLiteral("check_circle") : QStringLiteral("schedule"), color, 20));
-            auto *textos = new QVBoxLayout;
-            textos->setSpacing(0);
-            QString titulo = p.periodo + QStringLiteral(" · ") + etiquetaConcepto(p.concepto);
-            if (p.detalle && !p.detalle->isEmpty())
-                titulo += QStringLiteral(" (") + *p.detalle + QStringLiteral(")");
-            textos->addWidget(texto(titulo));
-            textos->addWidget(texto(estadoPago(p), QStringLiteral("pequena"), QStringLiteral("gris")));
-            f->addLayout(textos, 1);
-            f->addWidget(texto(pesos(p.monto), QStringLiteral("negrita")));
-            filas->addWidget(fila);
-        }
-    });
+    vista->mostrar(historialPagosProvider(persona.personalId), [pagos](const QList<PagoModel> &lista) { pagos->setFilas(lista); });
     col->addWidget(vista);
     dialogo->acciones({{QStringLiteral("Cerrar"), MarcoDialogo::Cancelar, "cerrar"}});
     co_await abrirDialogo(dialogo);
@@ -578,11 +500,33 @@ Nomina::Nomina(QWidget *parent) : QWidget(parent)
     vacio_->setObjectName(QStringLiteral("nominaVacia"));
     vacio_->setProperty("secondary", true);
     c->addWidget(vacio_);
-    filasCaja_ = new QWidget;
-    filas_ = new QVBoxLayout(filasCaja_);
-    filas_->setContentsMargins(0, 0, 0, 0);
-    filas_->setSpacing(10);
-    c->addWidget(filasCaja_);
+    filas_ = new ModeloLista<FilaNomina>(
+            [](const FilaNomina &f) -> QString {
+                return f.persona.personalId + QChar(0x1F) + (f.pago ? f.pago->id : QString());
+            },
+            &Nomina::tarjeta, this);
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    tarjetas->setObjectName(QStringLiteral("listaNomina"));
+    tarjetas->setAjustada(true);
+    tarjetas->setModel(filas_);
+    lista_ = new VistaLista(tarjetas);
+    connect(lista_, &VistaLista::accion, this, [this, tarjetas](int fila) {
+        const FilaNomina f = filas_->fila(fila);
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("menuPago"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (const QString &o : opciones(f))
+            connect(menu->addAction(o), &QAction::triggered, this, [this, f, o]() { elegir(f, o); });
+        const QRect celda = tarjetas->visualRect(filas_->index(fila, 0));
+        const QRect boton = DelegadoTarjeta::rectAccion(filas_->tarjeta(fila), DelegadoTarjeta::Estilo::fila, celda);
+        menu->popup(tarjetas->viewport()->mapToGlobal(boton.isEmpty() ? celda.center() : boton.bottomLeft()));
+    });
+    // Choosing a row: a member's "Agregar pago", a pending payment's "Pagar", a paid one's "Editar".
+    connect(lista_, &VistaLista::activada, this, [this](int fila) {
+        const FilaNomina f = filas_->fila(fila);
+        elegir(f, opciones(f).first());
+    });
+    c->addWidget(lista_);
     c->addStretch(1);
     auto *ancho = new QWidget;
     auto *centro = new QHBoxLayout(ancho);
@@ -616,9 +560,14 @@ QList<CifraNomina *> Nomina::cifras() const
     return cifrasCaja_->findChildren<CifraNomina *>(Qt::FindDirectChildrenOnly);
 }
 
-QList<FilaPersona *> Nomina::filas() const
+QList<FilaNominaModel> Nomina::personas() const
 {
-    return filasCaja_->findChildren<FilaPersona *>(Qt::FindDirectChildrenOnly);
+    QList<FilaNominaModel> out;
+    for (const FilaNomina &f : filas_->filas()) {
+        if (!f.pago)
+            out << f.persona;
+    }
+    return out;
 }
 
 void Nomina::dibujar(const NominaModel &n)
@@ -631,9 +580,13 @@ void Nomina::dibujar(const NominaModel &n)
     nota_->setText(notaSinCargar(n.sinCargar));
     nota_->setVisible(n.sinCargar >= 1);
     vacio_->setVisible(n.data.isEmpty());
-    vaciarLayout(filas_);
-    for (const FilaNominaModel &f : n.data)
-        filas_->addWidget(new FilaPersona(f, n.periodo, this));
+    QList<FilaNomina> filas;
+    for (const FilaNominaModel &f : n.data) {
+        filas << FilaNomina {f, n.periodo, std::nullopt};
+        for (const PagoModel &p : f.pagos)
+            filas << FilaNomina {f, n.periodo, p};
+    }
+    filas_->setFilas(filas);
 }
 
 void Nomina::aviso(const QString &texto)

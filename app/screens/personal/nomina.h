@@ -1,6 +1,7 @@
 #pragma once
 // The "Nómina" tab (administrators only): one month's payroll. Its totals as three tiles, a note
-// when people have nothing loaded, then one card per staff member with the month's payments. From
+// when people have nothing loaded, then a list of the staff members, each followed by the month's
+// payments. From
 // here the administrator loads the month's salaries, adds, edits, pays, returns to pending and
 // deletes payments, and opens a person's history. Every change goes to the service and the month
 // is read again from it; a refusal is said in a transient message and leaves the month as it was.
@@ -8,6 +9,7 @@
 #include "core/state/state.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/dialogo.h"
+#include "core/widgets/modelo_lista.h"
 #include "models/personal_model.h"
 
 #include <QColor>
@@ -31,6 +33,7 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class VistaAsincrona;
+class VistaLista;
 
 // A figure of the month: icon and value in the colour over its label, on the colour at 8%.
 class CifraNomina : public QFrame
@@ -112,28 +115,15 @@ private:
     class CampoFecha *campoFecha_;
 };
 
-// One staff member's card of the month.
-class FilaPersona : public QFrame
+// A row of the month's list: a staff member (no `pago`), or one of the member's payments under it.
+// Each carries the month it was read for, which its actions post to.
+struct FilaNomina
 {
-    Q_OBJECT
-public:
-    FilaPersona(const FilaNominaModel &fila, const QString &periodo, Nomina *nomina, QWidget *parent = nullptr);
+    FilaNominaModel persona;
+    QString periodo;
+    std::optional<PagoModel> pago;
 
-    const FilaNominaModel &fila() const { return fila_; }
-    // "Al día", "Falta $ 0,01" or empty.
-    QStringList chips() const;
-    QString linea() const;
-
-    QCoro::Task<> _editarPago(std::optional<PagoModel> pago);
-    QCoro::Task<> _pagar(PagoModel pago);
-    QCoro::Task<> _historial();
-
-private:
-    FilaNominaModel fila_;
-    QString periodo_;
-    QPointer<Nomina> nomina_;
-    QLabel *linea_;
-    QList<QLabel *> chips_;
+    bool operator==(const FilaNomina &) const = default;
 };
 
 class Nomina : public QWidget
@@ -153,9 +143,31 @@ public:
     QPushButton *generar() const { return generar_; }
     VistaAsincrona *vista() const { return vista_; }
     QList<CifraNomina *> cifras() const;
-    QList<FilaPersona *> filas() const;
+    // The month's rows: each member, then the member's payments.
+    const ModeloLista<FilaNomina> *filas() const { return filas_; }
+    VistaLista *lista() const { return lista_; }
+    // The members shown, in order.
+    QList<FilaNominaModel> personas() const;
+
+    // What a row shows: a member with the initials, "(dado de baja)", the position, seniority and
+    // salary, "Al día" or "Falta $ ..." as a chip; a payment with its concept, its state and its
+    // amount. Both have "Más opciones".
+    static DatosTarjeta tarjeta(const FilaNomina &fila);
+    // "Al día", "Falta $ 0,01" or none.
+    static QStringList chips(const FilaNominaModel &persona);
+    static QString linea(const FilaNominaModel &persona);
+    // The options of a row's "Más opciones": "Agregar pago" and "Historial" on a member; "Pagar"
+    // (pending), "Editar", "Volver a pendiente" (paid) and "Borrar" on a payment.
+    static QStringList opciones(const FilaNomina &fila);
+    // Runs the option named `opcion` of the row.
+    void elegir(const FilaNomina &fila, const QString &opcion);
     QLabel *nota() const { return nota_; }
     QLabel *vacio() const { return vacio_; }
+
+    // A payment of `persona` for `periodo`, new (none) or existing, through its dialog.
+    QCoro::Task<> _editarPago(FilaNominaModel persona, QString periodo, std::optional<PagoModel> pago);
+    QCoro::Task<> _pagar(FilaNominaModel persona, PagoModel pago);
+    QCoro::Task<> _historial(FilaNominaModel persona);
 
     // Loads the shown month's salaries.
     QCoro::Task<> _generar();
@@ -174,6 +186,6 @@ private:
     Flujo *cifras_;
     QLabel *nota_;
     QLabel *vacio_;
-    QVBoxLayout *filas_;
-    QWidget *filasCaja_;
+    ModeloLista<FilaNomina> *filas_;
+    VistaLista *lista_;
 };

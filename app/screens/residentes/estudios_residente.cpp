@@ -6,7 +6,6 @@
 #include "core/network/validation_errors.h"
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
-#include "core/widgets/boton_icono.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/spinner.h"
@@ -16,75 +15,8 @@
 #include "screens/residentes/widgets/visor_estudio.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-namespace {
-
-// One study: a card that opens its file when clicked (or with Enter / Space).
-class FilaEstudio : public QFrame
-{
-public:
-    FilaEstudio(const AdjuntoResModel &a, std::function<void()> abrir, std::function<void()> borrar)
-        : abrir_(std::move(abrir))
-    {
-        setObjectName(QStringLiteral("filaEstudio"));
-        setProperty("card", true);
-        setProperty("adjuntoId", a.id);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        auto *fila = new QHBoxLayout(this);
-        fila->setContentsMargins(12, 10, 8, 10);
-        fila->setSpacing(12);
-        const bool pdf = VisorEstudio::esPdf(a);
-        fila->addWidget(insigniaRedonda(pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image"),
-                                        QColor::fromRgba(pdf ? AppColors::error : AppColors::purple), 40));
-        auto *textos = new QVBoxLayout;
-        textos->setSpacing(2);
-        const bool conDescripcion = a.descripcion && !a.descripcion->isEmpty();
-        auto *titulo = new QLabel(conDescripcion ? *a.descripcion : a.nombreOriginal);
-        titulo->setObjectName(QStringLiteral("estudioTitulo"));
-        titulo->setTextFormat(Qt::PlainText);
-        AppTheme::darRol(titulo, QStringLiteral("negrita"));
-        textos->addWidget(titulo);
-        QString linea = fechaHora(a.createdAt);
-        if (conDescripcion)
-            linea += QStringLiteral(" · ") + a.nombreOriginal;
-        auto *segunda = new QLabel(linea);
-        segunda->setObjectName(QStringLiteral("estudioLinea"));
-        segunda->setTextFormat(Qt::PlainText);
-        segunda->setProperty("secondary", true);
-        textos->addWidget(segunda);
-        fila->addLayout(textos, 1);
-        auto *quitar = new BotonIcono(QStringLiteral("delete_outline"), QColor::fromRgba(AppColors::muted),
-                                      QStringLiteral("Borrar"));
-        quitar->setObjectName(QStringLiteral("borrarEstudio"));
-        QObject::connect(quitar, &QToolButton::clicked, this, std::move(borrar));
-        fila->addWidget(quitar);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            abrir_();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            abrir_();
-        else
-            QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> abrir_;
-};
-
-} // namespace
 
 const QStringList &EstudiosResidente::extensiones()
 {
@@ -113,16 +45,27 @@ EstudiosResidente::EstudiosResidente(const QString &residenteId, QWidget *parent
     connect(subir_, &QPushButton::clicked, this, &EstudiosResidente::subir);
     filaAcciones->addWidget(subir_);
     columna()->addWidget(encabezado(QStringLiteral("Estudios y documentos"), acciones));
-    listar<AdjuntoResModel>(adjuntosResProvider(residenteId), QStringLiteral("No pudimos cargar los estudios."),
-                            QStringLiteral("Todavía no hay estudios cargados."),
-                            [this](const AdjuntoResModel &a) -> QWidget * { return fila(a); });
+    listarTarjetas<AdjuntoResModel>(
+            adjuntosResProvider(residenteId), QStringLiteral("No pudimos cargar los estudios."),
+            QStringLiteral("Todavía no hay estudios cargados."), [](const AdjuntoResModel &a) { return a.id; },
+            &EstudiosResidente::tarjeta, [this](const AdjuntoResModel &a) { borrar(a); },
+            [this](const AdjuntoResModel &a) { ver(a); });
 }
 
-QWidget *EstudiosResidente::fila(const AdjuntoResModel &a)
+DatosTarjeta EstudiosResidente::tarjeta(const AdjuntoResModel &a)
 {
-    QPointer<EstudiosResidente> self(this);
-    return new FilaEstudio(
-            a, [self, a]() { if (self) self->ver(a); }, [self, a]() { if (self) self->borrar(a); });
+    const bool pdf = VisorEstudio::esPdf(a);
+    const bool conDescripcion = a.descripcion && !a.descripcion->isEmpty();
+    QString linea = fechaHora(a.createdAt);
+    if (conDescripcion)
+        linea += QStringLiteral(" · ") + a.nombreOriginal;
+    return DatosTarjeta {.titulo = conDescripcion ? *a.descripcion : a.nombreOriginal,
+                         .subtitulo = linea,
+                         .icono = pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image"),
+                         .colorIcono = QColor::fromRgba(pdf ? AppColors::error : AppColors::purple),
+                         .insigniaIcono = true,
+                         .accion = QStringLiteral("delete_outline"),
+                         .nombreAccion = QStringLiteral("Borrar")};
 }
 
 void EstudiosResidente::setSubiendo(bool subiendo)

@@ -1,7 +1,8 @@
 #pragma once
 // The "Estudios" tab of a resident's record: the photos and PDF files kept for the resident.
 // "Subir foto o PDF" uploads one or more files, one after another, all with one optional
-// description; a line opens its file on a page of its own; "Borrar" deletes it after a question.
+// description; a row opens its file on a page of its own; its "Borrar" action deletes it after a
+// question.
 // Every failure is said in a transient message.
 
 #include "models/quelvara_model.h"
@@ -27,8 +28,10 @@ public:
     void ver(const AdjuntoResModel &adjunto);
     void borrar(const AdjuntoResModel &adjunto);
 
+    // A study as a card: its description (else its file name), when it was loaded, a badge of its kind.
+    static DatosTarjeta tarjeta(const AdjuntoResModel &adjunto);
+
 private:
-    QWidget *fila(const AdjuntoResModel &adjunto);
     void setSubiendo(bool subiendo);
 
     QPushButton *subir_;

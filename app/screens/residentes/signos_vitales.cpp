@@ -8,13 +8,9 @@
 #include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
-#include "core/widgets/centered_column.h"
 #include "core/widgets/dialogo.h"
-#include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/spinner.h"
 #include "providers/quelvara_providers.h"
-#include "screens/residentes/widgets/piezas_clinica.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +18,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,29 +68,14 @@ QList<ChipSigno> FilaSigno::chips(const SignoVitalModel &s)
     return c;
 }
 
-FilaSigno::FilaSigno(const SignoVitalModel &s, QWidget *parent) : QFrame(parent)
+DatosTarjeta FilaSigno::tarjeta(const SignoVitalModel &s)
 {
-    setObjectName(QStringLiteral("filaSigno"));
-    setProperty("card", true);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(14, 12, 14, 12);
-    col->setSpacing(8);
-    auto *hora = texto(fechaHora(s.tomadoAt), "horaSigno");
-    AppTheme::darRol(hora, QStringLiteral("negrita"));
-    col->addWidget(hora);
-    const QList<ChipSigno> lista = chips(s);
-    if (!lista.isEmpty()) {
-        auto *grupo = new QWidget;
-        auto *flujo = new Flujo(6, grupo);
-        for (const ChipSigno &c : lista)
-            flujo->addWidget(chipClinico(c.icono, c.texto, c.anormal ? TonoChip::alerta : TonoChip::normal));
-        col->addWidget(grupo);
-    }
-    if (s.nota && !s.nota->isEmpty()) {
-        auto *nota = texto(*s.nota, "notaSigno");
-        nota->setProperty("secondary", true);
-        col->addWidget(nota);
-    }
+    DatosTarjeta t {.titulo = fechaHora(s.tomadoAt)};
+    if (s.nota)
+        t.subtitulo = *s.nota;
+    for (const ChipSigno &c : chips(s))
+        t.chips << ChipTarjeta {c.texto, c.anormal ? std::optional(Tone::Error) : std::nullopt, c.icono};
+    return t;
 }
 
 // ---- dialog ----
@@ -228,13 +208,9 @@ QCoro::Task<bool> FormSignos::pedir(QWidget *parent, QString residenteId)
 
 // ---- tab ----
 
-SignosVitales::SignosVitales(const QString &residenteId, QWidget *parent) : QWidget(parent), residenteId_(residenteId)
+SignosVitales::SignosVitales(const QString &residenteId, QWidget *parent) : PestanaClinica(residenteId, 900, parent)
 {
     setObjectName(QStringLiteral("SignosVitales"));
-    auto *pagina = new ColumnaCentrada(900, {.margenes = QMargins(16, 16, 16, 24), .desplazable = true,
-                                             .vertical = ColumnaCentrada::Vertical::Arriba});
-    QVBoxLayout *col = pagina->column();
-    col->setSpacing(10);
     auto *cabecera = new QHBoxLayout;
     auto *titulo = texto(QStringLiteral("Controles"));
     AppTheme::darRol(titulo, QStringLiteral("tituloSeccion"));
@@ -245,61 +221,29 @@ SignosVitales::SignosVitales(const QString &residenteId, QWidget *parent) : QWid
     cargar->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), Qt::white, 18)));
     connect(cargar, &QPushButton::clicked, this, &SignosVitales::_cargar);
     cabecera->addWidget(cargar);
-    col->addLayout(cabecera);
-
-    auto *partes = new QWidget;
-    partes_ = new QStackedLayout(partes);
-    partes_->addWidget(cargandoCentrado(24));
-    auto *error = texto(QStringLiteral("No pudimos cargar los controles."), "errorControles");
-    error->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    partes_->addWidget(error);
-    auto *vacio = texto(QStringLiteral("Todavía no hay controles."), "sinControles");
-    vacio->setProperty("secondary", true);
-    vacio->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    partes_->addWidget(vacio);
-    lista_ = new QWidget;
-    filas_ = new QVBoxLayout(lista_);
-    filas_->setContentsMargins(0, 0, 0, 0);
-    filas_->setSpacing(10);
-    partes_->addWidget(lista_);
-    col->addWidget(partes);
-    col->addStretch(1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pagina);
-
-    if (state::Container *c = state::Container::current()) {
-        watch_ = state::watch(this, *c, signosProvider(residenteId_), [this](const auto &v) {
-            if (v.hasValue())
-                dibujar(v.value());
-            else
-                partes_->setCurrentIndex(v.hasError() && !v.isLoading() ? 1 : 0);
-        });
-    }
+    columna()->addLayout(cabecera);
+    listarTarjetas<SignoVitalModel>(signosProvider(residenteId), QStringLiteral("No pudimos cargar los controles."),
+                                    QStringLiteral("Todavía no hay controles."),
+                                    [](const SignoVitalModel &s) { return s.id; }, &FilaSigno::tarjeta);
+    columna()->addStretch(1);
 }
 
 QString SignosVitales::estado() const
 {
-    static const char *const nombres[] = {"cargando", "error", "vacio", "lista"};
-    return QLatin1String(nombres[partes_->currentIndex()]);
-}
-
-void SignosVitales::dibujar(const QList<SignoVitalModel> &lista)
-{
-    while (QLayoutItem *item = filas_->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
+    switch (vista()->estado()) {
+    case VistaAsincrona::Estado::cargando:
+        return QStringLiteral("cargando");
+    case VistaAsincrona::Estado::error:
+        return QStringLiteral("error");
+    case VistaAsincrona::Estado::contenido:
+        break;
     }
-    for (const SignoVitalModel &s : lista)
-        filas_->addWidget(new FilaSigno(s));
-    partes_->setCurrentIndex(lista.isEmpty() ? 2 : 3);
+    return listaTarjetas()->vacia() ? QStringLiteral("vacio") : QStringLiteral("lista");
 }
 
 void SignosVitales::_cargar()
 {
-    const QString id = residenteId_;
+    const QString id = residenteId();
     QPointer<SignosVitales> self(this);
     launch(this, [self, id]() -> QCoro::Task<> {
         QCoro::Task<bool> dialogo = FormSignos::pedir(self, id);

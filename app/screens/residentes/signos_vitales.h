@@ -5,7 +5,9 @@
 
 #include "core/state/state.h"
 #include "core/widgets/dialogo.h"
+#include "core/widgets/tarjeta.h"
 #include "models/quelvara_model.h"
+#include "screens/residentes/widgets/pestana_clinica.h"
 #include "services/quelvara_cuerpos.h"
 
 #include <QDialog>
@@ -17,8 +19,6 @@
 class CampoTexto;
 class QLabel;
 class QPushButton;
-class QStackedLayout;
-class QVBoxLayout;
 
 struct ChipSigno
 {
@@ -29,14 +29,13 @@ struct ChipSigno
     bool operator==(const ChipSigno &) const = default;
 };
 
-class FilaSigno : public QFrame
+// One control as a card of the list: the time as its title, the measures as chips (red outside
+// their range), the note under it.
+struct FilaSigno
 {
-    Q_OBJECT
-public:
-    explicit FilaSigno(const SignoVitalModel &s, QWidget *parent = nullptr);
-
     // The measures present, in the card's order, with their range marks.
     static QList<ChipSigno> chips(const SignoVitalModel &s);
+    static DatosTarjeta tarjeta(const SignoVitalModel &s);
 };
 
 class FormSignos : public MarcoDialogo
@@ -66,7 +65,7 @@ private:
     bool guardando_ = false;
 };
 
-class SignosVitales : public QWidget
+class SignosVitales : public PestanaClinica
 {
     Q_OBJECT
 public:
@@ -75,13 +74,4 @@ public:
     void _cargar();
     // The part under the header: "cargando", "error", "vacio" or "lista".
     QString estado() const;
-
-private:
-    void dibujar(const QList<SignoVitalModel> &lista);
-
-    QString residenteId_;
-    QStackedLayout *partes_;
-    QWidget *lista_;
-    QVBoxLayout *filas_;
-    state::Watch watch_;
 };

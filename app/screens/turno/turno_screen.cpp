@@ -8,7 +8,6 @@
 #include "core/widgets/desplazable.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/vaciar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "providers/personal_providers.h"
 #include "providers/quelvara_providers.h"
@@ -22,12 +21,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 using namespace operaciones;
@@ -44,31 +40,13 @@ void abrirResidente(QWidget *desde, const QString &id)
         nav->push(new ResidenteScreen(id));
 }
 
-// A feed line that opens its resident's record when clicked (when it has one).
-class LineaClicable : public QWidget
+// A feed line as a card; one with a resident leads to the record.
+DatosTarjeta lineaDe(const AnotacionModel &a)
 {
-public:
-    LineaClicable(const AnotacionModel &a) : residenteId_(a.residenteId)
-    {
-        setObjectName(QStringLiteral("lineaParte"));
-        auto *c = new QVBoxLayout(this);
-        c->setContentsMargins(0, 0, 0, 0);
-        c->addWidget(new LineaAnotacion(a, true));
-        if (residenteId_)
-            setCursor(Qt::PointingHandCursor);
-    }
-    bool abre() const { return residenteId_.has_value(); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && residenteId_)
-            abrirResidente(this, *residenteId_);
-    }
-
-private:
-    std::optional<QString> residenteId_;
-};
+    DatosTarjeta t = LineaAnotacion::tarjeta(a, true);
+    t.chevron = a.residenteId.has_value();
+    return t;
+}
 
 // The content of a tab: spinner, a message, or the scrolling content.
 QStackedLayout *pilaDeTab(QWidget *tab, QLabel *&mensaje, QWidget *contenido)
@@ -87,12 +65,9 @@ QStackedLayout *pilaDeTab(QWidget *tab, QLabel *&mensaje, QWidget *contenido)
 
 // ---- count cell ----
 
-_Conteo::_Conteo(const CuidadosDelDiaModel &cuidados, const QString &tipo, QWidget *parent)
-    : QWidget(parent), n_(cuidados.cuidados.value(tipo, 0)), tipo_(tipo)
+_Conteo::_Conteo(const CuidadosDelDiaModel &cuidados, const QString &tipo)
+    : n_(cuidados.cuidados.value(tipo, 0)), tipo_(tipo)
 {
-    setObjectName(QStringLiteral("conteo"));
-    setFixedSize(30, 30);
-    setAccessibleName(texto());
 }
 
 QString _Conteo::texto() const
@@ -112,21 +87,6 @@ QColor _Conteo::colorFondo() const
     QColor c = estiloCuidado(tipo_).color;
     c.setAlphaF(0.15);
     return c;
-}
-
-void _Conteo::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colorFondo());
-    p.drawEllipse(QRectF(0, 0, 30, 30));
-    QFont f(AppTheme::fontFamily());
-    f.setPixelSize(13);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(colorTexto());
-    p.drawText(rect(), Qt::AlignCenter, texto());
 }
 
 // ---- feed ----
@@ -163,16 +123,18 @@ _Parte::_Parte(QWidget *parent) : QWidget(parent)
     col->addWidget(eleccion);
 
     // The feed of the chosen hours: another choice shows the loading page until its notes come.
-    auto *feed = new QWidget;
-    pila_ = new QStackedLayout(feed);
-    mensaje_ = mensajeCentrado();
-    pila_->addWidget(mensaje_);
-    auto *lineas = new QWidget;
-    lineas_ = new QVBoxLayout(lineas);
-    lineas_->setContentsMargins(0, 0, 0, 0);
-    lineas_->setSpacing(8);
-    pila_->addWidget(lineas);
-    vista_ = new VistaAsincrona(feed, QStringLiteral("No pudimos cargar el parte."));
+    lineas_ = new ModeloLista<AnotacionModel>([](const AnotacionModel &a) { return a.id; }, &lineaDe, this);
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    tarjetas->setObjectName(QStringLiteral("lineasParte"));
+    tarjetas->setAjustada(true);
+    tarjetas->setModel(lineas_);
+    lista_ = new VistaLista(tarjetas);
+    lista_->setTextoVacio(QStringLiteral("No hay novedades anotadas en estas horas.\nLas evoluciones se escriben desde la ficha de cada residente."));
+    connect(lista_, &VistaLista::activada, this, [this](int fila) {
+        if (const std::optional<QString> id = lineas_->fila(fila).residenteId)
+            abrirResidente(this, *id);
+    });
+    vista_ = new VistaAsincrona(lista_, QStringLiteral("No pudimos cargar el parte."));
     col->addWidget(vista_);
     col->addStretch(1);
     exterior->addWidget(nuevoDesplazable(pagina));
@@ -186,20 +148,7 @@ void _Parte::elegirHoras(int horas)
     horas_ = horas;
     for (QAbstractButton *b : opciones_)
         b->setChecked(b->objectName() == QStringLiteral("horas%1").arg(horas));
-    vista_->mostrar(parteDeTurnoProvider(horas), [this](const QList<AnotacionModel> &lista) { dibujar(lista); });
-}
-
-void _Parte::dibujar(const QList<AnotacionModel> &lista)
-{
-    vaciarLayout(lineas_);
-    if (lista.isEmpty()) {
-        mensaje_->setText(QStringLiteral("No hay novedades anotadas en estas horas.\nLas evoluciones se escriben desde la ficha de cada residente."));
-        pila_->setCurrentIndex(0);
-        return;
-    }
-    for (const AnotacionModel &a : lista)
-        lineas_->addWidget(new LineaClicable(a));
-    pila_->setCurrentIndex(1);
+    vista_->mostrar(parteDeTurnoProvider(horas), [this](const QList<AnotacionModel> &lista) { lineas_->setFilas(lista); });
 }
 
 QCoro::Task<> _Parte::refrescar()
@@ -234,36 +183,45 @@ _CuidadosHoy::_CuidadosHoy(QWidget *parent) : QWidget(parent)
                                   TextRole::Caption);
     intro->setWordWrap(true);
     cc->addWidget(intro);
-    tabla_ = new QTableWidget;
-    tabla_->setObjectName(QStringLiteral("tablaCuidados"));
-    tabla_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tabla_->setSelectionMode(QAbstractItemView::SingleSelection);
-    tabla_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tabla_->verticalHeader()->hide();
-    tabla_->setShowGrid(false);
-    tabla_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    const QStringList tipos = columnas();
-    tabla_->setColumnCount(int(tipos.size()) + 1);
-    auto *cab = new QTableWidgetItem(QStringLiteral("Residente"));
-    QFont negrita = cab->font();
-    negrita.setBold(true);
-    cab->setFont(negrita);
-    tabla_->setHorizontalHeaderItem(0, cab);
-    for (int i = 0; i < tipos.size(); ++i) {
-        const EstiloCuidado e = estiloCuidado(tipos.at(i));
-        const QString etiqueta = etiquetaDe(tiposCuidado(), tipos.at(i)).value_or(tipos.at(i));
-        auto *item = new QTableWidgetItem(QIcon(iconoPixmap(e.icono, e.color, 20)), etiqueta);
-        item->setToolTip(etiqueta);
-        tabla_->setHorizontalHeaderItem(i + 1, item);
+    QList<ModeloLista<CuidadosDelDiaModel>::Columna> cols {
+            {.titulo = QStringLiteral("Residente"),
+             .valor = [](const CuidadosDelDiaModel &c) { return QVariant(c.residente); },
+             .negrita = true}};
+    for (const QString &tipo : columnas()) {
+        const EstiloCuidado e = estiloCuidado(tipo);
+        cols << ModeloLista<CuidadosDelDiaModel>::Columna {
+                .titulo = etiquetaDe(tiposCuidado(), tipo).value_or(tipo),
+                .valor = [tipo](const CuidadosDelDiaModel &c) { return QVariant(_Conteo(c, tipo).texto()); },
+                .alineacion = Qt::AlignCenter,
+                .colorTexto = [tipo](const CuidadosDelDiaModel &c) { return _Conteo(c, tipo).colorTexto(); },
+                .colorFondo = [tipo](const CuidadosDelDiaModel &c) { return _Conteo(c, tipo).colorFondo(); },
+                .icono = QIcon(iconoPixmap(e.icono, e.color, 20))};
     }
+    filas_ = new ModeloLista<CuidadosDelDiaModel>([](const CuidadosDelDiaModel &c) { return c.residenteId; },
+                                                  [](const CuidadosDelDiaModel &c) { return DatosTarjeta {.titulo = c.residente}; },
+                                                  this);
+    filas_->setColumnas(cols);
+    tabla_ = new TablaDatos;
+    tabla_->setObjectName(QStringLiteral("tablaCuidados"));
+    tabla_->setModel(filas_);
+    tabla_->setAlternatingRowColors(false);
+    tabla_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    auto *disco = new DelegadoDisco(30, tabla_);
+    for (int i = 1; i < cols.size(); ++i)
+        tabla_->setItemDelegateForColumn(i, disco);
     tabla_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tabla_->horizontalHeader()->setMinimumSectionSize(110);
+    tabla_->horizontalHeader()->setStretchLastSection(false);
     tabla_->verticalHeader()->setDefaultSectionSize(44);
     cc->addWidget(tabla_, 1);
-    connect(tabla_, &QTableWidget::cellClicked, this, [this](int fila, int) {
+    connect(tabla_, &QAbstractItemView::clicked, this, [this](const QModelIndex &indice) {
         tabla_->clearSelection();
-        if (fila >= 0 && fila < filas_.size())
-            abrirResidente(this, filas_.at(fila).residenteId);
+        if (indice.isValid())
+            abrirResidente(this, filas_->fila(indice.row()).residenteId);
+    });
+    connect(tabla_, &QAbstractItemView::activated, this, [this](const QModelIndex &indice) {
+        if (indice.isValid())
+            abrirResidente(this, filas_->fila(indice.row()).residenteId);
     });
     pila_ = pilaDeTab(this, mensaje_, contenido);
     if (state::Container *c = state::Container::current()) {
@@ -283,28 +241,11 @@ _CuidadosHoy::~_CuidadosHoy() = default;
 
 void _CuidadosHoy::dibujar(const QList<CuidadosDelDiaModel> &lista)
 {
-    filas_ = lista;
+    filas_->setFilas(lista);
     if (lista.isEmpty()) {
         mensaje_->setText(QStringLiteral("No hay residentes activos."));
         pila_->setCurrentIndex(1);
         return;
-    }
-    const QStringList tipos = columnas();
-    tabla_->setRowCount(int(lista.size()));
-    for (int f = 0; f < lista.size(); ++f) {
-        auto *nombre = new QTableWidgetItem(lista.at(f).residente);
-        QFont fuente = nombre->font();
-        fuente.setWeight(QFont::DemiBold);
-        nombre->setFont(fuente);
-        tabla_->setItem(f, 0, nombre);
-        for (int i = 0; i < tipos.size(); ++i) {
-            auto *celda = new QWidget;
-            auto *l = new QHBoxLayout(celda);
-            l->setContentsMargins(0, 0, 0, 0);
-            l->addWidget(new _Conteo(lista.at(f), tipos.at(i)), 0, Qt::AlignCenter);
-            celda->setAttribute(Qt::WA_TransparentForMouseEvents);
-            tabla_->setCellWidget(f, i + 1, celda);
-        }
     }
     tabla_->resizeColumnToContents(0);
     pila_->setCurrentIndex(2);
@@ -324,16 +265,39 @@ _Abiertas::_Abiertas(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("_Abiertas"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
+    QPointer<state::Container> contenedor(state::Container::current());
+    incidencias_ = new ModeloLista<IncidenciaModel>([](const IncidenciaModel &i) { return i.id; },
+                                                    [](const IncidenciaModel &i) { return TarjetaIncidencia::tarjeta(i, true); },
+                                                    this);
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    tarjetas->setObjectName(QStringLiteral("listaAbiertas"));
+    tarjetas->setModel(incidencias_);
+    lista_ = new VistaLista(tarjetas);
+    auto *vacio = new QWidget;
+    auto *v = new QVBoxLayout(vacio);
+    v->addStretch(1);
+    v->addWidget(icono(QStringLiteral("check_circle"), QColor::fromRgba(AppColors::success), 48), 0, Qt::AlignHCenter);
+    auto *t = AppTheme::label(QStringLiteral("No hay incidencias abiertas."), TextRole::Body, Qt::AlignCenter);
+    t->setObjectName(QStringLiteral("sinIncidencias"));
+    v->addWidget(t);
+    v->addStretch(2);
+    lista_->setVacio(vacio);
+    connect(lista_, &VistaLista::accion, this, [this, contenedor](int fila) {
+        TarjetaIncidencia::menu(this, incidencias_->fila(fila), [contenedor]() {
+            if (contenedor)
+                contenedor->invalidate(incidenciasAbiertasProvider);
+        });
+    });
     auto *contenido = new QWidget;
-    columna_ = new QVBoxLayout(contenido);
-    columna_->setContentsMargins(16, 16, 16, 24);
-    columna_->setSpacing(10);
-    pila_ = pilaDeTab(this, mensaje_, nuevoDesplazable(contenido));
+    auto *margen = new QVBoxLayout(contenido);
+    margen->setContentsMargins(16, 16, 16, 8);
+    margen->addWidget(lista_);
+    pila_ = pilaDeTab(this, mensaje_, contenido);
     if (state::Container *c = state::Container::current()) {
         watch_ = state::watch(this, *c, incidenciasAbiertasProvider, [this](const state::AsyncValue<QList<IncidenciaModel>> &v) {
             if (v.hasValue()) {
-                if (v.hasData() || pila_->currentIndex() != 2)
-                    dibujar(v.value());
+                incidencias_->setFilas(v.value());
+                pila_->setCurrentIndex(2);
             } else if (v.hasError() && !v.isLoading()) {
                 mensaje_->setText(QStringLiteral("No pudimos cargar las incidencias."));
                 pila_->setCurrentIndex(1);
@@ -343,29 +307,6 @@ _Abiertas::_Abiertas(QWidget *parent) : QWidget(parent)
 }
 
 _Abiertas::~_Abiertas() = default;
-
-void _Abiertas::dibujar(const QList<IncidenciaModel> &lista)
-{
-    vaciarLayout(columna_);
-    if (lista.isEmpty()) {
-        columna_->addStretch(1);
-        columna_->addWidget(icono(QStringLiteral("check_circle"), QColor::fromRgba(AppColors::success), 48), 0, Qt::AlignHCenter);
-        auto *t = AppTheme::label(QStringLiteral("No hay incidencias abiertas."), TextRole::Body, Qt::AlignCenter);
-        t->setObjectName(QStringLiteral("sinIncidencias"));
-        columna_->addWidget(t);
-        columna_->addStretch(2);
-    } else {
-        QPointer<state::Container> c(state::Container::current());
-        for (const IncidenciaModel &i : lista) {
-            columna_->addWidget(new TarjetaIncidencia(i, [c]() {
-                if (c)
-                    c->invalidate(incidenciasAbiertasProvider);
-            }, true));
-        }
-        columna_->addStretch(1);
-    }
-    pila_->setCurrentIndex(2);
-}
 
 QCoro::Task<> _Abiertas::refrescar()
 {

@@ -9,6 +9,8 @@
 
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/modelo_lista.h"
+#include "core/widgets/vista_lista.h"
 #include "models/quelvara_model.h"
 
 #include <QFrame>
@@ -22,27 +24,19 @@ class QAbstractButton;
 class QLabel;
 class QStackedLayout;
 class QTabWidget;
-class QTableWidget;
-class QVBoxLayout;
 class VistaAsincrona;
 
-// One cell of the care table: how many times the care was recorded today, in a 30 px circle.
-class _Conteo : public QWidget
+// One cell of the care table: how many times the care was recorded today, shown in a 30 px disc.
+class _Conteo
 {
-    Q_OBJECT
 public:
-    _Conteo(const CuidadosDelDiaModel &cuidados, const QString &tipo, QWidget *parent = nullptr);
+    _Conteo(const CuidadosDelDiaModel &cuidados, const QString &tipo);
 
     qint64 cuenta() const { return n_; }
     // "–" for 0, else the number.
     QString texto() const;
     QColor colorTexto() const;
     QColor colorFondo() const;
-
-    QSize sizeHint() const override { return QSize(30, 30); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     qint64 n_;
@@ -60,14 +54,15 @@ public:
     void elegirHoras(int horas);
     QCoro::Task<> refrescar();
 
-private:
-    void dibujar(const QList<AnotacionModel> &lista);
+    // The feed's lines shown now; a line with a resident opens the record.
+    const ModeloLista<AnotacionModel> *lineas() const { return lineas_; }
+    VistaLista *lista() const { return lista_; }
 
+private:
     int horas_ = 12;
     QList<QAbstractButton *> opciones_;
-    QStackedLayout *pila_;
-    QLabel *mensaje_;
-    QVBoxLayout *lineas_;
+    ModeloLista<AnotacionModel> *lineas_;
+    VistaLista *lista_;
     VistaAsincrona *vista_;
 };
 
@@ -81,16 +76,17 @@ public:
     explicit _CuidadosHoy(QWidget *parent = nullptr);
     ~_CuidadosHoy() override;
 
-    QTableWidget *tabla() const { return tabla_; }
+    TablaDatos *tabla() const { return tabla_; }
+    const ModeloLista<CuidadosDelDiaModel> *filas() const { return filas_; }
     QCoro::Task<> refrescar();
 
 private:
     void dibujar(const QList<CuidadosDelDiaModel> &lista);
 
-    QList<CuidadosDelDiaModel> filas_;
+    ModeloLista<CuidadosDelDiaModel> *filas_;
     QStackedLayout *pila_;
     QLabel *mensaje_;
-    QTableWidget *tabla_;
+    TablaDatos *tabla_;
     state::Watch watch_;
 };
 
@@ -102,12 +98,15 @@ public:
     ~_Abiertas() override;
     QCoro::Task<> refrescar();
 
-private:
-    void dibujar(const QList<IncidenciaModel> &lista);
+    // The open incidents shown now; each row's "⋮" offers its marks.
+    const ModeloLista<IncidenciaModel> *incidencias() const { return incidencias_; }
+    VistaLista *lista() const { return lista_; }
 
+private:
     QStackedLayout *pila_;
     QLabel *mensaje_;
-    QVBoxLayout *columna_;
+    ModeloLista<IncidenciaModel> *incidencias_;
+    VistaLista *lista_;
     state::Watch watch_;
 };
 

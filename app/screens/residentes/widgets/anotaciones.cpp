@@ -2,13 +2,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/app_colors.h"
-#include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
-#include <QVBoxLayout>
 
 const QList<Vocablo> &tiposEvolucion()
 {
@@ -93,63 +88,6 @@ QColor colorGravedad(const QString &gravedad)
     return QColor::fromRgba(AppColors::success);
 }
 
-QWidget *insigniaRedonda(const QString &icono, const QColor &color, int lado, QWidget *parent)
-{
-    auto *insignia = new QLabel(parent);
-    insignia->setObjectName(QStringLiteral("insigniaRedonda"));
-    insignia->setFixedSize(lado, lado);
-    insignia->setAlignment(Qt::AlignCenter);
-    // A soft disc of the colour with the icon on it, painted (each kind of note has its own colour).
-    const qreal escala = insignia->devicePixelRatioF();
-    QPixmap imagen(QSize(lado, lado) * escala);
-    imagen.setDevicePixelRatio(escala);
-    imagen.fill(Qt::transparent);
-    {
-        QPainter p(&imagen);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor fondo = color;
-        fondo.setAlpha(31);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fondo);
-        p.drawEllipse(QRectF(0, 0, lado, lado));
-        const int ladoIcono = lado * 11 / 20;
-        const int margen = (lado - ladoIcono) / 2;
-        p.drawPixmap(QRect(margen, margen, ladoIcono, ladoIcono), iconoPixmap(icono, color, ladoIcono, escala));
-    }
-    insignia->setPixmap(imagen);
-    return insignia;
-}
-
-QLabel *textoColor(const QString &texto, const QColor &color, bool negrita)
-{
-    auto *l = new QLabel(texto);
-    l->setTextFormat(Qt::PlainText);
-    AppTheme::darRol(l, negrita ? QStringLiteral("negrita") : QString(), AppTheme::nombreTono(color));
-    return l;
-}
-
-QLabel *textoNegrita(const QString &texto, const char *nombre)
-{
-    auto *l = new QLabel(texto);
-    l->setObjectName(QLatin1String(nombre));
-    l->setTextFormat(Qt::PlainText);
-    AppTheme::darRol(l, QStringLiteral("negrita"));
-    return l;
-}
-
-QLabel *textoCuando(const QDateTime &cuando, const std::optional<QString> &autor, const char *nombre)
-{
-    QString texto = fechaHora(cuando);
-    if (autor)
-        texto += QStringLiteral(" · ") + *autor;
-    auto *hora = new QLabel(texto);
-    hora->setObjectName(QLatin1String(nombre));
-    hora->setTextFormat(Qt::PlainText);
-    hora->setProperty("secondary", true);
-    AppTheme::darRol(hora, QStringLiteral("pequena"));
-    return hora;
-}
-
 LineaAnotacion::Estilo LineaAnotacion::estilo(const AnotacionModel &a)
 {
     if (a.clase == QStringLiteral("incidencia")) {
@@ -181,36 +119,4 @@ DatosTarjeta LineaAnotacion::tarjeta(const AnotacionModel &a, bool mostrarReside
     if (a.texto && !a.texto->isEmpty())
         subtitulo += QLatin1Char('\n') + *a.texto;
     return DatosTarjeta {.titulo = titulo, .subtitulo = subtitulo, .icono = e.icono, .colorIcono = e.color, .insigniaIcono = true};
-}
-
-LineaAnotacion::LineaAnotacion(const AnotacionModel &a, bool mostrarResidente, QWidget *parent) : QFrame(parent)
-{
-    setObjectName(QStringLiteral("lineaAnotacion"));
-    setProperty("card", true);
-    setProperty("static", true);
-    const Estilo e = estilo(a);
-
-    auto *fila = new QHBoxLayout(this);
-    fila->setContentsMargins(12, 10, 14, 10);
-    fila->setSpacing(12);
-    fila->addWidget(insigniaRedonda(e.icono, e.color, 36), 0, Qt::AlignTop);
-
-    auto *textos = new QVBoxLayout;
-    textos->setSpacing(4);
-    auto *primera = new Flujo(8);
-    if (mostrarResidente && a.residente && !a.residente->isEmpty())
-        primera->addWidget(textoNegrita(*a.residente, "anotacionResidente"));
-    auto *titulo = textoColor(e.titulo, e.color, true);
-    titulo->setObjectName(QStringLiteral("anotacionTitulo"));
-    primera->addWidget(titulo);
-    primera->addWidget(textoCuando(a.fecha, a.autor, "anotacionHora"));
-    textos->addLayout(primera);
-    if (a.texto && !a.texto->isEmpty()) {
-        auto *texto = new QLabel(*a.texto);
-        texto->setObjectName(QStringLiteral("anotacionTexto"));
-        texto->setTextFormat(Qt::PlainText);
-        texto->setWordWrap(true);
-        textos->addWidget(texto);
-    }
-    fila->addLayout(textos, 1);
 }

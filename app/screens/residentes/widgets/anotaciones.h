@@ -3,20 +3,17 @@
 //
 // Keys travel to and from the service; labels are shown. The order of each table is the order of
 // its chips and tiles on screen. The care types' icon and colour (estiloCuidado) also tint the
-// handover's count cells; LineaAnotacion is one evolution, care record or incident line of a feed
-// (the record's tabs, and the shift handover with the resident's name).
+// handover's count cells; LineaAnotacion draws one evolution, care record or incident line of a
+// feed as a row of a list (the record's tabs, and the shift handover with the resident's name).
 
 #include "core/widgets/tarjeta.h"
 #include "models/quelvara_model.h"
 
 #include <QColor>
-#include <QFrame>
 #include <QList>
 #include <QString>
 
 #include <optional>
-
-class QLabel;
 
 struct Vocablo
 {
@@ -49,10 +46,8 @@ EstiloCuidado estiloCuidado(const QString &tipo);
 // The colour of an incident's severity; green also for a key outside the table.
 QColor colorGravedad(const QString &gravedad);
 
-class LineaAnotacion : public QFrame
+struct LineaAnotacion
 {
-    Q_OBJECT
-public:
     enum class Clase { incidencia, cuidado, evolucion };
 
     // What the line shows of its annotation, first match wins: an incident ("clase" is
@@ -65,19 +60,7 @@ public:
         QString titulo;
     };
     static Estilo estilo(const AnotacionModel &anotacion);
-    // The same as a row of a list: the kind's icon on its colour, "Residente · kind" as the title,
+    // As a row of a list: the kind's icon on its colour, "Residente · kind" as the title,
     // "05/03 09:07 · autor" and the text under it.
     static DatosTarjeta tarjeta(const AnotacionModel &anotacion, bool mostrarResidente);
-
-    // With `mostrarResidente`, the resident's name (when the annotation has one) leads the line.
-    LineaAnotacion(const AnotacionModel &anotacion, bool mostrarResidente, QWidget *parent = nullptr);
 };
-
-// A round badge: `icono` in `color` on a light tint of it, `lado` square.
-QWidget *insigniaRedonda(const QString &icono, const QColor &color, int lado, QWidget *parent = nullptr);
-// A label in `color`, bold when `negrita`, `puntos` pixels high (0: the theme's size); plain text.
-// A bold plain-text label named `nombre`.
-QLabel *textoNegrita(const QString &texto, const char *nombre);
-// "05/03 09:07 · autor" (the author only when there is one), small and grey, named `nombre`.
-QLabel *textoCuando(const QDateTime &cuando, const std::optional<QString> &autor, const char *nombre);
-QLabel *textoColor(const QString &texto, const QColor &color, bool negrita = false);

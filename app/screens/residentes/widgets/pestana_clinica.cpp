@@ -9,7 +9,6 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/spinner.h"
-#include "core/widgets/vaciar.h"
 #include "core/widgets/vista_lista.h"
 
 #include <QHBoxLayout>
@@ -29,30 +28,15 @@ PestanaClinica::PestanaClinica(const QString &residenteId, int anchoMaximo, QWid
     columna_->setSpacing(12);
 }
 
-QList<QWidget *> PestanaClinica::filas() const
+QList<DatosTarjeta> PestanaClinica::tarjetas() const
 {
-    QList<QWidget *> out;
-    if (!filas_)
+    QList<DatosTarjeta> out;
+    if (!listaTarjetas_)
         return out;
-    for (int i = 0; i < filas_->count(); ++i) {
-        QWidget *w = filas_->itemAt(i)->widget();
-        if (w && w->objectName() != QLatin1String("listaVacia"))
-            out << w;
-    }
+    const QAbstractItemModel *modelo = listaTarjetas_->vista()->model();
+    for (int i = 0; i < modelo->rowCount(); ++i)
+        out << modelo->index(i, 0).data(roles::RolTarjeta).value<DatosTarjeta>();
     return out;
-}
-
-void PestanaClinica::prepararLista(const QString &textoError)
-{
-    lista_ = new QWidget;
-    lista_->setObjectName(QStringLiteral("listaClinica"));
-    filas_ = new QVBoxLayout(lista_);
-    filas_->setContentsMargins(0, 0, 0, 0);
-    filas_->setSpacing(10);
-    vista_ = new VistaAsincrona(lista_, textoError);
-    // While the first read runs: the loading view every clinical tab shows.
-    vista_->setCargando(cargandoCentrado(24));
-    columna_->addWidget(vista_);
 }
 
 void PestanaClinica::prepararTarjetas(const QString &textoError, const QString &textoVacio, QAbstractItemModel *modelo)
@@ -81,22 +65,6 @@ void PestanaClinica::empezar()
     const std::function<void()> leer = std::move(leer_);
     leer_ = nullptr;
     leer();
-}
-
-void PestanaClinica::dibujarFilas(const QList<QWidget *> &widgets, const QString &textoVacio)
-{
-    vaciarLayout(filas_);
-    if (widgets.isEmpty()) {
-        auto *vacio = new QLabel(textoVacio);
-        vacio->setObjectName(QStringLiteral("listaVacia"));
-        vacio->setProperty("secondary", true);
-        vacio->setAlignment(Qt::AlignCenter);
-        vacio->setContentsMargins(0, 24, 0, 24);
-        filas_->addWidget(vacio);
-        return;
-    }
-    for (QWidget *w : widgets)
-        filas_->addWidget(w);
 }
 
 QWidget *PestanaClinica::encabezado(const QString &titulo, QWidget *boton)

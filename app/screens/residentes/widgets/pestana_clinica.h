@@ -1,8 +1,9 @@
 #pragma once
 // The frame of a clinical tab of a resident's record: a scrolling column, centred and at most a
 // given width, holding what the tab puts first (its header row, a form, tiles) and then the list of
-// one entry of the resident: a spinner while the first read runs, the tab's failure text, a grey
-// text for an empty list, else one widget per row in the order received.
+// one entry of the resident as cards of the list kit: a spinner while the first read runs, the
+// tab's failure text with "Reintentar", a grey text for an empty list, else the rows in the order
+// received.
 
 #include "core/state/state.h"
 #include "core/widgets/modelo_lista.h"
@@ -32,44 +33,26 @@ public:
     // Where the tab adds its header, form or tiles (above the list).
     QVBoxLayout *columna() const { return columna_; }
     VistaAsincrona *vista() const { return vista_; }
-    // The row widgets shown now, in order.
-    QList<QWidget *> filas() const;
-
-    // Adds the list of `entrada` below what the tab put so far; `fila` makes the widget of one row.
-    // The list is read when the tab is first shown.
-    template<typename T, typename E>
-    void listar(const E &entrada, const QString &textoError, const QString &textoVacio,
-                std::function<QWidget *(const T &)> fila)
-    {
-        prepararLista(textoError);
-        QPointer<state::Container> contenedor(state::Container::current());
-        leer_ = [this, contenedor, entrada, textoVacio, fila]() {
-            if (!contenedor)
-                return;
-            vista_->mostrar(*contenedor, entrada, [this, textoVacio, fila](const QList<T> &lista) {
-                QList<QWidget *> widgets;
-                for (const T &item : lista)
-                    widgets << fila(item);
-                dibujarFilas(widgets, textoVacio);
-            });
-        };
-        if (isVisible())
-            empezar();
-    }
+    // What the rows shown now show, in order.
+    QList<DatosTarjeta> tarjetas() const;
 
     // Adds the list of `entrada` below what the tab put so far, as cards painted from `dibujo` (no
-    // widget per row), keyed by `clave`; `accion` runs on a row's trailing action. The list is
-    // read when the tab is first shown.
+    // widget per row), keyed by `clave`; `accion` runs on a row's trailing action, `abrir` when a
+    // row is chosen (a click, Enter). The list is read when the tab is first shown.
     template<typename T, typename E>
     void listarTarjetas(const E &entrada, const QString &textoError, const QString &textoVacio,
                         std::function<QString(const T &)> clave, std::function<DatosTarjeta(const T &)> dibujo,
-                        std::function<void(const T &)> accion = {})
+                        std::function<void(const T &)> accion = {}, std::function<void(const T &)> abrir = {})
     {
         auto *modelo = new ModeloLista<T>(std::move(clave), std::move(dibujo), this);
         prepararTarjetas(textoError, textoVacio, modelo);
         if (accion) {
             connect(listaTarjetas_, &VistaLista::accion, this,
                     [modelo, accion](int fila) { accion(modelo->fila(fila)); });
+        }
+        if (abrir) {
+            connect(listaTarjetas_, &VistaLista::activada, this,
+                    [modelo, abrir](int fila) { abrir(modelo->fila(fila)); });
         }
         QPointer<state::Container> contenedor(state::Container::current());
         leer_ = [this, contenedor, entrada, modelo]() {
@@ -94,15 +77,11 @@ protected:
     bool muestra() const;
 
 private:
-    void prepararLista(const QString &textoError);
     void prepararTarjetas(const QString &textoError, const QString &textoVacio, QAbstractItemModel *modelo);
     void empezar();
-    void dibujarFilas(const QList<QWidget *> &widgets, const QString &textoVacio);
 
     QString residenteId_;
     QVBoxLayout *columna_;
-    QWidget *lista_ = nullptr;
-    QVBoxLayout *filas_ = nullptr;
     VistaAsincrona *vista_ = nullptr;
     VistaLista *listaTarjetas_ = nullptr;
     std::function<void()> leer_;

@@ -12,30 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QWidget *chipClinico(const QString &icono, const QString &texto, TonoChip tono)
-{
-    auto *chip = new QFrame;
-    chip->setObjectName(QStringLiteral("chipClinico"));
-    chip->setProperty("alerta", tono == TonoChip::alerta);
-    chip->setProperty("borde", tono == TonoChip::borde);
-    AppTheme::darRol(chip, QStringLiteral("chip"),
-                     tono == TonoChip::normal   ? QStringLiteral("marca")
-                     : tono == TonoChip::alerta ? QStringLiteral("error")
-                                                : QString());
-    auto *fila = new QHBoxLayout(chip);
-    fila->setContentsMargins(8, 3, 10, 3);
-    fila->setSpacing(5);
-    const QColor color = QColor::fromRgba(tono == TonoChip::alerta ? AppColors::error : AppColors::purple);
-    auto *i = new QLabel;
-    i->setPixmap(iconoPixmap(icono, color, 14, chip->devicePixelRatioF()));
-    fila->addWidget(i);
-    auto *t = new QLabel(texto);
-    t->setObjectName(QStringLiteral("chipTexto"));
-    t->setTextFormat(Qt::PlainText);
-    fila->addWidget(t);
-    return chip;
-}
-
 QCoro::Task<bool> confirmarSuspension(QWidget *parent, QString medicamento)
 {
     QPointer<MarcoDialogo> d = new MarcoDialogo(QStringLiteral("¿Suspender ") + medicamento + QStringLiteral("?"),
