@@ -91,7 +91,7 @@ void apiClientGet(benchmark::State &state)
     service().clearLog();
 }
 
-// Alternating repetitions; the ratio is taken from the medians, which shrug off the odd slow run.
+// Interleaved repetitions (Intercaladas); the ratio is taken from the medians, which shrug off the odd slow run.
 BENCHMARK(bareManagerGet)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bareManagerGetAndDecode)
         ->UseRealTime()
@@ -106,15 +106,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("quelvara.*.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!correrIntercaladas(argc, argv, reporter))
+        return 1;
     std::printf("\n");
-    reporter.printRatio("ApiClient GET", "apiClientGet", "bareManagerGet", std::nullopt, "us");
-    reporter.printRatio("ApiClient GET, bare with decoding", "apiClientGet", "bareManagerGetAndDecode", std::nullopt,
-                        "us");
+    // The bare GET without decoding does less than ApiClient: shown in the table above, not compared.
+    reporter.printRatio("ApiClient GET against a bare GET with decoding", "apiClientGet", "bareManagerGetAndDecode",
+                        1.25, "us");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,14 +1,17 @@
 // The local store under the pull's load: 100,000 catalogue rows written in one batch through
-// AppDatabase beside the same rows through a bare prepared statement in one transaction, and the
-// catalogue's LIKE search over them, bare and through the article repository's offline search.
+// AppDatabase beside the same rows through a bare prepared statement in one transaction (the same
+// schema, search index and page cache), and the catalogue's offline search at 100,000 and 1,000,000
+// articles: through the article repository, through a bare statement on the same index, and the bare
+// LIKE scan it replaced.
 //
-//   bench_app_database --benchmark_repetitions=5
+//   bench_app_database
 
-#include "core/network/api_client.h"
 #include "core/offline/app_database.h"
-#include "fake_service.h"
+#include "core/offline/busqueda_articulos.h"
 #include "services/articulos_repository.h"
 #include "test_helpers.h"
+
+#include "ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -108,9 +112,16 @@ void BM_BatchBareStatement(benchmark::State &state)
     sqlite3 *db = nullptr;
     check(sqlite3_open(QDir(dir.path()).filePath(QStringLiteral("bare.sqlite")).toUtf8().constData(), &db),
           db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr),
+    // The program's settings and schema: WAL, a synced commit, its page cache and the search index
+    // kept by its triggers.
+    check(sqlite3_exec(db,
+                       "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-32768; "
+                       "PRAGMA recursive_triggers=ON;",
+                       nullptr, nullptr, nullptr),
           db);
     check(sqlite3_exec(db, db::createTableSql<LocalArticulos>().constData(), nullptr, nullptr, nullptr), db);
+    for (const QByteArray &sql : busquedaarticulos::esquema())
+        check(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db);
     sqlite3_stmt *insert = nullptr;
     check(sqlite3_prepare_v2(
                   db,
@@ -150,80 +161,138 @@ void BM_BatchBareStatement(benchmark::State &state)
     sqlite3_close(db);
 }
 
-// The catalogue's offline search: the word in the description, the barcode or the internal code.
-void BM_LikeSearch(benchmark::State &state)
+// ---- The catalogue's offline search ----
+//
+// A store of `n` articles (the same rows as above, generated in SQL for the million), written by the
+// program's schema (its search index and triggers) and filled through them. Three texts: a word in
+// one row of 50, an internal code (one row in 10,000 starts with it) and a text in no row.
+
+struct Almacen
 {
     QTemporaryDir dir;
-    AppDatabase database(dir.path());
-    testkit::run(database.batch([](Batch &b) { b.insertAllOrReplace(filas()); }));
-    const QString texto = QStringLiteral("bombilla");
-    using A = LocalArticulos;
-    const db::Where where = A::descripcion.contains(texto) || A::codigoBarras.contains(texto)
-            || A::codigoInterno.contains(texto);
-    qsizetype found = 0;
-    for (auto _ : state) {
-        const auto rows = testkit::run(database.localArticulos().select(where));
-        found = rows.size();
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["rows"] = double(found);
+    std::shared_ptr<AppDatabase> database;
+    std::unique_ptr<ArticulosRepository> repo;
+    QString path;
+};
+
+Almacen &almacen(int n)
+{
+    static std::map<int, std::unique_ptr<Almacen>> hechos;
+    auto &a = hechos[n];
+    if (a)
+        return *a;
+    a = std::make_unique<Almacen>();
+    a->database = std::make_shared<AppDatabase>(a->dir.path());
+    testkit::run(a->database->localArticulos().count()); // the schema, index included
+    a->path = a->database->path();
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(a->path.toUtf8().constData(), &db), db);
+    check(sqlite3_exec(db, "PRAGMA recursive_triggers=ON; BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), db);
+    QByteArray palabrasSql = "WITH palabras(k, w) AS (VALUES ";
+    for (qsizetype i = 0; i < palabras().size(); ++i)
+        palabrasSql += (i ? ", (" : "(") + QByteArray::number(i) + ", '" + palabras().at(i).toUtf8() + "')";
+    palabrasSql += "), n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + QByteArray::number(n) + ") ";
+    const QByteArray insert = palabrasSql
+            + "INSERT INTO local_articulos (id, codigo_barras, codigo_interno, descripcion, marca, rubro, "
+              "precio_costo, precio_venta, promocion_desde, activo, stock_actual, version, pendiente_sync) "
+              "SELECT 'art-' || i, '779' || printf('%010d', i), 'INT-' || i, 'Artículo ' || w || ' ' || i || "
+              "' de marca', 'Marca ' || (i % 97), 'Rubro ' || (i % 13), 1000 + i, 1500 + i, 1735700400, 1, i % 50, "
+              "1, 0 FROM n JOIN palabras ON k = i % " + QByteArray::number(palabras().size()) + ";";
+    check(sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db);
+    sqlite3_close(db);
+    a->repo = std::make_unique<ArticulosRepository>(nullptr, a->database, QStringLiteral("Almacén Demo"));
+    return *a;
 }
 
-// The same search as the article list makes it without a connection: ArticulosRepository.listar
-// (the service refuses at once), the query and the mapping of every row to an article.
-void BM_LikeSearchThroughRepository(benchmark::State &state)
+const QString &textoDe(int cual)
 {
-    QTemporaryDir dir;
-    auto database = std::make_shared<AppDatabase>(dir.path());
-    testkit::run(database->batch([](Batch &b) { b.insertAllOrReplace(filas()); }));
-    FakeService servicio;
-    servicio.setMode(FakeService::Mode::Refuse);
-    const ArticulosRepository repo(
-            std::make_shared<ArticulosApiService>(std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")))),
-            database, QStringLiteral("Almacén Demo"));
+    static const QString textos[] = {QStringLiteral("bombilla"), QStringLiteral("INT-7777"), QStringLiteral("zzzz")};
+    return textos[cual];
+}
+
+// The offline search as the point of sale and the article list make it: the repository's local
+// search, from the text to the articles.
+void BM_BusquedaRepositorio(benchmark::State &state)
+{
+    Almacen &a = almacen(int(state.range(0)));
+    const QString texto = textoDe(int(state.range(1)));
     qsizetype found = 0;
     for (auto _ : state) {
-        const auto pagina = testkit::run(repo.listar(QStringLiteral("bombilla")));
+        const auto pagina = testkit::run(a.repo->_listarOffline(texto));
         found = pagina.data.size();
         benchmark::DoNotOptimize(found);
     }
     state.counters["rows"] = double(found);
 }
 
-// The same search through a bare statement (a word without wildcards needs no ESCAPE), every
-// column read, as a floor for the one above.
-void BM_LikeSearchBareStatement(benchmark::State &state)
+sqlite3 *abrirDesnudo(const QString &path)
 {
-    QTemporaryDir dir;
-    {
-        AppDatabase database(dir.path());
-        testkit::run(database.batch([](Batch &b) { b.insertAllOrReplace(filas()); }));
-    }
     sqlite3 *db = nullptr;
-    check(sqlite3_open(QDir(dir.path()).filePath(QStringLiteral("app_quelvara.sqlite")).toUtf8().constData(),
-                       &db),
-          db);
-    sqlite3_stmt *select = nullptr;
-    check(sqlite3_prepare_v2(
-                  db,
-                  "SELECT * FROM local_articulos WHERE descripcion LIKE ?1 OR codigo_barras LIKE ?1 "
-                  "OR codigo_interno LIKE ?1",
-                  -1, &select, nullptr),
-          db);
-    sqlite3_bind_text(select, 1, "%bombilla%", -1, SQLITE_STATIC);
+    check(sqlite3_open(path.toUtf8().constData(), &db), db);
+    // The program's page cache.
+    check(sqlite3_exec(db, "PRAGMA cache_size=-32768;", nullptr, nullptr, nullptr), db);
+    return db;
+}
+
+int leerTodo(sqlite3 *db, sqlite3_stmt *select)
+{
     int found = 0;
-    for (auto _ : state) {
-        found = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(select); ++i)
-                benchmark::DoNotOptimize(sqlite3_column_text(select, i));
-            ++found;
-        }
-        sqlite3_reset(select);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(select); ++i)
+            benchmark::DoNotOptimize(sqlite3_column_text(select, i));
+        ++found;
     }
+    check(sqlite3_reset(select), db);
+    return found;
+}
+
+// A bare statement on the store of `n` articles, its parameters bound as text, every row and
+// column read on each iteration.
+void medirDesnudo(benchmark::State &state, const char *sql, const QList<QByteArray> &valores)
+{
+    Almacen &a = almacen(int(state.range(0)));
+    sqlite3 *db = abrirDesnudo(a.path);
+    sqlite3_stmt *select = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &select, nullptr), db);
+    for (int i = 0; i < valores.size(); ++i)
+        sqlite3_bind_text(select, i + 1, valores.at(i).constData(), int(valores.at(i).size()), SQLITE_STATIC);
+    int found = 0;
+    for (auto _ : state)
+        found = leerTodo(db, select);
     state.counters["rows"] = found;
     sqlite3_finalize(select);
     sqlite3_close(db);
+}
+
+// The same search through a bare statement on the same index: the same rows (at most 201), every
+// column read; the floor of the one above.
+void BM_BusquedaIndiceDesnudo(benchmark::State &state)
+{
+    const QByteArray texto = textoDe(int(state.range(1))).toUtf8();
+    medirDesnudo(state,
+                 "SELECT a.* FROM local_articulos_busqueda AS f JOIN local_articulos AS a ON a.rowid = f.rowid "
+                 "WHERE local_articulos_busqueda MATCH ?1 AND (a.descripcion LIKE ?2 OR a.codigo_barras LIKE ?2 "
+                 "OR a.codigo_interno LIKE ?2) ORDER BY f.rowid LIMIT 201",
+                 {'"' + texto + '"', '%' + texto + '%'});
+}
+
+// The search as it was, for comparison: a bare LIKE over the whole table (a word without wildcards
+// needs no ESCAPE), every column of every hit read.
+void BM_BusquedaLikeDesnudo(benchmark::State &state)
+{
+    medirDesnudo(state,
+                 "SELECT * FROM local_articulos WHERE descripcion LIKE ?1 OR codigo_barras LIKE ?1 "
+                 "OR codigo_interno LIKE ?1",
+                 {'%' + textoDe(int(state.range(1))).toUtf8() + '%'});
+}
+
+void busquedas(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"articulos", "texto"});
+    for (int n : {100000, 1000000})
+        for (int texto = 0; texto < 3; ++texto)
+            b->Args({n, texto});
 }
 
 } // namespace
@@ -239,32 +308,45 @@ BENCHMARK(BM_BatchBareStatement)
         ->UseRealTime()
         ->MeasureProcessCPUTime()
         ->Iterations(5);
-BENCHMARK(BM_LikeSearch)
+BENCHMARK(BM_BusquedaRepositorio)
+        ->Apply(busquedas)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->MeasureProcessCPUTime()
-        ->Repetitions(10)
+        ->Repetitions(5)
         ->ReportAggregatesOnly(true);
-BENCHMARK(BM_LikeSearchThroughRepository)
+BENCHMARK(BM_BusquedaIndiceDesnudo)
+        ->Apply(busquedas)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->MeasureProcessCPUTime()
-        ->Repetitions(10)
+        ->Repetitions(5)
         ->ReportAggregatesOnly(true);
-BENCHMARK(BM_LikeSearchBareStatement)
+BENCHMARK(BM_BusquedaLikeDesnudo)
+        ->Apply(busquedas)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->MeasureProcessCPUTime()
-        ->Repetitions(10)
+        ->Repetitions(5)
         ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    RatioReporter informe;
+    if (!correrIntercaladas(argc, argv, informe))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    informe.printRatio("pull batch of 100,000 rows, AppDatabase against a bare transaction", "BM_BatchThroughAppDatabase",
+                       "BM_BatchBareStatement", 1.25, "ms");
+    for (int n : {100000, 1000000}) {
+        for (int texto = 0; texto < 3; ++texto) {
+            const std::string args = "/articulos:" + std::to_string(n) + "/texto:" + std::to_string(texto);
+            const std::string que = "offline search \"" + textoDe(texto).toStdString() + "\" at " + std::to_string(n);
+            informe.printFigure((que + ", through the repository").c_str(), "BM_BusquedaRepositorio" + args,
+                                n >= 1000000 ? 20.0 : 5.0, "ms");
+            informe.printRatio((que + ", repository against the bare indexed statement").c_str(),
+                               "BM_BusquedaRepositorio" + args, "BM_BusquedaIndiceDesnudo" + args, 1.25, "ms");
+            informe.printRatio((que + ", repository against the bare LIKE of before").c_str(),
+                               "BM_BusquedaRepositorio" + args, "BM_BusquedaLikeDesnudo" + args, 1.0, "ms");
+        }
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -237,11 +237,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter informe;
-    benchmark::RunSpecifiedBenchmarks(&informe);
+    if (!correrIntercaladas(argc, argv, informe))
+        return 1;
     informe.printRatio("(b) búsqueda de seis letras, última tecla a filas pintadas", "BM_BusquedaTecleada",
                        "BM_GetPelado_Busqueda", 1.5, "ms");
     informe.printRatio("(c) lista entera pintada y desplazada", "BM_ListaCompletaDesplazada", "BM_GetPelado_Todo", 1.0,

@@ -132,9 +132,9 @@ BENCHMARK(apiClientYVisor)->UseRealTime()->MinTime(0.5)->Repetitions(5)->Unit(be
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!correrIntercaladas(argc, argv, reporter))
+        return 1;
     reporter.printRatio("ApiClient and viewer", "apiClientYVisor", "bareGetYRender", 1.5, "ms");
     benchmark::Shutdown();
     return 0;

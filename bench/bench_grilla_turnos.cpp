@@ -1,6 +1,6 @@
 // The week's roster of 100 staff members, from the service's reply to the grid drawn on screen,
-// beside the same cells as bare labels in a QGridLayout, in the same run: the reply's bytes are
-// decoded and read into the roster, the grid is filled, shown and painted once whole.
+// beside the same cells in a bare QStandardItemModel and QTableView, in the same run: the reply's
+// bytes are decoded and read into the roster, the grid is filled, shown and painted once whole.
 //
 //   QT_QPA_PLATFORM=offscreen bench_grilla_turnos
 // Target: the grid within 1.5 times the bare labels.
@@ -10,10 +10,13 @@
 #include "screens/personal/grilla_turnos.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QLabel>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -69,21 +72,22 @@ void BM_GrillaTurnos(benchmark::State &state)
     }
 }
 
-// The same cells as labels: the header, one row per person (name and position, then the shifts of
-// each day as text) and the coverage row.
-void BM_EtiquetasEnGrilla(benchmark::State &state)
+// The bare baseline: the same cells (the header, one row per person with name and position, then the
+// shifts of each day as text, and the coverage row) in a QStandardItemModel shown by a plain
+// QTableView with the same column widths, shown and painted once whole.
+void BM_QTableViewDesnudo(benchmark::State &state)
 {
     for (auto _ : state) {
         const GrillaTurnosModel g = GrillaTurnosModel::fromJson(json::parse(respuesta()));
-        QWidget caja;
-        auto *grilla = new QGridLayout(&caja);
-        grilla->setSpacing(1);
-        grilla->addWidget(new QLabel(QStringLiteral("Personal")), 0, 0);
+        QTableView tabla;
+        auto *modelo = new QStandardItemModel(int(g.personal.size()) + 1, 8, &tabla);
+        QStringList cabecera {QStringLiteral("Personal")};
         for (int d = 0; d < 7; ++d)
-            grilla->addWidget(new QLabel(GrillaTurnos::encabezadoDia(kLunes.addDays(d))), 0, d + 1);
-        int fila = 1;
+            cabecera << GrillaTurnos::encabezadoDia(kLunes.addDays(d));
+        modelo->setHorizontalHeaderLabels(cabecera);
+        int fila = 0;
         for (const PersonalModel &p : g.personal) {
-            grilla->addWidget(new QLabel(p.nombre + QLatin1Char('\n') + p.puesto), fila, 0);
+            modelo->setItem(fila, 0, new QStandardItem(p.nombre + QLatin1Char('\n') + p.puesto));
             for (int d = 0; d < 7; ++d) {
                 QStringList nombres;
                 const QSet<QString> ids = g.de(p.id, kLunes.addDays(d));
@@ -91,7 +95,7 @@ void BM_EtiquetasEnGrilla(benchmark::State &state)
                     if (ids.contains(f.id))
                         nombres << f.nombre;
                 }
-                grilla->addWidget(new QLabel(nombres.join(QLatin1Char(' '))), fila, d + 1);
+                modelo->setItem(fila, d + 1, new QStandardItem(nombres.join(QLatin1Char(' '))));
             }
             ++fila;
         }
@@ -99,28 +103,34 @@ void BM_EtiquetasEnGrilla(benchmark::State &state)
             QStringList lineas;
             for (const FranjaModel &f : g.franjas)
                 lineas << GrillaTurnos::lineaCobertura(f, GrillaTurnos::cobertura(g, f.id, kLunes.addDays(d)));
-            grilla->addWidget(new QLabel(lineas.join(QLatin1Char('\n'))), fila, d + 1);
+            modelo->setItem(fila, d + 1, new QStandardItem(lineas.join(QLatin1Char('\n'))));
         }
-        caja.resize(TablaGrilla::kAnchoNombre + 7 * TablaGrilla::kAnchoDia + 8, caja.sizeHint().height());
-        pintarEntero(caja);
-        benchmark::DoNotOptimize(grilla->count());
+        tabla.setModel(modelo);
+        tabla.setColumnWidth(0, TablaGrilla::kAnchoNombre);
+        for (int d = 0; d < 7; ++d)
+            tabla.setColumnWidth(d + 1, TablaGrilla::kAnchoDia);
+        tabla.resize(TablaGrilla::kAnchoNombre + 7 * TablaGrilla::kAnchoDia + 8,
+                     tabla.verticalHeader()->length() + tabla.horizontalHeader()->height() + 8);
+        pintarEntero(tabla);
+        benchmark::DoNotOptimize(modelo->rowCount());
     }
 }
 
 } // namespace
 
 BENCHMARK(BM_GrillaTurnos)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EtiquetasEnGrilla)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QTableViewDesnudo)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    RatioReporter informe;
+    if (!correrIntercaladas(argc, argv, informe))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    informe.printRatio("roster of 100 staff read, filled and painted whole, the grid against a bare QTableView",
+                       "BM_GrillaTurnos", "BM_QTableViewDesnudo", 1.5, "ms");
     benchmark::Shutdown();
     return 0;
 }

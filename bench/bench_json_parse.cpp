@@ -51,27 +51,22 @@ void parseArray(benchmark::State &state)
         benchmark::DoNotOptimize(json::parse(arrayText()));
 }
 
-BENCHMARK(parseObject)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(parseArray)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(parseObject)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(parseArray)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     if (objectText().size() != arrayText().size())
         return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!correrIntercaladas(argc, argv, reporter))
+        return 1;
     benchmark::Shutdown();
-    const std::optional<double> object = reporter.median("parseObject");
-    const std::optional<double> array = reporter.median("parseArray");
-    if (!object || !array || *array <= 0)
-        return 0; // filtered out
-    const double ratio = *object / *array;
-    std::printf("\n%d-key object / %d-element array (%lld bytes each): %.2f (at most 20)\n", kElements,
-                kElements, static_cast<long long>(objectText().size()), ratio);
-    return ratio <= 20 ? 0 : 1;
+    char que[128];
+    std::snprintf(que, sizeof que, "%d-key object against a %d-element array of %lld bytes each", kElements, kElements,
+                  static_cast<long long>(objectText().size()));
+    const std::optional<double> ratio = reporter.printRatio(que, "parseObject", "parseArray", 20.0, "ms");
+    return !ratio || *ratio <= 20 ? 0 : 1;
 }

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 namespace {
 
 constexpr int kFilas = 10000;
@@ -95,17 +97,27 @@ void BM_QStringListModel(benchmark::State &state)
     }
 }
 
-// A refresh that brings the same 10,000 rows with one of them changed.
+// A refresh that brings the same rows (10,000 or 100,000) with one of them changed, as a read that
+// follows its input brings them: a new list each time.
 void BM_RefrescoDeUnaFila(benchmark::State &state)
 {
+    const int n = int(state.range(0));
+    QList<Articulo> filas;
+    filas.reserve(n);
+    for (int i = 0; i < n; ++i)
+        filas.append(articulos().at(i % kFilas));
+    for (int i = 0; i < n; ++i)
+        filas[i].id = QString::number(i);
     QObject dueno;
     ModeloLista<Articulo> *modelo = modeloTarjetas(&dueno);
-    modelo->setFilas(articulos());
-    QList<Articulo> cambiada = articulos();
+    modelo->setFilas(filas);
     int vuelta = 0;
     for (auto _ : state) {
-        cambiada[kFilas / 2].detalle = QStringLiteral("stock %1").arg(++vuelta);
-        modelo->setFilas(cambiada);
+        state.PauseTiming();
+        QList<Articulo> cambiada = filas;
+        cambiada[n / 2].detalle = QStringLiteral("stock %1").arg(++vuelta);
+        state.ResumeTiming();
+        modelo->setFilas(std::move(cambiada));
     }
 }
 
@@ -113,17 +125,26 @@ void BM_RefrescoDeUnaFila(benchmark::State &state)
 
 BENCHMARK(BM_TarjetasDelKit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_QStringListModel)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RefrescoDeUnaFila)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefrescoDeUnaFila)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    RatioReporter informe;
+    if (!correrIntercaladas(argc, argv, informe))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    informe.printRatio("10,000 rows filled, shown and scrolled, kit cards against a QStringListModel", "BM_TarjetasDelKit",
+                       "BM_QStringListModel", 2.0, "ms");
+    informe.printFigure("refresh of one changed row among 10,000", "BM_RefrescoDeUnaFila/10000", 5.0, "ms");
+    informe.printFigure("refresh of one changed row among 100,000", "BM_RefrescoDeUnaFila/100000", 5.0, "ms");
     benchmark::Shutdown();
     return 0;
 }

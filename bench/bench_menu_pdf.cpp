@@ -1,13 +1,18 @@
 // The printed weekly menu: menuSemanalPdf over a full week (five meals a day, dishes that wrap)
-// beside a bare libharu document drawing the same texts on the same grid, wrapped by libharu itself
-// (HPDF_Page_TextRect), and saving it to memory. Target: the menu within 1.5 times the bare document.
+// beside a bare libharu document drawing the same texts on the same grid (title, subtitle, the
+// meals' header row, the day column and every dish, wrapped by libharu itself with
+// HPDF_Page_TextRect), and saving it to memory. Target: the menu within 1.5 times the bare document.
 //
-//   bench_menu_pdf --benchmark_repetitions=5
+//   bench_menu_pdf
 
 #include "services/menu_semanal_pdf.h"
 
+#include <QLocale>
+
 #include <benchmark/benchmark.h>
 #include <hpdf.h>
+
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -48,7 +53,7 @@ void BM_MenuSemanal(benchmark::State &state)
         benchmark::DoNotOptimize(pdf.data());
     }
 }
-BENCHMARK(BM_MenuSemanal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuSemanal)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same page with libharu alone: cells at fixed places, libharu's wrapping, no text conversion
 // beyond Latin-1.
@@ -76,6 +81,22 @@ void BM_HaruDesnudo(benchmark::State &state)
         HPDF_Page_BeginText(page);
         HPDF_Page_SetFontAndSize(page, negrita, 18);
         HPDF_Page_TextOut(page, 24, 560, doc.comercio->toLatin1().constData());
+        HPDF_Page_SetFontAndSize(page, regular, 11);
+        HPDF_Page_TextOut(page, 24, 540,
+                          (QStringLiteral("Menú de la semana del ") + kLunes.toString(QStringLiteral("dd/MM"))
+                           + QStringLiteral(" al ") + kLunes.addDays(6).toString(QStringLiteral("dd/MM"))
+                           + QStringLiteral(" · Dieta ") + doc.dieta)
+                                  .toLatin1()
+                                  .constData());
+        // The header row (the meals) and the day column, in bold.
+        HPDF_Page_SetFontAndSize(page, negrita, 9);
+        for (int c = 0; c < comidasMenu().size(); ++c)
+            HPDF_Page_TextOut(page, 99 + ancho * float(c), 506, comidasMenu()[c].etiqueta.toLatin1().constData());
+        for (int d = 0; d < 7; ++d)
+            HPDF_Page_TextOut(page, 29, 485 - 50.0f * float(d), QLocale(QLocale::Spanish, QLocale::Argentina)
+                                                                      .dayName(kLunes.addDays(d).dayOfWeek())
+                                                                      .toLatin1()
+                                                                      .constData());
         HPDF_Page_SetFontAndSize(page, regular, 9);
         // libharu's own wrapping inside each cell.
         for (int i = 0; i < doc.menus.size(); ++i) {
@@ -93,8 +114,17 @@ void BM_HaruDesnudo(benchmark::State &state)
         HPDF_Free(pdf);
     }
 }
-BENCHMARK(BM_HaruDesnudo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HaruDesnudo)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    RatioReporter informe;
+    if (!correrIntercaladas(argc, argv, informe))
+        return 1;
+    informe.printRatio("weekly menu PDF against a bare libharu page of the same texts", "BM_MenuSemanal", "BM_HaruDesnudo",
+                       1.5, "us");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,7 @@
-// The residents' grid beside a hand-built grid: 2,000 residents, from the service's reply (bytes)
-// to the grid painted. The screen's grid (ModeloLista, GrillaResidentes with its painting delegate)
-// against the same cards' texts as bare QLabels in a QGridLayout, in the same run and at the same
-// size, with the same columns.
+// The residents' grid beside a bare list view: 2,000 residents, from the service's reply (bytes) to
+// the grid painted. The screen's grid (ModeloLista, GrillaResidentes with its painting delegate)
+// against the same cards' texts in a QStringListModel shown by a plain QListView as a grid, in the
+// same run, at the same size, with the same columns and card height.
 //
 //   QT_QPA_PLATFORM=offscreen bench_residentes
 
@@ -10,10 +10,12 @@
 #include "screens/residentes/residentes_screen.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QLabel>
+#include <QListView>
+#include <QStringListModel>
 
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -69,39 +71,50 @@ void BM_GrillaResidentes(benchmark::State &state)
     }
 }
 
-void BM_EtiquetasEnQGridLayout(benchmark::State &state)
+// The bare baseline: the same data read the same way, the same two lines of each card in a
+// QStringListModel shown by a plain QListView as a grid of the same columns and card height, laid out
+// and painted at the same size.
+void BM_QListViewDesnudo(benchmark::State &state)
 {
     const int columnas = GrillaResidentes::columnasPara(kAncho);
     for (auto _ : state) {
-        QWidget grilla;
-        auto *layout = new QGridLayout(&grilla);
+        QListView vista;
+        auto *modelo = new QStringListModel(&vista);
+        vista.setViewMode(QListView::IconMode);
+        vista.setMovement(QListView::Static);
+        vista.setResizeMode(QListView::Adjust);
+        vista.setUniformItemSizes(true);
+        vista.setGridSize(QSize(kAncho / columnas, TarjetaResidente::kAlto));
+        vista.setModel(modelo);
+        vista.resize(kAncho, kAlto);
+        QStringList textos;
         const QList<ResidenteModel> lista = leer();
-        for (int i = 0; i < lista.size(); ++i) {
-            auto *tarjeta = new QLabel(lista.at(i).nombre + QLatin1Char('\n') + TarjetaResidente::linea(lista.at(i)));
-            tarjeta->setFixedHeight(TarjetaResidente::kAlto);
-            layout->addWidget(tarjeta, i / columnas, i % columnas);
-        }
-        grilla.resize(kAncho, kAlto);
-        grilla.show();
-        grilla.repaint();
-        benchmark::DoNotOptimize(layout->count());
+        textos.reserve(lista.size());
+        for (const ResidenteModel &r : lista)
+            textos.append(r.nombre + QLatin1Char('\n') + TarjetaResidente::linea(r));
+        modelo->setStringList(textos);
+        vista.show();
+        vista.doItemsLayout();
+        vista.viewport()->repaint();
+        benchmark::DoNotOptimize(modelo->rowCount());
     }
 }
 
 } // namespace
 
 BENCHMARK(BM_GrillaResidentes)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EtiquetasEnQGridLayout)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QListViewDesnudo)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    RatioReporter informe;
+    if (!correrIntercaladas(argc, argv, informe))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    informe.printRatio("2,000 residents read, laid out and painted, the screen's grid against a bare QListView",
+                       "BM_GrillaResidentes", "BM_QListViewDesnudo", 1.5, "ms");
     benchmark::Shutdown();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "core/json/json_reader.h"
 #include "core/network/api_client.h"
 #include "core/offline/app_database.h"
+#include "core/offline/busqueda_articulos.h"
 #include "core/offline/operation_queue.h"
 #include "fake_platform.h"
 #include "fake_service.h"
@@ -89,17 +90,49 @@ void BM_ReplayThroughSyncService(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kOperaciones);
 }
 
+void check(int rc, sqlite3 *db);
+
+// The bare baseline of the replay: the same queue written the same way (outside the timer), then,
+// timed, what the replay does with the least code: the pending rows read in order from a bare
+// connection to the same file, each payload parsed and serialised again, POSTed and its answer
+// awaited, and the accepted rows deleted 50 at a time.
 void BM_ReplayBarePosts(benchmark::State &state)
 {
     FakeService service;
     service.on("POST", QStringLiteral("/gestion/api/ventas")).respond(201, Json {{"ok", true}});
     QNetworkAccessManager manager;
-    QList<QByteArray> cuerpos;
-    for (int i = 0; i < kOperaciones; ++i)
-        cuerpos.append(json::dump(cuerpoVenta(i)));
+    QTemporaryDir dir;
+    auto db = std::make_shared<AppDatabase>(dir.path());
+    testkit::run(db->operacionesPendientes().count()); // the file and its schema
+    sqlite3 *bare = nullptr;
+    check(sqlite3_open(db->path().toUtf8().constData(), &bare), bare);
+    check(sqlite3_exec(bare, "PRAGMA synchronous=FULL; PRAGMA cache_size=-32768;", nullptr, nullptr, nullptr), bare);
+    sqlite3_stmt *leer = nullptr;
+    check(sqlite3_prepare_v2(bare,
+                             "SELECT id, payload FROM operaciones_pendientes WHERE estado = 'pendiente' ORDER BY id",
+                             -1, &leer, nullptr),
+          bare);
     const QUrl url(service.url(QStringLiteral("/gestion/api/ventas")));
     for (auto _ : state) {
-        for (const QByteArray &cuerpo : cuerpos) {
+        state.PauseTiming();
+        encolar(*db);
+        state.ResumeTiming();
+        QList<std::pair<qint64, QByteArray>> filas;
+        while (sqlite3_step(leer) == SQLITE_ROW)
+            filas.append({sqlite3_column_int64(leer, 0),
+                          QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(leer, 1)),
+                                     sqlite3_column_bytes(leer, 1))});
+        check(sqlite3_reset(leer), bare);
+        QByteArrayList aceptadas;
+        const auto borrar = [&] {
+            if (aceptadas.isEmpty())
+                return;
+            const QByteArray sql = "DELETE FROM operaciones_pendientes WHERE id IN (" + aceptadas.join(',') + ");";
+            check(sqlite3_exec(bare, sql.constData(), nullptr, nullptr, nullptr), bare);
+            aceptadas.clear();
+        };
+        for (const auto &[id, payload] : filas) {
+            const QByteArray cuerpo = json::dump(Json::parse(payload.constData(), payload.constData() + payload.size()));
             QNetworkRequest request(url);
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
             request.setRawHeader("Accept", "application/json");
@@ -107,10 +140,18 @@ void BM_ReplayBarePosts(benchmark::State &state)
             QEventLoop loop;
             QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
             loop.exec();
-            benchmark::DoNotOptimize(reply->readAll());
+            benchmark::DoNotOptimize(Json::parse(reply->readAll().toStdString()));
             reply->deleteLater();
+            aceptadas.append(QByteArray::number(id));
+            if (aceptadas.size() >= 50)
+                borrar();
         }
+        borrar();
     }
+    sqlite3_finalize(leer);
+    sqlite3_close(bare);
+    if (testkit::run(db->operacionesPendientes().count()) != 0)
+        state.SkipWithError("the queue was not emptied");
     state.SetItemsProcessed(state.iterations() * kOperaciones);
 }
 
@@ -303,8 +344,11 @@ void BM_PullBare(benchmark::State &state)
     QTemporaryDir dir;
     sqlite3 *db = nullptr;
     check(sqlite3_open(QDir(dir.path()).filePath(QStringLiteral("bare.sqlite")).toUtf8().constData(), &db), db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-32768; PRAGMA recursive_triggers=ON;", nullptr, nullptr, nullptr), db);
     check(sqlite3_exec(db, db::createTableSql<LocalArticulos>().constData(), nullptr, nullptr, nullptr), db);
+    // The program's search index, kept by its triggers as the program's pull keeps it.
+    for (const QByteArray &sql : busquedaarticulos::esquema())
+        check(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db);
     sqlite3_stmt *insert = nullptr;
     check(sqlite3_prepare_v2(db,
                              "INSERT OR REPLACE INTO local_articulos (id, codigo_barras, codigo_interno, descripcion, "
@@ -360,11 +404,9 @@ int main(int argc, char **argv)
         return medirPicoDeMemoria(QByteArray(argv[2]).toInt());
     // One debug line per request would measure the terminal.
     QLoggingCategory::setFilterRules(QStringLiteral("quelvara.*.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!correrIntercaladas(argc, argv, reporter))
+        return 1;
 #ifdef NDEBUG
     std::printf("\nRelease build.\n");
 #else

@@ -124,7 +124,7 @@ void BM_VentaOfflineSqlite(benchmark::State &state)
     sqlite3 *db = nullptr;
     check(sqlite3_open(QDir(dir.path()).filePath(QStringLiteral("app_quelvara.sqlite")).toUtf8().constData(), &db),
           db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-32768; PRAGMA recursive_triggers=ON;", nullptr, nullptr, nullptr), db);
     sqlite3_stmt *venta = nullptr;
     sqlite3_stmt *linea = nullptr;
     sqlite3_stmt *operacion = nullptr;
@@ -223,7 +223,7 @@ void BM_VentaEnLineaPostDesnudo(benchmark::State &state)
     servicio().clearLog();
 }
 
-// Alternating repetitions; the ratio is taken from the medians, which shrug off the odd slow run.
+// Interleaved repetitions (Intercaladas); the ratio is taken from the medians, which shrug off the odd slow run.
 BENCHMARK(BM_VentaOfflineSqlite)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaOfflineRepositorio)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaEnLineaPostDesnudo)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
@@ -235,16 +235,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("quelvara.*.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!correrIntercaladas(argc, argv, reporter))
+        return 1;
     std::printf("\n");
-    reporter.printRatio("Offline sale, five lines", "BM_VentaOfflineRepositorio", "BM_VentaOfflineSqlite",
-                        std::nullopt, "us");
-    reporter.printRatio("Online sale", "BM_VentaEnLineaRepositorio", "BM_VentaEnLineaPostDesnudo", std::nullopt,
-                        "us");
+    reporter.printRatio("Offline sale, five lines", "BM_VentaOfflineRepositorio", "BM_VentaOfflineSqlite", 1.5, "us");
+    reporter.printRatio("Online sale", "BM_VentaEnLineaRepositorio", "BM_VentaEnLineaPostDesnudo", 1.25, "us");
     benchmark::Shutdown();
     return 0;
 }

@@ -10,6 +10,28 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+// The program's arguments with one more: the repetitions of all its benchmarks run interleaved in a
+// random order, so that neither side of a ratio always runs first while the machine's load changes.
+// Pass argc() and argv() to benchmark::Initialize.
+class Intercaladas
+{
+public:
+    Intercaladas(int argc, char **argv) : args_(argv, argv + argc)
+    {
+        args_.push_back(flag_.data());
+        argc_ = int(args_.size());
+        args_.push_back(nullptr);
+    }
+    int *argc() { return &argc_; }
+    char **argv() { return args_.data(); }
+
+private:
+    std::string flag_ = "--benchmark_enable_random_interleaving=true";
+    std::vector<char *> args_;
+    int argc_ = 0;
+};
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -17,7 +39,10 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            const std::string &name = run.run_name.function_name;
+            // "BM_Name", or "BM_Name/arg:1/other:2" for a benchmark with arguments.
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += "/" + run.run_name.args;
             if (run.run_type == Run::RT_Aggregate) {
                 if (run.aggregate_name == "median")
                     median_[name] = run.GetAdjustedRealTime();
@@ -58,6 +83,18 @@ public:
         return ratio;
     }
 
+    // Prints "what: ours (target …) met" or "MISSED" for a figure with a target of its own (a time, a
+    // count); nothing when it did not run. The median, when it ran.
+    std::optional<double> printFigure(const char *what, const std::string &ours, double target, const char *unit) const
+    {
+        const auto a = median(ours);
+        if (!a)
+            return std::nullopt;
+        std::printf("%s: %.2f %s (target %.2f %s or less) %s\n", what, *a, unit, target, unit,
+                    *a <= target ? "met" : "MISSED");
+        return a;
+    }
+
     // The largest value of `counter` over every repetition of `name`.
     std::optional<double> largest(const std::string &name, const std::string &counter) const
     {
@@ -72,3 +109,16 @@ private:
     std::map<std::string, double> median_;
     std::map<std::string, std::map<std::string, double>> largest_;
 };
+
+// Runs the program's benchmarks, their repetitions interleaved (Intercaladas), reporting to
+// `informe`; false when an argument was not understood.
+inline bool correrIntercaladas(int argc, char **argv, RatioReporter &informe)
+{
+    Intercaladas intercaladas(argc, argv);
+    benchmark::Initialize(intercaladas.argc(), intercaladas.argv());
+    if (benchmark::ReportUnrecognizedArguments(*intercaladas.argc(), intercaladas.argv()))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&informe);
+    return true;
+}
+

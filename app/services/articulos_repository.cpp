@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/json/json_reader.h"
 #include "core/offline/app_database.h"
+#include "core/offline/busqueda_articulos.h"
 #include "core/offline/negocio_local.h"
 
 ArticulosRepository::ArticulosRepository(std::shared_ptr<ArticulosApiService> api, std::shared_ptr<AppDatabase> db,
@@ -30,39 +31,35 @@ QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::listar(std::o
 QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::_listarOffline(std::optional<QString> search) const
 {
     auto base = db_;
-    db::Where where;
     const QString texto = search.value_or(QString()).trimmed();
-    if (!texto.isEmpty())
-        where = LocalArticulos::descripcion.contains(texto) || LocalArticulos::codigoBarras.contains(texto)
-                || LocalArticulos::codigoInterno.contains(texto);
     const QString negocio = negocio_;
     // Only the rows of a store this business owns: another business's copies are never shown here.
-    auto consulta = base->read([where, negocio](Tx &tx) {
+    auto consulta = base->read([texto, negocio](Tx &tx) {
         if (!negociolocal::esDe(tx, negocio))
-            return QList<LocalArticulo>();
-        return tx.select<LocalArticulos>(where);
+            return busquedaarticulos::Resultado();
+        return busquedaarticulos::buscar(tx, texto);
     });
-    const QList<LocalArticulo> filas = co_await std::move(consulta);
+    busquedaarticulos::Resultado hallados = co_await std::move(consulta);
     const QDateTime ahora = appClock().now();
     PaginatedResponse<ArticuloModel> pagina;
-    pagina.data.reserve(filas.size());
-    for (const LocalArticulo &fila : filas)
-        pagina.data.append(_articuloModelFromLocal(fila, ahora));
+    pagina.data.reserve(hallados.filas.size());
+    for (LocalArticulo &fila : hallados.filas)
+        pagina.data.append(_articuloModelFromLocal(std::move(fila), ahora));
     pagina.currentPage = 1;
-    pagina.lastPage = 1;
+    pagina.lastPage = hallados.hayMas ? 2 : 1;
     pagina.total = pagina.data.size();
     co_return pagina;
 }
 
-ArticuloModel ArticulosRepository::_articuloModelFromLocal(const LocalArticulo &fila, const QDateTime &ahora)
+ArticuloModel ArticulosRepository::_articuloModelFromLocal(LocalArticulo fila, const QDateTime &ahora)
 {
     ArticuloModel a;
-    a.id = fila.id;
-    a.descripcion = fila.descripcion;
-    a.codigoBarras = fila.codigoBarras;
-    a.marca = fila.marca;
-    a.rubro = fila.rubro;
-    a.imagenUrl = fila.imagenUrl;
+    a.id = std::move(fila.id);
+    a.descripcion = std::move(fila.descripcion);
+    a.codigoBarras = std::move(fila.codigoBarras);
+    a.marca = std::move(fila.marca);
+    a.rubro = std::move(fila.rubro);
+    a.imagenUrl = std::move(fila.imagenUrl);
     a.precioCosto = fila.precioCosto;
     a.precioVenta = fila.precioVenta;
     a.precioPromocional = fila.precioPromocional;

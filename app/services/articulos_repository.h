@@ -51,12 +51,13 @@ public:
 
     // The local search: rows of local_articulos whose description, barcode or internal code contain
     // the trimmed text ("%" and "_" match themselves; case is ignored for ASCII letters only), in the
-    // table's order, inactive ones too; a blank text matches every row.
+    // table's order, inactive ones too; a blank text matches every row. At most
+    // busquedaarticulos::kLimite rows (page 1); when more match, the last page is 2.
     QCoro::Task<PaginatedResponse<ArticuloModel>> _listarOffline(std::optional<QString> search) const;
     // A local row as an article, its promotion decided at `ahora` by instants: a last day stored as
     // midnight ends the promotion at that midnight. The local copy keeps no VAT rate (21) and no
     // minimum stock.
-    static ArticuloModel _articuloModelFromLocal(const LocalArticulo &fila, const QDateTime &ahora);
+    static ArticuloModel _articuloModelFromLocal(LocalArticulo fila, const QDateTime &ahora);
 
 private:
     std::shared_ptr<ArticulosApiService> api_;

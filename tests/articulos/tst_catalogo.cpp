@@ -201,7 +201,8 @@ void TestCatalogo::importes_data()
     QTest::newRow("solo decimales") << ",5" << std::optional<qint64>(50);
     QTest::newRow("blancos") << "  100  " << std::optional<qint64>(10000);
     QTest::newRow("miles") << "1.234,56" << std::optional<qint64>();
-    QTest::newRow("punto") << "12.50" << std::optional<qint64>();
+    QTest::newRow("punto decimal") << "12.50" << std::optional<qint64>(1250);
+    QTest::newRow("punto de miles") << "1.500" << std::optional<qint64>();
     QTest::newRow("letras") << "abc" << std::optional<qint64>();
     QTest::newRow("infinito") << "Infinity" << std::optional<qint64>();
     QTest::newRow("negativo") << "-5" << std::optional<qint64>();

@@ -142,6 +142,7 @@ private Q_SLOTS:
     void tablaConColumnas();
     void columnaConEstilo_data();
     void columnaConEstilo();
+    void tarjetasDibujadasAlPedirlas();
     void listaVaciaTeclasYActivacion();
     void chipsYAvatar();
     void accionDeFila();
@@ -318,6 +319,40 @@ void TestVistas::columnaConEstilo()
     QCOMPARE(imagen.pixelColor(celda.center() + QPoint(-12, 0)), QColor(Qt::blue));
     QVERIFY(imagen.pixelColor(celda.left() + 1, celda.center().y()) != QColor(Qt::blue));
     QVERIFY(tabla.itemDelegateForColumn(1)->sizeHint(QStyleOptionViewItem(), m->index(0, 1)).height() >= 38);
+// A refresh with the same keys touches only the rows that changed; a card is drawn when asked for,
+// anew after each refresh, so a card that follows something outside its row (a "Cargando..." last
+// row) shows the current state.
+void TestVistas::tarjetasDibujadasAlPedirlas()
+{
+    QObject dueno;
+    int dibujadas = 0;
+    QString estado = QStringLiteral("Cargando");
+    auto *m = new ModeloLista<Fila>([](const Fila &f) { return f.id; },
+                                    [&](const Fila &f) {
+                                        ++dibujadas;
+                                        return DatosTarjeta {.titulo = f.texto + u' ' + estado};
+                                    },
+                                    &dueno);
+    QList<Fila> lista;
+    for (int i = 0; i < 1000; ++i)
+        lista.append({QString::number(i), QStringLiteral("fila %1").arg(i)});
+    m->setFilas(lista);
+    QCOMPARE(dibujadas, 0);
+    QCOMPARE(m->index(999, 0).data().toString(), "fila 999 Cargando");
+    QCOMPARE(m->index(999, 0).data(roles::RolSubtitulo).toString(), QString());
+    QCOMPARE(dibujadas, 1); // drawn once, kept for every role
+
+    QSignalSpy cambiadas(m, &QAbstractItemModel::dataChanged);
+    lista[500].texto = QStringLiteral("cambiada");
+    estado = QStringLiteral("Cargar más");
+    m->setFilas(lista);
+    QCOMPARE(cambiadas.size(), 1);
+    QCOMPARE(cambiadas.first().at(0).toModelIndex(), m->index(500, 0));
+    QCOMPARE(dibujadas, 1);
+    QCOMPARE(m->fila(500).texto, "cambiada");
+    QCOMPARE(m->index(500, 0).data().toString(), "cambiada Cargar más");
+    QCOMPARE(m->tarjeta(999).titulo, "fila 999 Cargar más");
+    QCOMPARE(dibujadas, 3);
 }
 
 void TestVistas::listaVaciaTeclasYActivacion()

@@ -1,5 +1,6 @@
 #include "core/json/json.h"
 #include "core/offline/app_database.h"
+#include "core/offline/busqueda_articulos.h"
 #include "core/offline/operation_queue.h"
 #include "test_helpers.h"
 
@@ -166,6 +167,16 @@ LocalArticulosCompanion articulo(const QString &id, const QString &descripcion)
     return LocalArticulosCompanion::insert(id, descripcion, 100, 150);
 }
 
+// An article with its codes, written by the batch.
+void agregar(Batch &b, const char *id, const char *descripcion, std::optional<QString> barras = {},
+             std::optional<QString> interno = {})
+{
+    auto a = articulo(QString::fromLatin1(id), QString::fromUtf8(descripcion));
+    a.codigoBarras = std::move(barras);
+    a.codigoInterno = std::move(interno);
+    b.insertOrReplace(a);
+}
+
 QDateTime momento()
 {
     return QDateTime(QDate(2025, 3, 5), QTime(21, 7, 12, 345), Qt::UTC);
@@ -221,6 +232,11 @@ private Q_SLOTS:
     void likeSearchMatchesWildcardsLiterally_data();
     void likeSearchMatchesWildcardsLiterally();
 
+    void searchIndexGivesTheRowsOfLike_data();
+    void searchIndexGivesTheRowsOfLike();
+    void searchIndexFollowsWrites();
+    void searchStopsAtTheLimit();
+    void versionTwoGetsTheSearchIndex();
     void watchedQueriesFollowWrites();
     void batchIsAllOrNothing();
     void transactionCommitsTogether();
@@ -306,18 +322,21 @@ void TestAppDatabase::newFileHasTheSchema()
     QVERIFY(QFile::exists(file()));
 
     RawDb raw(file());
-    QCOMPARE(raw.value("PRAGMA user_version;"), QStringLiteral("2"));
+    QCOMPARE(raw.value("PRAGMA user_version;"), QStringLiteral("3"));
     QCOMPARE(raw.value("PRAGMA journal_mode;"), QStringLiteral("wal"));
-    // Nine tables in schema order (SQLite adds its own sqlite_sequence), no view, trigger or own index.
+    // Nine tables in schema order (SQLite adds its own sqlite_sequence), then the catalogue's search
+    // index (its own tables follow it) and the three triggers that keep it; no view or own index.
     QStringList expectedNames;
     for (const auto &t : expectedSchema())
         expectedNames.append(QString::fromLatin1(t.name));
+    expectedNames.append(QStringLiteral("local_articulos_busqueda"));
     QCOMPARE(raw.rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
-                      "ORDER BY rowid;"),
+                      "AND name NOT LIKE 'local_articulos_busqueda_%' ORDER BY rowid;"),
              expectedNames);
     QCOMPARE(raw.rows("SELECT name FROM sqlite_master WHERE type <> 'table' AND name NOT LIKE "
-                      "'sqlite_autoindex_%';"),
-             QStringList());
+                      "'sqlite_autoindex_%' ORDER BY name;"),
+             (QStringList {QStringLiteral("local_articulos_busqueda_alta"), QStringLiteral("local_articulos_busqueda_baja"),
+                           QStringLiteral("local_articulos_busqueda_cambio")}));
     for (const auto &t : expectedSchema()) {
         QCOMPARE(raw.value(QByteArray("SELECT sql FROM sqlite_master WHERE name = '") + t.name + "';"),
                  QString::fromUtf8(t.create));
@@ -386,20 +405,22 @@ void TestAppDatabase::versionOneGetsTheSixNewTablesAndKeepsRows()
              QStringLiteral("2025-01-01T00:00:00Z"));
     QCOMPARE(testkit::run(db->localVentas().count()), 0);
     QCOMPARE(testkit::run(db->operacionesPendientes().count()), 0);
+    // The search index was built from the row already there.
+    const auto hallados = testkit::run(db->read([](Tx &tx) { return busquedaarticulos::buscar(tx, QStringLiteral("yerba")); }));
+    QCOMPARE(hallados.filas.size(), 1);
 
     RawDb raw(file());
-    QCOMPARE(raw.value("PRAGMA user_version;"), QStringLiteral("2"));
-    QCOMPARE(
-            raw.value(
-                    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence';"),
-            QStringLiteral("9"));
+    QCOMPARE(raw.value("PRAGMA user_version;"), QStringLiteral("3"));
+    QCOMPARE(raw.value("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+                       "AND name NOT LIKE 'local_articulos_busqueda_%';"),
+             QStringLiteral("10"));
 }
 
 void TestAppDatabase::currentOrNewerVersionCreatesNothing_data()
 {
     QTest::addColumn<int>("version");
-    QTest::newRow("current") << 2;
-    QTest::newRow("newer") << 3;
+    QTest::newRow("current") << 3;
+    QTest::newRow("newer") << 4;
 }
 
 void TestAppDatabase::currentOrNewerVersionCreatesNothing()
@@ -426,8 +447,9 @@ void TestAppDatabase::failedSchemaCheckIsRepeated()
 {
     {
         auto db = open();
-        // Statements of the opening: journal mode, synchronous, cache size, user version, then the creates.
-        db->failStatementForTesting(6); // the second CREATE
+        // Statements of the opening: journal mode, synchronous, cache size, recursive triggers, user
+        // version, then the creates.
+        db->failStatementForTesting(7); // the second CREATE
         const QString first = failureOf([&] { testkit::run(db->localArticulos().count()); });
         QCOMPARE(first, QStringLiteral("Fallo provocado de la base local"));
         RawDb raw(file());
@@ -438,11 +460,11 @@ void TestAppDatabase::failedSchemaCheckIsRepeated()
     // The next statement (of this run or the next) repeats the check; the first CREATE runs again
     // harmlessly.
     auto db = open();
-    db->failStatementForTesting(6);
+    db->failStatementForTesting(7);
     QVERIFY(!failureOf([&] { testkit::run(db->localArticulos().count()); }).isEmpty());
     QCOMPARE(testkit::run(db->syncMeta().count()), 0);
     RawDb raw(file());
-    QCOMPARE(raw.value("PRAGMA user_version;"), QStringLiteral("2"));
+    QCOMPARE(raw.value("PRAGMA user_version;"), QStringLiteral("3"));
 }
 
 void TestAppDatabase::insertTakesDefaults()
@@ -679,19 +701,12 @@ void TestAppDatabase::likeSearchMatchesWildcardsLiterally()
     QFETCH(QStringList, ids);
     auto db = open();
     testkit::run(db->batch([](Batch &b) {
-        auto add = [&](const char *id, const char *descripcion, std::optional<QString> barras = {},
-                       std::optional<QString> interno = {}) {
-            auto a = articulo(QString::fromLatin1(id), QString::fromUtf8(descripcion));
-            a.codigoBarras = barras;
-            a.codigoInterno = interno;
-            b.insertOrReplace(a);
-        };
-        add("a1", "Jabón 100% natural");
-        add("a2", "Jabón 1000 natural", QStringLiteral("7790001"));
-        add("a3", "pack_2 velas");
-        add("a4", "pack 2 velas", std::nullopt, QStringLiteral("INT-7790"));
-        add("a5", "Pack_2x fósforos");
-        add("a6", "ruta a\\b");
+        agregar(b, "a1", "Jabón 100% natural");
+        agregar(b, "a2", "Jabón 1000 natural", QStringLiteral("7790001"));
+        agregar(b, "a3", "pack_2 velas");
+        agregar(b, "a4", "pack 2 velas", std::nullopt, QStringLiteral("INT-7790"));
+        agregar(b, "a5", "Pack_2x fósforos");
+        agregar(b, "a6", "ruta a\\b");
     }));
     const QString t = texto.trimmed();
     using A = LocalArticulos;
@@ -702,6 +717,198 @@ void TestAppDatabase::likeSearchMatchesWildcardsLiterally()
     for (const auto &r : rows)
         got.append(r.id);
     QCOMPARE(got, ids);
+}
+
+namespace {
+
+QStringList idsOf(const QList<LocalArticulo> &rows)
+{
+    QStringList ids;
+    for (const auto &r : rows)
+        ids.append(r.id);
+    return ids;
+}
+
+// The rows a plain LIKE scan gives, in the table's order.
+QStringList likeIds(Tx &tx, const QString &t)
+{
+    using A = LocalArticulos;
+    const db::Where where = A::descripcion.contains(t) || A::codigoBarras.contains(t) || A::codigoInterno.contains(t);
+    return idsOf(tx.selectBySql<A>(db::selectColumnsSql<A>() + " WHERE " + where.sql() + " ORDER BY rowid",
+                                   where.args()));
+}
+
+// The search's rows beside the scan's, for every text.
+QCoro::Task<QList<std::pair<QStringList, QStringList>>> searchAndScan(AppDatabase &db, QStringList texts)
+{
+    auto consulta = db.read([texts](Tx &tx) {
+        QList<std::pair<QStringList, QStringList>> out;
+        for (const QString &t : texts)
+            out.append({idsOf(busquedaarticulos::buscar(tx, t).filas), t.isEmpty() ? idsOf(tx.select<LocalArticulos>()) : likeIds(tx, t)});
+        return out;
+    });
+    co_return co_await std::move(consulta);
+}
+
+void indexIsWhole(const QString &file)
+{
+    // With rank 1 the check also compares the index with the rows of local_articulos.
+    RawDb(file).exec("INSERT INTO local_articulos_busqueda (local_articulos_busqueda, rank) VALUES "
+                     "('integrity-check', 1);");
+}
+
+} // namespace
+
+void TestAppDatabase::searchIndexGivesTheRowsOfLike_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("ids");
+    const auto l = [](std::initializer_list<const char *> ids) {
+        QStringList out;
+        for (const char *id : ids)
+            out.append(QString::fromLatin1(id));
+        return out;
+    };
+    QTest::newRow("word") << "yerba" << l({"a1", "a2", "a9"});
+    QTest::newRow("ascii case") << "YERBA MATE" << l({"a1", "a9"});
+    QTest::newRow("across words") << "ba ma" << l({"a1", "a9"});
+    QTest::newRow("barcode") << "7790001" << l({"a1", "a2"});
+    QTest::newRow("internal code") << "int-00" << l({"a3", "a4"});
+    QTest::newRow("accent as typed") << "ñandú" << l({"a5"});
+    QTest::newRow("accented capital is another letter") << "ÑANDÚ" << l({"a6"});
+    QTest::newRow("no accent finds no accent") << "nandu" << l({});
+    QTest::newRow("accented word") << "árbol" << l({"a7"});
+    QTest::newRow("accented capitals not folded") << "ÁRBOL" << l({});
+    QTest::newRow("percent literal") << "10%" << l({"a8"});
+    QTest::newRow("underscore literal") << "_2x" << l({"a4"});
+    QTest::newRow("underscore not a wildcard") << "a_m" << l({});
+    QTest::newRow("quote") << "\"x\"" << l({"a10"});
+    QTest::newRow("backslash") << "a\\b" << l({"a10"});
+    QTest::newRow("one letter") << "%" << l({"a8"});
+    QTest::newRow("one letter, case") << "Z" << l({"a3", "a7"});
+    QTest::newRow("two letters") << "_2" << l({"a4"});
+    QTest::newRow("two letters, accent") << "dú" << l({"a5"});
+    QTest::newRow("blank gives all") << "" << l({"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a10"});
+    QTest::newRow("nothing") << "zzzz" << l({});
+}
+
+void TestAppDatabase::searchIndexGivesTheRowsOfLike()
+{
+    QFETCH(QString, texto);
+    QFETCH(QStringList, ids);
+    auto db = open();
+    testkit::run(db->batch([](Batch &b) {
+        agregar(b, "a1", "Yerba mate suave 1 kg", QStringLiteral("7790001000"));
+        agregar(b, "a2", "Yerba compuesta", QStringLiteral("7790001001"), QStringLiteral("INT-9"));
+        agregar(b, "a3", "Azúcar", std::nullopt, QStringLiteral("INT-001"));
+        agregar(b, "a4", "Pack_2x velas", std::nullopt, QStringLiteral("int-002"));
+        agregar(b, "a5", "Galletitas ñandú");
+        agregar(b, "a6", "GALLETITAS ÑANDÚ");
+        agregar(b, "a7", "árbol de pino ZZ");
+        agregar(b, "a8", "Descuento 10% jubilados");
+        agregar(b, "a9", "YERBA MATE");
+        agregar(b, "a10", "Cable \"x\" a\\b");
+    }));
+    const auto [hallados, escaneados] = testkit::run(searchAndScan(*db, {texto})).first();
+    QCOMPARE(hallados, escaneados);
+    QCOMPARE(hallados, ids);
+}
+
+void TestAppDatabase::searchIndexFollowsWrites()
+{
+    auto db = open();
+    const QStringList texts {QStringLiteral("yerba"), QStringLiteral("arroz"), QStringLiteral("7790"),
+                             QStringLiteral("int-")};
+    const auto check = [&](const QStringList &yerba) {
+        const auto r = testkit::run(searchAndScan(*db, texts));
+        for (const auto &[hallados, escaneados] : r)
+            QCOMPARE(hallados, escaneados);
+        QCOMPARE(r.first().first, yerba);
+        indexIsWhole(file());
+    };
+    auto a = articulo(QStringLiteral("a1"), QStringLiteral("Yerba suave"));
+    a.codigoBarras = QStringLiteral("7790001");
+    testkit::run(db->localArticulos().insert(a));
+    testkit::run(db->localArticulos().insert(articulo(QStringLiteral("a2"), QStringLiteral("Arroz"))));
+    check({QStringLiteral("a1")});
+
+    LocalArticulosCompanion cambio;
+    cambio.descripcion = QStringLiteral("Yerba compuesta");
+    testkit::run(db->localArticulos().update(LocalArticulos::id.eq(QStringLiteral("a2")), cambio));
+    check({QStringLiteral("a1"), QStringLiteral("a2")});
+
+    LocalArticulosCompanion stock; // a write that leaves the searched columns alone
+    stock.stockActual = 3;
+    testkit::run(db->localArticulos().update(db::Where(), stock));
+    check({QStringLiteral("a1"), QStringLiteral("a2")});
+
+    // The pull writes by INSERT OR REPLACE: the replaced row leaves the index.
+    testkit::run(db->batch([](Batch &b) {
+        auto r = articulo(QStringLiteral("a1"), QStringLiteral("Fideos"));
+        r.codigoInterno = QStringLiteral("INT-1");
+        b.insertAllOrReplace(QList<LocalArticulosCompanion> {r, articulo(QStringLiteral("a3"), QStringLiteral("Yerba"))});
+    }));
+    check({QStringLiteral("a2"), QStringLiteral("a3")});
+
+    auto upsert = articulo(QStringLiteral("a3"), QStringLiteral("Arroz largo"));
+    testkit::run(db->localArticulos().insertOnConflictUpdate(upsert));
+    check({QStringLiteral("a2")});
+
+    testkit::run(db->localArticulos().remove(LocalArticulos::id.eq(QStringLiteral("a2"))));
+    check({});
+
+    // A transaction that fails leaves the index as the rows are.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, testkit::run(db->transaction([](Tx &tx) {
+        tx.insert(articulo(QStringLiteral("a4"), QStringLiteral("Yerba")));
+        throw std::runtime_error("falla");
+    })));
+    check({});
+}
+
+void TestAppDatabase::searchStopsAtTheLimit()
+{
+    auto db = open();
+    QList<LocalArticulosCompanion> rows;
+    for (int i = 0; i < 205; ++i)
+        rows.append(articulo(QStringLiteral("a%1").arg(i), QStringLiteral("Yerba %1").arg(i)));
+    rows.append(articulo(QStringLiteral("b"), QStringLiteral("Arroz")));
+    testkit::run(db->batch([rows](Batch &b) { b.insertAllOrReplace(rows); }));
+    const auto buscar = [&](QString t, int limite) {
+        auto consulta = db->read([t, limite](Tx &tx) { return busquedaarticulos::buscar(tx, t, limite); });
+        return testkit::run(std::move(consulta));
+    };
+    for (const QString &t : {QStringLiteral("yerba"), QStringLiteral("y"), QString()}) {
+        const auto r = buscar(t, busquedaarticulos::kLimite);
+        QCOMPARE(r.filas.size(), busquedaarticulos::kLimite);
+        QVERIFY(r.hayMas);
+        QCOMPARE(r.filas.first().id, QStringLiteral("a0"));
+        QCOMPARE(r.filas.last().id, QStringLiteral("a199"));
+    }
+    const auto justo = buscar(QStringLiteral("yerba"), 205);
+    QCOMPARE(justo.filas.size(), 205);
+    QVERIFY(!justo.hayMas);
+}
+
+void TestAppDatabase::versionTwoGetsTheSearchIndex()
+{
+    {
+        RawDb raw(file());
+        for (const auto &t : expectedSchema())
+            raw.exec(t.create);
+        raw.exec("INSERT INTO local_articulos (id, descripcion, codigo_barras, precio_costo, precio_venta) VALUES "
+                 "('a1', 'Yerba mate', '7790001', 1, 2), ('a2', 'Arroz', NULL, 1, 2);"
+                 "PRAGMA user_version = 2;");
+    }
+    auto db = open();
+    const auto r = testkit::run(searchAndScan(*db, {QStringLiteral("yerba"), QStringLiteral("0001")}));
+    QCOMPARE(r.at(0).first, QStringList {QStringLiteral("a1")});
+    QCOMPARE(r.at(1).first, QStringList {QStringLiteral("a1")});
+    indexIsWhole(file());
+    // Kept from then on.
+    testkit::run(db->localArticulos().remove(LocalArticulos::id.eq(QStringLiteral("a1"))));
+    QCOMPARE(testkit::run(searchAndScan(*db, {QStringLiteral("yerba")})).first().first, QStringList());
+    indexIsWhole(file());
+    QCOMPARE(RawDb(file()).value("PRAGMA user_version;"), QStringLiteral("3"));
 }
 
 void TestAppDatabase::watchedQueriesFollowWrites()

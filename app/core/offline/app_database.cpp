@@ -1,6 +1,7 @@
 #include "core/offline/app_database.h"
 
 #include "core/logging.h"
+#include "core/offline/busqueda_articulos.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,9 @@ public:
             conn_.exec("PRAGMA synchronous=FULL;");
             // Room for the whole catalogue in SQLite's page cache: the offline search scans it.
             conn_.exec("PRAGMA cache_size=-32768;");
+            // The catalogue's search index is kept by triggers: the row an INSERT OR REPLACE removes
+            // must fire its delete trigger too.
+            conn_.exec("PRAGMA recursive_triggers=ON;");
             checkSchema();
         } catch (...) {
             conn_.close();
@@ -111,18 +115,33 @@ private:
         (conn_.exec(createTableSql<D>()), ...);
     }
 
-    // Brings the file to the current schema. A new file gets the nine tables; a file of version 1
-    // gets the six it lacks and keeps the rows of the other three. The version is raised only after
-    // the creates succeeded; a file of a newer version keeps its tables and its version.
+    // Brings the file to the current schema. A new file gets the nine tables and the catalogue's
+    // search index; a file of version 1 gets the six tables it lacks and keeps the rows of the other
+    // three; a file of version 1 or 2 gets the index, filled from the articles it holds. The version
+    // is raised only after every step succeeded (each can run again); a file of a newer version
+    // keeps its tables and its version.
     void checkSchema()
     {
         const qint64 version = conn_.queryInteger("PRAGMA user_version;");
         if (version == 0) {
             create<LocalArticulos, LocalClientes, LocalCajas, LocalCajaMovimientos, LocalVentas,
                    LocalVentaItems, SyncQueueItems, OperacionesPendientes, SyncMeta>();
+            for (const QByteArray &sql : busquedaarticulos::esquema())
+                conn_.exec(sql);
         } else if (version < AppDatabase::schemaVersion) {
-            create<LocalClientes, LocalCajas, LocalCajaMovimientos, LocalVentas, LocalVentaItems,
-                   OperacionesPendientes>();
+            if (version < 2)
+                create<LocalClientes, LocalCajas, LocalCajaMovimientos, LocalVentas, LocalVentaItems,
+                       OperacionesPendientes>();
+            conn_.exec("BEGIN IMMEDIATE;");
+            try {
+                for (const QByteArray &sql : busquedaarticulos::esquema())
+                    conn_.exec(sql);
+                conn_.exec(busquedaarticulos::reconstruccion());
+                conn_.exec("COMMIT;");
+            } catch (...) {
+                conn_.rollback();
+                throw;
+            }
         } else if (version > AppDatabase::schemaVersion) {
             qCDebug(lcDatabase).nospace()
                     << "the local database is at schema version " << version << ", above "

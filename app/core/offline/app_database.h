@@ -134,6 +134,31 @@ public:
         return conn_.changes();
     }
 
+    // The rows of a statement whose result columns are D's columns in order (db::selectColumnsSql<D>()
+    // or db::columnsSql<D>(alias)); every value in `args` is bound, none is written into `sql`.
+    template<typename D>
+    QList<typename D::Row> selectBySql(const QByteArray &sql, const QList<db::SqlArg> &args = {})
+    {
+        conn_.beginStatement();
+        sqlite3_stmt *stmt = conn_.prepared(sql);
+        db::StatementUse use(stmt);
+        conn_.bindArgs(stmt, args);
+        QList<typename D::Row> out;
+        while (conn_.step(stmt))
+            out.append(db::readRow<D>(stmt));
+        return out;
+    }
+
+    // Whether the file has a table or virtual table of that name.
+    bool hasTable(const char *name)
+    {
+        conn_.beginStatement();
+        sqlite3_stmt *stmt = conn_.prepared("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+        db::StatementUse use(stmt);
+        conn_.bindArgs(stmt, {QString::fromLatin1(name)});
+        return conn_.step(stmt);
+    }
+
     // The tables written so far.
     const QSet<const char *> &touched() const { return touched_; }
 
@@ -167,14 +192,7 @@ private:
             sql += QByteArray(" ORDER BY \"" + QByteArray(order->column) + "\" ASC");
         if (limit > 0)
             sql += " LIMIT " + QByteArray::number(limit);
-        conn_.beginStatement();
-        sqlite3_stmt *stmt = conn_.prepared(sql);
-        db::StatementUse use(stmt);
-        conn_.bindArgs(stmt, where.args());
-        QList<typename D::Row> out;
-        while (conn_.step(stmt))
-            out.append(db::readRow<D>(stmt));
-        return out;
+        return selectBySql<D>(sql, where.args());
     }
 
     template<typename D>
@@ -328,7 +346,8 @@ class AppDatabase : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int schemaVersion = 2;
+    // 3: the catalogue's search index (local_articulos_busqueda and its triggers).
+    static constexpr int schemaVersion = 3;
     static constexpr const char *fileName = "app_quelvara.sqlite";
 
     // Gives the documents directory; asked once, on a later turn of the event loop or at the first

@@ -277,6 +277,21 @@ QByteArray createTableSql()
     return sql;
 }
 
+// The column list of D in order, each name after "<alias>.", for a select that joins D.
+template<typename D>
+QByteArray columnsSql(const char *alias)
+{
+    QByteArray sql;
+    forEachColumn<D>([&](const auto &c) {
+        if (!sql.isEmpty())
+            sql += ", ";
+        sql += alias;
+        sql += '.';
+        sql += c.quoted();
+    });
+    return sql;
+}
+
 template<typename D>
 QByteArray selectColumnsSql()
 {

@@ -31,8 +31,19 @@ QStringList ModeloListaBase::unicas(QStringList claves)
     return claves;
 }
 
-void ModeloListaBase::reemplazar(const QStringList &nuevas)
+void ModeloListaBase::reemplazar(QStringList crudas)
 {
+    const int ultimaColumna = qMax(1, columnas()) - 1;
+    // The common refresh: the same keys in the same order. Each row is only compared.
+    if (crudas == crudas_) {
+        for (int i = 0; i < crudas.size(); ++i) {
+            if (actualizar(i))
+                Q_EMIT dataChanged(index(i, 0), index(i, ultimaColumna));
+        }
+        return;
+    }
+    crudas_ = crudas;
+    const QStringList nuevas = unicas(std::move(crudas));
     const QSet<QString> enNuevas(nuevas.cbegin(), nuevas.cend());
 
     // Rows that go, in runs, from the end.
@@ -51,7 +62,6 @@ void ModeloListaBase::reemplazar(const QStringList &nuevas)
 
     // Every key left is among the new ones: walk the new order, inserting and moving into place.
     const QSet<QString> actuales(claves_.cbegin(), claves_.cend());
-    const int ultimaColumna = qMax(1, columnas()) - 1;
     for (int i = 0; i < nuevas.size(); ++i) {
         const QString &clave = nuevas.at(i);
         if (!actuales.contains(clave)) {
@@ -60,8 +70,9 @@ void ModeloListaBase::reemplazar(const QStringList &nuevas)
                 ++hasta;
             beginInsertRows({}, i, hasta);
             insertar(i, hasta - i + 1);
+            claves_.insert(i, hasta - i + 1, QString());
             for (int k = i; k <= hasta; ++k)
-                claves_.insert(k, nuevas.at(k));
+                claves_[k] = nuevas.at(k);
             endInsertRows();
             i = hasta;
             continue;

@@ -8,6 +8,12 @@
 // the view: selection, current row and scroll position stay, and the accessibility layer hears of
 // each row that goes. Rows with the same key keep their order among themselves.
 //
+// The common refresh (the same keys in the same order) only compares rows: when the rows compare
+// with ==, only those that changed are copied and announced. A row's card (`dibujo`) is drawn when
+// the view first asks for it after each setFilas(), so a refresh of a long list draws the rows on
+// the screen, not every row; a card that follows something outside its row is drawn anew after the
+// next setFilas() too.
+//
 //     modelo_ = new ModeloLista<NotificacionModel>(
 //         [](const NotificacionModel &n) { return n.tipo + n.titulo; },          // the key
 //         [](const NotificacionModel &n) { return DatosTarjeta {.titulo = n.titulo}; }, // what a row shows
@@ -39,9 +45,9 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
 
 protected:
-    // Brings the rows from the current keys to `nuevas` (one per row of the new list), through the
-    // hooks below; the new rows wait in the derived class at the same positions.
-    void reemplazar(const QStringList &nuevas);
+    // Brings the rows from the current keys to `nuevas` (one per row of the new list, repeats
+    // allowed), through the hooks below; the new rows wait in the derived class at the same positions.
+    void reemplazar(QStringList nuevas);
     // The row now at `fila` takes the new row `fila`; true when what it shows changed.
     virtual bool actualizar(int fila) = 0;
     // The new rows [fila, fila + cuantas) go in at `fila`.
@@ -58,7 +64,8 @@ protected:
     static QFont fuenteNegrita();
 
 private:
-    QStringList claves_;
+    QStringList claves_; // unique
+    QStringList crudas_; // as the key function gave them
 };
 
 template<typename T>
@@ -100,13 +107,21 @@ public:
         for (const T &fila : filas)
             claves.append(clave_(fila));
         pendientes_ = std::move(filas);
-        reemplazar(unicas(std::move(claves)));
+        ++generacion_; // every card is drawn again when next asked for
+        reemplazar(std::move(claves));
         pendientes_.clear();
     }
 
     const QList<T> &filas() const { return filas_; }
     const T &fila(int i) const { return filas_.at(i); }
-    const DatosTarjeta &tarjeta(int i) const { return tarjetas_.at(i); }
+    const DatosTarjeta &tarjeta(int i) const
+    {
+        if (dibujadas_.at(i) != generacion_) {
+            tarjetas_[i] = dibujo_(filas_.at(i));
+            dibujadas_[i] = generacion_;
+        }
+        return tarjetas_.at(i);
+    }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
     {
@@ -130,7 +145,7 @@ public:
                 break;
             }
         }
-        return datoDe(tarjetas_.at(fila), role);
+        return datoDe(tarjeta(fila), role);
     }
 
     QVariant headerData(int seccion, Qt::Orientation orientacion, int role = Qt::DisplayRole) const override
@@ -150,32 +165,44 @@ public:
 protected:
     bool actualizar(int i) override
     {
-        DatosTarjeta nueva = dibujo_(pendientes_.at(i));
-        bool cambio = nueva != tarjetas_.at(i);
-        if constexpr (std::equality_comparable<T>)
-            cambio = cambio || !(filas_.at(i) == pendientes_.at(i));
-        else
-            cambio = cambio || !columnas_.isEmpty();
-        filas_[i] = pendientes_.at(i);
-        tarjetas_[i] = std::move(nueva);
-        return cambio;
+        if constexpr (std::equality_comparable<T>) {
+            // An equal row stays as it is; its card is drawn anew when next asked for.
+            if (filas_.at(i) == pendientes_.at(i))
+                return false;
+            filas_[i] = pendientes_.at(i);
+            dibujadas_[i] = 0; // a card drawn meanwhile (a view asking during the change) is of the old row
+            return true;
+        } else {
+            // Without ==, the card tells what changed (a table's columns always may have); a card
+            // never drawn was never shown.
+            DatosTarjeta nueva = dibujo_(pendientes_.at(i));
+            const bool cambio = (dibujadas_.at(i) != 0 && nueva != tarjetas_.at(i)) || !columnas_.isEmpty();
+            filas_[i] = pendientes_.at(i);
+            tarjetas_[i] = std::move(nueva);
+            dibujadas_[i] = generacion_;
+            return cambio;
+        }
     }
     void insertar(int i, int cuantas) override
     {
-        for (int k = 0; k < cuantas; ++k) {
-            filas_.insert(i + k, pendientes_.at(i + k));
-            tarjetas_.insert(i + k, dibujo_(pendientes_.at(i + k)));
-        }
+        // The whole run at once (the rows after it move once), then each row in its place.
+        filas_.insert(i, cuantas, pendientes_.at(i));
+        for (int k = i + 1; k < i + cuantas; ++k)
+            filas_[k] = pendientes_.at(k);
+        tarjetas_.insert(i, cuantas, DatosTarjeta {});
+        dibujadas_.insert(i, cuantas, 0);
     }
     void quitar(int i, int cuantas) override
     {
         filas_.remove(i, cuantas);
         tarjetas_.remove(i, cuantas);
+        dibujadas_.remove(i, cuantas);
     }
     void mover(int desde, int hacia) override
     {
         filas_.move(desde, hacia);
         tarjetas_.move(desde, hacia);
+        dibujadas_.move(desde, hacia);
     }
     int columnas() const override { return int(columnas_.size()); }
 
@@ -192,6 +219,9 @@ private:
     Dibujo dibujo_;
     QList<Columna> columnas_;
     QList<T> filas_;
-    QList<DatosTarjeta> tarjetas_;
+    // Drawn on demand: a card is current when its generation is the model's.
+    mutable QList<DatosTarjeta> tarjetas_;
+    mutable QList<quint32> dibujadas_;
+    quint32 generacion_ = 1;
     QList<T> pendientes_;
 };

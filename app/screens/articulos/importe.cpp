@@ -1,29 +1,12 @@
 #include "screens/articulos/importe.h"
 
+#include "core/formato.h"
+
 #include <QRegularExpression>
 
 std::optional<qint64> leerImporte(const QString &texto)
 {
-    static const QRegularExpression forma(QStringLiteral(R"(^(\d*)(?:,(\d*))?$)"));
-    const QRegularExpressionMatch m = forma.match(texto.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    QString enteros = m.captured(1);
-    const QString decimales = m.captured(2);
-    if (enteros.isEmpty() && decimales.isEmpty())
-        return std::nullopt;
-    while (enteros.size() > 1 && enteros.front() == u'0')
-        enteros.remove(0, 1);
-    if (enteros.size() > 12)
-        return std::nullopt;
-    qint64 centavos = enteros.isEmpty() ? 0 : enteros.toLongLong() * 100;
-    const QString dos = QString(decimales + QStringLiteral("00")).left(2);
-    centavos += dos.toLongLong();
-    if (decimales.size() > 2 && decimales.at(2) >= u'5')
-        ++centavos;
-    if (centavos > kImporteMaximo)
-        return std::nullopt;
-    return centavos;
+    return leerMontoTecleado(texto, kImporteMaximo).centesimos;
 }
 
 std::optional<qint64> leerCantidad(const QString &texto)

@@ -1,9 +1,10 @@
 #pragma once
-// What the catalogue's forms read from typed amounts and quantities. An amount takes digits with at
-// most one "," before its decimals and nothing else (no "." and no thousands separator: "1.234,56"
-// does not read), and is rounded to the cent from its decimal text, half a cent away from zero
-// ("1,005" is 101 cents). None means the text does not read; the caller decides what an empty text
-// means before asking.
+// What the catalogue's forms read from typed amounts and quantities. An amount is read as every typed
+// amount is (leerMontoTecleado, core/formato.h): digits with at most one "," before its decimals, a
+// "." only where it cannot group thousands ("12.50" reads, "1.234,56" does not), rounded to the cent
+// from its decimal text, half a cent away from zero ("1,005" is 101 cents), here up to
+// kImporteMaximo. None means the text does not read; the caller decides what an empty text means
+// before asking.
 
 #include <QString>
 
