@@ -18,6 +18,7 @@
 #include "screens/point/point_cobros_screen.h"
 #include "screens/proveedores/proveedores_list_screen.h"
 #include "screens/personal/personal_screen.h"
+#include "screens/remitos/remitos_list_screen.h"
 #include "screens/residentes/residentes_screen.h"
 #include "screens/turno/turno_screen.h"
 
@@ -51,6 +52,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("PersonalScreen"), &nueva<PersonalScreen>},
             {QStringLiteral("PointCobrosScreen"), &nueva<PointCobrosScreen>},
             {QStringLiteral("ProveedoresListScreen"), &nueva<ProveedoresListScreen>},
+            {QStringLiteral("RemitosListScreen"), &nueva<RemitosListScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
             {QStringLiteral("StockFaltanteScreen"), &nueva<StockFaltanteScreen>},
             {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},

@@ -409,7 +409,8 @@ void AppTheme::darRol(QWidget *widget, const QString &rol, const QString &tono)
 QString AppTheme::nombreTono(const QColor &c)
 {
     static const QHash<QRgb, QString> tonos {
-            {AppColors::success, QStringLiteral("exito")},   {AppColors::warning, QStringLiteral("aviso")},
+            {AppColors::success, QStringLiteral("exito")},   {AppColors::openGreen, QStringLiteral("exito")},
+            {AppColors::warning, QStringLiteral("aviso")},
             {AppColors::error, QStringLiteral("error")},     {AppColors::purple, QStringLiteral("marca")},
             {AppColors::coral, QStringLiteral("atencion")},  {AppColors::attention, QStringLiteral("atencion")},
     };

@@ -82,3 +82,19 @@ QList<QPushButton *> MarcoDialogo::acciones(const QList<Accion> &acciones)
     columna_->addLayout(fila);
     return botones;
 }
+
+QCoro::Task<bool> preguntar(QWidget *parent, QString titulo, QString texto, QString confirmar)
+{
+    auto *d = new MarcoDialogo(titulo, parent ? parent->window() : nullptr);
+    d->setObjectName(QStringLiteral("dialogoPregunta"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setMinimumWidth(400);
+    auto *l = new QLabel(texto);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    d->cuerpo()->addWidget(l);
+    d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
+                 {confirmar, MarcoDialogo::Primaria, "confirmar"}});
+    const int r = co_await abrirDialogo(d, d->primaria());
+    co_return r == QDialog::Accepted;
+}

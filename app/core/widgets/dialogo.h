@@ -62,3 +62,8 @@ private:
     QVBoxLayout *columna_;
     QPushButton *primaria_ = nullptr;
 };
+
+// A question: `texto` under `titulo`, with "Cancelar" and `confirmar`, window-modal over `parent`'s
+// window (the dialog's object name is "dialogoPregunta"). True only when `confirmar` was pressed;
+// "Cancelar", Esc or the dialog going with its page give false.
+QCoro::Task<bool> preguntar(QWidget *parent, QString titulo, QString texto, QString confirmar);

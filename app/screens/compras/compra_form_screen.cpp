@@ -24,6 +24,7 @@
 
 CompraFormScreen::CompraFormScreen(QWidget *parent)
     : AppScaffold(QStringLiteral("Nueva compra"), new QWidget, {}, parent),
+      lineas_(this, &CompraItemDialog::pedir, [this]() { mostrarLineas(); }, [this]() { return guardando(); }),
       modelo_(new ModeloLista<CompraItemDraft>([](const CompraItemDraft &d) { return d.articulo.id; },
                                                &CompraFormScreen::tarjetaLinea, this))
 {
@@ -148,64 +149,24 @@ void CompraFormScreen::setProveedor(const ProveedorModel &proveedor)
 
 void CompraFormScreen::mostrarLineas()
 {
-    modelo_->setFilas(lineas_);
-    const std::optional<qint64> t = total(lineas_);
+    modelo_->setFilas(lineas());
+    const std::optional<qint64> t = total(lineas());
     total_->setText(t ? dinero(*t) : QStringLiteral("-"));
 }
 
 QCoro::Task<> CompraFormScreen::_agregarArticulo(ArticuloModel articulo)
 {
-    if (guardando())
-        co_return;
-    for (int i = 0; i < lineas_.size(); ++i) {
-        if (lineas_.at(i).articulo.id == articulo.id) {
-            co_await _editarItem(i);
-            co_return;
-        }
-    }
-    QPointer<CompraFormScreen> self(this);
-    QCoro::Task<std::optional<CompraItemDraft>> dialogo = CompraItemDialog::pedir(this, articulo);
-    const std::optional<CompraItemDraft> d = co_await std::move(dialogo);
-    if (!self || !d || self->guardando())
-        co_return;
-    // Another line of the same article may have come meanwhile: it takes this one's place.
-    for (CompraItemDraft &l : self->lineas_) {
-        if (l.articulo.id == d->articulo.id) {
-            l = *d;
-            self->mostrarLineas();
-            co_return;
-        }
-    }
-    self->lineas_.append(*d);
-    self->mostrarLineas();
+    return lineas_.agregar(std::move(articulo));
 }
 
 QCoro::Task<> CompraFormScreen::_editarItem(int fila)
 {
-    if (guardando() || fila < 0 || fila >= lineas_.size())
-        co_return;
-    const CompraItemDraft actual = lineas_.at(fila);
-    QPointer<CompraFormScreen> self(this);
-    QCoro::Task<std::optional<CompraItemDraft>> dialogo = CompraItemDialog::pedir(this, actual.articulo, actual);
-    const std::optional<CompraItemDraft> d = co_await std::move(dialogo);
-    if (!self || !d || self->guardando())
-        co_return;
-    // The line is found again by its article: the list may have changed while the dialog was open.
-    for (CompraItemDraft &l : self->lineas_) {
-        if (l.articulo.id == d->articulo.id) {
-            l = *d;
-            break;
-        }
-    }
-    self->mostrarLineas();
+    return lineas_.editar(fila);
 }
 
 void CompraFormScreen::_quitar(int fila)
 {
-    if (guardando() || fila < 0 || fila >= lineas_.size())
-        return;
-    lineas_.removeAt(fila);
-    mostrarLineas();
+    lineas_.quitar(fila);
 }
 
 void CompraFormScreen::_guardar()
@@ -216,7 +177,7 @@ void CompraFormScreen::_guardar()
         SnackBar::showMessage(this, QStringLiteral("Elegí un proveedor"));
         return;
     }
-    if (lineas_.isEmpty()) {
+    if (lineas().isEmpty()) {
         SnackBar::showMessage(this, QStringLiteral("Agregá al menos un artículo"));
         return;
     }
@@ -229,7 +190,7 @@ void CompraFormScreen::_guardar()
     const QString formaPago = formaPago_;
     const bool actualiza = actualizaCosto_->isChecked();
     const QString factura = factura_->text().trimmed();
-    const QList<CompraItemDraft> lineas = lineas_;
+    const QList<CompraItemDraft> lineas = this->lineas();
     guardar_->ejecutarYCerrar([repo, c, proveedorId, formaPago, actualiza, factura, lineas]() -> QCoro::Task<QVariant> {
         // A purchase the service took is done even when its reply cannot be read.
         co_await repo->crear(proveedorId, formaPago, actualiza, factura, lineas);

@@ -9,6 +9,7 @@
 
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/modelo_lista.h"
+#include "screens/compras/widgets/lineas_por_articulo.h"
 #include "models/proveedor_model.h"
 
 #include <QCoro/QCoroTask>
@@ -39,7 +40,7 @@ public:
 
     const std::optional<ProveedorModel> &proveedor() const { return proveedor_; }
     void setProveedor(const ProveedorModel &proveedor);
-    const QList<CompraItemDraft> &lineas() const { return lineas_; }
+    const QList<CompraItemDraft> &lineas() const { return lineas_.lineas(); }
     QString formaPago() const { return formaPago_; }
 
     QCoro::Task<> _agregarArticulo(ArticuloModel articulo);
@@ -61,7 +62,7 @@ private:
     void mostrarLineas();
 
     std::optional<ProveedorModel> proveedor_;
-    QList<CompraItemDraft> lineas_;
+    LineasPorArticulo<CompraItemDraft> lineas_;
     QString formaPago_ = QStringLiteral("efectivo");
     ModeloLista<CompraItemDraft> *modelo_;
     ProveedorSelectorField *selector_;
