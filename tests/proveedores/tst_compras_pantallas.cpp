@@ -2,6 +2,7 @@
 // supplier selector's pause and failures, the purchase form's lines, refusals and save, the supplier
 // form, the supplier list's search, and the two details (balance colour, permissions, payment, void).
 
+#include "core/async.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_theme.h"
@@ -26,6 +27,8 @@
 #include "screens/proveedores/proveedor_detail_screen.h"
 #include "screens/proveedores/proveedor_form_screen.h"
 #include "screens/proveedores/proveedores_list_screen.h"
+#include "screens/ventas/widgets/articulo_search_field.h"
+#include "screens/ventas/widgets/forma_pago_selector.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
@@ -278,7 +281,7 @@ void TestComprasPantallas::selector()
     QCOMPARE(e.pedidos("GET", QStringLiteral("/proveedores")), antes + 2);
 
     // "Cancelar" chooses nothing; a row chooses and closes.
-    d->findChild<QPushButton *>()->click();
+    d->findChild<QPushButton *>(QStringLiteral("cancelar"))->click();
     QVERIFY(testkit::waitUntil([&] { return !abierto<QDialog>(QStringLiteral("proveedorBuscadorDialog")); }));
     QVERIFY(elegidos.isEmpty());
     e.servicio.on("GET", kApi + "/proveedores").respond(200, pagina(Json::array({proveedorJson("p2", "Panadería")})));
@@ -290,7 +293,7 @@ void TestComprasPantallas::selector()
     reloj.advance(350ms);
     QVERIFY(testkit::waitUntil([&] { return filas() == 1; }));
     QCOMPARE(lista->model()->index(0, 0).data().toString(), QStringLiteral("Panadería"));
-    emit d->findChild<VistaLista *>()->activada(0);
+    Q_EMIT d->findChild<VistaLista *>()->activada(0);
     QCOMPARE(elegidos, QList<QString> {QStringLiteral("p2")});
     QVERIFY(testkit::waitUntil([&] { return !abierto<QDialog>(QStringLiteral("proveedorBuscadorDialog")); }));
 }
@@ -386,8 +389,9 @@ void TestComprasPantallas::formularioGuarda()
     form->boton()->click();
     // While it is sent nothing of it can change.
     QVERIFY(form->boton()->isBusy());
-    for (QWidget *w : QList<QWidget *> {form->selector(), form->factura(), form->buscador(), form->listaLineas(),
-                                        form->actualizaCosto()})
+    const QList<QWidget *> controles {form->selector(), form->factura(), form->buscador(), form->listaLineas(),
+                                      form->actualizaCosto()};
+    for (QWidget *w : controles)
         QVERIFY(!w->isEnabled());
     form->_quitar(0);
     QCOMPARE(form->lineas().size(), 1);

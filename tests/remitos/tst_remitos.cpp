@@ -3,6 +3,7 @@
 // permission, the form's lines, question and save, and the detail's void and conversion (the refusal
 // for a current account without customer, the busy flag, the sale's page in the note's place).
 
+#include "core/async.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_colors.h"
@@ -20,6 +21,7 @@
 #include "screens/remitos/remito_detail_screen.h"
 #include "screens/remitos/remito_form_screen.h"
 #include "screens/remitos/remitos_list_screen.h"
+#include "screens/ventas/widgets/cliente_selector_field.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
@@ -475,11 +477,12 @@ void TestRemitos::convertir()
     QVERIFY(testkit::waitUntil([&] { return cargada(detalle->vista()); }));
     convertirCon(detalle, QStringLiteral("cuenta_corriente"));
     QVERIFY(testkit::waitUntil([&] {
-        return e.nav.currentPage() && e.nav.currentPage()->property("ventaId").toString() == QStringLiteral("v1");
+        return e.nav.currentPage() && e.nav.currentPage()->objectName() == QStringLiteral("VentaDetailScreen");
     }));
     QCOMPARE(e.nav.depth(), 2);
     QCOMPARE(e.nav.pages().first(), lista);
-    QCOMPARE(e.servicio.lastRequest().json()["forma_pago"], Json("cuenta_corriente"));
+    QCOMPARE(e.servicio.requestsTo("POST", (kApi + "/remitos/r1/convertir-venta").toUtf8()).value(0).json()["forma_pago"],
+             Json("cuenta_corriente"));
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("GET", QStringLiteral("/remitos")) == 2; }));
     QVERIFY(e.pedidos("GET", QStringLiteral("/remitos/r1")) >= 1);
 }

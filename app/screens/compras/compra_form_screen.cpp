@@ -103,10 +103,8 @@ CompraFormScreen::CompraFormScreen(QWidget *parent)
     exterior->addWidget(new ColumnaCentrada(pagina, 820));
 
     // While the purchase is being sent, what it is made of cannot change.
-    PrimaryButton *boton = boton_;
-    guardar_ = new AccionGuardar(
-            this, [boton](bool ocupado) { boton->setBusy(ocupado); },
-            {selector_, factura_, buscador_, listaLineas_, formaPagoSelector_, actualizaCosto_});
+    const QList<QWidget *> controles {selector_, factura_, buscador_, listaLineas_, formaPagoSelector_, actualizaCosto_};
+    guardar_ = new AccionGuardar(this, ocupadoConControles(boton_, controles), controles);
     guardar_->fallo(QStringLiteral("No se pudo guardar: "));
     mostrarLineas();
 }

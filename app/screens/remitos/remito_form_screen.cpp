@@ -9,6 +9,7 @@
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_lista.h"
+#include "screens/compras/widgets/lineas_por_articulo.h"
 #include "providers/remitos_providers.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
 #include "screens/ventas/widgets/cliente_selector_field.h"
@@ -99,9 +100,8 @@ RemitoFormScreen::RemitoFormScreen(QWidget *parent)
     exterior->addWidget(new ColumnaCentrada(pagina, 820));
 
     // While the note is being sent, what it is made of cannot change.
-    PrimaryButton *boton = boton_;
-    guardar_ = new AccionGuardar(
-            this, [boton](bool ocupado) { boton->setBusy(ocupado); }, {selector_, buscador_, listaLineas_});
+    const QList<QWidget *> controles {selector_, buscador_, listaLineas_};
+    guardar_ = new AccionGuardar(this, ocupadoConControles(boton_, controles), controles);
     guardar_->fallo(QStringLiteral("No se pudo guardar: "));
     mostrarLineas();
 }

@@ -16,6 +16,12 @@
 #include <functional>
 #include <optional>
 
+class PrimaryButton;
+
+// The busy flag of such a form's save: the button shows it and `controles` (what the document is made
+// of) cannot change meanwhile.
+std::function<void(bool)> ocupadoConControles(PrimaryButton *boton, QList<QWidget *> controles);
+
 template<typename D>
 class LineasPorArticulo
 {

@@ -82,6 +82,7 @@ public:
         auto *acciones = new QHBoxLayout;
         acciones->addStretch(1);
         auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+        cancelar->setObjectName(QStringLiteral("cancelar"));
         cancelar->setProperty("class", "text");
         cancelar->setAutoDefault(false);
         QObject::connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
