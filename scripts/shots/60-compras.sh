@@ -13,7 +13,7 @@ sleep 1.5
 
 seccion compras
 shot 62-compras-lista 2.5
-click 700 332
+click 700 265
 xdotool mousemove 1400 880
 shot 63-compra-anulada 2.5
 click 259 97
@@ -45,7 +45,7 @@ shot 67-remitos-lista 2.5
 click 700 196
 xdotool mousemove 1400 880
 shot 68-remito-vigente 2.5
-click 720 720
+click 720 580
 xdotool mousemove 1400 880
 shot 69-remito-convertir 2
 key Escape

@@ -83,8 +83,19 @@ QList<QPushButton *> MarcoDialogo::acciones(const QList<Accion> &acciones)
     return botones;
 }
 
+namespace {
+
+QCoro::Task<bool> esperarPregunta(QDialog *d)
+{
+    const int r = co_await abrirDialogo(d, nullptr);
+    co_return r == QDialog::Accepted;
+}
+
+} // namespace
+
 QCoro::Task<bool> preguntar(QWidget *parent, QString titulo, QString texto, QString confirmar)
 {
+    // Built here, before anything is awaited: the coroutine below takes only the dialog.
     auto *d = new MarcoDialogo(titulo, parent ? parent->window() : nullptr);
     d->setObjectName(QStringLiteral("dialogoPregunta"));
     d->setAttribute(Qt::WA_DeleteOnClose);
@@ -95,6 +106,6 @@ QCoro::Task<bool> preguntar(QWidget *parent, QString titulo, QString texto, QStr
     d->cuerpo()->addWidget(l);
     d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
                  {confirmar, MarcoDialogo::Primaria, "confirmar"}});
-    const int r = co_await abrirDialogo(d, d->primaria());
-    co_return r == QDialog::Accepted;
+    d->setFocusProxy(d->primaria());
+    return esperarPregunta(d);
 }
