@@ -8,6 +8,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/camas/camas_screen.h"
 #include "screens/clientes/clientes_list_screen.h"
+#include "screens/compras/compras_list_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/medicacion/medicacion_screen.h"
 #include "screens/menus/menus_screen.h"
@@ -15,7 +16,9 @@
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
 #include "screens/point/point_cobros_screen.h"
+#include "screens/proveedores/proveedores_list_screen.h"
 #include "screens/personal/personal_screen.h"
+#include "screens/remitos/remitos_list_screen.h"
 #include "screens/residentes/residentes_screen.h"
 #include "screens/turno/turno_screen.h"
 
@@ -39,6 +42,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("ArticulosListScreen"), &nueva<ArticulosListScreen>},
             {QStringLiteral("CamasScreen"), &nueva<CamasScreen>},
             {QStringLiteral("ClientesListScreen"), &nueva<ClientesListScreen>},
+            {QStringLiteral("ComprasListScreen"), &nueva<ComprasListScreen>},
             {QStringLiteral("HomeScreen"), &nueva<HomeScreen>},
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
             {QStringLiteral("MedicacionScreen"), &nueva<MedicacionScreen>},
@@ -47,6 +51,8 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
             {QStringLiteral("PersonalScreen"), &nueva<PersonalScreen>},
             {QStringLiteral("PointCobrosScreen"), &nueva<PointCobrosScreen>},
+            {QStringLiteral("ProveedoresListScreen"), &nueva<ProveedoresListScreen>},
+            {QStringLiteral("RemitosListScreen"), &nueva<RemitosListScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
             {QStringLiteral("StockFaltanteScreen"), &nueva<StockFaltanteScreen>},
             {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},

@@ -3,26 +3,8 @@
 #include "core/json/json.h"
 #include "core/json/json_reader.h"
 #include "services/pago_cuenta_corriente.h"
-#include "core/logging.h"
+#include "services/escritura_aceptada.h"
 
-namespace {
-
-// The reply of a write: its model, or none when the service accepted it (a 2xx) but its reply cannot
-// be read. A refusal or no reply at all is thrown as it came.
-template<typename T>
-QCoro::Task<std::optional<T>> aceptado(QCoro::Task<Json> pedido, T (*leer)(const Json &), const char *que)
-{
-    std::optional<T> leido;
-    try {
-        const Json respuesta = co_await std::move(pedido);
-        leido = leer(respuesta);
-    } catch (const FormatError &e) {
-        qCWarning(lcNetwork) << que << "aceptado; respuesta ilegible:" << e.what();
-    }
-    co_return leido;
-}
-
-} // namespace
 
 ProveedoresRepository::ProveedoresRepository(std::shared_ptr<ProveedoresApiService> api, SecureStorageService storage)
     : api_(std::move(api)), storage_(std::move(storage))
@@ -44,13 +26,13 @@ QCoro::Task<ProveedorModel> ProveedoresRepository::ver(QString id) const
 QCoro::Task<std::optional<ProveedorModel>> ProveedoresRepository::crear(Json cuerpo) const
 {
     auto api = api_;
-    co_return co_await aceptado(api->crear(std::move(cuerpo)), &ProveedorModel::fromJson, "Proveedor");
+    co_return co_await escrituraAceptada<ProveedorModel>(api->crear(std::move(cuerpo)), &ProveedorModel::fromJson, "Proveedor");
 }
 
 QCoro::Task<std::optional<ProveedorModel>> ProveedoresRepository::actualizar(QString id, Json cuerpo) const
 {
     auto api = api_;
-    co_return co_await aceptado(api->actualizar(std::move(id), std::move(cuerpo)), &ProveedorModel::fromJson,
+    co_return co_await escrituraAceptada<ProveedorModel>(api->actualizar(std::move(id), std::move(cuerpo)), &ProveedorModel::fromJson,
                                 "Proveedor");
 }
 
@@ -147,7 +129,7 @@ QCoro::Task<std::optional<CompraModel>> ComprasRepository::crear(QString proveed
     auto api = api_;
     const SecureStorageService storage = storage_;
     const QString deviceId = co_await storage.getOrCreateDeviceId();
-    co_return co_await aceptado(
+    co_return co_await escrituraAceptada<CompraModel>(
             api->crear(cuerpoCompra(proveedorId, formaPago, actualizaCosto, numeroFactura, deviceId, items)),
             &CompraModel::fromJson, "Compra");
 }
@@ -155,5 +137,5 @@ QCoro::Task<std::optional<CompraModel>> ComprasRepository::crear(QString proveed
 QCoro::Task<std::optional<CompraModel>> ComprasRepository::anular(QString id, QString motivo) const
 {
     auto api = api_;
-    co_return co_await aceptado(api->anular(std::move(id), std::move(motivo)), &CompraModel::fromJson, "Anulación");
+    co_return co_await escrituraAceptada<CompraModel>(api->anular(std::move(id), std::move(motivo)), &CompraModel::fromJson, "Anulación");
 }

@@ -30,6 +30,8 @@ inline constexpr QRgb white = 0xFFFFFFFF;
 inline constexpr QRgb success = 0xFF1E9E6F;
 inline constexpr QRgb warning = 0xFFE8A23C;
 inline constexpr QRgb error = 0xFFE0505F;
+// A document still open (a delivery note in force): a softer green, shown in the success tone.
+inline constexpr QRgb openGreen = 0xFF3D9E7A;
 // A charge cancelled (grey blue) or given back (muted red).
 inline constexpr QRgb cancelled = 0xFF6C7A94;
 inline constexpr QRgb refunded = 0xFFCC5B5B;

@@ -445,7 +445,8 @@ QColor AppTheme::legible(const QColor &color, const QColor &fondo)
 QString AppTheme::nombreTono(const QColor &c)
 {
     static const QHash<QRgb, QString> tonos {
-            {AppColors::success, QStringLiteral("exito")},   {AppColors::warning, QStringLiteral("aviso")},
+            {AppColors::success, QStringLiteral("exito")},   {AppColors::openGreen, QStringLiteral("exito")},
+            {AppColors::warning, QStringLiteral("aviso")},
             {AppColors::error, QStringLiteral("error")},     {AppColors::purple, QStringLiteral("marca")},
             {AppColors::coral, QStringLiteral("atencion")},  {AppColors::attention, QStringLiteral("atencion")},
     };

@@ -94,7 +94,17 @@ QList<QPushButton *> MarcoDialogo::acciones(const QList<Accion> &acciones)
     return botones;
 }
 
-QCoro::Task<bool> confirmar(QWidget *parent, QString titulo, QString texto, QString si, QString no)
+namespace {
+
+QCoro::Task<bool> esperarPregunta(QDialog *d, QWidget *foco)
+{
+    const int r = co_await abrirDialogo(d, foco);
+    co_return r == QDialog::Accepted;
+}
+
+// A question's frame: the title, the text and no actions yet. Built before anything is awaited, so
+// the coroutine that waits takes only the dialog.
+MarcoDialogo *nuevaPregunta(QWidget *parent, const QString &titulo, const QString &texto, int ancho)
 {
     auto *d = new MarcoDialogo(titulo, parent);
     d->setAttribute(Qt::WA_DeleteOnClose);
@@ -103,11 +113,28 @@ QCoro::Task<bool> confirmar(QWidget *parent, QString titulo, QString texto, QStr
     t->setTextFormat(Qt::PlainText);
     t->setWordWrap(true);
     d->cuerpo()->addWidget(t);
+    d->setMinimumWidth(ancho);
+    return d;
+}
+
+} // namespace
+
+QCoro::Task<bool> confirmar(QWidget *parent, QString titulo, QString texto, QString si, QString no)
+{
+    auto *d = nuevaPregunta(parent, titulo, texto, 380);
     const QList<QPushButton *> botones
             = d->acciones({{no, MarcoDialogo::Cancelar, "no"}, {si, MarcoDialogo::Primaria, "si"}});
     // A delete is never the default: Enter on the question does not confirm it.
     botones.last()->setDefault(false);
-    d->setMinimumWidth(380);
-    const int r = co_await abrirDialogo(d, botones.first());
-    co_return r == QDialog::Accepted;
+    return esperarPregunta(d, botones.first());
+}
+
+QCoro::Task<bool> preguntar(QWidget *parent, QString titulo, QString texto, QString confirmar)
+{
+    auto *d = nuevaPregunta(parent ? parent->window() : nullptr, titulo, texto, 400);
+    d->setObjectName(QStringLiteral("dialogoPregunta"));
+    d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
+                 {confirmar, MarcoDialogo::Primaria, "confirmar"}});
+    d->setFocusProxy(d->primaria());
+    return esperarPregunta(d, nullptr);
 }

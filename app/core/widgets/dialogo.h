@@ -74,3 +74,7 @@ private:
 // its page.
 QCoro::Task<bool> confirmar(QWidget *parent, QString titulo, QString texto, QString si = QStringLiteral("Borrar"),
                             QString no = QStringLiteral("Volver"));
+// A question: `texto` under `titulo`, with "Cancelar" and `confirmar`, window-modal over `parent`'s
+// window (the dialog's object name is "dialogoPregunta"). True only when `confirmar` was pressed;
+// "Cancelar", Esc or the dialog going with its page give false.
+QCoro::Task<bool> preguntar(QWidget *parent, QString titulo, QString texto, QString confirmar);

@@ -11,7 +11,7 @@
 DialogoCampo::DialogoCampo(const Textos &textos, QWidget *parent) : MarcoDialogo(textos.titulo, parent)
 {
     setMinimumWidth(textos.anchoMinimo);
-    campo_ = new CampoTexto(QString());
+    campo_ = new CampoTexto(textos.etiqueta);
     campo_->setObjectName(QLatin1String(textos.nombreCampo));
     if (auto *e = qobject_cast<QLineEdit *>(campo_->editor()))
         e->setPlaceholderText(textos.ayuda);

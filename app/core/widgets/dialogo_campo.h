@@ -24,6 +24,7 @@ public:
         const char *nombreCampo; // object names, for tests and accessibility
         const char *nombreAccion;
         int anchoMinimo = 360;
+        QString etiqueta = {}; // the field's label; none when empty
     };
 
     explicit DialogoCampo(const Textos &textos, QWidget *parent = nullptr);

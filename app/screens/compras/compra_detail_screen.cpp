@@ -1,0 +1,198 @@
+#include "screens/compras/compra_detail_screen.h"
+
+#include "core/async.h"
+#include "core/formato.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/validation_errors.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/boton_icono.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
+#include "providers/proveedores_providers.h"
+#include "screens/camas/widgets/comunes.h"
+#include "screens/compras/compras_list_screen.h"
+#include "screens/compras/widgets/dialogo_anulacion.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame *divisor()
+{
+    auto *linea = new QFrame;
+    linea->setFrameShape(QFrame::HLine);
+    linea->setProperty("divider", true);
+    return linea;
+}
+
+QLabel *texto(const char *nombre, TextRole rol = TextRole::Body)
+{
+    QLabel *l = AppTheme::label(QString(), rol);
+    l->setObjectName(QLatin1String(nombre));
+    return l;
+}
+
+} // namespace
+
+CompraDetailScreen::CompraDetailScreen(const QString &compraId, QWidget *parent)
+    : AppScaffold(QStringLiteral("Detalle de compra"), new QWidget,
+                  {.acciones = [] {
+                       QList<QWidget *> acciones;
+                       if (operaciones::puede(QStringLiteral("ingresar_devoluciones"))) {
+                           auto *b = new BotonIcono(QStringLiteral("cancel"), QColor::fromRgba(AppColors::white),
+                                                    QStringLiteral("Anular compra"));
+                           b->setObjectName(QStringLiteral("botonAnularCompra"));
+                           b->hide();
+                           acciones.append(b);
+                       }
+                       return acciones;
+                   }()},
+                  parent),
+      compraId_(compraId),
+      items_(new ModeloLista<CompraItemModel>(
+              [](const CompraItemModel &i) { return i.descripcion; }, &CompraDetailScreen::tarjetaItem, this))
+{
+    setObjectName(QStringLiteral("CompraDetailScreen"));
+    anular_ = findChild<BotonIcono *>(QStringLiteral("botonAnularCompra"));
+    if (anular_)
+        connect(anular_, &QToolButton::clicked, this, &CompraDetailScreen::_anular);
+
+    auto *pagina = new ColumnaCentrada(820, {.margenes = QMargins(16, 16, 16, 32), .desplazable = true,
+                                             .vertical = ColumnaCentrada::Vertical::Arriba});
+    QVBoxLayout *col = pagina->column();
+    col->setSpacing(8);
+    auto *cabecera = new QHBoxLayout;
+    titulo_ = texto("tituloCompra", TextRole::Title);
+    cabecera->addWidget(titulo_, 1);
+    chip_ = new QLabel(QStringLiteral("Anulada"));
+    chip_->setObjectName(QStringLiteral("chipAnulada"));
+    AppTheme::darRol(chip_, QStringLiteral("insignia"), QStringLiteral("error"));
+    cabecera->addWidget(chip_, 0, Qt::AlignVCenter);
+    col->addLayout(cabecera);
+    fecha_ = texto("fechaCompra", TextRole::Caption);
+    AppTheme::darRol(fecha_, QStringLiteral("pequena"), QStringLiteral("gris"));
+    col->addWidget(fecha_);
+    usuario_ = texto("usuarioCompra");
+    factura_ = texto("facturaCompra");
+    formaPago_ = texto("formaPagoCompra");
+    motivo_ = texto("motivoCompra");
+    AppTheme::darRol(motivo_, QString(), QStringLiteral("error"));
+    for (QLabel *l : {usuario_, factura_, formaPago_, motivo_})
+        col->addWidget(l);
+    col->addWidget(divisor());
+    QLabel *articulos = AppTheme::label(QStringLiteral("Artículos"), TextRole::Subtitle);
+    AppTheme::setRole(articulos, TextRole::Subtitle, true);
+    col->addWidget(articulos);
+    auto *lista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    lista->setModel(items_);
+    lista->setAjustada(true);
+    auto *vistaItems = new VistaLista(lista);
+    vistaItems->setTextoVacio(QString());
+    col->addWidget(vistaItems);
+    col->addWidget(divisor());
+    auto *filaTotal = new QHBoxLayout;
+    QLabel *etiquetaTotal = AppTheme::label(QStringLiteral("Total"), TextRole::Subtitle);
+    AppTheme::setRole(etiquetaTotal, TextRole::Subtitle, true);
+    filaTotal->addWidget(etiquetaTotal, 1);
+    total_ = texto("totalCompra", TextRole::Subtitle);
+    AppTheme::setRole(total_, TextRole::Subtitle, true);
+    total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    filaTotal->addWidget(total_);
+    col->addLayout(filaTotal);
+
+    vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar la compra."));
+    vista_->mostrar(compraDetailProvider(compraId_), [this](const CompraModel &c) { mostrar(c); });
+    auto *exterior = new QVBoxLayout(cuerpo());
+    exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->addWidget(vista_);
+}
+
+CompraDetailScreen::~CompraDetailScreen() = default;
+
+QLabel *CompraDetailScreen::etiqueta(const char *nombre) const
+{
+    return findChild<QLabel *>(QLatin1String(nombre));
+}
+
+QString CompraDetailScreen::fechaHoraCompra(const std::optional<QDateTime> &fecha)
+{
+    return fecha ? fechaCorta(*fecha) + QLatin1Char(' ') + fecha->toString(QStringLiteral("HH:mm")) : QString();
+}
+
+DatosTarjeta CompraDetailScreen::tarjetaItem(const CompraItemModel &i)
+{
+    return DatosTarjeta {.titulo = i.descripcion,
+                         .subtitulo = QString::number(i.cantidad) + QStringLiteral(" x ") + dinero(i.precioUnitario),
+                         .chips = {ChipTarjeta {.texto = dinero(i.subtotal)}}};
+}
+
+void CompraDetailScreen::mostrar(const CompraModel &c)
+{
+    compra_ = c;
+    titulo_->setText(c.proveedorNombre.value_or(QStringLiteral("Compra")));
+    chip_->setVisible(c.estaAnulada());
+    fecha_->setText(fechaHoraCompra(c.fechaDeCreacion));
+    auto linea = [](QLabel *l, const QString &etiqueta, const std::optional<QString> &valor) {
+        l->setText(valor ? etiqueta + *valor : QString());
+        l->setVisible(valor.has_value());
+    };
+    linea(usuario_, QStringLiteral("Cargada por: "), c.usuarioNombre);
+    linea(factura_, QStringLiteral("Factura: "), c.numeroDeFactura);
+    formaPago_->setText(QStringLiteral("Forma de pago: ") + etiquetaFormaPagoCompra(c.formaPago));
+    linea(motivo_, QStringLiteral("Motivo de anulación: "),
+          c.estaAnulada() ? c.motivoDeAnulacion : std::optional<QString>());
+    items_->setFilas(c.items.value_or(QList<CompraItemModel>()));
+    total_->setText(dinero(c.total));
+    if (anular_)
+        anular_->setVisible(!c.estaAnulada());
+}
+
+void CompraDetailScreen::setOcupada(bool ocupada)
+{
+    ocupada_ = ocupada;
+    if (anular_)
+        anular_->setEnabled(!ocupada);
+}
+
+void CompraDetailScreen::_anular()
+{
+    state::Container *contenedor = state::Container::current();
+    if (ocupada_ || !anular_ || !compra_ || compra_->estaAnulada() || !contenedor)
+        return;
+    const QString id = compraId_;
+    const auto repo = contenedor->read(comprasRepositoryProvider);
+    QPointer<state::Container> c(contenedor);
+    QPointer<CompraDetailScreen> self(this);
+    launch(this, [self, c, repo, id]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<QString>> dialogo = DialogoAnulacion::pedir(self, QStringLiteral("Anular compra"));
+        const std::optional<QString> motivo = co_await std::move(dialogo);
+        if (!self || !motivo || motivo->isEmpty() || self->ocupada_)
+            co_return;
+        self->setOcupada(true);
+        std::optional<QString> fallo;
+        try {
+            co_await repo->anular(id, *motivo); // an accepted void whose reply cannot be read is done too
+            if (c) {
+                c->invalidate(compraDetailProvider(id));
+                c->invalidate(comprasListProvider);
+            }
+        } catch (const RequestError &e) {
+            fallo = ValidationErrors::fromRequestError(e).message();
+        } catch (const AppError &e) {
+            fallo = e.message();
+        }
+        if (!self)
+            co_return;
+        self->setOcupada(false);
+        if (AppNavigator::muestra(self))
+            SnackBar::showMessage(self, fallo ? QStringLiteral("No se pudo anular: ") + *fallo
+                                              : QStringLiteral("Compra anulada"));
+    });
+}

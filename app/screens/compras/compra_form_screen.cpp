@@ -1,0 +1,199 @@
+#include "screens/compras/compra_form_screen.h"
+
+#include "core/async.h"
+#include "core/formato.h"
+#include "core/widgets/accion_guardar.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/primary_button.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/vista_lista.h"
+#include "providers/proveedores_providers.h"
+#include "core/theme/app_theme.h"
+#include "screens/compras/widgets/compra_item_dialog.h"
+#include "screens/compras/widgets/proveedor_selector_field.h"
+#include "screens/ventas/widgets/articulo_search_field.h"
+#include "screens/ventas/widgets/forma_pago_selector.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+CompraFormScreen::CompraFormScreen(QWidget *parent)
+    : AppScaffold(QStringLiteral("Nueva compra"), new QWidget, {}, parent),
+      lineas_(this, &CompraItemDialog::pedir, [this]() { mostrarLineas(); }, [this]() { return guardando(); }),
+      modelo_(new ModeloLista<CompraItemDraft>([](const CompraItemDraft &d) { return d.articulo.id; },
+                                               &CompraFormScreen::tarjetaLinea, this))
+{
+    setObjectName(QStringLiteral("CompraFormScreen"));
+    auto *pagina = new QWidget;
+    auto *col = new QVBoxLayout(pagina);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(10);
+
+    selector_ = new ProveedorSelectorField(std::nullopt, [this](const ProveedorModel &p) { setProveedor(p); });
+    col->addWidget(selector_);
+    factura_ = new CampoTexto(QStringLiteral("Número de factura (opcional)"));
+    factura_->setObjectName(QStringLiteral("campoFactura"));
+    col->addWidget(factura_);
+    QPointer<CompraFormScreen> self(this);
+    buscador_ = new ArticuloSearchField([self](const ArticuloModel &a) {
+        if (self)
+            launch(self, [self, a]() -> QCoro::Task<> {
+                if (self)
+                    co_await self->_agregarArticulo(a);
+            });
+    });
+    col->addWidget(buscador_);
+
+    auto *filas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    filas->setModel(modelo_);
+    listaLineas_ = new VistaLista(filas);
+    listaLineas_->setObjectName(QStringLiteral("lineasCompra"));
+    listaLineas_->setTextoVacio(QStringLiteral("Todavía no agregaste artículos"));
+    connect(listaLineas_, &VistaLista::activada, this, [self](int fila) {
+        launch(self, [self, fila]() -> QCoro::Task<> {
+            if (self)
+                co_await self->_editarItem(fila);
+        });
+    });
+    connect(listaLineas_, &VistaLista::accion, this, &CompraFormScreen::_quitar);
+    col->addWidget(listaLineas_, 1);
+
+    auto *linea = new QFrame;
+    linea->setFrameShape(QFrame::HLine);
+    linea->setProperty("divider", true);
+    col->addWidget(linea);
+    auto *filaTotal = new QHBoxLayout;
+    auto *etiqueta = new QLabel(QStringLiteral("Total"));
+    AppTheme::darRol(etiqueta, QStringLiteral("tituloFicha"));
+    filaTotal->addWidget(etiqueta, 1);
+    total_ = new QLabel;
+    total_->setObjectName(QStringLiteral("totalCompra"));
+    AppTheme::darRol(total_, QStringLiteral("montoGrande"));
+    filaTotal->addWidget(total_);
+    col->addLayout(filaTotal);
+
+    formaPagoSelector_ = new FormaPagoSelector(
+            formaPago_,
+            [this](const QString &valor) {
+                formaPago_ = valor;
+                formaPagoSelector_->setSeleccionado(valor);
+            },
+            {QStringLiteral("efectivo"), QStringLiteral("tarjeta"), QStringLiteral("cuenta_corriente")}, false);
+    col->addWidget(formaPagoSelector_);
+    actualizaCosto_ = new QCheckBox(QStringLiteral("Actualizar costo de los artículos"));
+    actualizaCosto_->setObjectName(QStringLiteral("actualizaCosto"));
+    actualizaCosto_->setChecked(true);
+    col->addWidget(actualizaCosto_);
+
+    boton_ = new PrimaryButton(QStringLiteral("Registrar compra"), [this]() { _guardar(); });
+    boton_->setObjectName(QStringLiteral("registrarCompra"));
+    boton_->setMinimumHeight(56);
+    QFont f = boton_->font();
+    f.setPixelSize(17);
+    boton_->setFont(f);
+    col->addWidget(boton_);
+
+    auto *exterior = new QVBoxLayout(cuerpo());
+    exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->addWidget(new ColumnaCentrada(pagina, 820));
+
+    // While the purchase is being sent, what it is made of cannot change.
+    const QList<QWidget *> controles {selector_, factura_, buscador_, listaLineas_, formaPagoSelector_, actualizaCosto_};
+    guardar_ = new AccionGuardar(this, ocupadoConControles(boton_, controles), controles);
+    guardar_->fallo(QStringLiteral("No se pudo guardar: "));
+    mostrarLineas();
+}
+
+CompraFormScreen::~CompraFormScreen() = default;
+
+bool CompraFormScreen::guardando() const
+{
+    return guardar_->ocupada();
+}
+
+std::optional<qint64> CompraFormScreen::total(const QList<CompraItemDraft> &lineas)
+{
+    qint64 suma = 0;
+    for (const CompraItemDraft &d : lineas) {
+        const std::optional<qint64> s = d.subtotal();
+        if (!s || __builtin_add_overflow(suma, *s, &suma))
+            return std::nullopt;
+    }
+    return suma;
+}
+
+DatosTarjeta CompraFormScreen::tarjetaLinea(const CompraItemDraft &d)
+{
+    const std::optional<qint64> s = d.subtotal();
+    return DatosTarjeta {.titulo = d.articulo.descripcion,
+                         .subtitulo = QString::number(d.cantidad) + QStringLiteral(" x ") + dinero(d.precioUnitario),
+                         .chips = {ChipTarjeta {.texto = s ? dinero(*s) : QStringLiteral("-")}},
+                         .accion = QStringLiteral("close"),
+                         .nombreAccion = QStringLiteral("Quitar ") + d.articulo.descripcion};
+}
+
+void CompraFormScreen::setProveedor(const ProveedorModel &proveedor)
+{
+    if (guardando())
+        return;
+    proveedor_ = proveedor;
+    selector_->setProveedor(proveedor_);
+}
+
+void CompraFormScreen::mostrarLineas()
+{
+    modelo_->setFilas(lineas());
+    const std::optional<qint64> t = total(lineas());
+    total_->setText(t ? dinero(*t) : QStringLiteral("-"));
+}
+
+QCoro::Task<> CompraFormScreen::_agregarArticulo(ArticuloModel articulo)
+{
+    return lineas_.agregar(std::move(articulo));
+}
+
+QCoro::Task<> CompraFormScreen::_editarItem(int fila)
+{
+    return lineas_.editar(fila);
+}
+
+void CompraFormScreen::_quitar(int fila)
+{
+    lineas_.quitar(fila);
+}
+
+void CompraFormScreen::_guardar()
+{
+    if (guardando())
+        return;
+    if (!proveedor_) {
+        SnackBar::showMessage(this, QStringLiteral("Elegí un proveedor"));
+        return;
+    }
+    if (lineas().isEmpty()) {
+        SnackBar::showMessage(this, QStringLiteral("Agregá al menos un artículo"));
+        return;
+    }
+    state::Container *contenedor = state::Container::current();
+    if (!contenedor)
+        return;
+    const auto repo = contenedor->read(comprasRepositoryProvider);
+    QPointer<state::Container> c(contenedor);
+    const QString proveedorId = proveedor_->id;
+    const QString formaPago = formaPago_;
+    const bool actualiza = actualizaCosto_->isChecked();
+    const QString factura = factura_->text().trimmed();
+    const QList<CompraItemDraft> lineas = this->lineas();
+    guardar_->ejecutarYCerrar([repo, c, proveedorId, formaPago, actualiza, factura, lineas]() -> QCoro::Task<QVariant> {
+        // A purchase the service took is done even when its reply cannot be read.
+        co_await repo->crear(proveedorId, formaPago, actualiza, factura, lineas);
+        if (c)
+            c->invalidate(comprasListProvider);
+        co_return QVariant();
+    });
+}

@@ -1,0 +1,289 @@
+#include "screens/remitos/remito_detail_screen.h"
+
+#include "core/async.h"
+#include "core/formato.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/validation_errors.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/dialogo.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
+#include "providers/remitos_providers.h"
+#include "screens/camas/widgets/comunes.h"
+#include "screens/compras/widgets/dialogo_anulacion.h"
+#include "screens/pantallas.h"
+#include "screens/ventas/widgets/forma_pago_selector.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const QString RemitoDetailScreen::kSinClienteCuentaCorriente
+        = QStringLiteral("Este remito no tiene cliente asociado, no se puede facturar a cuenta corriente.");
+
+namespace {
+
+QFrame *divisor()
+{
+    auto *linea = new QFrame;
+    linea->setFrameShape(QFrame::HLine);
+    linea->setProperty("divider", true);
+    return linea;
+}
+
+QLabel *texto(const char *nombre)
+{
+    QLabel *l = AppTheme::label(QString(), TextRole::Body);
+    l->setObjectName(QLatin1String(nombre));
+    return l;
+}
+
+// "Convertir en venta": the payment method, starting on "efectivo"; none when not confirmed.
+QCoro::Task<std::optional<QString>> pedirFormaPago(QWidget *parent)
+{
+    auto *d = new MarcoDialogo(QStringLiteral("Convertir en venta"), parent ? parent->window() : nullptr);
+    d->setObjectName(QStringLiteral("dialogoConvertir"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setMinimumWidth(420);
+    auto elegida = std::make_shared<QString>(QStringLiteral("efectivo"));
+    auto selector = std::make_shared<QPointer<FormaPagoSelector>>();
+    *selector = new FormaPagoSelector(
+            *elegida,
+            [elegida, selector](const QString &valor) {
+                *elegida = valor;
+                if (*selector)
+                    (*selector)->setSeleccionado(valor);
+            },
+            {QStringLiteral("efectivo"), QStringLiteral("tarjeta"), QStringLiteral("transferencia"),
+             QStringLiteral("mercado_pago"), QStringLiteral("cuenta_corriente")},
+            true);
+    d->cuerpo()->addWidget(*selector);
+    d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
+                 {QStringLiteral("Confirmar"), MarcoDialogo::Primaria, "confirmar"}});
+    const int r = co_await abrirDialogo(d, d->primaria());
+    if (r != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *elegida;
+}
+
+} // namespace
+
+RemitoDetailScreen::RemitoDetailScreen(const QString &remitoId, QWidget *parent)
+    : AppScaffold(QStringLiteral("Detalle de remito"), new QWidget, {}, parent),
+      remitoId_(remitoId),
+      items_(new ModeloLista<RemitoItemModel>([](const RemitoItemModel &i) { return i.descripcion; },
+                                              &RemitoDetailScreen::tarjetaItem, this))
+{
+    setObjectName(QStringLiteral("RemitoDetailScreen"));
+    auto *pagina = new ColumnaCentrada(820, {.margenes = QMargins(16, 16, 16, 32), .desplazable = true,
+                                             .vertical = ColumnaCentrada::Vertical::Arriba});
+    QVBoxLayout *col = pagina->column();
+    col->setSpacing(8);
+    auto *cabecera = new QHBoxLayout;
+    titulo_ = AppTheme::label(QString(), TextRole::Title);
+    titulo_->setObjectName(QStringLiteral("tituloRemito"));
+    cabecera->addWidget(titulo_, 1);
+    chip_ = new QLabel;
+    chip_->setObjectName(QStringLiteral("chipEstado"));
+    cabecera->addWidget(chip_, 0, Qt::AlignVCenter);
+    col->addLayout(cabecera);
+    fecha_ = texto("fechaRemito");
+    AppTheme::darRol(fecha_, QStringLiteral("pequena"), QStringLiteral("gris"));
+    col->addWidget(fecha_);
+    col->addSpacing(16);
+    cliente_ = texto("clienteRemito");
+    vendedor_ = texto("vendedorRemito");
+    motivo_ = texto("motivoRemito");
+    AppTheme::darRol(motivo_, QString(), QStringLiteral("error"));
+    col->addWidget(cliente_);
+    col->addWidget(vendedor_);
+    col->addWidget(motivo_);
+    col->addWidget(divisor());
+    QLabel *articulos = AppTheme::label(QStringLiteral("Artículos"), TextRole::Subtitle);
+    AppTheme::setRole(articulos, TextRole::Subtitle, true);
+    col->addWidget(articulos);
+    auto *lista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    lista->setModel(items_);
+    lista->setAjustada(true);
+    auto *vistaItems = new VistaLista(lista);
+    vistaItems->setTextoVacio(QString());
+    col->addWidget(vistaItems);
+    col->addWidget(divisor());
+    auto *filaTotal = new QHBoxLayout;
+    auto *etiquetaTotal = new QLabel(QStringLiteral("Total"));
+    AppTheme::darRol(etiquetaTotal, QStringLiteral("tituloFicha"));
+    filaTotal->addWidget(etiquetaTotal, 1);
+    total_ = new QLabel;
+    total_->setObjectName(QStringLiteral("totalRemito"));
+    AppTheme::darRol(total_, QStringLiteral("montoGrande"));
+    filaTotal->addWidget(total_);
+    col->addLayout(filaTotal);
+
+    convertir_ = new QPushButton(QStringLiteral("Convertir en venta"));
+    convertir_->setObjectName(QStringLiteral("convertirEnVenta"));
+    convertir_->setProperty("class", QStringLiteral("primary"));
+    convertir_->setMinimumHeight(48);
+    connect(convertir_, &QPushButton::clicked, this, &RemitoDetailScreen::_convertir);
+    anular_ = new QPushButton(QStringLiteral("Anular"));
+    anular_->setObjectName(QStringLiteral("anularRemito"));
+    anular_->setProperty("class", QStringLiteral("outlined"));
+    AppTheme::darRol(anular_, QString(), QStringLiteral("error"));
+    anular_->setMinimumHeight(48);
+    connect(anular_, &QPushButton::clicked, this, &RemitoDetailScreen::_anular);
+    col->addSpacing(24);
+    col->addWidget(convertir_);
+    col->addSpacing(8);
+    col->addWidget(anular_);
+    convertir_->hide();
+    anular_->hide();
+
+    vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar el remito."));
+    vista_->mostrar(remitoDetailProvider(remitoId_), [this](const RemitoModel &r) { mostrar(r); });
+    auto *exterior = new QVBoxLayout(cuerpo());
+    exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->addWidget(vista_);
+}
+
+RemitoDetailScreen::~RemitoDetailScreen() = default;
+
+QRgb RemitoDetailScreen::colorEstado(const QString &estado)
+{
+    if (estado == QLatin1String("vigente"))
+        return AppColors::openGreen;
+    if (estado == QLatin1String("convertido"))
+        return AppColors::success;
+    return AppColors::error;
+}
+
+DatosTarjeta RemitoDetailScreen::tarjetaItem(const RemitoItemModel &i)
+{
+    return DatosTarjeta {.titulo = i.descripcion,
+                         .subtitulo = QString::number(i.cantidad) + QStringLiteral(" x ") + dinero(i.precioUnitario),
+                         .chips = {ChipTarjeta {.texto = dinero(i.subtotal)}}};
+}
+
+void RemitoDetailScreen::mostrar(const RemitoModel &r)
+{
+    remito_ = r;
+    titulo_->setText(QStringLiteral("Remito #") + QString::number(r.numero));
+    chip_->setText(RemitoModel::etiquetaEstado(r.estado));
+    AppTheme::darRol(chip_, QStringLiteral("insignia"), AppTheme::nombreTono(QColor::fromRgba(colorEstado(r.estado))));
+    fecha_->setText(r.fechaDeCreacion ? fechaCorta(*r.fechaDeCreacion) : QString());
+    auto linea = [](QLabel *l, const QString &etiqueta, const std::optional<QString> &valor) {
+        l->setText(valor ? etiqueta + *valor : QString());
+        l->setVisible(valor.has_value());
+    };
+    linea(cliente_, QStringLiteral("Cliente: "), r.clienteNombre);
+    linea(vendedor_, QStringLiteral("Cargado por: "), r.vendedorNombre);
+    linea(motivo_, QStringLiteral("Motivo de anulación: "), r.estaAnulado() ? r.motivoAnulacion : std::nullopt);
+    items_->setFilas(r.items.value_or(QList<RemitoItemModel>()));
+    total_->setText(dinero(r.total));
+    mostrarBotones();
+}
+
+void RemitoDetailScreen::mostrarBotones()
+{
+    const bool vigente = remito_ && remito_->estaVigente();
+    convertir_->setVisible(vigente && operaciones::puede(QStringLiteral("ingresar_ventas")));
+    anular_->setVisible(vigente && operaciones::puede(QStringLiteral("ingresar_devoluciones")));
+    convertir_->setEnabled(!ocupada_);
+    anular_->setEnabled(!ocupada_);
+}
+
+void RemitoDetailScreen::setOcupada(bool ocupada)
+{
+    ocupada_ = ocupada;
+    mostrarBotones();
+}
+
+void RemitoDetailScreen::_anular()
+{
+    state::Container *contenedor = state::Container::current();
+    if (ocupada_ || !remito_ || !remito_->estaVigente() || !contenedor)
+        return;
+    const QString id = remitoId_;
+    const auto repo = contenedor->read(remitosRepositoryProvider);
+    QPointer<state::Container> c(contenedor);
+    QPointer<RemitoDetailScreen> self(this);
+    launch(this, [self, c, repo, id]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<QString>> dialogo = DialogoAnulacion::pedir(self, QStringLiteral("Anular remito"));
+        const std::optional<QString> motivo = co_await std::move(dialogo);
+        if (!self || !motivo || motivo->isEmpty() || self->ocupada_)
+            co_return;
+        self->setOcupada(true);
+        std::optional<QString> fallo;
+        try {
+            co_await repo->anular(id, *motivo); // an accepted void whose reply cannot be read is done too
+            if (c) {
+                c->invalidate(remitoDetailProvider(id));
+                c->invalidate(remitosListProvider);
+            }
+        } catch (const RequestError &e) {
+            fallo = ValidationErrors::fromRequestError(e).message();
+        } catch (const AppError &e) {
+            fallo = e.message();
+        }
+        if (!self)
+            co_return;
+        self->setOcupada(false);
+        if (fallo && AppNavigator::muestra(self))
+            SnackBar::showMessage(self, QStringLiteral("No se pudo anular: ") + *fallo);
+    });
+}
+
+void RemitoDetailScreen::_convertir()
+{
+    state::Container *contenedor = state::Container::current();
+    if (ocupada_ || !remito_ || !remito_->estaVigente() || !contenedor)
+        return;
+    const QString id = remitoId_;
+    const bool conCliente = remito_->clienteNombre.has_value();
+    const auto repo = contenedor->read(remitosRepositoryProvider);
+    QPointer<state::Container> c(contenedor);
+    QPointer<RemitoDetailScreen> self(this);
+    launch(this, [self, c, repo, id, conCliente]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<QString>> dialogo = pedirFormaPago(self);
+        const std::optional<QString> forma = co_await std::move(dialogo);
+        if (!self || !forma || self->ocupada_)
+            co_return;
+        if (*forma == QLatin1String("cuenta_corriente") && !conCliente) {
+            SnackBar::showMessage(self, kSinClienteCuentaCorriente);
+            co_return;
+        }
+        self->setOcupada(true);
+        std::optional<QString> fallo;
+        std::optional<QString> ventaId;
+        try {
+            const VentaConvertida v = co_await repo->convertirAVenta(id, *forma);
+            ventaId = v.ventaId;
+            if (c) {
+                c->invalidate(remitoDetailProvider(id));
+                c->invalidate(remitosListProvider);
+            }
+        } catch (const RequestError &e) {
+            fallo = ValidationErrors::fromRequestError(e).message();
+        } catch (const AppError &e) {
+            fallo = e.message();
+        }
+        if (!self)
+            co_return;
+        self->setOcupada(false);
+        if (!AppNavigator::muestra(self))
+            co_return;
+        if (fallo) {
+            SnackBar::showMessage(self, QStringLiteral("No se pudo convertir: ") + *fallo);
+            co_return;
+        }
+        // The sale takes this page's place, so going back lands on the list; without the sale's id
+        // the note, read again, shows what became of it.
+        if (ventaId)
+            if (AppNavigator *nav = AppNavigator::of(self))
+                nav->replace(crearDetalleVenta(*ventaId));
+    });
+}
