@@ -8,6 +8,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/camas/camas_screen.h"
 #include "screens/clientes/clientes_list_screen.h"
+#include "screens/empleados/empleados_list_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/medicacion/medicacion_screen.h"
 #include "screens/menus/menus_screen.h"
@@ -16,6 +17,7 @@
 #include "screens/perfil/perfil_screen.h"
 #include "screens/point/point_cobros_screen.h"
 #include "screens/presupuestos/presupuestos_list_screen.h"
+#include "screens/reportes/reportes_screen.h"
 #include "screens/personal/personal_screen.h"
 #include "screens/residentes/residentes_screen.h"
 #include "screens/turno/turno_screen.h"
@@ -40,6 +42,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("ArticulosListScreen"), &nueva<ArticulosListScreen>},
             {QStringLiteral("CamasScreen"), &nueva<CamasScreen>},
             {QStringLiteral("ClientesListScreen"), &nueva<ClientesListScreen>},
+            {QStringLiteral("EmpleadosListScreen"), &nueva<EmpleadosListScreen>},
             {QStringLiteral("HomeScreen"), &nueva<HomeScreen>},
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
             {QStringLiteral("MedicacionScreen"), &nueva<MedicacionScreen>},
@@ -49,6 +52,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("PersonalScreen"), &nueva<PersonalScreen>},
             {QStringLiteral("PointCobrosScreen"), &nueva<PointCobrosScreen>},
             {QStringLiteral("PresupuestosListScreen"), &nueva<PresupuestosListScreen>},
+            {QStringLiteral("ReportesScreen"), &nueva<ReportesScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
             {QStringLiteral("StockFaltanteScreen"), &nueva<StockFaltanteScreen>},
             {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},

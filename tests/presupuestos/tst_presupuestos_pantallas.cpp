@@ -29,6 +29,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QPainter>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,6 +245,7 @@ private Q_SLOTS:
     void logo();
     void logoSinRespuesta();
     void pdfConLogo();
+    void screenshots();
 };
 
 void TestPresupuestosPantallas::initTestCase()
@@ -1008,6 +1011,57 @@ void TestPresupuestosPantallas::pdfConLogo()
     img.save(&buf, "BMP");
     QCOMPARE(imagenes(presupuestoPdf(p, bmp)), 1);
     QCOMPARE(imagenes(presupuestoPdf(p, QByteArray("<html>no</html>"))), 0);
+}
+
+// Pictures for a look by eye, written only when QUELVARA_SHOTS names a folder: the line dialog, and
+// the PDF of two demo quotes (the one with a discount and notes, the one of 60 lines) with each page
+// rendered at 100 dpi.
+void TestPresupuestosPantallas::screenshots()
+{
+    const QString carpeta = testkit::carpetaFotos();
+    if (carpeta.isEmpty())
+        QSKIP("QUELVARA_SHOTS is not set");
+    QDir().mkpath(carpeta);
+    QWidget dueno;
+    dueno.resize(500, 400);
+    dueno.show();
+    auto *d = new PresupuestoFormScreen::LineaDialog(
+            {QStringLiteral("a1"), QStringLiteral("Yerba mate suave 1 kg"), 480000, 480000, 2}, false, &dueno);
+    d->show();
+    d->precio()->setText(QStringLiteral(","));
+    d->confirmar();
+    testkit::foto(d, QStringLiteral("presupuesto-linea-error"));
+    delete d;
+
+    QFile f(QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes/60-presupuestos.json"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const Json datos = Json::parse(f.readAll().toStdString());
+    for (const Json &ruta : datos["routes"]) {
+        const std::string camino = ruta["path"].get<std::string>();
+        if (ruta["method"] != "GET" || (camino != "/gestion/api/presupuestos/pre-0042"
+                                        && camino != "/gestion/api/presupuestos/pre-0034"))
+            continue;
+        const PresupuestoModel p = PresupuestoModel::fromJson(ruta["body"]);
+        const QString nombre = QStringLiteral("presupuesto-%1").arg(p.numero);
+        const QByteArray pdf = presupuestoPdf(p, png());
+        QFile salida(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".pdf"));
+        QVERIFY(salida.open(QIODevice::WriteOnly));
+        salida.write(pdf);
+        salida.close();
+        QPdfDocument doc;
+        QBuffer buffer;
+        buffer.setData(pdf);
+        buffer.open(QIODevice::ReadOnly);
+        doc.load(&buffer);
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            const QSizeF pt = doc.pagePointSize(i);
+            QImage img = doc.render(i, (pt * 100.0 / 72.0).toSize());
+            QImage fondo(img.size(), QImage::Format_RGB32);
+            fondo.fill(Qt::white);
+            QPainter(&fondo).drawImage(0, 0, img);
+            QVERIFY(fondo.save(carpeta + QLatin1Char('/') + nombre + QStringLiteral("-p%1.png").arg(i + 1)));
+        }
+    }
 }
 
 QTEST_MAIN(TestPresupuestosPantallas)

@@ -1,0 +1,31 @@
+# The business's users as the demo administrator: the list, the new user's form, a user's
+# permissions (from the second row's menu), the month's commissions; then a sales report.
+seccion empleados
+shot 61-empleados-lista 2.5
+click 1330 860
+xdotool mousemove 1400 880
+shot 61-empleado-nuevo 2
+click 259 97
+sleep 1.5
+click 700 235
+key Menu
+sleep 0.5
+key Down Down Return
+xdotool mousemove 1400 880
+shot 61-empleado-permisos 2
+click 259 97
+sleep 1.5
+click 1395 97
+xdotool mousemove 1400 880
+shot 61-comisiones 2.5
+click 259 97
+sleep 1.5
+seccion reportes
+shot 61-reportes 2.5
+click 520 185
+xdotool mousemove 1400 880
+shot 61-reportes-zona 2
+size 800 600
+shot 61-reportes-800 2
+size 1440 900
+sleep 1
