@@ -7,22 +7,21 @@ xdotool mousemove 1400 880
 shot 61-empleado-nuevo 2
 click 259 97
 sleep 1.5
-click 700 235
-key Menu
-sleep 0.5
+click 1390 224
+sleep 0.8
 key Down Down Return
 xdotool mousemove 1400 880
 shot 61-empleado-permisos 2
 click 259 97
 sleep 1.5
-click 1395 97
+click 1367 97
 xdotool mousemove 1400 880
 shot 61-comisiones 2.5
 click 259 97
 sleep 1.5
 seccion reportes
 shot 61-reportes 2.5
-click 520 185
+click 646 164
 xdotool mousemove 1400 880
 shot 61-reportes-zona 2
 size 800 600

@@ -2,7 +2,6 @@
 
 #include "core/app_sections.h"
 #include "core/formato.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/vista_asincrona.h"
@@ -49,7 +48,7 @@ ReportesScreen::ReportesScreen(QWidget *parent)
         auto *b = new QPushButton(etiquetaTipoReporte(tipo));
         b->setObjectName(QStringLiteral("tipoReporte"));
         b->setCheckable(true);
-        AppTheme::darRol(b, QStringLiteral("pildora"));
+        b->setProperty("class", QStringLiteral("chip"));
         grupo->addButton(b, int(tipo));
         tipos_.append(b);
         fila->addWidget(b);
