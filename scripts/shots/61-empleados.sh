@@ -2,7 +2,7 @@
 # permissions (from the second row's menu), the month's commissions; then a sales report.
 seccion empleados
 shot 61-empleados-lista 2.5
-click 1330 860
+click 1392 858
 xdotool mousemove 1400 880
 shot 61-empleado-nuevo 2
 click 259 97
