@@ -2,6 +2,9 @@
 # permissions (from the second row's menu), the month's commissions; then a sales report.
 seccion empleados
 shot 61-empleados-lista 2.5
+# Away from the add button first: its tooltip would take the click.
+xdotool mousemove 700 600
+sleep 1
 click 1392 858
 xdotool mousemove 1400 880
 shot 61-empleado-nuevo 2
