@@ -36,3 +36,26 @@ QList<EmpleadoModel> EmpleadoModel::listFromJson(const Json &json)
 {
     return json::listOf<EmpleadoModel>(json, &EmpleadoModel::fromJson, QStringLiteral("empleados"));
 }
+
+ComisionEmpleadoModel ComisionEmpleadoModel::fromJson(const Json &json)
+{
+    const Json &obj = json::object(json, QStringLiteral("comisión"));
+    ComisionEmpleadoModel c;
+    c.userId = json::text(obj, "user_id");
+    c.name = json::text(obj, "name");
+    c.comisionPorcentaje = json::optInteger(obj, "comision_porcentaje");
+    c.cantidadVentas = json::integer(obj, "cantidad_ventas");
+    c.totalVendido = json::integer(obj, "total_vendido");
+    c.comisionCalculada = json::integer(obj, "comision_calculada");
+    return c;
+}
+
+ComisionesReporteModel ComisionesReporteModel::fromJson(const Json &json)
+{
+    const Json &obj = json::object(json, QStringLiteral("comisiones"));
+    ComisionesReporteModel r;
+    r.desde = json::date(obj, "desde");
+    r.hasta = json::date(obj, "hasta");
+    r.empleados = json::listOf<ComisionEmpleadoModel>(obj, "empleados", &ComisionEmpleadoModel::fromJson);
+    return r;
+}

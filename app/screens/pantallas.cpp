@@ -9,6 +9,7 @@
 #include "screens/camas/camas_screen.h"
 #include "screens/clientes/clientes_list_screen.h"
 #include "screens/compras/compras_list_screen.h"
+#include "screens/empleados/empleados_list_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/medicacion/medicacion_screen.h"
 #include "screens/menus/menus_screen.h"
@@ -17,6 +18,8 @@
 #include "screens/perfil/perfil_screen.h"
 #include "screens/point/point_cobros_screen.h"
 #include "screens/proveedores/proveedores_list_screen.h"
+#include "screens/presupuestos/presupuestos_list_screen.h"
+#include "screens/reportes/reportes_screen.h"
 #include "screens/personal/personal_screen.h"
 #include "screens/remitos/remitos_list_screen.h"
 #include "screens/residentes/residentes_screen.h"
@@ -43,6 +46,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("CamasScreen"), &nueva<CamasScreen>},
             {QStringLiteral("ClientesListScreen"), &nueva<ClientesListScreen>},
             {QStringLiteral("ComprasListScreen"), &nueva<ComprasListScreen>},
+            {QStringLiteral("EmpleadosListScreen"), &nueva<EmpleadosListScreen>},
             {QStringLiteral("HomeScreen"), &nueva<HomeScreen>},
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
             {QStringLiteral("MedicacionScreen"), &nueva<MedicacionScreen>},
@@ -53,6 +57,8 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("PointCobrosScreen"), &nueva<PointCobrosScreen>},
             {QStringLiteral("ProveedoresListScreen"), &nueva<ProveedoresListScreen>},
             {QStringLiteral("RemitosListScreen"), &nueva<RemitosListScreen>},
+            {QStringLiteral("PresupuestosListScreen"), &nueva<PresupuestosListScreen>},
+            {QStringLiteral("ReportesScreen"), &nueva<ReportesScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
             {QStringLiteral("StockFaltanteScreen"), &nueva<StockFaltanteScreen>},
             {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},

@@ -10,7 +10,7 @@
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
-#include "services/empleados_lista.h"
+#include "services/empleados_repository.h"
 #include "providers/personal_providers.h"
 #include "screens/personal/equipo.h"
 #include "screens/personal/grilla_turnos.h"
@@ -210,7 +210,8 @@ void TestPersonalEquipo::empleadosDeDemostracion()
     QVERIFY2(loadRouteFiles(e.servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error), qPrintable(error));
     auto api = e.contenedor.read(apiClientProvider);
     api->setToken(QStringLiteral("demo-token-quelvara"));
-    const QList<EmpleadoModel> lista = testkit::run(listarEmpleados(api));
+    const EmpleadosRepository repo(std::make_shared<EmpleadosApiService>(api));
+    const QList<EmpleadoModel> lista = testkit::run(repo.listar());
     QVERIFY(lista.size() >= 2);
     QCOMPARE(lista.first().name, "Demo Quelvara");
 }

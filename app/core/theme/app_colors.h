@@ -37,6 +37,8 @@ inline constexpr QRgb cancelled = 0xFF6C7A94;
 inline constexpr QRgb refunded = 0xFFCC5B5B;
 // A count that asks for attention without an alert (the bell's badge).
 inline constexpr QRgb attention = 0xFFF08A24;
+// A state that is open and waits on someone else (a quote sent or seen).
+inline constexpr QRgb info = 0xFF5C7CE0;
 // The same tones on the deep background, light enough to read there (errorOnDark: also the error
 // texts and borders of dark forms).
 inline constexpr QRgb successOnDark = 0xFF4CAF50;

@@ -222,6 +222,8 @@ AppTheme AppTheme::light()
             {QStringLiteral("brandSoft"), color(AppColors::purple, 0.10)},
             {QStringLiteral("attentionSoft"), color(AppColors::coral, 0.12)},
             {QStringLiteral("attentionText"), AppTheme::legible(color(AppColors::attention).darker(140), sobrePagina(AppColors::coral, 0.12))},
+            {QStringLiteral("infoSoft"), color(AppColors::info, 0.14)},
+            {QStringLiteral("infoText"), AppTheme::legible(color(AppColors::info).darker(130), sobrePagina(AppColors::info, 0.14))},
     });
     const QHash<QString, QString> values {
             {QStringLiteral("titleWeight"), QStringLiteral("bold")},
@@ -380,6 +382,8 @@ QColor AppTheme::tone(Tone tone, Brightness on)
         return QColor::fromRgba(dark ? AppColors::warningOnDark : AppColors::warning);
     case Tone::Error:
         return QColor::fromRgba(dark ? AppColors::errorOnDark : AppColors::error);
+    case Tone::Info:
+        return QColor::fromRgba(dark ? QColor::fromRgba(AppColors::info).lighter(140).rgba() : AppColors::info);
     }
     return {};
 }
@@ -449,6 +453,7 @@ QString AppTheme::nombreTono(const QColor &c)
             {AppColors::warning, QStringLiteral("aviso")},
             {AppColors::error, QStringLiteral("error")},     {AppColors::purple, QStringLiteral("marca")},
             {AppColors::coral, QStringLiteral("atencion")},  {AppColors::attention, QStringLiteral("atencion")},
+            {AppColors::info, QStringLiteral("info")},
     };
     return tonos.value(c.rgba());
 }

@@ -21,7 +21,7 @@
 //    "importe"; "chip" (QFrame or QLabel; "borde" = true: outlined), "insignia" (badge), "banner",
 //    "panel" (a soft tinted panel), "cajaCampo" (the white box around a bare field),
 //    "cajaResultados", "tarjetaBlanca"; QPushButton "opcion" (left-aligned); QToolButton
-//    "sinFlecha"; QTabWidget "pestanasBlancas". Tones ("tono"): "exito", "aviso", "error", "marca",
+//    "sinFlecha"; QTabWidget "pestanasBlancas". Tones ("tono"): "exito", "aviso", "error", "info", "marca",
 //    "atencion"; a QLabel with a tone and no role is a text in that tone, a QPushButton with
 //    "exito" a filled green button.
 // A property changed after the widget was shown needs style()->unpolish/polish to take effect
@@ -43,7 +43,7 @@ class QRectF;
 class QWidget;
 
 enum class TextRole { Title, Subtitle, Body, Caption, Error };
-enum class Tone { Success, Warning, Error };
+enum class Tone { Success, Warning, Error, Info };
 
 class AppTheme
 {

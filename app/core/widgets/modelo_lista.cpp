@@ -98,6 +98,8 @@ QVariant ModeloListaBase::datoDe(const DatosTarjeta &t, int role)
         QStringList partes {t.titulo};
         if (!t.subtitulo.isEmpty())
             partes << t.subtitulo;
+        if (!t.valorFinal.isEmpty())
+            partes << t.valorFinal;
         for (const ChipTarjeta &chip : t.chips)
             partes << chip.texto;
         return partes.join(QStringLiteral(". "));

@@ -118,6 +118,7 @@ struct Disposicion
     QRect titulo;
     QRect subtitulo;
     QRect accion;
+    QRect valorFinal;
     // Each chip's place and its text (cut with an ellipsis when wider than the row).
     QList<QRect> chips;
     QStringList textosChips;
@@ -155,6 +156,12 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
         d.chevron = QRect(derecha - kChevron, 0, kChevron, kChevron);
         derecha -= kChevron + espacio;
     }
+    if (!t.valorFinal.isEmpty()) {
+        const QFontMetrics medidas(f.codigo);
+        const int w = medidas.horizontalAdvance(t.valorFinal) + 2;
+        d.valorFinal = QRect(derecha - w, 0, w, medidas.height());
+        derecha -= w + espacio;
+    }
     const int anchoTexto = qMax(1, derecha - x);
     d.lineasTitulo = lineas(t.titulo, f.titulo, anchoTexto, 0);
     const QFont &fuenteSubtitulo = t.colorSubtitulo.isValid() ? f.subtituloDestacado : f.subtitulo;
@@ -183,7 +190,7 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     const int altoCodigo = t.codigo.isEmpty() ? 0 : QFontMetrics(f.codigo).height();
     const int contenido = std::max(
             {altoTextos, altoCodigo, d.icono.height(), d.chevron.height(), d.accion.height(),
-             QFontMetrics(f.titulo).height()});
+             d.valorFinal.height(), QFontMetrics(f.titulo).height()});
 
     d.fondo = QRect(0, 0, ancho, relleno.top() + contenido + relleno.bottom());
     const int arriba = relleno.top();
@@ -198,6 +205,7 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     d.icono.moveTop(arriba + (contenido - d.icono.height()) / 2);
     d.chevron.moveTop(arriba + (contenido - d.chevron.height()) / 2);
     d.accion.moveTop(arriba + (contenido - d.accion.height()) / 2);
+    d.valorFinal.moveTop(arriba + (contenido - d.valorFinal.height()) / 2);
     d.alto = d.fondo.height() + (esTarjeta ? kSeparacionTarjetas : 0);
     return d;
 }
@@ -356,6 +364,8 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
             p->drawPixmap(d.icono, iconoPixmap(t.icono, t.colorIcono.isValid() ? t.colorIcono : gris, kIcono, escala));
         }
     }
+    if (!d.valorFinal.isNull())
+        textos(p, d.valorFinal, {t.valorFinal}, f.codigo, oscuro);
     textos(p, d.titulo, d.lineasTitulo, f.titulo, oscuro);
     if (t.colorSubtitulo.isValid())
         textos(p, d.subtitulo, d.lineasSubtitulo, f.subtituloDestacado, t.colorSubtitulo);

@@ -51,6 +51,8 @@ struct DatosTarjeta
     QColor tinte;
     // The subtitle in this colour and bold (a figure to notice); none (invalid): grey.
     QColor colorSubtitulo;
+    // A figure at the right end, in bold (a total, an amount); none when empty.
+    QString valorFinal;
     // A chevron at the right end: the row leads somewhere.
     bool chevron = false;
     // Another line icon at the right end, in `colorIconoFinal` (grey when invalid); a chevron wins.

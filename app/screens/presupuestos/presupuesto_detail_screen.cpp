@@ -1,0 +1,672 @@
+#include "screens/presupuestos/presupuesto_detail_screen.h"
+
+#include "core/async.h"
+#include "core/errors.h"
+#include "core/formato.h"
+#include "core/https_address.h"
+#include "core/navigation/app_navigator.h"
+#include "core/network/validation_errors.h"
+#include "core/platform/app_services.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/boton_icono.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/dialogo.h"
+#include "core/widgets/flujo.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
+#include "providers/auth_providers.h"
+#include "providers/presupuestos_providers.h"
+#include "screens/pantallas.h"
+#include "screens/presupuestos/presupuesto_form_screen.h"
+#include "screens/presupuestos/presupuesto_pdf.h"
+#include "screens/presupuestos/widgets/estado_presupuesto_chip.h"
+#include "screens/ventas/widgets/forma_pago_selector.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAnchoPagina = 760;
+
+bool puede(const QString &permiso)
+{
+    state::Container *c = state::Container::current();
+    if (!c)
+        return false;
+    const AuthState s = c->read(authControllerProvider);
+    return s.hasValue() && s.value() && s.value()->hasPermission(permiso);
+}
+
+QString importe(qint64 centavos)
+{
+    return pesos(double(centavos) / 100.0);
+}
+
+// "05/03/2025", or empty without a date.
+QString fecha(const std::optional<QDate> &d)
+{
+    return d ? fechaCorta(*d) : QString();
+}
+
+// "05/03 a las 14:30", local time.
+QString cuando(const QDateTime &momento)
+{
+    return momento.toLocalTime().toString(QStringLiteral("dd/MM")) + QStringLiteral(" a las ")
+            + momento.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+// " el 05/03 a las 14:30", or nothing when the time is unknown.
+QString elCuando(const std::optional<QDateTime> &momento)
+{
+    return momento ? QStringLiteral(" el ") + cuando(*momento) : QString();
+}
+
+QFrame *divisor()
+{
+    auto *linea = new QFrame;
+    linea->setFrameShape(QFrame::HLine);
+    linea->setProperty("divider", true);
+    return linea;
+}
+
+QLabel *encabezado(const QString &texto)
+{
+    QLabel *l = AppTheme::label(texto, TextRole::Subtitle);
+    AppTheme::setRole(l, TextRole::Subtitle, true);
+    return l;
+}
+
+QString mensajeDe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RequestError &e) {
+        return ValidationErrors::fromRequestError(e).message();
+    } catch (const AppError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+}
+
+QWidget *filaImporte(const QString &etiqueta, QLabel *valor, bool total)
+{
+    auto *fila = new QWidget;
+    auto *h = new QHBoxLayout(fila);
+    h->setContentsMargins(0, 0, 0, 4);
+    QLabel *e = AppTheme::label(etiqueta, total ? TextRole::Subtitle : TextRole::Body);
+    if (total)
+        AppTheme::setRole(e, TextRole::Subtitle, true);
+    else
+        AppTheme::darRol(e, QString(), QStringLiteral("gris"));
+    h->addWidget(e, 1);
+    h->addWidget(valor, 0, Qt::AlignRight | Qt::AlignVCenter);
+    return fila;
+}
+
+QPushButton *boton(const QString &texto, const QString &icono, const QString &clase, const char *nombre)
+{
+    auto *b = new QPushButton(texto);
+    b->setObjectName(QLatin1String(nombre));
+    b->setProperty("class", clase);
+    const QColor color = clase == QLatin1String("primary") ? QColor(Qt::white) : QColor::fromRgba(AppColors::purple);
+    b->setIcon(QIcon(iconoPixmap(icono, color, 18)));
+    return b;
+}
+
+} // namespace
+
+std::optional<PresupuestoDetailScreen::Aviso> PresupuestoDetailScreen::avisoDe(const PresupuestoModel &p)
+{
+    std::optional<Aviso> a;
+    if (p.aceptado())
+        a = Aviso {QStringLiteral("check_circle"), QColor::fromRgba(AppColors::success),
+                   QStringLiteral("El cliente lo aceptó") + elCuando(p.respondidoAt) + QLatin1Char('.')
+                           + (p.estaVigente() ? QStringLiteral(" Ya podés convertirlo en venta.") : QString())};
+    else if (p.rechazado())
+        a = Aviso {QStringLiteral("cancel"), QColor::fromRgba(AppColors::error),
+                   QStringLiteral("El cliente lo rechazó") + elCuando(p.respondidoAt) + QLatin1Char('.')};
+    else if (p.estaVigente() && p.vencido)
+        a = Aviso {QStringLiteral("calendar"), QColor::fromRgba(AppColors::warning),
+                   QStringLiteral("Está vencido. Duplicalo para mandarle uno con los precios de hoy.")};
+    else if (p.vistoAt)
+        a = Aviso {QStringLiteral("visibility"), QColor::fromRgba(AppColors::purple),
+                   QStringLiteral("El cliente lo abrió el ") + cuando(*p.vistoAt) + QLatin1Char('.')};
+    else if (p.enlace)
+        a = Aviso {QStringLiteral("send"), QColor::fromRgba(AppColors::muted),
+                   QStringLiteral("Enviado: el cliente todavía no lo abrió.")};
+    if (a && p.comentarioDeRespuesta)
+        a->comentario = QLatin1Char('"') + *p.comentarioDeRespuesta + QLatin1Char('"');
+    return a;
+}
+
+QString PresupuestoDetailScreen::_archivo(const PresupuestoModel &p)
+{
+    return nombreArchivoPresupuesto(p);
+}
+
+PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, QWidget *parent)
+    : AppScaffold(QStringLiteral("Presupuesto"), new QWidget,
+                  {.acciones = [] {
+                       auto *editar = new BotonIcono(QStringLiteral("edit"), QColor::fromRgba(AppColors::white),
+                                                     QStringLiteral("Editar"));
+                       editar->setObjectName(QStringLiteral("botonEditar"));
+                       auto *duplicar = new BotonIcono(QStringLiteral("content_copy"),
+                                                       QColor::fromRgba(AppColors::white),
+                                                       QStringLiteral("Duplicar con precios de hoy"));
+                       duplicar->setObjectName(QStringLiteral("botonDuplicar"));
+                       return QList<QWidget *> {editar, duplicar};
+                   }()},
+                  parent),
+      presupuestoId_(presupuestoId),
+      items_(new ModeloLista<PresupuestoItemModel>(
+              [](const PresupuestoItemModel &i) -> QString {
+                  return i.articuloId.value_or(QString()) + QChar(0x1F) + i.articuloDescripcion;
+              },
+              [](const PresupuestoItemModel &i) {
+                  return DatosTarjeta {.titulo = i.articuloDescripcion,
+                                       .subtitulo = QString::number(i.cantidad) + QStringLiteral(" x ")
+                                               + importe(i.precioUnitario),
+                                       .valorFinal = importe(i.subtotal)};
+              },
+              this))
+{
+    setObjectName(QStringLiteral("PresupuestoDetailScreen"));
+    editar_ = findChild<BotonIcono *>(QStringLiteral("botonEditar"));
+    duplicar_ = findChild<BotonIcono *>(QStringLiteral("botonDuplicar"));
+    connect(editar_, &QToolButton::clicked, this, &PresupuestoDetailScreen::_editar);
+    connect(duplicar_, &QToolButton::clicked, this, &PresupuestoDetailScreen::_duplicar);
+    editar_->hide();
+    duplicar_->hide();
+
+    auto *pagina = new ColumnaCentrada(kAnchoPagina, {.margenes = QMargins(16, 16, 16, 32), .desplazable = true,
+                                                      .vertical = ColumnaCentrada::Vertical::Arriba});
+    QVBoxLayout *col = pagina->column();
+    col->setSpacing(0);
+
+    auto *filaTitulo = new QHBoxLayout;
+    titulo_ = AppTheme::label(QString(), TextRole::Title);
+    titulo_->setObjectName(QStringLiteral("tituloPresupuesto"));
+    filaTitulo->addWidget(titulo_, 1);
+    chip_ = new EstadoPresupuestoChip(PresupuestoModel {}, false);
+    filaTitulo->addWidget(chip_, 0, Qt::AlignVCenter);
+    col->addLayout(filaTitulo);
+    fechas_ = AppTheme::label(QString(), TextRole::Body);
+    AppTheme::darRol(fechas_, QString(), QStringLiteral("gris"));
+    fechas_->setObjectName(QStringLiteral("fechas"));
+    col->addWidget(fechas_);
+    col->addSpacing(12);
+
+    // The customer's reaction: an icon and its text on a soft panel of its colour.
+    aviso_ = new QFrame;
+    aviso_->setObjectName(QStringLiteral("avisoCliente"));
+    auto *av = new QHBoxLayout(aviso_);
+    av->setContentsMargins(12, 12, 12, 12);
+    av->setSpacing(10);
+    avisoIcono_ = new QLabel;
+    av->addWidget(avisoIcono_, 0, Qt::AlignTop);
+    auto *avTextos = new QVBoxLayout;
+    avisoTexto_ = AppTheme::label(QString(), TextRole::Body);
+    avisoTexto_->setObjectName(QStringLiteral("textoAviso"));
+    avisoComentario_ = AppTheme::label(QString(), TextRole::Body);
+    AppTheme::darRol(avisoComentario_, QStringLiteral("nota"));
+    avisoComentario_->setObjectName(QStringLiteral("comentarioAviso"));
+    avTextos->addWidget(avisoTexto_);
+    avTextos->addWidget(avisoComentario_);
+    av->addLayout(avTextos, 1);
+    col->addWidget(aviso_);
+    col->addSpacing(12);
+
+    cliente_ = AppTheme::label(QString(), TextRole::Body);
+    cliente_->setObjectName(QStringLiteral("cliente"));
+    vendedor_ = AppTheme::label(QString(), TextRole::Body);
+    vendedor_->setObjectName(QStringLiteral("vendedor"));
+    motivo_ = AppTheme::label(QString(), TextRole::Body);
+    AppTheme::darRol(motivo_, QString(), QStringLiteral("error"));
+    motivo_->setObjectName(QStringLiteral("motivoAnulacion"));
+    col->addWidget(cliente_);
+    col->addWidget(vendedor_);
+    col->addSpacing(8);
+    col->addWidget(motivo_);
+    col->addSpacing(8);
+
+    auto *botones = new QWidget;
+    auto *flujo = new Flujo(8, 8, botones);
+    imprimir_ = boton(QStringLiteral("Imprimir"), QStringLiteral("print"), QStringLiteral("primary"), "imprimir");
+    compartir_ = boton(QStringLiteral("Compartir PDF"), QStringLiteral("picture_as_pdf"), QStringLiteral("outlined"),
+                       "compartirPdf");
+    whatsapp_ = boton(QStringLiteral("Enviar por WhatsApp"), QStringLiteral("chat"), QStringLiteral("outlined"),
+                      "enviarWhatsApp");
+    copiar_ = boton(QStringLiteral("Copiar enlace"), QStringLiteral("share"), QStringLiteral("text"), "copiarEnlace");
+    for (QPushButton *b : {imprimir_, compartir_, whatsapp_, copiar_})
+        flujo->addWidget(b);
+    connect(imprimir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_imprimir);
+    connect(compartir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_compartirPdf);
+    connect(whatsapp_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_enviarWhatsApp);
+    connect(copiar_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_copiarEnlace);
+    col->addWidget(botones);
+
+    col->addSpacing(16);
+    col->addWidget(divisor());
+    col->addSpacing(16);
+    col->addWidget(encabezado(QStringLiteral("Artículos")));
+    col->addSpacing(4);
+    auto *lista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    lista->setModel(items_);
+    lista->setAjustada(true);
+    auto *vistaItems = new VistaLista(lista);
+    vistaItems->setObjectName(QStringLiteral("items"));
+    col->addWidget(vistaItems);
+    col->addSpacing(16);
+    col->addWidget(divisor());
+    col->addSpacing(16);
+
+    subtotal_ = AppTheme::label(QString(), TextRole::Body, Qt::AlignRight);
+    subtotal_->setObjectName(QStringLiteral("subtotal"));
+    descuento_ = AppTheme::label(QString(), TextRole::Body, Qt::AlignRight);
+    descuento_->setObjectName(QStringLiteral("descuento"));
+    filasDescuento_ = new QWidget;
+    auto *fd = new QVBoxLayout(filasDescuento_);
+    fd->setContentsMargins(0, 0, 0, 0);
+    fd->setSpacing(0);
+    fd->addWidget(filaImporte(QStringLiteral("Subtotal"), subtotal_, false));
+    fd->addWidget(filaImporte(QStringLiteral("Descuento"), descuento_, false));
+    col->addWidget(filasDescuento_);
+    total_ = AppTheme::label(QString(), TextRole::Title, Qt::AlignRight);
+    AppTheme::darRol(total_, QStringLiteral("montoGrande"));
+    total_->setObjectName(QStringLiteral("total"));
+    col->addWidget(filaImporte(QStringLiteral("Total"), total_, true));
+
+    bloqueObservaciones_ = new QWidget;
+    auto *ob = new QVBoxLayout(bloqueObservaciones_);
+    ob->setContentsMargins(0, 16, 0, 0);
+    ob->setSpacing(4);
+    ob->addWidget(encabezado(QStringLiteral("Observaciones")));
+    observaciones_ = AppTheme::label(QString(), TextRole::Body);
+    observaciones_->setObjectName(QStringLiteral("observaciones"));
+    ob->addWidget(observaciones_);
+    col->addWidget(bloqueObservaciones_);
+
+    col->addSpacing(24);
+    convertir_ = new QPushButton(QStringLiteral("Convertir en venta"));
+    convertir_->setObjectName(QStringLiteral("convertir"));
+    convertir_->setProperty("class", QStringLiteral("primary"));
+    convertir_->setFixedHeight(48);
+    anular_ = new QPushButton(QStringLiteral("Anular"));
+    anular_->setObjectName(QStringLiteral("anular"));
+    anular_->setProperty("class", QStringLiteral("outlined"));
+    AppTheme::darRol(anular_, QString(), QStringLiteral("error"));
+    anular_->setFixedHeight(48);
+    connect(convertir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_convertirAVenta);
+    connect(anular_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_anular);
+    col->addWidget(convertir_);
+    col->addSpacing(8);
+    col->addWidget(anular_);
+
+    vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar el presupuesto."));
+    vista_->setObjectName(QStringLiteral("vistaPresupuesto"));
+    vista_->mostrar(presupuestoDetailProvider(presupuestoId_), [this](const PresupuestoModel &p) { mostrar(p); });
+    connect(vista_, &VistaAsincrona::estadoCambiado, this, [this]() { mostrarAcciones(); });
+    auto *exterior = new QVBoxLayout(cuerpo());
+    exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->addWidget(vista_);
+
+    if (state::Container *contenedor = state::Container::current())
+        usuario_ = state::watch(this, *contenedor, authControllerProvider,
+                                [this](const AuthState &) { mostrarAcciones(); });
+    mostrarAcciones();
+}
+
+PresupuestoDetailScreen::~PresupuestoDetailScreen() = default;
+
+void PresupuestoDetailScreen::mostrar(const PresupuestoModel &p)
+{
+    ultimo_ = p;
+    titulo_->setText(QStringLiteral("Presupuesto #") + QString::number(p.numero));
+    chip_->setPresupuesto(p);
+    QString fechas = p.fechaDeCreacion ? fechaCorta(p.fechaDeCreacion->toLocalTime()) : QString();
+    if (p.validoHasta)
+        fechas += QStringLiteral(" · ") + (p.vencido ? QStringLiteral("Venció") : QStringLiteral("Válido hasta"))
+                + QStringLiteral(" el ") + fecha(p.validoHasta);
+    fechas_->setText(fechas);
+
+    const std::optional<Aviso> aviso = avisoDe(p);
+    aviso_->setVisible(aviso.has_value());
+    if (aviso) {
+        const QString tono = aviso->color.rgba() == AppColors::muted ? QString() : AppTheme::nombreTono(aviso->color);
+        AppTheme::darRol(aviso_, QStringLiteral("panel"), tono);
+        avisoIcono_->setPixmap(iconoPixmap(aviso->icono, aviso->color, 22));
+        avisoTexto_->setText(aviso->texto);
+        AppTheme::darRol(avisoTexto_, QString(), tono.isEmpty() ? QStringLiteral("gris") : tono);
+        avisoComentario_->setText(aviso->comentario.value_or(QString()));
+        avisoComentario_->setVisible(aviso->comentario.has_value());
+    }
+
+    cliente_->setText(p.clienteNombre ? QStringLiteral("Cliente: ") + *p.clienteNombre : QString());
+    cliente_->setVisible(p.clienteNombre.has_value());
+    vendedor_->setText(p.vendedorNombre ? QStringLiteral("Cargado por: ") + *p.vendedorNombre : QString());
+    vendedor_->setVisible(p.vendedorNombre.has_value());
+    const bool conMotivo = p.estaAnulado() && p.motivoDeAnulacion;
+    motivo_->setText(conMotivo ? QStringLiteral("Motivo de anulación: ") + *p.motivoDeAnulacion : QString());
+    motivo_->setVisible(conMotivo);
+
+    items_->setFilas(p.items.value_or(QList<PresupuestoItemModel> {}));
+    const qint64 descuento = p.descuento.value_or(0);
+    filasDescuento_->setVisible(descuento > 0);
+    subtotal_->setText(importe(p.subtotal.value_or(0)));
+    descuento_->setText(QStringLiteral("- ") + importe(descuento));
+    total_->setText(importe(p.total));
+    observaciones_->setText(p.observaciones.value_or(QString()));
+    bloqueObservaciones_->setVisible(p.observaciones.has_value());
+    mostrarAcciones();
+}
+
+void PresupuestoDetailScreen::mostrarAcciones()
+{
+    const bool cargado = ultimo_.has_value() && vista_ && vista_->estado() == VistaAsincrona::Estado::contenido;
+    const bool vende = puede(QStringLiteral("ingresar_ventas"));
+    const bool anula = puede(QStringLiteral("ingresar_devoluciones"));
+    const bool vigente = cargado && ultimo_->estaVigente();
+    editar_->setVisible(cargado && ultimo_->editable() && vende);
+    duplicar_->setVisible(cargado && vende);
+    editar_->setEnabled(!procesando_);
+    duplicar_->setEnabled(!procesando_);
+    whatsapp_->setVisible(vigente);
+    copiar_->setVisible(vigente);
+    convertir_->setVisible(vigente && vende);
+    anular_->setVisible(vigente && anula);
+    convertir_->setEnabled(!procesando_);
+    anular_->setEnabled(!procesando_);
+}
+
+void PresupuestoDetailScreen::setProcesando(bool procesando)
+{
+    procesando_ = procesando;
+    mostrarAcciones();
+}
+
+QCoro::Task<QByteArray> PresupuestoDetailScreen::_pdf(PresupuestoModel p)
+{
+    const std::optional<QString> url = p.comercio ? p.comercio->urlDelLogo : std::nullopt;
+    QCoro::Task<std::optional<QByteArray>> descarga = logoDelComercio(url);
+    const std::optional<QByteArray> logo = co_await std::move(descarga);
+    co_return presupuestoPdf(p, logo);
+}
+
+void PresupuestoDetailScreen::entregarPdf(bool imprimir)
+{
+    if (!ultimo_)
+        return;
+    const PresupuestoModel p = *ultimo_;
+    QPointer<PresupuestoDetailScreen> self(this);
+    launch(this, [self, p, imprimir]() -> QCoro::Task<> {
+        try {
+            QCoro::Task<QByteArray> documento = _pdf(p);
+            const QByteArray bytes = co_await std::move(documento);
+            if (!self)
+                co_return;
+            // The print preview, or the save dialog, under the quote's file name.
+            QCoro::Task<bool> entrega = imprimir ? appservices::printing().preview(bytes, _archivo(p))
+                                                 : appservices::printing().share(bytes, _archivo(p));
+            co_await std::move(entrega);
+        } catch (...) {
+            if (self && AppNavigator::muestra(self))
+                SnackBar::showMessage(self, (imprimir ? QStringLiteral("No se pudo imprimir: ")
+                                                      : QStringLiteral("No se pudo guardar el PDF: "))
+                                                    + mensajeDe(std::current_exception()));
+        }
+    });
+}
+
+void PresupuestoDetailScreen::_imprimir()
+{
+    entregarPdf(true);
+}
+
+void PresupuestoDetailScreen::_compartirPdf()
+{
+    entregarPdf(false);
+}
+
+QCoro::Task<std::optional<EnlacePresupuesto>> PresupuestoDetailScreen::_pedirEnlace()
+{
+    state::Container *contenedor = state::Container::current();
+    if (!contenedor)
+        co_return std::nullopt;
+    QPointer<PresupuestoDetailScreen> self(this);
+    QPointer<state::Container> c(contenedor);
+    const QString id = presupuestoId_;
+    const auto repo = contenedor->read(presupuestosRepositoryProvider);
+    try {
+        QCoro::Task<EnlacePresupuesto> pedido = repo->enlace(id);
+        const EnlacePresupuesto enlace = co_await std::move(pedido);
+        if (c)
+            c->invalidate(presupuestoDetailProvider(id));
+        co_return enlace;
+    } catch (...) {
+        if (self && AppNavigator::muestra(self))
+            SnackBar::showMessage(self, QStringLiteral("No se pudo crear el enlace: ")
+                                                + mensajeDe(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+void PresupuestoDetailScreen::_copiarEnlace()
+{
+    QPointer<PresupuestoDetailScreen> self(this);
+    launch(this, [self]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<EnlacePresupuesto>> pedido = self->_pedirEnlace();
+        const std::optional<EnlacePresupuesto> enlace = co_await std::move(pedido);
+        if (!enlace)
+            co_return;
+        QGuiApplication::clipboard()->setText(enlace->enlace);
+        if (self && AppNavigator::muestra(self))
+            SnackBar::showMessage(self, QStringLiteral("Enlace copiado. Pegalo en un mail o mensaje."));
+    });
+}
+
+void PresupuestoDetailScreen::_enviarWhatsApp()
+{
+    QPointer<PresupuestoDetailScreen> self(this);
+    launch(this, [self]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<EnlacePresupuesto>> pedido = self->_pedirEnlace();
+        const std::optional<EnlacePresupuesto> enlace = co_await std::move(pedido);
+        if (!enlace)
+            co_return;
+        // The service's own address, opened only when it is https.
+        if (!isHttpsAddress(enlace->whatsapp)) {
+            if (self && AppNavigator::muestra(self))
+                SnackBar::showMessage(self, QStringLiteral("El enlace de WhatsApp que mandó el servidor no es válido."));
+            co_return;
+        }
+        bool abierta = false;
+        try {
+            QCoro::Task<bool> abrir = appservices::urlLauncher().open(enlace->whatsapp);
+            abierta = co_await std::move(abrir);
+        } catch (const std::exception &) {
+        }
+        if (!abierta && self && AppNavigator::muestra(self))
+            SnackBar::showMessage(self, QStringLiteral("No se pudo abrir WhatsApp."));
+    });
+}
+
+void PresupuestoDetailScreen::_editar()
+{
+    AppNavigator *nav = AppNavigator::of(this);
+    if (!nav || !ultimo_ || procesando_)
+        return;
+    const PresupuestoModel p = *ultimo_;
+    const QString id = presupuestoId_;
+    QPointer<AppNavigator> n(nav);
+    QPointer<state::Container> c(state::Container::current());
+    launch(this, [n, c, p, id]() -> QCoro::Task<> {
+        QCoro::Task<QVariant> formulario = n->pushForResult(new PresupuestoFormScreen(p));
+        co_await std::move(formulario);
+        if (c)
+            c->invalidate(presupuestoDetailProvider(id));
+    });
+}
+
+void PresupuestoDetailScreen::_duplicar()
+{
+    state::Container *contenedor = state::Container::current();
+    if (procesando_ || !contenedor)
+        return;
+    setProcesando(true);
+    const QString id = presupuestoId_;
+    const auto repo = contenedor->read(presupuestosRepositoryProvider);
+    QPointer<state::Container> c(contenedor);
+    QPointer<PresupuestoDetailScreen> self(this);
+    launch(this, [self, c, repo, id]() -> QCoro::Task<> {
+        std::optional<PresupuestoModel> copia;
+        QString fallo;
+        try {
+            QCoro::Task<PresupuestoModel> pedido = repo->duplicar(id);
+            copia = co_await std::move(pedido);
+            if (c)
+                c->invalidate(presupuestosListProvider);
+        } catch (...) {
+            fallo = mensajeDe(std::current_exception());
+        }
+        if (!self || !AppNavigator::muestra(self))
+            co_return;
+        self->setProcesando(false);
+        if (!copia) {
+            SnackBar::showMessage(self, QStringLiteral("No se pudo duplicar: ") + fallo);
+            co_return;
+        }
+        AppNavigator *nav = AppNavigator::of(self);
+        if (!nav)
+            co_return;
+        auto *nueva = new PresupuestoDetailScreen(copia->id);
+        nav->replace(nueva);
+        SnackBar::showMessage(nueva, QStringLiteral("Se creó el presupuesto #") + QString::number(copia->numero)
+                                             + QStringLiteral(" con los precios de hoy."));
+    });
+}
+
+void PresupuestoDetailScreen::_anular()
+{
+    state::Container *contenedor = state::Container::current();
+    if (procesando_ || !contenedor)
+        return;
+    const QString id = presupuestoId_;
+    const auto repo = contenedor->read(presupuestosRepositoryProvider);
+    QPointer<state::Container> c(contenedor);
+    QPointer<PresupuestoDetailScreen> self(this);
+    launch(this, [self, c, repo, id]() -> QCoro::Task<> {
+        auto *d = new MarcoDialogo(QStringLiteral("Anular presupuesto"), self);
+        d->setObjectName(QStringLiteral("dialogoAnular"));
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        auto *motivo = new CampoTexto(QStringLiteral("Motivo"));
+        motivo->setObjectName(QStringLiteral("motivo"));
+        d->cuerpo()->addWidget(motivo);
+        d->setMinimumWidth(360);
+        d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
+                     {QStringLiteral("Anular"), MarcoDialogo::Primaria, "confirmar"}});
+        QPointer<MarcoDialogo> guardia(d);
+        const int r = co_await abrirDialogo(d, motivo->editor());
+        if (!self || !guardia || r != QDialog::Accepted)
+            co_return;
+        const QString razon = motivo->text().trimmed();
+        if (razon.isEmpty() || self->procesando_)
+            co_return;
+        self->setProcesando(true);
+        QString fallo;
+        bool hecho = false;
+        try {
+            QCoro::Task<PresupuestoModel> pedido = repo->anular(id, razon);
+            co_await std::move(pedido);
+            hecho = true;
+            if (c) {
+                c->invalidate(presupuestoDetailProvider(id));
+                c->invalidate(presupuestosListProvider);
+            }
+        } catch (...) {
+            fallo = mensajeDe(std::current_exception());
+        }
+        if (!self || !AppNavigator::muestra(self))
+            co_return;
+        self->setProcesando(false);
+        if (!hecho)
+            SnackBar::showMessage(self, QStringLiteral("No se pudo anular: ") + fallo);
+    });
+}
+
+void PresupuestoDetailScreen::_convertirAVenta()
+{
+    state::Container *contenedor = state::Container::current();
+    if (procesando_ || !contenedor || !ultimo_)
+        return;
+    const bool conCliente = ultimo_->clienteNombre.has_value();
+    const QString id = presupuestoId_;
+    const auto repo = contenedor->read(presupuestosRepositoryProvider);
+    QPointer<state::Container> c(contenedor);
+    QPointer<PresupuestoDetailScreen> self(this);
+    launch(this, [self, c, repo, id, conCliente]() -> QCoro::Task<> {
+        auto forma = std::make_shared<QString>(QStringLiteral("efectivo"));
+        auto *d = new MarcoDialogo(QStringLiteral("Convertir en venta"), self);
+        d->setObjectName(QStringLiteral("dialogoConvertir"));
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        FormaPagoSelector *selector = nullptr;
+        selector = new FormaPagoSelector(
+                *forma,
+                [forma, &selector](const QString &valor) {
+                    *forma = valor;
+                    if (selector)
+                        selector->setSeleccionado(valor);
+                },
+                {QStringLiteral("efectivo"), QStringLiteral("tarjeta"), QStringLiteral("transferencia"),
+                 QStringLiteral("mercado_pago"), QStringLiteral("cuenta_corriente")},
+                true);
+        selector->setObjectName(QStringLiteral("formaPago"));
+        d->cuerpo()->addWidget(selector);
+        d->setMinimumWidth(420);
+        d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
+                     {QStringLiteral("Confirmar"), MarcoDialogo::Primaria, "confirmar"}});
+        QPointer<MarcoDialogo> guardia(d);
+        const int r = co_await abrirDialogo(d);
+        selector = nullptr;
+        if (!self || !guardia || r != QDialog::Accepted || self->procesando_)
+            co_return;
+        const QString metodo = *forma;
+        if (metodo == QLatin1String("cuenta_corriente") && !conCliente) {
+            SnackBar::showMessage(self, QStringLiteral("Este presupuesto no tiene cliente asociado, no se puede "
+                                                       "facturar a cuenta corriente."));
+            co_return;
+        }
+        self->setProcesando(true);
+        std::optional<QString> ventaId;
+        QString fallo;
+        try {
+            QCoro::Task<VentaModel> pedido = repo->convertirAVenta(id, metodo);
+            const VentaModel venta = co_await std::move(pedido);
+            ventaId = venta.id;
+            if (c) {
+                c->invalidate(presupuestoDetailProvider(id));
+                c->invalidate(presupuestosListProvider);
+            }
+        } catch (...) {
+            fallo = mensajeDe(std::current_exception());
+        }
+        if (!self || !AppNavigator::muestra(self))
+            co_return;
+        self->setProcesando(false);
+        if (!ventaId) {
+            SnackBar::showMessage(self, QStringLiteral("No se pudo convertir: ") + fallo);
+            co_return;
+        }
+        if (AppNavigator *nav = AppNavigator::of(self))
+            nav->replace(crearDetalleVenta(*ventaId));
+    });
+}
