@@ -11,6 +11,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/medicacion/medicacion_screen.h"
 #include "screens/menus/menus_screen.h"
+#include "screens/notas_credito/notas_credito_list_screen.h"
 #include "screens/notificaciones/notificaciones_screen.h"
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
@@ -18,6 +19,8 @@
 #include "screens/personal/personal_screen.h"
 #include "screens/residentes/residentes_screen.h"
 #include "screens/turno/turno_screen.h"
+#include "screens/ventas/venta_detail_screen.h"
+#include "screens/ventas/ventas_list_screen.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -43,6 +46,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
             {QStringLiteral("MedicacionScreen"), &nueva<MedicacionScreen>},
             {QStringLiteral("MenusScreen"), &nueva<MenusScreen>},
+            {QStringLiteral("NotasCreditoListScreen"), &nueva<NotasCreditoListScreen>},
             {QStringLiteral("NotificacionesScreen"), &nueva<NotificacionesScreen>},
             {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
             {QStringLiteral("PersonalScreen"), &nueva<PersonalScreen>},
@@ -50,6 +54,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
             {QStringLiteral("StockFaltanteScreen"), &nueva<StockFaltanteScreen>},
             {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},
+            {QStringLiteral("VentasListScreen"), &nueva<VentasListScreen>},
     };
     return tabla;
 }
@@ -106,11 +111,7 @@ QWidget *crearPantalla(const QString &nombre)
 
 QWidget *crearDetalleVenta(const QString &ventaId)
 {
-    // The sale's own screen joins here; until then its titled page.
-    auto *pagina = new AppScaffold(QStringLiteral("Detalle de venta"), new QWidget, {.seccion = AppSection::ventas});
-    pagina->setObjectName(QStringLiteral("VentaDetailScreen"));
-    pagina->setProperty("ventaId", ventaId);
-    return pagina;
+    return new VentaDetailScreen(ventaId);
 }
 
 QWidget *crearInicio()

@@ -30,6 +30,8 @@ inline constexpr QRgb white = 0xFFFFFFFF;
 inline constexpr QRgb success = 0xFF1E9E6F;
 inline constexpr QRgb warning = 0xFFE8A23C;
 inline constexpr QRgb error = 0xFFE0505F;
+// Sales figures and their chart.
+inline constexpr QRgb teal = 0xFF1FA6A6;
 // A charge cancelled (grey blue) or given back (muted red).
 inline constexpr QRgb cancelled = 0xFF6C7A94;
 inline constexpr QRgb refunded = 0xFFCC5B5B;

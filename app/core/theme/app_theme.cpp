@@ -209,6 +209,8 @@ AppTheme AppTheme::light()
             {QStringLiteral("errorBorder"), color(AppColors::error, 0.45)},
             {QStringLiteral("brandSoft"), color(AppColors::purple, 0.10)},
             {QStringLiteral("attentionSoft"), color(AppColors::coral, 0.12)},
+            {QStringLiteral("tealSoft"), color(AppColors::teal, 0.10)},
+            {QStringLiteral("tealText"), color(AppColors::teal).darker(140)},
             {QStringLiteral("attentionText"), color(AppColors::attention).darker(140)},
     });
     const QHash<QString, QString> values {
@@ -412,6 +414,7 @@ QString AppTheme::nombreTono(const QColor &c)
             {AppColors::success, QStringLiteral("exito")},   {AppColors::warning, QStringLiteral("aviso")},
             {AppColors::error, QStringLiteral("error")},     {AppColors::purple, QStringLiteral("marca")},
             {AppColors::coral, QStringLiteral("atencion")},  {AppColors::attention, QStringLiteral("atencion")},
+            {AppColors::teal, QStringLiteral("turquesa")},
     };
     return tonos.value(c.rgba());
 }

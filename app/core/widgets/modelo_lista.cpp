@@ -82,6 +82,8 @@ QVariant ModeloListaBase::datoDe(const DatosTarjeta &t, int role)
             partes << t.subtitulo;
         for (const ChipTarjeta &chip : t.chips)
             partes << chip.texto;
+        if (!t.textoFinal.isEmpty())
+            partes << t.textoFinal;
         return partes.join(QStringLiteral(". "));
     }
     case Qt::AccessibleDescriptionRole:

@@ -115,6 +115,7 @@ struct Disposicion
     QRect codigo;
     QRect icono;
     QRect chevron;
+    QRect final;
     QRect titulo;
     QRect subtitulo;
     QRect accion;
@@ -154,6 +155,12 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     } else if (t.chevron || !t.iconoFinal.isEmpty()) {
         d.chevron = QRect(derecha - kChevron, 0, kChevron, kChevron);
         derecha -= kChevron + espacio;
+    }
+    if (!t.textoFinal.isEmpty()) {
+        const QFontMetrics medidas(f.codigo);
+        const int anchoFinal = qMin(medidas.horizontalAdvance(t.textoFinal) + 2, qMax(1, (derecha - x) / 2));
+        d.final = QRect(derecha - anchoFinal, 0, anchoFinal, medidas.height());
+        derecha -= anchoFinal + espacio;
     }
     const int anchoTexto = qMax(1, derecha - x);
     d.lineasTitulo = lineas(t.titulo, f.titulo, anchoTexto, 0);
@@ -197,6 +204,7 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
         d.codigo = QRect(d.codigo.x(), textosArriba, kAnchoCodigo, QFontMetrics(f.codigo).height());
     d.icono.moveTop(arriba + (contenido - d.icono.height()) / 2);
     d.chevron.moveTop(arriba + (contenido - d.chevron.height()) / 2);
+    d.final.moveTop(arriba + (contenido - d.final.height()) / 2);
     d.accion.moveTop(arriba + (contenido - d.accion.height()) / 2);
     d.alto = d.fondo.height() + (esTarjeta ? kSeparacionTarjetas : 0);
     return d;
@@ -357,6 +365,9 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
         }
     }
     textos(p, d.titulo, d.lineasTitulo, f.titulo, oscuro);
+    if (!d.final.isNull())
+        textos(p, d.final, {QFontMetrics(f.codigo).elidedText(t.textoFinal, Qt::ElideLeft, d.final.width())},
+               f.codigo, oscuro);
     if (t.colorSubtitulo.isValid())
         textos(p, d.subtitulo, d.lineasSubtitulo, f.subtituloDestacado, t.colorSubtitulo);
     else

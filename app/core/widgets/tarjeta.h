@@ -53,6 +53,8 @@ struct DatosTarjeta
     QColor colorSubtitulo;
     // A chevron at the right end: the row leads somewhere.
     bool chevron = false;
+    // A bold text at the right end, before the chevron or the action (an amount); none when empty.
+    QString textoFinal;
     // Another line icon at the right end, in `colorIconoFinal` (grey when invalid); a chevron wins.
     QString iconoFinal;
     QColor colorIconoFinal;
