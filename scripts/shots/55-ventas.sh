@@ -10,7 +10,7 @@ shot 56-ventas-800 2
 size 1280 800
 sleep 1
 # The first row of the operations panel (bottom left of the grid).
-click 420 540
+click 470 582
 xdotool mousemove 1270 790
 shot 57-ventas-detalle-1280 2.5
 size 1440 900

@@ -112,9 +112,9 @@ struct Entorno
     FakeService servicio;
     QTemporaryDir dir;
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
+    std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(kApi));
     state::Container contenedor {
-            state::override(apiClientProvider,
-                            [this](state::Ref &) { return std::make_shared<ApiClient>(servicio.url(kApi)); }),
+            state::override(apiClientProvider, [this](state::Ref &) { return cliente; }),
             state::override(appDatabaseProvider, [this](state::Ref &) { return db; })};
     AppNavigator nav;
 
@@ -793,6 +793,7 @@ void TestVentasPantallas::screenshots()
     Entorno e(QStringList {QStringLiteral("ingresar_devoluciones")});
     QString error;
     QVERIFY2(loadRouteFiles(e.servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error), qPrintable(error));
+    e.cliente->setToken(QStringLiteral("demo-token-quelvara"));
     e.servicio.on("GET", kApi + QStringLiteral("/notificaciones")).respond(200, Json {{"total", 0}, {"data", Json::array()}});
     e.nav.show();
     const auto foto = [&](QWidget *pagina, const QString &nombre, QSize tam) {

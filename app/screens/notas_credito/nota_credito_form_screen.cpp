@@ -3,11 +3,13 @@
 #include "core/errors.h"
 #include "core/network/validation_errors.h"
 #include "core/state/async_value.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/desplazable.h"
+#include "core/widgets/iconos.h"
 #include "core/widgets/piezas.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
@@ -35,11 +37,11 @@ QLabel *etiqueta(const QString &texto, const QString &rol = {}, const QString &t
     return l;
 }
 
-QPushButton *botonPaso(const QString &texto, const QString &nombre)
+QPushButton *botonPaso(const QString &icono, const QString &nombre)
 {
-    auto *b = new QPushButton(texto);
+    auto *b = new QPushButton;
+    b->setIcon(QIcon(iconoPixmap(icono, QColor::fromRgba(AppColors::purple), 20)));
     b->setProperty("class", QStringLiteral("outlined"));
-    b->setFixedSize(40, 36);
     b->setAccessibleName(nombre);
     b->setToolTip(nombre);
     return b;
@@ -103,14 +105,14 @@ NotaCreditoFormScreen::NotaCreditoFormScreen(const VentaModel &venta, QWidget *p
         f.detalle = etiqueta(QString(), {}, QStringLiteral("gris"));
         textos->addWidget(f.detalle);
         h->addLayout(textos, 1);
-        f.menos = botonPaso(QStringLiteral("−"), QStringLiteral("Devolver una unidad menos de ") + item.descripcion);
+        f.menos = botonPaso(QStringLiteral("remove"), QStringLiteral("Devolver una unidad menos de ") + item.descripcion);
         h->addWidget(f.menos);
         f.cantidad = etiqueta(QStringLiteral("0"), QStringLiteral("destacada"));
         f.cantidad->setAlignment(Qt::AlignCenter);
         f.cantidad->setMinimumWidth(32);
         f.cantidad->setWordWrap(false);
         h->addWidget(f.cantidad);
-        f.mas = botonPaso(QStringLiteral("+"), QStringLiteral("Devolver una unidad más de ") + item.descripcion);
+        f.mas = botonPaso(QStringLiteral("add"), QStringLiteral("Devolver una unidad más de ") + item.descripcion);
         h->addWidget(f.mas);
         connect(f.menos, &QPushButton::clicked, this, [this, i]() { cambiar(i, -1); });
         connect(f.mas, &QPushButton::clicked, this, [this, i]() { cambiar(i, +1); });

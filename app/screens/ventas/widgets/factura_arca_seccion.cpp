@@ -114,7 +114,7 @@ FacturaArcaSeccion::FacturaArcaSeccion(const VentaModel &venta, std::function<vo
     auto *pdf = botonDe(QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), "botonPdf");
     connect(pdf, &QPushButton::clicked, this, &FacturaArcaSeccion::compartir);
     filaAutorizado->addWidget(pdf);
-    filaBotones_->addWidget(accionesAutorizado_, 1);
+    cajaCol->addWidget(accionesAutorizado_);
     reintentar_ = botonDe(QStringLiteral("Reintentar ahora"), QStringLiteral("refresh"), "botonReintentarFactura");
     connect(reintentar_, &QPushButton::clicked, this, &FacturaArcaSeccion::facturar);
     filaBotones_->addWidget(reintentar_);

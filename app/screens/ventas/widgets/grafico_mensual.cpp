@@ -116,6 +116,7 @@ void GraficoMensual::paintEvent(QPaintEvent *)
         // Rounded top corners, square bottom.
         const qreal radio = std::min<qreal>(6, std::min(c.barra.width(), c.barra.height()) / 2);
         QPainterPath camino;
+        camino.setFillRule(Qt::WindingFill);
         camino.addRoundedRect(c.barra, radio, radio);
         camino.addRect(c.barra.adjusted(0, c.barra.height() / 2, 0, 0));
         p.fillPath(camino.simplified(), c.actual ? teal : tenue);
