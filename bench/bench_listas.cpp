@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
+#include "recorrer_lista.h"
 
 namespace {
 
@@ -54,20 +55,9 @@ ModeloLista<Articulo> *modeloTarjetas(QObject *parent)
                                      parent);
 }
 
-// Shows the view and paints it page by page down to the end.
 void recorrer(QListView &vista)
 {
-    vista.resize(800, 600);
-    vista.show();
-    vista.doItemsLayout();
-    QScrollBar *barra = vista.verticalScrollBar();
-    const int paso = qMax(1, vista.viewport()->height());
-    for (int posicion = 0;; posicion += paso) {
-        barra->setValue(posicion);
-        vista.viewport()->repaint();
-        if (posicion >= barra->maximum())
-            break;
-    }
+    recorrerLista(vista);
 }
 
 void BM_TarjetasDelKit(benchmark::State &state)

@@ -13,6 +13,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/medicacion/medicacion_screen.h"
 #include "screens/menus/menus_screen.h"
+#include "screens/notas_credito/notas_credito_list_screen.h"
 #include "screens/notificaciones/notificaciones_screen.h"
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
@@ -24,6 +25,8 @@
 #include "screens/remitos/remitos_list_screen.h"
 #include "screens/residentes/residentes_screen.h"
 #include "screens/turno/turno_screen.h"
+#include "screens/ventas/venta_detail_screen.h"
+#include "screens/ventas/ventas_list_screen.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -51,6 +54,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
             {QStringLiteral("MedicacionScreen"), &nueva<MedicacionScreen>},
             {QStringLiteral("MenusScreen"), &nueva<MenusScreen>},
+            {QStringLiteral("NotasCreditoListScreen"), &nueva<NotasCreditoListScreen>},
             {QStringLiteral("NotificacionesScreen"), &nueva<NotificacionesScreen>},
             {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
             {QStringLiteral("PersonalScreen"), &nueva<PersonalScreen>},
@@ -62,6 +66,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
             {QStringLiteral("StockFaltanteScreen"), &nueva<StockFaltanteScreen>},
             {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},
+            {QStringLiteral("VentasListScreen"), &nueva<VentasListScreen>},
     };
     return tabla;
 }
@@ -118,11 +123,7 @@ QWidget *crearPantalla(const QString &nombre)
 
 QWidget *crearDetalleVenta(const QString &ventaId)
 {
-    // The sale's own screen joins here; until then its titled page.
-    auto *pagina = new AppScaffold(QStringLiteral("Detalle de venta"), new QWidget, {.seccion = AppSection::ventas});
-    pagina->setObjectName(QStringLiteral("VentaDetailScreen"));
-    pagina->setProperty("ventaId", ventaId);
-    return pagina;
+    return new VentaDetailScreen(ventaId);
 }
 
 QWidget *crearInicio()

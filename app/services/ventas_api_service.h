@@ -3,6 +3,9 @@
 
 #include "core/json/json_fwd.h"
 
+#include <QList>
+#include <QPair>
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -19,6 +22,16 @@ public:
     QCoro::Task<Json> crear(Json cuerpo) const;
     // GET "/ventas/<id>".
     QCoro::Task<Json> ver(QString id) const;
+    // GET "/ventas" with the query items as given.
+    QCoro::Task<Json> listar(QList<QPair<QString, QString>> query) const;
+    // POST "/ventas/<id>/anular" with the body as it stands.
+    QCoro::Task<Json> anular(QString id, Json cuerpo) const;
+    // GET "/ventas/estadisticas".
+    QCoro::Task<Json> estadisticas() const;
+    // GET "/ventas/estadisticas-mensuales".
+    QCoro::Task<Json> estadisticasMensuales() const;
+    // GET "/ventas/productos-mas-vendidos" with "periodo".
+    QCoro::Task<Json> productosMasVendidos(QString periodo) const;
 
 private:
     std::shared_ptr<ApiClient> client_;

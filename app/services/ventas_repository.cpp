@@ -125,3 +125,42 @@ QCoro::Task<VentaModel> VentasRepository::ver(QString id) const
     auto api = api_;
     co_return VentaModel::fromJson(co_await api->ver(std::move(id)));
 }
+
+QCoro::Task<PaginatedResponse<VentaModel>> VentasRepository::listar(std::optional<QString> estado) const
+{
+    auto api = api_;
+    QList<QPair<QString, QString>> query;
+    if (estado)
+        query.append({QStringLiteral("estado"), *estado});
+    query.append({QStringLiteral("page"), QStringLiteral("1")});
+    const Json reply = co_await api->listar(std::move(query));
+    co_return PaginatedResponse<VentaModel>::fromJson(reply, &VentaModel::fromJson);
+}
+
+QCoro::Task<VentaModel> VentasRepository::anular(QString id, QString motivo) const
+{
+    auto api = api_;
+    Json body = Json::object();
+    body["motivo"] = json::str(motivo);
+    co_return VentaModel::fromJson(co_await api->anular(std::move(id), std::move(body)));
+}
+
+QCoro::Task<VentasEstadisticasModel> VentasRepository::estadisticas() const
+{
+    auto api = api_;
+    co_return VentasEstadisticasModel::fromJson(co_await api->estadisticas());
+}
+
+QCoro::Task<QList<EstadisticaMensualModel>> VentasRepository::estadisticasMensuales() const
+{
+    auto api = api_;
+    const Json reply = co_await api->estadisticasMensuales();
+    co_return json::listOf<EstadisticaMensualModel>(json::object(reply), "meses", &EstadisticaMensualModel::fromJson);
+}
+
+QCoro::Task<QList<ProductoMasVendidoModel>> VentasRepository::productosMasVendidos(QString periodo) const
+{
+    auto api = api_;
+    const Json reply = co_await api->productosMasVendidos(std::move(periodo));
+    co_return json::listOf<ProductoMasVendidoModel>(json::object(reply), "productos", &ProductoMasVendidoModel::fromJson);
+}

@@ -5,7 +5,9 @@
 // registers one sale however often it is tried.
 
 #include "models/cart_item.h"
+#include "core/network/paginated_response.h"
 #include "models/venta_model.h"
+#include "models/ventas_estadisticas_model.h"
 #include "services/secure_storage_service.h"
 #include "services/ventas_api_service.h"
 
@@ -41,6 +43,17 @@ public:
     // error is thrown and nothing is stored.
     QCoro::Task<VentaModel> crear(NuevaVenta venta) const;
     QCoro::Task<VentaModel> ver(QString id) const;
+
+    // The first page of sales, in the service's order: "estado" only with a filter ("completada" or
+    // "anulada"), "page" always 1.
+    QCoro::Task<PaginatedResponse<VentaModel>> listar(std::optional<QString> estado) const;
+    // Voids the sale with the reason as given ({"motivo"}); the voided sale.
+    QCoro::Task<VentaModel> anular(QString id, QString motivo) const;
+    QCoro::Task<VentasEstadisticasModel> estadisticas() const;
+    // The list under "meses", in the reply's order.
+    QCoro::Task<QList<EstadisticaMensualModel>> estadisticasMensuales() const;
+    // The list under "productos" for "dia", "mes" or "anio", in the reply's order.
+    QCoro::Task<QList<ProductoMasVendidoModel>> productosMasVendidos(QString periodo) const;
 
     // The request body: "id" (when given), "tipo_comprobante", "forma_pago", "device_id",
     // "cliente_id" and "mp_order_id" (when given), "items" [{"articulo_id", "cantidad"}].

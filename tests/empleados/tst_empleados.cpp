@@ -279,12 +279,12 @@ void TestEmpleados::filas()
 {
     const EmpleadoModel beto = EmpleadoModel::fromJson(empleado("8", "Beto", "cajero", 10, "suspended"));
     QCOMPARE(EmpleadoTile::subtitulo(beto), QStringLiteral("8@q.com · Empleado · 10% comisión · Suspendido"));
-    QCOMPARE(EmpleadoTile::tarjeta(beto, true).valorFinal, QStringLiteral("Vos"));
+    QCOMPARE(EmpleadoTile::tarjeta(beto, true).textoFinal, QStringLiteral("Vos"));
     QVERIFY(EmpleadoTile::tarjeta(beto, true).accion.isEmpty());
     QVERIFY(!EmpleadoTile::tarjeta(beto, false).accion.isEmpty());
     const ComisionesReporteModel r = ComisionesReporteModel::fromJson(reporte());
     QCOMPARE(ComisionTile::subtitulo(r.empleados[0]), QStringLiteral("10% · 1 venta · $1500.00 vendidos"));
-    QCOMPARE(ComisionTile::tarjeta(r.empleados[0]).valorFinal, QStringLiteral("$150.00"));
+    QCOMPARE(ComisionTile::tarjeta(r.empleados[0]).textoFinal, QStringLiteral("$150.00"));
     QCOMPARE(ComisionTile::subtitulo(r.empleados[1]), QStringLiteral("Sin comisión configurada"));
     QCOMPARE(textoCantidadVentas(0), QStringLiteral("0 ventas"));
     ReporteFilaModel f {QStringLiteral("Centro"), 4, 900, std::nullopt, -5};
@@ -292,7 +292,7 @@ void TestEmpleados::filas()
     f.ganancia.reset();
     f.cantidad = 1;
     QCOMPARE(ReporteTile::subtitulo(f), QStringLiteral("1 venta"));
-    QCOMPARE(ReporteTile::tarjeta(f).valorFinal, QStringLiteral("$9.00"));
+    QCOMPARE(ReporteTile::tarjeta(f).textoFinal, QStringLiteral("$9.00"));
 }
 
 void TestEmpleados::menusYCambios()
@@ -303,7 +303,7 @@ void TestEmpleados::menusYCambios()
     QVERIFY(testkit::waitUntil([&] { return cargada(l->vista()); }));
     QCOMPARE(l->empleados()->filas().size(), 4);
     // The own row (the signed-in user is "7") reads "Vos" and has no menu.
-    QCOMPARE(l->empleados()->tarjeta(0).valorFinal, QStringLiteral("Vos"));
+    QCOMPARE(l->empleados()->tarjeta(0).textoFinal, QStringLiteral("Vos"));
     QVERIFY(!l->menuDe(0));
     std::unique_ptr<QMenu> menu(l->menuDe(1));
     QCOMPARE(textos(menu.get()), (QStringList {QStringLiteral("Hacer administrador"), QStringLiteral("Permisos"),

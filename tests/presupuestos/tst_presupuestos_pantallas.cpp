@@ -798,7 +798,7 @@ void TestPresupuestosPantallas::listaYAlta()
     const DatosTarjeta t = PresupuestoListItem::tarjeta(modelo());
     QCOMPARE(t.titulo, QStringLiteral("Presupuesto #42"));
     QVERIFY(t.subtitulo.endsWith(QStringLiteral(" · Almacén Sur")));
-    QCOMPARE(t.valorFinal, QStringLiteral("$ 3.000"));
+    QCOMPARE(t.textoFinal, QStringLiteral("$ 3.000"));
 
     Entorno soloMira({QStringLiteral("consultar_ventas")});
     soloMira.servicio.on("GET", kPresupuestos)

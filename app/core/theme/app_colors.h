@@ -32,6 +32,8 @@ inline constexpr QRgb warning = 0xFFE8A23C;
 inline constexpr QRgb error = 0xFFE0505F;
 // A document still open (a delivery note in force): a softer green, shown in the success tone.
 inline constexpr QRgb openGreen = 0xFF3D9E7A;
+// Sales figures and their chart.
+inline constexpr QRgb teal = 0xFF1FA6A6;
 // A charge cancelled (grey blue) or given back (muted red).
 inline constexpr QRgb cancelled = 0xFF6C7A94;
 inline constexpr QRgb refunded = 0xFFCC5B5B;

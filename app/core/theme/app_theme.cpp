@@ -224,6 +224,8 @@ AppTheme AppTheme::light()
             {QStringLiteral("attentionText"), AppTheme::legible(color(AppColors::attention).darker(140), sobrePagina(AppColors::coral, 0.12))},
             {QStringLiteral("infoSoft"), color(AppColors::info, 0.14)},
             {QStringLiteral("infoText"), AppTheme::legible(color(AppColors::info).darker(130), sobrePagina(AppColors::info, 0.14))},
+            {QStringLiteral("tealSoft"), color(AppColors::teal, 0.10)},
+            {QStringLiteral("tealText"), AppTheme::legible(color(AppColors::teal).darker(140), sobrePagina(AppColors::teal, 0.10))},
     });
     const QHash<QString, QString> values {
             {QStringLiteral("titleWeight"), QStringLiteral("bold")},
@@ -454,6 +456,7 @@ QString AppTheme::nombreTono(const QColor &c)
             {AppColors::error, QStringLiteral("error")},     {AppColors::purple, QStringLiteral("marca")},
             {AppColors::coral, QStringLiteral("atencion")},  {AppColors::attention, QStringLiteral("atencion")},
             {AppColors::info, QStringLiteral("info")},
+            {AppColors::teal, QStringLiteral("turquesa")},
     };
     return tonos.value(c.rgba());
 }

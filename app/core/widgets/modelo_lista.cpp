@@ -98,10 +98,10 @@ QVariant ModeloListaBase::datoDe(const DatosTarjeta &t, int role)
         QStringList partes {t.titulo};
         if (!t.subtitulo.isEmpty())
             partes << t.subtitulo;
-        if (!t.valorFinal.isEmpty())
-            partes << t.valorFinal;
         for (const ChipTarjeta &chip : t.chips)
             partes << chip.texto;
+        if (!t.textoFinal.isEmpty())
+            partes << t.textoFinal;
         return partes.join(QStringLiteral(". "));
     }
     case Qt::AccessibleDescriptionRole:

@@ -115,10 +115,10 @@ struct Disposicion
     QRect codigo;
     QRect icono;
     QRect chevron;
+    QRect final;
     QRect titulo;
     QRect subtitulo;
     QRect accion;
-    QRect valorFinal;
     // Each chip's place and its text (cut with an ellipsis when wider than the row).
     QList<QRect> chips;
     QStringList textosChips;
@@ -156,11 +156,11 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
         d.chevron = QRect(derecha - kChevron, 0, kChevron, kChevron);
         derecha -= kChevron + espacio;
     }
-    if (!t.valorFinal.isEmpty()) {
+    if (!t.textoFinal.isEmpty()) {
         const QFontMetrics medidas(f.codigo);
-        const int w = medidas.horizontalAdvance(t.valorFinal) + 2;
-        d.valorFinal = QRect(derecha - w, 0, w, medidas.height());
-        derecha -= w + espacio;
+        const int anchoFinal = qMin(medidas.horizontalAdvance(t.textoFinal) + 2, qMax(1, (derecha - x) / 2));
+        d.final = QRect(derecha - anchoFinal, 0, anchoFinal, medidas.height());
+        derecha -= anchoFinal + espacio;
     }
     const int anchoTexto = qMax(1, derecha - x);
     d.lineasTitulo = lineas(t.titulo, f.titulo, anchoTexto, 0);
@@ -190,7 +190,7 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     const int altoCodigo = t.codigo.isEmpty() ? 0 : QFontMetrics(f.codigo).height();
     const int contenido = std::max(
             {altoTextos, altoCodigo, d.icono.height(), d.chevron.height(), d.accion.height(),
-             d.valorFinal.height(), QFontMetrics(f.titulo).height()});
+             d.final.height(), QFontMetrics(f.titulo).height()});
 
     d.fondo = QRect(0, 0, ancho, relleno.top() + contenido + relleno.bottom());
     const int arriba = relleno.top();
@@ -204,8 +204,8 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
         d.codigo = QRect(d.codigo.x(), textosArriba, kAnchoCodigo, QFontMetrics(f.codigo).height());
     d.icono.moveTop(arriba + (contenido - d.icono.height()) / 2);
     d.chevron.moveTop(arriba + (contenido - d.chevron.height()) / 2);
+    d.final.moveTop(arriba + (contenido - d.final.height()) / 2);
     d.accion.moveTop(arriba + (contenido - d.accion.height()) / 2);
-    d.valorFinal.moveTop(arriba + (contenido - d.valorFinal.height()) / 2);
     d.alto = d.fondo.height() + (esTarjeta ? kSeparacionTarjetas : 0);
     return d;
 }
@@ -364,9 +364,10 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
             p->drawPixmap(d.icono, iconoPixmap(t.icono, t.colorIcono.isValid() ? t.colorIcono : gris, kIcono, escala));
         }
     }
-    if (!d.valorFinal.isNull())
-        textos(p, d.valorFinal, {t.valorFinal}, f.codigo, oscuro);
     textos(p, d.titulo, d.lineasTitulo, f.titulo, oscuro);
+    if (!d.final.isNull())
+        textos(p, d.final, {QFontMetrics(f.codigo).elidedText(t.textoFinal, Qt::ElideLeft, d.final.width())},
+               f.codigo, oscuro);
     if (t.colorSubtitulo.isValid())
         textos(p, d.subtitulo, d.lineasSubtitulo, f.subtituloDestacado, t.colorSubtitulo);
     else

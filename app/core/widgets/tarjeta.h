@@ -51,8 +51,9 @@ struct DatosTarjeta
     QColor tinte;
     // The subtitle in this colour and bold (a figure to notice); none (invalid): grey.
     QColor colorSubtitulo;
-    // A figure at the right end, in bold (a total, an amount); none when empty.
-    QString valorFinal;
+    // A bold text at the right end, before the chevron or the action (a total, an amount); none when
+    // empty. Cut on the left when it would take more than half the row.
+    QString textoFinal;
     // A chevron at the right end: the row leads somewhere.
     bool chevron = false;
     // Another line icon at the right end, in `colorIconoFinal` (grey when invalid); a chevron wins.

@@ -32,6 +32,7 @@ VistaAsincrona::VistaAsincrona(QWidget *contenido, const QString &textoError, QW
     auto *errorLayout = new QVBoxLayout(error_);
     errorLayout->addStretch(1);
     auto *mensaje = new QLabel(textoError);
+    textoError_ = mensaje;
     mensaje->setObjectName(QStringLiteral("vistaErrorTexto"));
     mensaje->setTextFormat(Qt::PlainText);
     mensaje->setWordWrap(true);
@@ -104,6 +105,31 @@ void VistaAsincrona::setCargando(QWidget *cargando)
     cargando_ = cargando;
     if (visible)
         paginas_->setCurrentWidget(cargando_);
+}
+
+void VistaAsincrona::setError(QWidget *error)
+{
+    if (!error)
+        return;
+    const bool visible = paginas_->currentWidget() == error_;
+    paginas_->removeWidget(error_);
+    error_->deleteLater();
+    paginas_->insertWidget(1, error);
+    error_ = error;
+    textoError_ = nullptr;
+    if (visible)
+        paginas_->setCurrentWidget(error_);
+}
+
+void VistaAsincrona::setTextoError(std::function<QString(const QString &)> texto)
+{
+    hacerTextoError_ = std::move(texto);
+}
+
+void VistaAsincrona::ponerTextoError(const QString &error)
+{
+    if (hacerTextoError_ && textoError_)
+        textoError_->setText(hacerTextoError_(error));
 }
 
 VistaAsincrona::Estado VistaAsincrona::estadoDe(bool valorActual, bool error, bool leyendo)

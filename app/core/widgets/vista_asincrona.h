@@ -78,6 +78,8 @@ public:
                                       dibujar(valor.value());
                                       dibujado_ = true;
                                   }
+                                  if (valor.hasError())
+                                      ponerTextoError(valor.errorMessage());
                                   ponerEstado(estadoDe(valor.hasCurrentValue() && dibujado_, valor.hasError(),
                                                        valor.isLoading()));
                               });
@@ -101,6 +103,12 @@ public:
     void setCabecera(QWidget *cabecera);
     // The page's own loading widget in place of the spinner. The view takes it.
     void setCargando(QWidget *cargando);
+    // The page's own failure widget in place of the text and "Reintentar" (an empty widget: the
+    // read's failure shows nothing). The view takes it.
+    void setError(QWidget *error);
+    // The failure page's text made from the failure's own text ("Error: " and it) in place of the
+    // fixed one.
+    void setTextoError(std::function<QString(const QString &)> texto);
 
     Estado estado() const { return estado_; }
     QWidget *contenido() const { return contenido_; }
@@ -111,11 +119,14 @@ Q_SIGNALS:
 private:
     static Estado estadoDe(bool valorActual, bool error, bool leyendo);
     void ponerEstado(Estado estado);
+    void ponerTextoError(const QString &error);
 
     QStackedLayout *paginas_;
     QWidget *cabecera_ = nullptr;
     QWidget *cargando_;
     QWidget *error_;
+    QLabel *textoError_;
+    std::function<QString(const QString &)> hacerTextoError_;
     QWidget *contenido_;
     Estado estado_ = Estado::cargando;
     bool dibujado_ = false;

@@ -29,7 +29,7 @@ QString ComisionTile::subtitulo(const ComisionEmpleadoModel &c)
 
 DatosTarjeta ComisionTile::tarjeta(const ComisionEmpleadoModel &c)
 {
-    return DatosTarjeta {.titulo = c.name, .subtitulo = subtitulo(c), .valorFinal = dinero(c.comisionCalculada)};
+    return DatosTarjeta {.titulo = c.name, .subtitulo = subtitulo(c), .textoFinal = dinero(c.comisionCalculada)};
 }
 
 ComisionesScreen::ComisionesScreen(QWidget *parent)

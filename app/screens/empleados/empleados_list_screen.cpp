@@ -67,7 +67,7 @@ DatosTarjeta EmpleadoTile::tarjeta(const EmpleadoModel &e, bool propio)
                     .colorIcono = QColor::fromRgba(e.isAdminComercio() ? AppColors::purple : kVerdeEmpleado),
                     .insigniaIcono = true};
     if (propio) {
-        t.valorFinal = QStringLiteral("Vos");
+        t.textoFinal = QStringLiteral("Vos");
     } else {
         t.accion = QStringLiteral("more_vert");
         t.nombreAccion = QStringLiteral("Acciones de ") + e.name;

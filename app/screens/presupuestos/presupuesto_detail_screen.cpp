@@ -177,7 +177,7 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
                   return DatosTarjeta {.titulo = i.articuloDescripcion,
                                        .subtitulo = QString::number(i.cantidad) + QStringLiteral(" x ")
                                                + importe(i.precioUnitario),
-                                       .valorFinal = importe(i.subtotal)};
+                                       .textoFinal = importe(i.subtotal)};
               },
               this))
 {

@@ -197,7 +197,7 @@ DatosTarjeta PresupuestoFormScreen::tarjetaLinea(const Linea &l)
                     .subtitulo = QString::number(l.cantidad) + QStringLiteral(" x ") + importe(l.precio)
                             + (especial ? QStringLiteral("  · precio especial") : QString()),
                     .colorSubtitulo = especial ? QColor::fromRgba(AppColors::coral) : QColor(),
-                    .valorFinal = importe(l.precio * l.cantidad),
+                    .textoFinal = importe(l.precio * l.cantidad),
                     .accion = QStringLiteral("close"),
                     .nombreAccion = QStringLiteral("Quitar")};
     return t;

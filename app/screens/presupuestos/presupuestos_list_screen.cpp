@@ -30,7 +30,7 @@ DatosTarjeta PresupuestoListItem::tarjeta(const PresupuestoModel &p)
 {
     DatosTarjeta t {.titulo = QStringLiteral("Presupuesto #") + QString::number(p.numero),
                     .subtitulo = subtitulo(p),
-                    .valorFinal = pesos(double(p.total) / 100.0),
+                    .textoFinal = pesos(double(p.total) / 100.0),
                     .chevron = true};
     t.chips.append(ChipTarjeta {.texto = p.etiquetaEstado(), .tono = EstadoPresupuestoChip::tonoDe(p)});
     return t;

@@ -24,7 +24,7 @@ QString ReporteTile::subtitulo(const ReporteFilaModel &f)
 
 DatosTarjeta ReporteTile::tarjeta(const ReporteFilaModel &f)
 {
-    return DatosTarjeta {.titulo = f.etiqueta, .subtitulo = subtitulo(f), .valorFinal = dinero(f.totalVendido)};
+    return DatosTarjeta {.titulo = f.etiqueta, .subtitulo = subtitulo(f), .textoFinal = dinero(f.totalVendido)};
 }
 
 ReportesScreen::ReportesScreen(QWidget *parent)
