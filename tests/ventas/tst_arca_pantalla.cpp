@@ -3,6 +3,8 @@
 // request (its question, its dialog, a file that cannot be written) and the upload.
 
 #include "core/network/api_client.h"
+#include "core/platform/app_services.h"
+#include "core/platform/platform_channel.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
@@ -93,6 +95,7 @@ class TestArcaPantalla : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { appservices::registerFileSelector(PlatformChannel::instance()); }
     void init() { qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8()); }
 
     void fechas_data();

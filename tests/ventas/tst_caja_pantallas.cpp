@@ -78,8 +78,7 @@ struct Entorno
     state::Container contenedor {
             state::override(apiClientProvider,
                             [this](state::Ref &) { return std::make_shared<ApiClient>(servicio.url(kBase)); }),
-            state::override(appDatabaseProvider, [this](state::Ref &) { return db; }),
-            state::override(negocioActualProvider, [](state::Ref &) { return QStringLiteral("Almacén Demo"); })};
+            state::override(appDatabaseProvider, [this](state::Ref &) { return db; })};
     int pedidos(const QByteArray &metodo, const QString &ruta) const
     {
         return int(servicio.requestsTo(metodo, (kBase + ruta).toUtf8()).size());
@@ -597,7 +596,9 @@ void TestCajaPantallas::cierreRemotoReleeEnOrden()
     QCOMPARE(aviso(&pantalla), QStringLiteral("Caja de este dispositivo cerrada: faltan $1.25."));
     releidas.removeDuplicates();
     QCOMPARE(releidas, (QStringList {"dispositivos", "caja", "historial"}));
-    QCOMPARE(json::integer(e.servicio.requests().first().json(), "monto_final_declarado"), 5000);
+    QCOMPARE(json::integer(e.servicio.requestsTo("POST", "/gestion/api/dispositivos/d1/cerrar-caja").first().json(),
+                           "monto_final_declarado"),
+             5000);
     QVERIFY(testkit::waitUntil([&] {
         return e.pedidos("GET", QStringLiteral("/dispositivos")) == 1 && e.pedidos("GET", QStringLiteral("/caja/actual")) == 1
                 && e.pedidos("GET", QStringLiteral("/caja/historial")) == 1;
