@@ -12,7 +12,7 @@ size 1280 800
 sleep 1
 
 # The history, from the title row's clock icon (its last action).
-click 1240 103
+click 1208 98
 xdotool mousemove 1270 790
 shot 62-caja-historial-1280 2.5
 size 800 600
@@ -20,12 +20,11 @@ xdotool mousemove 790 590
 shot 63-caja-historial-800 2
 size 1280 800
 sleep 1
-key alt+Left
-click 28 103
+click 260 98
 sleep 1.5
 
 # The devices, from the title row's first action.
-click 1200 103
+click 1163 98
 xdotool mousemove 1270 790
 shot 64-caja-dispositivos-1280 2.5
 size 800 600
@@ -33,15 +32,15 @@ xdotool mousemove 790 590
 shot 65-caja-dispositivos-800 2
 size 1280 800
 sleep 1
-click 28 103
+click 260 98
 sleep 1.5
 
 # Closing: "Cerrar caja", the counted cash, and the result.
-click 640 560
+click 757 556
 sleep 1.5
 type_text "980"
 sleep 0.5
-key Tab Tab Return
+key Tab Tab space
 xdotool mousemove 1270 790
 shot 66-caja-cierre-1280 2.5
 key Escape

@@ -5,4 +5,7 @@
 size 1280 800
 seccion perfil
 xdotool mousemove 1270 790
-shot 70-arca-perfil 2.5
+xdotool mousemove 760 500
+for _ in $(seq 25); do xdotool click 5; done
+xdotool mousemove 1270 790
+shot 70-arca-perfil 2

@@ -221,6 +221,8 @@ CajaScreen::CajaScreen(QWidget *parent)
     auto *pagina = new ColumnaCentrada(contenido, kAnchoMaximo,
                                        {.margenes = QMargins(16, 16, 16, 16), .desplazable = true,
                                         .vertical = ColumnaCentrada::Vertical::Arriba});
+    contenedor_ = state::Container::current();
+    dibujar(std::nullopt);
     vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar el estado de la caja."));
     vista_->mostrar(cajaControllerProvider, [this](const std::optional<CajaModel> &caja) { dibujar(caja); });
     // The refresh reads this device's register again through its controller.
@@ -243,7 +245,6 @@ CajaScreen::CajaScreen(QWidget *parent)
     } else {
         aplicarPermisos(std::nullopt);
     }
-    dibujar(std::nullopt);
 }
 
 CajaScreen::ResultadoCierre CajaScreen::resultadoCierre(const CajaModel &caja)
