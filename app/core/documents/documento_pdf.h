@@ -1,0 +1,158 @@
+#pragma once
+// The small document kit every PDF of the program is written with: a document with its two
+// embedded fonts (PT Sans regular and bold, UTF-8, so any description prints), blocks that measure
+// themselves for a width and draw at a place (wrapping text, columns, rows, framed boxes, dividers,
+// QR codes), and the two ways of laying them on paper: one page as tall as its content (a roll
+// ticket) or pages of a fixed size whose body flows from page to page under a header and over a
+// footer that repeat on every page.
+//
+//     documento::Documento doc;                         // throws AppError when the fonts are missing
+//     auto cuerpo = documento::columna({documento::texto("Hola", {12, true})});
+//     QByteArray pdf = doc.paginaUnica(226.77f, 8, cuerpo);
+//
+// Sizes are PDF points, y grows downwards from the top of the page (the kit turns it around).
+// libharu's failures are collected by the document and reported once, as an AppError, when the bytes
+// are asked for; no exception ever crosses libharu.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace documento {
+
+struct Rgb
+{
+    float r = 0, g = 0, b = 0;
+    // From 0-255 components.
+    static constexpr Rgb de(int r, int g, int b) { return Rgb {float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f}; }
+    bool operator==(const Rgb &) const = default;
+};
+
+inline constexpr Rgb kNegro {};
+inline constexpr Rgb kBlanco {1, 1, 1};
+
+struct Estilo
+{
+    float tam = 10;
+    bool negrita = false;
+    Rgb color = kNegro;
+};
+
+enum class Alineacion { Izquierda, Centro, Derecha };
+enum class Vertical { Arriba, Centro };
+
+class Lienzo;
+class Documento;
+
+// A piece of a page: measured for a width, drawn with its top-left corner at (x, y).
+class Bloque
+{
+public:
+    virtual ~Bloque() = default;
+    virtual float alto(Documento &doc, float ancho) const = 0;
+    virtual void dibujar(Documento &doc, Lienzo &lienzo, float x, float y, float ancho) const = 0;
+};
+using BloqueP = std::shared_ptr<const Bloque>;
+
+// Text that wraps at the width (its own line breaks kept; a word longer than the width is cut).
+BloqueP texto(const QString &texto, Estilo estilo = {}, Alineacion alineacion = Alineacion::Izquierda);
+// Blocks one under the other, full width, `hueco` points between them. Null blocks are skipped.
+BloqueP columna(QList<BloqueP> hijos, float hueco = 0);
+// Empty space.
+BloqueP espacio(float alto);
+// A horizontal line across the width, with `margen` points above and below.
+BloqueP divisor(Rgb color, float grosor = 0.5f, float margen = 4);
+// The QR code of a text (UTF-8, error correction L), `lado` points square, black on the page.
+BloqueP qr(const QString &texto, float lado);
+
+// One cell of a row: a fixed width, or a share (`peso`) of what the fixed cells leave.
+struct Celda
+{
+    BloqueP bloque;
+    float ancho = 0; // > 0: fixed
+    float peso = 1; // used when ancho is 0
+};
+inline Celda fija(BloqueP b, float ancho) { return Celda {std::move(b), ancho, 0}; }
+inline Celda flexible(BloqueP b, float peso = 1) { return Celda {std::move(b), 0, peso}; }
+// Cells side by side with `hueco` points between them; the row is as tall as its tallest cell.
+BloqueP fila(QList<Celda> celdas, float hueco = 0, Vertical vertical = Vertical::Arriba);
+
+struct Marco
+{
+    float relleno = 0; // inner space on the four sides
+    float rellenoVertical = -1; // above and below when >= 0, else `relleno`
+    float borde = 0; // line width; 0 draws none
+    Rgb colorBorde = kNegro;
+    bool conFondo = false;
+    Rgb fondo = kBlanco;
+};
+// A block inside a frame: background, border and inner space.
+BloqueP caja(BloqueP hijo, Marco marco);
+
+// One piece of a flowing body. A piece never breaks; `repetir`, when set, is drawn again at the top
+// of a page the piece had to move to (a table's header over its continued rows).
+struct Pieza
+{
+    BloqueP bloque;
+    BloqueP repetir;
+};
+
+struct TamanoPagina
+{
+    float ancho = 595.28f; // A4
+    float alto = 841.89f;
+    float margen = 32;
+};
+
+class Documento
+{
+public:
+    // Loads the kit's fonts ("assets/fonts/PT_Sans-Web-Regular.ttf" and "-Bold.ttf"); throws AppError
+    // when they cannot be read.
+    Documento();
+    ~Documento();
+    Documento(const Documento &) = delete;
+    Documento &operator=(const Documento &) = delete;
+
+    // One page `ancho` wide and as tall as the block with its margins.
+    QByteArray paginaUnica(float ancho, float margen, const BloqueP &contenido);
+    // Pages of `tamano`: header at the top, footer at the bottom of every page and the body's pieces
+    // between them, each piece on the page where it fits whole (a piece taller than a page gets one
+    // of its own and is cut at its foot).
+    QByteArray paginas(TamanoPagina tamano, const BloqueP &cabecera, const BloqueP &pie, const QList<Pieza> &cuerpo);
+
+    // Measuring for the blocks.
+    float ancho(const QString &texto, const Estilo &estilo);
+    float altoLinea(const Estilo &estilo) const;
+    QStringList lineas(const QString &texto, const Estilo &estilo, float ancho);
+
+    struct Privado;
+
+private:
+    QByteArray guardar();
+    std::unique_ptr<Privado> d;
+    friend class Lienzo;
+};
+
+// The page being drawn (kept by the document; blocks only call it).
+class Lienzo
+{
+public:
+    explicit Lienzo(Documento &doc, void *pagina, float altoPagina) : doc_(doc), pagina_(pagina), altoPagina_(altoPagina) { }
+    void texto(const Estilo &estilo, float x, float y, const QString &linea);
+    void rectangulo(float x, float y, float ancho, float alto, const Rgb *relleno, const Rgb *borde, float grosor);
+    void linea(float x0, float y0, float x1, float y1, Rgb color, float grosor);
+
+private:
+    Documento &doc_;
+    void *pagina_;
+    float altoPagina_;
+};
+
+// A text safe for the embedded fonts: control characters become blanks and characters beyond the
+// basic plane a "?".
+QString textoImprimible(const QString &texto);
+
+} // namespace documento

@@ -1,0 +1,354 @@
+#include "services/factura_pdf.h"
+
+#include "core/documents/documento_pdf.h"
+#include "core/formato.h"
+#include "core/platform/app_services.h"
+#include "providers/arca_providers.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+using namespace documento;
+
+namespace {
+
+const Rgb kGris = Rgb::de(91, 99, 134);
+const Rgb kAmbarClaro = Rgb::de(255, 233, 199);
+const Rgb kFondoCabecera = Rgb::de(243, 244, 248);
+
+constexpr float kAnchoTicket = 226.77f; // 80 mm
+constexpr float kMargenTicket = 8;
+
+QString dineroDe(qint64 centavos) { return pesos(double(centavos) / 100.0); }
+
+// The amount net of IVA at `alicuota` percent, halves away from zero.
+qint64 sinIva(qint64 centavos, double alicuota) { return std::llround(double(centavos) / (alicuota / 100.0 + 1.0)); }
+
+// "21", "27", "10,5", "2,5".
+QString alicuotaTexto(double alicuota)
+{
+    if (std::isfinite(alicuota) && alicuota == std::floor(alicuota) && std::abs(alicuota) < 1e15)
+        return QString::number(qint64(alicuota));
+    return QString::number(alicuota, 'g', QLocale::FloatingPointShortest).replace(u'.', u',');
+}
+
+QString documentoReceptor(const ComprobanteArcaModel &c)
+{
+    if (c.docTipo == 80)
+        return QStringLiteral("CUIT ") + c.docNro;
+    if (c.docTipo == 96)
+        return QStringLiteral("DNI ") + c.docNro;
+    return QStringLiteral("Consumidor final");
+}
+
+QString condicionReceptor(qint64 codigo)
+{
+    switch (codigo) {
+    case 1:
+        return QStringLiteral("IVA Responsable Inscripto");
+    case 4:
+        return QStringLiteral("IVA Sujeto Exento");
+    case 6:
+        return QStringLiteral("Responsable Monotributo");
+    default:
+        return QStringLiteral("Consumidor Final");
+    }
+}
+
+QString condicionEmisor(const std::optional<QString> &condicion)
+{
+    if (condicion == QLatin1String("monotributista"))
+        return QStringLiteral("Responsable Monotributo");
+    if (condicion == QLatin1String("responsable_inscripto"))
+        return QStringLiteral("IVA Responsable Inscripto");
+    if (condicion == QLatin1String("exento"))
+        return QStringLiteral("IVA Sujeto Exento");
+    return QString();
+}
+
+// An ISO 8601 date or date-time as its calendar date; none when it does not parse.
+std::optional<QDate> fechaIsoDe(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!d.isValid()) {
+        const QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (dt.isValid())
+            d = dt.date();
+    }
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+bool presente(const std::optional<QString> &v) { return v && !v->isEmpty(); }
+
+class Factura
+{
+public:
+    Factura(const ComprobanteArcaModel &c, const ArcaEstado &e, const VentaModel &v, bool ticket)
+        : c_(c), e_(e), v_(v), ticket_(ticket), s_(ticket ? 0.82f : 1.0f), esA_(c.letra == QLatin1String("A"))
+    {
+    }
+
+    QByteArray armar()
+    {
+        Documento doc;
+        if (ticket_) {
+            const BloqueP contenido = columna({
+                    banner(),
+                    emisor(Alineacion::Izquierda),
+                    espacio(4),
+                    fila({fija(letra(), 46 * s_), fija(espacio(0), 8), flexible(comprobante(Alineacion::Izquierda))}, 0,
+                         Vertical::Centro),
+                    divisor(kGris),
+                    receptor(),
+                    divisor(kGris),
+                    itemsTicket(),
+                    divisor(kGris),
+                    totales(),
+                    espacio(8),
+                    pie(),
+            });
+            return doc.paginaUnica(kAnchoTicket, kMargenTicket, contenido);
+        }
+        const BloqueP cabecera = columna({
+                banner(),
+                fila({flexible(emisor(Alineacion::Izquierda)), fija(letra(), 46 * s_),
+                      flexible(comprobante(Alineacion::Derecha))},
+                     12, Vertical::Arriba),
+                divisor(kGris, 0.5f, 6),
+        });
+        const BloqueP piePagina = columna({divisor(kGris, 0.5f, 6), pie()});
+        QList<Pieza> cuerpo;
+        cuerpo.append({receptor(), nullptr});
+        cuerpo.append({espacio(12), nullptr});
+        const BloqueP encabezado = filaTabla(true, QStringLiteral("CANT."), QStringLiteral("DESCRIPCIÓN"),
+                                             esA_ ? QStringLiteral("P. UNIT. S/IVA") : QStringLiteral("P. UNIT."),
+                                             esA_ ? QStringLiteral("SUBTOTAL S/IVA") : QStringLiteral("SUBTOTAL"));
+        cuerpo.append({encabezado, nullptr});
+        for (const VentaItemModel &i : lineas())
+            cuerpo.append({filaTabla(false, QString::number(i.cantidad), i.descripcion, dineroDe(unitario(i.precioUnitario, i)),
+                                     dineroDe(unitario(i.subtotal, i))),
+                           encabezado});
+        cuerpo.append({espacio(12), nullptr});
+        cuerpo.append({fila({flexible(espacio(0)), fija(totales(), 260)}), nullptr});
+        return doc.paginas(TamanoPagina {}, cabecera, piePagina, cuerpo);
+    }
+
+private:
+    Estilo estilo(float tam = 10, bool fuerte = false, Rgb color = kNegro) const { return Estilo {tam * s_, fuerte, color}; }
+
+    QList<VentaItemModel> lineas() const { return v_.items.value_or(QList<VentaItemModel>()); }
+
+    // A line amount: as sold, or net of IVA on an "A" invoice's table (never on the ticket).
+    qint64 unitario(qint64 centavos, const VentaItemModel &i) const
+    {
+        return esA_ && !ticket_ ? sinIva(centavos, i.alicuotaIva) : centavos;
+    }
+
+    BloqueP banner() const
+    {
+        if (!c_.esPrueba())
+            return nullptr;
+        Marco m;
+        m.relleno = 4;
+        m.conFondo = true;
+        m.fondo = kAmbarClaro;
+        return columna({caja(texto(QStringLiteral("COMPROBANTE DE PRUEBA (homologación) - SIN VALIDEZ FISCAL"),
+                                   estilo(9, true), Alineacion::Centro),
+                             m),
+                        espacio(6)});
+    }
+
+    BloqueP emisor(Alineacion a) const
+    {
+        return columna({
+                texto(e_.razonSocial.value_or(QString()), estilo(13, true), a),
+                presente(e_.domicilio) ? texto(*e_.domicilio, estilo(9), a) : nullptr,
+                texto(condicionEmisor(e_.condicionIva), estilo(9), a),
+        });
+    }
+
+    BloqueP comprobante(Alineacion a) const
+    {
+        std::optional<QDate> inicio;
+        if (presente(e_.inicioActividades))
+            inicio = fechaIsoDe(*e_.inicioActividades);
+        return columna({
+                texto(c_.nombreTipo.toUpper(), estilo(13, true), a),
+                texto(QStringLiteral("N° ") + (presente(c_.numeroCompleto) ? *c_.numeroCompleto : QStringLiteral("-")),
+                      estilo(11, true), a),
+                texto(QStringLiteral("Fecha: ") + fechaFactura(c_.fecha), estilo(9), a),
+                texto(QStringLiteral("CUIT: ") + e_.cuit.value_or(QString()), estilo(9), a),
+                presente(e_.ingresosBrutos) ? texto(QStringLiteral("Ingresos Brutos: ") + *e_.ingresosBrutos, estilo(9), a)
+                                            : nullptr,
+                presente(e_.inicioActividades)
+                        ? texto(QStringLiteral("Inicio de actividades: ") + fechaFactura(inicio), estilo(9), a)
+                        : nullptr,
+        });
+    }
+
+    BloqueP letra() const
+    {
+        Marco m;
+        m.relleno = 0;
+        m.rellenoVertical = 4;
+        m.borde = 1.2f;
+        return caja(columna({texto(c_.letra, estilo(24, true), Alineacion::Centro),
+                             texto(QStringLiteral("COD. %1").arg(c_.tipo, 3, 10, QLatin1Char('0')), estilo(7),
+                                   Alineacion::Centro)}),
+                    m);
+    }
+
+    BloqueP receptor() const
+    {
+        QStringList partes;
+        if (c_.docTipo != 99)
+            partes << documentoReceptor(c_);
+        partes << condicionReceptor(c_.condicionIvaReceptor);
+        Marco m;
+        m.relleno = 6;
+        m.borde = 0.5f;
+        m.colorBorde = kGris;
+        return caja(columna({texto(v_.cliente.value_or(QStringLiteral("Consumidor final")), estilo(10, true)),
+                             texto(partes.join(QStringLiteral(" · ")), estilo(9))}),
+                    m);
+    }
+
+    BloqueP itemsTicket() const
+    {
+        QList<BloqueP> filas;
+        for (const VentaItemModel &i : lineas()) {
+            filas << columna({texto(i.descripcion, estilo(10)),
+                              fila({flexible(texto(QString::number(i.cantidad) + QStringLiteral(" x ") + dineroDe(i.precioUnitario),
+                                                   estilo(9, false, kGris))),
+                                    flexible(texto(dineroDe(i.subtotal), estilo(10), Alineacion::Derecha))},
+                                   4)});
+        }
+        return columna(filas, 3);
+    }
+
+    BloqueP filaTabla(bool cabecera, const QString &cant, const QString &desc, const QString &unit, const QString &sub) const
+    {
+        const Estilo e = cabecera ? estilo(8, true, kGris) : estilo(10);
+        Marco m;
+        m.relleno = 4;
+        m.rellenoVertical = cabecera ? 4 : 3;
+        m.conFondo = cabecera;
+        m.fondo = kFondoCabecera;
+        return caja(fila({fija(texto(cant, e, Alineacion::Derecha), 40), flexible(texto(desc, e), 4),
+                          flexible(texto(unit, e, Alineacion::Derecha), 1.4f),
+                          flexible(texto(sub, e, Alineacion::Derecha), 1.4f)},
+                         8),
+                    m);
+    }
+
+    BloqueP filaTotal(const QString &etiqueta, qint64 centavos, bool grande = false) const
+    {
+        const Estilo e = grande ? estilo(13, true) : estilo(10);
+        return fila({flexible(texto(etiqueta, e)), flexible(texto(dineroDe(centavos), e, Alineacion::Derecha))}, 4);
+    }
+
+    BloqueP totales() const
+    {
+        QList<BloqueP> filas;
+        if (esA_) {
+            qint64 n = 0;
+            for (const VentaItemModel &i : lineas())
+                n += sinIva(i.subtotal, i.alicuotaIva);
+            if (n > c_.importeNeto)
+                filas << filaTotal(QStringLiteral("Bonificación"), c_.importeNeto - n);
+            filas << filaTotal(QStringLiteral("Importe neto gravado"), c_.importeNeto);
+            for (const IvaDetalle &iva : c_.ivaDetalle)
+                filas << filaTotal(QStringLiteral("IVA ") + alicuotaTexto(iva.alicuota) + u'%', iva.importe);
+        } else if (v_.descuento.value_or(0) > 0) {
+            filas << filaTotal(QStringLiteral("Descuento"), -*v_.descuento);
+        }
+        filas << filaTotal(QStringLiteral("TOTAL"), c_.importeTotal, true);
+        if (!esA_ && c_.letra != QLatin1String("C")) {
+            filas << texto(QStringLiteral("Régimen de Transparencia Fiscal al Consumidor (Ley 27.743) - IVA contenido: ")
+                                   + dineroDe(c_.importeIva),
+                           estilo(8, false, kGris), Alineacion::Derecha);
+        }
+        return columna(filas, 2);
+    }
+
+    BloqueP pie() const
+    {
+        const BloqueP textos = columna({
+                texto(QStringLiteral("Comprobante autorizado por ARCA"), estilo(9, true)),
+                texto(QStringLiteral("CAE: ") + c_.cae.value_or(QString()), estilo(10, true)),
+                texto(QStringLiteral("Vencimiento del CAE: ") + fechaFactura(c_.caeVence), estilo(9)),
+        });
+        if (!presente(c_.qrUrl))
+            return fila({flexible(textos)}, 0, Vertical::Centro);
+        return fila({fija(qr(*c_.qrUrl, 80 * s_), 80 * s_), flexible(textos)}, 10, Vertical::Centro);
+    }
+
+    const ComprobanteArcaModel &c_;
+    const ArcaEstado &e_;
+    const VentaModel &v_;
+    bool ticket_;
+    float s_;
+    bool esA_;
+};
+
+// The issuer's data for a print: the state the screens hold when it carries them, else a fresh read.
+QCoro::Task<ArcaEstado> emisorParaImprimir(state::Container &container)
+{
+    const auto conDatos = [](const ArcaEstado &e) { return presente(e.razonSocial) || presente(e.cuit); };
+    const auto &actual = container.read(arcaEstadoProvider);
+    if (actual.hasCurrentValue() && conDatos(actual.value()))
+        co_return actual.value();
+    const auto repo = container.read(arcaRepositoryProvider);
+    std::optional<ArcaEstado> leido;
+    try {
+        leido = co_await repo->estado();
+    } catch (const std::exception &) {
+    }
+    if (!leido || !conDatos(*leido))
+        throw AppError(QStringLiteral("No pudimos leer los datos del emisor. Probá de nuevo."));
+    co_return *leido;
+}
+
+} // namespace
+
+QByteArray facturaPdfBytes(const ComprobanteArcaModel &comprobante, const ArcaEstado &emisor, const VentaModel &venta,
+                           bool ticket)
+{
+    return Factura(comprobante, emisor, venta, ticket).armar();
+}
+
+QCoro::Task<QByteArray> facturaPdf(ComprobanteArcaModel comprobante, ArcaEstado emisor, VentaModel venta, bool ticket)
+{
+    co_return facturaPdfBytes(comprobante, emisor, venta, ticket);
+}
+
+QCoro::Task<void> imprimirFactura(state::Container &container, VentaModel venta, bool ticket)
+{
+    if (!venta.comprobanteArca)
+        throw AppError(QStringLiteral("La venta no tiene factura."));
+    const ArcaEstado emisor = co_await emisorParaImprimir(container);
+    const QByteArray pdf = facturaPdfBytes(*venta.comprobanteArca, emisor, venta, ticket);
+    co_await appservices::printing().preview(pdf, archivoFactura(*venta.comprobanteArca));
+}
+
+QCoro::Task<bool> compartirFactura(state::Container &container, VentaModel venta)
+{
+    if (!venta.comprobanteArca)
+        throw AppError(QStringLiteral("La venta no tiene factura."));
+    const ArcaEstado emisor = co_await emisorParaImprimir(container);
+    const QByteArray pdf = facturaPdfBytes(*venta.comprobanteArca, emisor, venta, false);
+    co_return co_await appservices::printing().share(pdf, archivoFactura(*venta.comprobanteArca));
+}
+
+QString archivoFactura(const ComprobanteArcaModel &comprobante)
+{
+    QString numero = comprobante.numeroCompleto.value_or(QString());
+    numero.replace(u'/', u'-').replace(u'\\', u'-');
+    QString tipo = comprobante.nombreTipo;
+    tipo.replace(u'/', u'-').replace(u'\\', u'-');
+    return tipo + u' ' + numero + QStringLiteral(".pdf");
+}
+
+QString fechaFactura(const std::optional<QDate> &fecha) { return fecha && fecha->isValid() ? fechaCorta(*fecha) : QString(); }

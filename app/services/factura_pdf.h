@@ -1,0 +1,39 @@
+#pragma once
+// The electronic invoice of a sale as a PDF: an 80 mm roll ticket (one page 226.77 pt wide, as tall
+// as its content) or A4 pages (the header and footer repeat on every page and the lines flow over as
+// many pages as they need). It shows what the service decided (type, letter, number, CAE, totals,
+// IVA detail, QR text); only the net prices of an "A" invoice are worked out here.
+
+#include "core/state/container.h"
+#include "models/arca_model.h"
+#include "models/venta_model.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+// The PDF bytes of the sale's voucher with the issuer's data. Throws AppError when the document
+// cannot be built (its fonts missing, say).
+QCoro::Task<QByteArray> facturaPdf(ComprobanteArcaModel comprobante, ArcaEstado emisor, VentaModel venta,
+                                   bool ticket = false);
+// The same, at once.
+QByteArray facturaPdfBytes(const ComprobanteArcaModel &comprobante, const ArcaEstado &emisor, const VentaModel &venta,
+                           bool ticket = false);
+
+// The print dialog (with its preview) for the invoice of a sale whose voucher exists, as a ticket or
+// on A4, under the voucher's file name. The issuer's data come from the e-invoicing state; when they
+// cannot be read, it throws AppError "No pudimos leer los datos del emisor. Probá de nuevo." and
+// prints nothing. A failure of the print itself propagates (PlatformException); the caller shows its
+// text. Ends when the dialog closes.
+QCoro::Task<void> imprimirFactura(state::Container &container, VentaModel venta, bool ticket = false);
+
+// The A4 invoice handed to the system's save dialog under the voucher's file name; false when the
+// person cancelled. Same failures as imprimirFactura.
+QCoro::Task<bool> compartirFactura(state::Container &container, VentaModel venta);
+
+// "Factura B 0001-00000042.pdf": the type's name, a blank, the full number (empty when none) and
+// ".pdf"; a "/" or "\" of the number becomes "-" so the name never points into a folder.
+QString archivoFactura(const ComprobanteArcaModel &comprobante);
+
+// "05/03/2024"; empty for no date.
+QString fechaFactura(const std::optional<QDate> &fecha);
