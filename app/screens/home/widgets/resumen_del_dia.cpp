@@ -279,6 +279,8 @@ ResumenDelDia::ResumenDelDia(bool ancho, QWidget *parent)
         sesion_ = state::watch(this, *contenedor, authControllerProvider,
                                [this](const AuthState &s) { mostrar(s.valueOr(std::nullopt)); });
         caja_ = state::watch(this, *contenedor, cajaControllerProvider, [this](const CajaState &) { dibujarCaja(); });
+        estadisticas_ = state::watch(this, *contenedor, ventasEstadisticasProvider,
+                                     [this](const state::AsyncValue<VentasEstadisticasModel> &) { dibujarVentas(); });
         avisos_ = state::watch(this, *contenedor, notificacionesProvider,
                                [this](const state::AsyncValue<NotificacionesModel> &) { dibujarAvisos(); });
     } else {
@@ -356,16 +358,8 @@ void ResumenDelDia::mostrar(const std::optional<UserModel> &usuario)
         filaPrincipal_->addWidget(botonPrincipal_, 2);
     }
 
-    // Today's sales only for whoever may look at the sales; their figures are read only then.
-    const bool ventas = puede("consultar_ventas");
-    ventas_->setVisible(ventas);
-    state::Container *contenedor = contenedor_;
-    if (ventas && contenedor && !estadisticas_.isActive()) {
-        estadisticas_ = state::watch(this, *contenedor, ventasEstadisticasProvider,
-                                     [this](const state::AsyncValue<VentasEstadisticasModel> &) { dibujarVentas(); });
-    } else if (!ventas) {
-        estadisticas_.reset();
-    }
+    // Today's sales only for whoever may look at the sales.
+    ventas_->setVisible(puede("consultar_ventas"));
     dibujarVentas();
 }
 
@@ -373,9 +367,8 @@ void ResumenDelDia::dibujarVentas()
 {
     vaciar(desglose_->layout());
     state::Container *contenedor = contenedor_;
-    const bool activo = estadisticas_.isActive() && contenedor;
-    const auto estado = activo ? contenedor->read(ventasEstadisticasProvider)
-                               : state::AsyncValue<VentasEstadisticasModel>::loading();
+    const auto estado = contenedor ? contenedor->read(ventasEstadisticasProvider)
+                                   : state::AsyncValue<VentasEstadisticasModel>::loading();
     if (!estado.hasCurrentValue()) {
         totalVentas_->setText(kSinDato);
         cantidadVentas_->setText(estado.hasError() ? kSinDato : QStringLiteral("Cargando…"));
