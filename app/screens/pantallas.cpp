@@ -3,9 +3,13 @@
 #include "core/navigation/paginas.h"
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
+#include "screens/arca/arca_screen.h"
 #include "screens/articulos/articulos_list_screen.h"
 #include "screens/articulos/stock_faltante_screen.h"
 #include "screens/auth/login_screen.h"
+#include "screens/caja/caja_historial_screen.h"
+#include "screens/caja/caja_screen.h"
+#include "screens/caja/dispositivos_list_screen.h"
 #include "screens/camas/camas_screen.h"
 #include "screens/clientes/clientes_list_screen.h"
 #include "screens/compras/compras_list_screen.h"
@@ -45,11 +49,15 @@ QWidget *nueva()
 const QHash<QString, Fabrica> &fabricas()
 {
     static const QHash<QString, Fabrica> tabla {
+            {QStringLiteral("ArcaScreen"), &nueva<ArcaScreen>},
             {QStringLiteral("ArticulosListScreen"), &nueva<ArticulosListScreen>},
+            {QStringLiteral("CajaHistorialScreen"), &nueva<CajaHistorialScreen>},
+            {QStringLiteral("CajaScreen"), &nueva<CajaScreen>},
             {QStringLiteral("CamasScreen"), &nueva<CamasScreen>},
             {QStringLiteral("ClientesListScreen"), &nueva<ClientesListScreen>},
             {QStringLiteral("ComprasListScreen"), &nueva<ComprasListScreen>},
             {QStringLiteral("EmpleadosListScreen"), &nueva<EmpleadosListScreen>},
+            {QStringLiteral("DispositivosListScreen"), &nueva<DispositivosListScreen>},
             {QStringLiteral("HomeScreen"), &nueva<HomeScreen>},
             {QStringLiteral("LoginScreen"), &nueva<LoginScreen>},
             {QStringLiteral("MedicacionScreen"), &nueva<MedicacionScreen>},
@@ -85,8 +93,6 @@ Titulo tituloDe(const QString &nombre)
         if (entrada.screen == nombre)
             return {entrada.label, entrada.section};
     }
-    if (nombre == QLatin1String("ArcaScreen"))
-        return {QStringLiteral("Factura electrónica (ARCA)"), std::nullopt};
     if (nombre == QLatin1String("StockFaltanteScreen"))
         return {QStringLiteral("Stock faltante"), std::nullopt};
     return {nombre, std::nullopt};

@@ -17,7 +17,10 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
+#include "providers/caja_providers.h"
 #include "providers/notificaciones_providers.h"
+#include "providers/quelvara_providers.h"
+#include "providers/ventas_providers.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/widgets/acceso_seccion.h"
@@ -53,7 +56,10 @@ struct Ventana
         nav.show();
         QApplication::processEvents();
     }
-    state::Container contenedor {state::override(notificacionesProvider, NotificacionesModel {})};
+    state::Container contenedor {state::override(notificacionesProvider, NotificacionesModel {}),
+                                 state::override(cajaControllerProvider, std::optional<CajaModel>()),
+                                 state::override(resumenResidenciaProvider, ResumenResidenciaModel {}),
+                                 state::override(ventasEstadisticasProvider, VentasEstadisticasModel {})};
     AppNavigator nav;
 
     QWidget *pagina() const { return nav.currentPage(); }

@@ -1,9 +1,21 @@
 #include "screens/home/widgets/piezas_resumen.h"
 
+#include "core/navigation/app_navigator.h"
+#include "core/theme/app_theme.h"
+#include "providers/caja_providers.h"
+#include "providers/notificaciones_providers.h"
+#include "providers/quelvara_providers.h"
+#include "providers/ventas_providers.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/widgets/resumen_del_dia.h"
+#include "sesion_de_prueba.h"
+#include "test_helpers.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
 
 namespace {
 
@@ -32,6 +44,89 @@ bool parecido(const QColor &a, const QColor &b)
 }
 
 const QColor kVioleta(0x3A, 0x2A, 0x5E);
+
+NotificacionModel avisoDe(const char *tipo, qint64 cantidad, const char *nivel = "aviso")
+{
+    NotificacionModel n;
+    n.tipo = QLatin1String(tipo);
+    n.nivel = QLatin1String(nivel);
+    n.titulo = QStringLiteral("t");
+    n.cantidad = cantidad;
+    return n;
+}
+
+template<typename T>
+QCoro::Task<T> falla()
+{
+    throw FormatError(QStringLiteral("Respuesta ilegible"), QStringLiteral("x"));
+    co_return T {};
+}
+
+VentaResumenPeriodo hoyCon(qint64 total, qint64 cantidad, qint64 efectivo, qint64 tarjeta, qint64 mpDirecto,
+                           qint64 mpPoint)
+{
+    VentaResumenPeriodo p;
+    p.total = total;
+    p.cantidad = cantidad;
+    p.efectivo = efectivo;
+    p.tarjeta = tarjeta;
+    p.mercadoPagoDirecto = mpDirecto;
+    p.mercadoPago = mpPoint;
+    return p;
+}
+
+// A summary in a container whose every read is given: the register, the notices, the residence and
+// the sales figures (each a value, or a failure when none).
+struct Resumen
+{
+    Resumen(QStringList permisos, std::optional<std::optional<CajaModel>> caja,
+            std::optional<NotificacionesModel> avisos, std::optional<VentasEstadisticasModel> ventas = VentasEstadisticasModel {},
+            std::optional<ResumenResidenciaModel> residencia = ResumenResidenciaModel {})
+        : contenedor {caja ? state::override(cajaControllerProvider, *caja)
+                           : state::override(cajaControllerProvider, [](state::Ref &) { return falla<std::optional<CajaModel>>(); }),
+                      avisos ? state::override(notificacionesProvider, *avisos)
+                             : state::override(notificacionesProvider, [](state::Ref &) { return falla<NotificacionesModel>(); }),
+                      ventas ? state::override(ventasEstadisticasProvider, *ventas)
+                             : state::override(ventasEstadisticasProvider,
+                                               [](state::Ref &) { return falla<VentasEstadisticasModel>(); }),
+                      residencia ? state::override(resumenResidenciaProvider, *residencia)
+                                 : state::override(resumenResidenciaProvider,
+                                                   [](state::Ref &) { return falla<ResumenResidenciaModel>(); })}
+    {
+        testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba(permisos));
+        vista = std::make_unique<ResumenDelDia>(true);
+        vista->resize(1100, 700);
+        vista->show();
+        QApplication::processEvents();
+    }
+    state::Container contenedor;
+    std::unique_ptr<ResumenDelDia> vista;
+
+    QString texto(const char *nombre) const
+    {
+        auto *l = vista->findChild<QLabel *>(QLatin1String(nombre));
+        return l ? l->text() : QStringLiteral("<sin %1>").arg(QLatin1String(nombre));
+    }
+    bool visible(const char *nombre) const
+    {
+        auto *w = vista->findChild<QWidget *>(QLatin1String(nombre));
+        return w && w->isVisibleTo(vista.get());
+    }
+    QStringList desglose() const
+    {
+        QStringList out;
+        for (QLabel *l : vista->findChild<QWidget *>(QStringLiteral("ventasDesglose"))->findChildren<QLabel *>())
+            out << l->text();
+        return out;
+    }
+    QStringList chips() const
+    {
+        QStringList out;
+        for (Alerta *a : vista->findChildren<Alerta *>())
+            out << a->text() + (a->urgente() ? QStringLiteral("!") : QString());
+        return out;
+    }
+};
 const QColor kCoral(0xE8, 0x89, 0x6B);
 
 } // namespace
@@ -46,6 +141,16 @@ private Q_SLOTS:
     void tarjetaContorno_data();
     void tarjetaContorno();
     void tarjetaClicSoloConAccion();
+
+    void botonPrincipalSegunPermiso_data();
+    void botonPrincipalSegunPermiso();
+    void ventasDeHoy();
+    void avisos_data();
+    void avisos();
+    void panelResidencia();
+    void lecturasFallidasNoSonBuenasNoticias();
+    void estadoDeCaja();
+    void refrescoLeeCajaYVentas();
 };
 
 void TestPiezasResumen::alertaFondoSegunUrgencia_data()
@@ -161,6 +266,179 @@ void TestPiezasResumen::tarjetaClicSoloConAccion()
     QTest::mouseClick(&sinAccion, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(sinAccion.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(conAccion.cursor().shape(), Qt::PointingHandCursor);
+}
+
+void TestPiezasResumen::botonPrincipalSegunPermiso_data()
+{
+    QTest::addColumn<QStringList>("permisos");
+    QTest::addColumn<QString>("boton");
+    QTest::newRow("clínica y ventas") << QStringList {"ver_historia_clinica", "ingresar_ventas"}
+                                      << QStringLiteral("Ronda de medicación");
+    QTest::newRow("solo ventas") << QStringList {"ingresar_ventas"} << QStringLiteral("Nueva Venta");
+    QTest::newRow("ninguno") << QStringList {"consultar_ventas"} << QString();
+}
+
+void TestPiezasResumen::botonPrincipalSegunPermiso()
+{
+    QFETCH(QStringList, permisos);
+    QFETCH(QString, boton);
+    Resumen r(permisos, std::optional<CajaModel>(), NotificacionesModel {});
+    auto *b = r.vista->findChild<BotonNuevaVenta *>();
+    QCOMPARE(b ? b->text() : QString(), boton);
+}
+
+void TestPiezasResumen::ventasDeHoy()
+{
+    VentasEstadisticasModel m;
+    m.hoy = hoyCon(123450, 1, 100000, 0, 23450, 9900);
+    m.hoy.cuentaCorriente = -5;
+    {
+        Resumen r({QStringLiteral("consultar_ventas")}, std::optional<CajaModel>(), NotificacionesModel {}, m);
+        QVERIFY(testkit::waitUntil([&] { return r.texto("ventasTotal") != QStringLiteral("—"); }));
+        QCOMPARE(r.texto("ventasTotal"), QStringLiteral("$ 1.234,50"));
+        QCOMPARE(r.texto("ventasCantidad"), QStringLiteral("1 venta"));
+        // Only what is above 0; "Mercado Pago" is the direct amount, never the Point charges.
+        QCOMPARE(r.desglose(), (QStringList {"Efectivo", "$ 1.000", "Mercado Pago", "$ 234,50"}));
+    }
+    m.hoy = hoyCon(0, 0, 0, 0, 0, 0);
+    {
+        Resumen r({QStringLiteral("consultar_ventas")}, std::optional<CajaModel>(), NotificacionesModel {}, m);
+        QVERIFY(testkit::waitUntil([&] { return r.texto("ventasTotal") != QStringLiteral("—"); }));
+        QCOMPARE(r.texto("ventasTotal"), QStringLiteral("$ 0"));
+        QCOMPARE(r.texto("ventasCantidad"), QStringLiteral("0 ventas"));
+        QVERIFY(!r.visible("ventasDesglose"));
+    }
+    {
+        Resumen r({QStringLiteral("consultar_ventas")}, std::optional<CajaModel>(), NotificacionesModel {}, std::nullopt);
+        QVERIFY(r.visible("panelVentas"));
+        QTest::qWait(50);
+        QCOMPARE(r.texto("ventasTotal"), QStringLiteral("—"));
+    }
+    {
+        Resumen r({QStringLiteral("ingresar_ventas")}, std::optional<CajaModel>(), NotificacionesModel {}, m);
+        QVERIFY(!r.visible("panelVentas"));
+    }
+}
+
+void TestPiezasResumen::avisos_data()
+{
+    QTest::addColumn<QList<NotificacionModel>>("lista");
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<QString>("tonoStock");
+    QTest::addColumn<QString>("otros");
+    QTest::addColumn<bool>("borde");
+    QTest::newRow("nada") << QList<NotificacionModel>() << "Stock en orden" << "exito" << "Sin otros avisos" << false;
+    QTest::newRow("3 y 4 con alerta") << QList<NotificacionModel> {avisoDe("stock", 3), avisoDe("stock", 4, "alerta")}
+                                      << "7 productos para reponer" << "error" << "Sin otros avisos" << true;
+    QTest::newRow("uno sin alerta, otros") << QList<NotificacionModel> {avisoDe("stock", 1), avisoDe("point", 2),
+                                                                         avisoDe("presupuesto", 1)}
+                                           << "1 producto para reponer" << "aviso" << "3 avisos" << true;
+    QTest::newRow("un aviso") << QList<NotificacionModel> {avisoDe("point", 1)} << "Stock en orden" << "exito"
+                              << "1 aviso" << false;
+}
+
+void TestPiezasResumen::avisos()
+{
+    QFETCH(QList<NotificacionModel>, lista);
+    QFETCH(QString, stock);
+    QFETCH(QString, tonoStock);
+    QFETCH(QString, otros);
+    QFETCH(bool, borde);
+    const ResumenDelDia::Avisos a = ResumenDelDia::avisosDe(NotificacionesModel {0, lista});
+    QCOMPARE(a.tituloStock, stock);
+    QCOMPARE(AppTheme::nombreTono(a.colorStock), tonoStock);
+    QCOMPARE(a.tituloAvisos, otros);
+    QCOMPARE(a.borde.has_value(), borde);
+    if (borde)
+        QCOMPARE(*a.borde, a.colorStock);
+    Resumen r({}, std::optional<CajaModel>(), NotificacionesModel {0, lista});
+    QVERIFY(testkit::waitUntil([&] { return r.texto("avisosStockTitulo") == stock; }));
+    QCOMPARE(r.texto("avisosOtrosTitulo"), otros);
+    auto *tarjeta = r.vista->findChild<Tarjeta *>(QStringLiteral("tarjetaAvisos"));
+    QCOMPARE(tarjeta->contorno().rgb(), borde ? a.colorStock.rgb() : QColor(0xE2, 0xDC, 0xEC).rgb());
+}
+
+void TestPiezasResumen::panelResidencia()
+{
+    QCOMPARE(PanelResidencia::textoAtrasadas(1), QStringLiteral("1 atrasada"));
+    QCOMPARE(PanelResidencia::textoAtrasadas(0), QStringLiteral("0 atrasadas"));
+    QCOMPARE(PanelResidencia::textoPorTerminarse(1), QStringLiteral("1 por terminarse"));
+    QCOMPARE(PanelResidencia::textoIncidencias(1), QStringLiteral("1 incidencia abierta"));
+    QCOMPARE(PanelResidencia::textoIncidencias(2), QStringLiteral("2 incidencias abiertas"));
+    ResumenResidenciaModel m {1, 8, 5, 1, 0, 2};
+    Resumen r({}, std::optional<CajaModel>(), NotificacionesModel {}, VentasEstadisticasModel {}, m);
+    QVERIFY(testkit::waitUntil([&] { return r.texto("panelCantidad") == QStringLiteral("1"); }));
+    QCOMPARE(r.texto("panelResidentes"), QStringLiteral("residente"));
+    QCOMPARE(r.texto("panelMedicacion"), QStringLiteral("Medicación de hoy: 5 de 8 tomas dadas"));
+    QCOMPARE(r.chips(), (QStringList {"1 atrasada!", "0 por terminarse", "2 incidencias abiertas!"}));
+
+    Resumen sinDatos({}, std::optional<CajaModel>(), NotificacionesModel {}, VentasEstadisticasModel {}, std::nullopt);
+    QTest::qWait(50);
+    QCOMPARE(sinDatos.texto("panelCantidad"), QStringLiteral("—"));
+    QCOMPARE(sinDatos.texto("panelResidentes"), QStringLiteral("residentes"));
+    QVERIFY(sinDatos.chips().isEmpty());
+    QVERIFY(!sinDatos.visible("panelMedicacion"));
+}
+
+// A register that could not be read is not "Caja cerrada"; notices never read are not "in order".
+void TestPiezasResumen::lecturasFallidasNoSonBuenasNoticias()
+{
+    Resumen r({}, std::nullopt, std::nullopt);
+    QVERIFY(testkit::waitUntil([&] { return r.texto("cajaDetalle") == QStringLiteral("No pudimos cargar el estado de la caja."); }));
+    QCOMPARE(r.texto("cajaTitulo"), QStringLiteral("Caja"));
+    QVERIFY(testkit::waitUntil([&] { return r.texto("avisosStockTitulo") == QStringLiteral("—"); }));
+    QCOMPARE(r.texto("avisosOtrosTitulo"), QStringLiteral("—"));
+}
+
+void TestPiezasResumen::estadoDeCaja()
+{
+    CajaModel caja;
+    caja.estado = QStringLiteral("abierta");
+    {
+        Resumen r({}, std::optional<CajaModel>(caja), NotificacionesModel {});
+        QVERIFY(testkit::waitUntil([&] { return r.texto("cajaTitulo") == QStringLiteral("Caja abierta"); }));
+        QCOMPARE(r.texto("cajaDetalle"), QStringLiteral("Sin datos del efectivo"));
+    }
+    caja.resumen = CajaResumenModel {};
+    caja.resumen->totalEfectivo = 985000;
+    {
+        Resumen r({}, std::optional<CajaModel>(caja), NotificacionesModel {});
+        QVERIFY(testkit::waitUntil([&] { return r.texto("cajaTitulo") == QStringLiteral("Caja abierta"); }));
+        QCOMPARE(r.texto("cajaDetalle"), QStringLiteral("En efectivo: $ 9.850"));
+    }
+    {
+        Resumen r({}, std::optional<CajaModel>(), NotificacionesModel {});
+        QVERIFY(testkit::waitUntil([&] { return r.texto("cajaTitulo") == QStringLiteral("Caja cerrada"); }));
+        QCOMPARE(r.texto("cajaDetalle"), QStringLiteral("Abrila para empezar a vender"));
+    }
+}
+
+// The home's refresh reads the notices, the sales figures and the register again, and ends once the
+// register has been read.
+void TestPiezasResumen::refrescoLeeCajaYVentas()
+{
+    int cajas = 0;
+    int ventas = 0;
+    state::Container contenedor {
+            state::override(cajaControllerProvider,
+                            [&](state::Ref &) -> QCoro::Task<std::optional<CajaModel>> {
+                                ++cajas;
+                                co_return std::nullopt;
+                            }),
+            state::override(ventasEstadisticasProvider,
+                            [&](state::Ref &) -> QCoro::Task<VentasEstadisticasModel> {
+                                ++ventas;
+                                co_return VentasEstadisticasModel {};
+                            }),
+            state::override(notificacionesProvider, NotificacionesModel {}),
+            state::override(resumenResidenciaProvider, ResumenResidenciaModel {})};
+    testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({QStringLiteral("consultar_ventas")}));
+    HomeScreen home;
+    home.show();
+    QVERIFY(testkit::waitUntil([&] { return cajas == 1 && ventas == 1; }));
+    testkit::run(home.refrescar());
+    QCOMPARE(cajas, 2);
+    QVERIFY(testkit::waitUntil([&] { return ventas == 2; }));
 }
 
 QTEST_MAIN(TestPiezasResumen)

@@ -10,7 +10,9 @@
 #include "core/widgets/refresco.h"
 #include "core/widgets/responsive.h"
 #include "providers/auth_providers.h"
+#include "providers/caja_providers.h"
 #include "providers/notificaciones_providers.h"
+#include "providers/ventas_providers.h"
 #include "screens/home/widgets/acceso_seccion.h"
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/home/widgets/resumen_del_dia.h"
@@ -25,10 +27,13 @@ namespace {
 
 constexpr int kAnchoColumna = 1200;
 
-// The cash register has nothing of its own to re-read yet: its refresh ends at once.
-QCoro::Task<> refrescarCaja()
+// Reads this device's register again; ends when it has been read (well or not).
+QCoro::Task<> refrescarCaja(QPointer<state::Container> contenedor)
 {
-    co_return;
+    if (!contenedor)
+        co_return;
+    const auto caja = contenedor->read(cajaControllerNotifierProvider);
+    co_await caja->refresh();
 }
 
 } // namespace
@@ -96,9 +101,11 @@ HomeScreen::~HomeScreen() = default;
 QCoro::Task<> HomeScreen::refrescar()
 {
     QPointer<state::Container> contenedor = contenedor_;
-    if (contenedor)
+    if (contenedor) {
         contenedor->invalidate(notificacionesProvider);
-    co_await refrescarCaja();
+        contenedor->invalidate(ventasEstadisticasProvider);
+    }
+    co_await refrescarCaja(contenedor);
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event)

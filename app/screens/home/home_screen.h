@@ -28,7 +28,7 @@ public:
     explicit HomeScreen(QWidget *parent = nullptr);
     ~HomeScreen() override;
 
-    // Re-reads what the home shows: the notices are read again and the cash register is refreshed;
+    // Re-reads what the home shows: the notices and the sales figures are read again and the cash register is refreshed;
     // ends when the cash register is.
     QCoro::Task<> refrescar();
 

@@ -201,3 +201,9 @@ void Tarjeta::mouseReleaseEvent(QMouseEvent *event)
     }
     QWidget::mouseReleaseEvent(event);
 }
+
+void Tarjeta::setAcento(std::optional<QColor> acento)
+{
+    acento_ = std::move(acento);
+    update();
+}

@@ -65,6 +65,7 @@ public:
             QWidget *parent = nullptr);
 
     QColor contorno() const;
+    void setAcento(std::optional<QColor> acento);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
