@@ -15,6 +15,7 @@
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
 #include "screens/point/point_cobros_screen.h"
+#include "screens/pos/pos_screen.h"
 #include "screens/personal/personal_screen.h"
 #include "screens/residentes/residentes_screen.h"
 #include "screens/turno/turno_screen.h"
@@ -47,6 +48,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("PerfilScreen"), &nueva<PerfilScreen>},
             {QStringLiteral("PersonalScreen"), &nueva<PersonalScreen>},
             {QStringLiteral("PointCobrosScreen"), &nueva<PointCobrosScreen>},
+            {QStringLiteral("PosScreen"), &nueva<PosScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
             {QStringLiteral("StockFaltanteScreen"), &nueva<StockFaltanteScreen>},
             {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},
