@@ -147,7 +147,11 @@ void PosScreen::construir()
     fila->setSpacing(16);
     auto *izquierda = new QVBoxLayout;
     izquierda->setSpacing(10);
-    buscadorEscritorio_ = new ArticuloSearchField(agregar, false, cuerpo_, container_.data());
+    // After an addition the focus goes back into the search, so a reader can scan the next code.
+    auto *foco = new QWidget(cuerpo_);
+    foco->hide();
+    buscadorEscritorio_ = new ArticuloSearchField(agregar, false, foco, container_.data());
+    foco->setFocusProxy(buscadorEscritorio_);
     izquierda->addWidget(buscadorEscritorio_);
     atajos_ = new QWidget;
     auto *hints = new QHBoxLayout(atajos_);

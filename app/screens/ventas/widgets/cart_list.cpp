@@ -3,6 +3,7 @@
 #include "core/formato.h"
 #include "core/widgets/vista_lista.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 CartList::CartList(QList<CartItem> lineas, AlCambiarCantidad onCantidad, AlQuitar onQuitar, bool compacto,
@@ -36,12 +37,30 @@ CartList::CartList(QList<CartItem> lineas, AlCambiarCantidad onCantidad, AlQuita
     setLineas(lineas);
 }
 
-void CartList::setLineas(const QList<CartItem> &lineas) { modelo_->setFilas(lineas); }
+void CartList::setLineas(const QList<CartItem> &lineas)
+{
+    modelo_->setFilas(lineas);
+    ajustarAlto();
+}
 
 void CartList::setCompacto(bool compacto)
 {
     compacto_ = compacto;
     lista_->setAjustada(compacto);
+    ajustarAlto();
+}
+
+void CartList::ajustarAlto()
+{
+    // Compact: as tall as the lines (the page scrolls); otherwise the list fills and scrolls itself.
+    setMinimumHeight(compacto_ && modelo_->rowCount() > 0 ? lista_->sizeHint().height() : 0);
+}
+
+void CartList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (compacto_) // the rows' heights follow the width
+        QTimer::singleShot(0, this, [this]() { ajustarAlto(); });
 }
 
 DatosTarjeta CartList::tarjeta(const CartItem &item)

@@ -38,7 +38,12 @@ public:
     ListaTarjetas *lista() const { return lista_; }
     ModeloLista<CartItem> *modelo() const { return modelo_; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void ajustarAlto();
+
     AlCambiarCantidad onCantidad_;
     AlQuitar onQuitar_;
     bool compacto_;
