@@ -73,12 +73,21 @@ void CartNotifier::cerrarIntento(const QString &id)
         set(cartIntentoProvider, QString());
 }
 
+std::optional<CobroPoint> CartNotifier::cobroPoint() const { return read(cartCobroPointProvider); }
+
+void CartNotifier::guardarCobroPoint(CobroPoint cobro) { set(cartCobroPointProvider, std::move(cobro)); }
+
+void CartNotifier::olvidarCobroPoint() { set(cartCobroPointProvider, std::nullopt); }
+
 void CartNotifier::reemplazar(QList<CartItem> lineas)
 {
     const bool cambio = read(cartProvider) != lineas;
+    const bool vacio = lineas.isEmpty();
     batch([&] {
         set(cartProvider, std::move(lineas));
         if (cambio)
             set(cartIntentoProvider, QString());
+        if (vacio)
+            set(cartCobroPointProvider, std::nullopt);
     });
 }

@@ -6,7 +6,8 @@
 //
 // The cart also owns the id of the current sale attempt: made the first time a confirmation asks for
 // it, sent with every retry of that sale (so the service never registers it twice), and dropped when
-// the lines change or once the sale is registered.
+// the lines change or once the sale is registered; and the Point charge of that sale, dropped when
+// the cart is emptied or the sale registered.
 //
 //     auto cart = container.read(cartNotifierProvider);
 //     cart->agregar(articulo);
@@ -43,6 +44,12 @@ public:
     QString intentoDeVenta();
     // The sale of attempt `id` was registered: the next sale gets a new id.
     void cerrarIntento(const QString &id);
+
+    // The Point charge of this cart's sale, kept across screens until the sale is registered or the
+    // cart is emptied (then an approved charge stays on the service without a sale).
+    std::optional<CobroPoint> cobroPoint() const;
+    void guardarCobroPoint(CobroPoint cobro);
+    void olvidarCobroPoint();
 
 private:
     void reemplazar(QList<CartItem> lineas);

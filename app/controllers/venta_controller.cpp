@@ -29,8 +29,15 @@ QCoro::Task<> VentaController::confirmar(NuevaVenta venta)
         set(ventaStateHolderProvider, VentaState::error(fallo));
         co_return;
     }
-    set(ventaStateHolderProvider, VentaState::data(registrada));
-    cart->cerrarIntento(intento);
+    // The registered sale leaves the cart whether or not the point of sale is on screen, so that
+    // the same lines are never charged twice; its result waits for the point of sale.
+    batch([&] {
+        set(ventaStateHolderProvider, VentaState::data(registrada));
+        set(ventaPorMostrarProvider, registrada);
+        cart->vaciar();
+        cart->olvidarCobroPoint();
+        cart->cerrarIntento(intento);
+    });
 
     const auto caja = read(cajaControllerNotifierProvider);
     co_await caja->refresh();

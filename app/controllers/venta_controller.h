@@ -22,8 +22,9 @@ public:
     using state::Controller::Controller;
 
     // Registers the sale. Without an id it takes the cart's current attempt id, so every retry of
-    // one cart is one sale for the service. A registered sale closes that attempt, refreshes the
-    // cash register and then the notices. Never throws: a failure (the service's refusal with its
+    // one cart is one sale for the service. A registered sale empties the cart (and its Point
+    // charge) whether or not the point of sale is shown, waits in ventaPorMostrarProvider for its
+    // result dialog, closes that attempt, refreshes the cash register and then the notices. Never throws: a failure (the service's refusal with its
     // message, say) goes into the state, and the cart and its attempt stay for a retry.
     QCoro::Task<> confirmar(NuevaVenta venta);
     // Back to no sale ("Nueva venta").

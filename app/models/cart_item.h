@@ -13,3 +13,15 @@ struct CartItem
 
     bool operator==(const CartItem &) const = default;
 };
+
+// What a Point terminal settled for the cart's sale: the payment intent's id, or "manual" (registered
+// without the terminal), and the amount, in cents, it was for. It stays with the cart until the sale
+// is registered or the cart is emptied.
+struct CobroPoint
+{
+    QString referencia;
+    qint64 monto = 0;
+
+    bool esManual() const { return referencia == QLatin1String("manual"); }
+    bool operator==(const CobroPoint &) const = default;
+};

@@ -7,11 +7,15 @@
 #include "core/state/state.h"
 
 #include <memory>
+#include <optional>
 
 inline const auto cartProvider = state::holder<QList<CartItem>>(QList<CartItem>()).sessionScoped();
 
 // The id of the sale attempt in course; empty until a confirmation asks for it.
 inline const auto cartIntentoProvider = state::holder<QString>(QString()).sessionScoped();
+
+// The Point charge of the cart's sale; none until the terminal approved it (or "manual" was chosen).
+inline const auto cartCobroPointProvider = state::holder<std::optional<CobroPoint>>(std::nullopt).sessionScoped();
 
 inline const auto cartNotifierProvider = state::controller<CartNotifier>(
         [](state::Ref &, state::Container &container) { return std::make_shared<CartNotifier>(container); });

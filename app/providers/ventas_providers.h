@@ -23,6 +23,10 @@ inline const auto ventasRepositoryProvider = state::computed<std::shared_ptr<Ven
 inline const auto ventaStateHolderProvider
         = state::holder<VentaState>(VentaState::data(std::nullopt)).sessionScoped();
 
+// A sale registered whose result the point of sale has not shown yet (it may have been registered
+// while the point of sale was not on screen); the point of sale takes it when it shows it.
+inline const auto ventaPorMostrarProvider = state::holder<std::optional<VentaModel>>(std::nullopt).sessionScoped();
+
 inline const auto ventaControllerNotifierProvider = state::controller<VentaController>(
         [](state::Ref &, state::Container &container) { return std::make_shared<VentaController>(container); });
 

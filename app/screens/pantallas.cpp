@@ -25,6 +25,7 @@
 #include "screens/proveedores/proveedores_list_screen.h"
 #include "screens/presupuestos/presupuestos_list_screen.h"
 #include "screens/reportes/reportes_screen.h"
+#include "screens/pos/pos_screen.h"
 #include "screens/personal/personal_screen.h"
 #include "screens/remitos/remitos_list_screen.h"
 #include "screens/residentes/residentes_screen.h"
@@ -71,6 +72,7 @@ const QHash<QString, Fabrica> &fabricas()
             {QStringLiteral("RemitosListScreen"), &nueva<RemitosListScreen>},
             {QStringLiteral("PresupuestosListScreen"), &nueva<PresupuestosListScreen>},
             {QStringLiteral("ReportesScreen"), &nueva<ReportesScreen>},
+            {QStringLiteral("PosScreen"), &nueva<PosScreen>},
             {QStringLiteral("ResidentesScreen"), &nueva<ResidentesScreen>},
             {QStringLiteral("StockFaltanteScreen"), &nueva<StockFaltanteScreen>},
             {QStringLiteral("TurnoScreen"), &nueva<TurnoScreen>},

@@ -119,6 +119,7 @@ struct Disposicion
     QRect titulo;
     QRect subtitulo;
     QRect accion;
+    QList<QRect> extras;
     // Each chip's place and its text (cut with an ellipsis when wider than the row).
     QList<QRect> chips;
     QStringList textosChips;
@@ -162,6 +163,10 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
         d.final = QRect(derecha - anchoFinal, 0, anchoFinal, medidas.height());
         derecha -= anchoFinal + espacio;
     }
+    for (qsizetype i = t.accionesExtra.size() - 1; i >= 0; --i) {
+        d.extras.prepend(QRect(derecha - kAccion, 0, kAccion, kAccion));
+        derecha -= kAccion + (i == 0 ? espacio / 2 : 2);
+    }
     const int anchoTexto = qMax(1, derecha - x);
     d.lineasTitulo = lineas(t.titulo, f.titulo, anchoTexto, 0);
     const QFont &fuenteSubtitulo = t.colorSubtitulo.isValid() ? f.subtituloDestacado : f.subtitulo;
@@ -190,7 +195,7 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     const int altoCodigo = t.codigo.isEmpty() ? 0 : QFontMetrics(f.codigo).height();
     const int contenido = std::max(
             {altoTextos, altoCodigo, d.icono.height(), d.chevron.height(), d.accion.height(),
-             d.final.height(), QFontMetrics(f.titulo).height()});
+             d.final.height(), t.accionesExtra.isEmpty() ? 0 : kAccion, QFontMetrics(f.titulo).height()});
 
     d.fondo = QRect(0, 0, ancho, relleno.top() + contenido + relleno.bottom());
     const int arriba = relleno.top();
@@ -206,6 +211,8 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     d.chevron.moveTop(arriba + (contenido - d.chevron.height()) / 2);
     d.final.moveTop(arriba + (contenido - d.final.height()) / 2);
     d.accion.moveTop(arriba + (contenido - d.accion.height()) / 2);
+    for (QRect &r : d.extras)
+        r.moveTop(arriba + (contenido - kAccion) / 2);
     d.alto = d.fondo.height() + (esTarjeta ? kSeparacionTarjetas : 0);
     return d;
 }
@@ -277,6 +284,16 @@ QRect DelegadoTarjeta::rectAccion(const DatosTarjeta &tarjeta, Estilo estilo, co
     if (tarjeta.accion.isEmpty())
         return {};
     return disponer(tarjeta, estilo, rect.width(), fuentes(estilo)).accion.translated(rect.topLeft());
+}
+
+QList<QRect> DelegadoTarjeta::rectsAccionesExtra(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect)
+{
+    QList<QRect> out;
+    if (tarjeta.accionesExtra.isEmpty())
+        return out;
+    for (const QRect &r : disponer(tarjeta, estilo, rect.width(), fuentes(estilo)).extras)
+        out << r.translated(rect.topLeft());
+    return out;
 }
 
 QString DatosTarjeta::iniciales(const QString &nombre)
@@ -389,6 +406,10 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
         p->setFont(f.chip);
         p->setPen(letra);
         p->drawText(texto, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.textosChips.at(i));
+    }
+    for (qsizetype i = 0; i < d.extras.size(); ++i) {
+        const QRect icono(d.extras[i].center() - QPoint(kIcono / 2 - 1, kIcono / 2 - 1), QSize(kIcono, kIcono));
+        p->drawPixmap(icono, iconoPixmap(t.accionesExtra[i].icono, gris, kIcono, escala));
     }
     if (!t.accion.isEmpty()) {
         // State_On: the pointer is on the action itself (see paint()).

@@ -34,6 +34,15 @@ struct ChipTarjeta
     bool operator==(const ChipTarjeta &) const = default;
 };
 
+// A further trailing action of a row: its line icon and its name (tooltip, accessible text).
+struct AccionTarjeta
+{
+    QString icono;
+    QString nombre;
+
+    bool operator==(const AccionTarjeta &) const = default;
+};
+
 struct DatosTarjeta
 {
     QString titulo;
@@ -71,6 +80,9 @@ struct DatosTarjeta
     // It takes the chevron's place; none when `accion` is empty.
     QString accion;
     QString nombreAccion;
+    // More action buttons before it (a line's "Restar" and "Sumar"), left to right; VistaLista
+    // emits accionExtra(fila, i) for the i-th.
+    QList<AccionTarjeta> accionesExtra;
 
     // Up to two initials of a person's name ("Ana María Pérez" -> "AP"); "?" for an empty name.
     static QString iniciales(const QString &nombre);
@@ -112,6 +124,8 @@ public:
     static int alto(const DatosTarjeta &tarjeta, Estilo estilo, int ancho);
     // Where the trailing action is drawn in a row painted in `rect`; empty when it has none.
     static QRect rectAccion(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect);
+    // Where each of the further actions is drawn, in their order.
+    static QList<QRect> rectsAccionesExtra(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect);
 
 private:
     Estilo estilo_;

@@ -223,6 +223,24 @@ int VistaLista::accionEn(const QPoint &punto) const
     return rect.contains(punto) ? indice.row() : -1;
 }
 
+std::pair<int, int> VistaLista::accionExtraEn(const QPoint &punto) const
+{
+    const QModelIndex indice = vista_->indexAt(punto);
+    if (!indice.isValid())
+        return {-1, -1};
+    const auto *delegado = qobject_cast<const DelegadoTarjeta *>(vista_->itemDelegateForIndex(indice));
+    const QVariant datos = indice.data(roles::RolTarjeta);
+    if (!delegado || !datos.canConvert<DatosTarjeta>())
+        return {-1, -1};
+    const QList<QRect> rects = DelegadoTarjeta::rectsAccionesExtra(datos.value<DatosTarjeta>(), delegado->estilo(),
+                                                                   vista_->visualRect(indice));
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        if (rects[i].contains(punto))
+            return {indice.row(), int(i)};
+    }
+    return {-1, -1};
+}
+
 bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (objeto == vista_ && evento->type() == QEvent::KeyPress) {
@@ -246,6 +264,14 @@ bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease: {
             const auto *raton = static_cast<QMouseEvent *>(evento);
+            if (raton->button() == Qt::LeftButton) {
+                const auto [filaExtra, extra] = accionExtraEn(raton->position().toPoint());
+                if (filaExtra >= 0) {
+                    if (evento->type() == QEvent::MouseButtonRelease)
+                        Q_EMIT accionExtra(filaExtra, extra);
+                    return true;
+                }
+            }
             const int fila = raton->button() == Qt::LeftButton ? accionEn(raton->position().toPoint()) : -1;
             if (fila < 0)
                 break;
@@ -264,6 +290,12 @@ bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
         }
         case QEvent::ToolTip: {
             const auto *ayuda = static_cast<QHelpEvent *>(evento);
+            if (const auto [filaExtra, extra] = accionExtraEn(ayuda->pos()); filaExtra >= 0) {
+                const QVariant datos = vista_->model()->index(filaExtra, 0, vista_->rootIndex()).data(roles::RolTarjeta);
+                QToolTip::showText(ayuda->globalPos(), datos.value<DatosTarjeta>().accionesExtra.value(extra).nombre,
+                                   vista_->viewport());
+                return true;
+            }
             const int fila = accionEn(ayuda->pos());
             if (fila < 0)
                 break;

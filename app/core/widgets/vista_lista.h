@@ -87,6 +87,8 @@ Q_SIGNALS:
     // The row's trailing action (DatosTarjeta::accion) was clicked, or the Menu key or Shift+F10 was
     // pressed on the row. A click on the action does not also choose the row.
     void accion(int fila);
+    // The row's i-th further action (DatosTarjeta::accionesExtra) was clicked.
+    void accionExtra(int fila, int indice);
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -95,6 +97,8 @@ private:
     void revisar();
     // The row whose trailing action lies under `punto` of the viewport; -1 when none does.
     int accionEn(const QPoint &punto) const;
+    // The row and index of the further action under `punto`; {-1, -1} when none.
+    std::pair<int, int> accionExtraEn(const QPoint &punto) const;
 
     QAbstractItemView *vista_;
     QStackedLayout *pila_;
