@@ -205,3 +205,13 @@ QString fechaIso(const QDateTime &fecha)
 {
     return fechaIso(fecha.date());
 }
+
+QString decimal(double valor, int decimales)
+{
+    return QString::number(valor, 'f', decimales).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString cantidad(qint64 n, const QString &singular, const QString &plural)
+{
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? singular : plural);
+}

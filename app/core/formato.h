@@ -62,3 +62,9 @@ MontoTecleado leerMontoTecleado(const QString &texto, qint64 maximo = MontoTecle
 QString textoSemana(QDate lunes);
 // "Septiembre 2026": the month of the day, its name capitalised.
 QString textoMes(QDate dia);
+
+// "36,4": a measure with `decimales` digits after a "," (the interface's decimal mark), no grouping.
+QString decimal(double valor, int decimales);
+
+// "1 foto", "3 fotos": a count with the word in the singular for exactly 1 and in the plural otherwise.
+QString cantidad(qint64 n, const QString &singular, const QString &plural);

@@ -37,8 +37,12 @@ void matchPageToDocument(const QPdfDocument &document, QPrinter &printer)
     const QSizeF points = document.pagePointSize(0);
     if (points.isEmpty())
         return;
-    const QPageSize size(points, QPageSize::Point, QString(), QPageSize::ExactMatch);
-    printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    // A named paper in its orientation (A4 landscape for a page wider than tall), so that the print
+    // dialog offers that paper rather than its default; a size no paper has stays as it is.
+    const bool apaisada = points.width() > points.height();
+    const QPageSize size(apaisada ? points.transposed() : points, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+    printer.setPageLayout(QPageLayout(size, apaisada ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0)));
     printer.setFullPage(true);
 }
 

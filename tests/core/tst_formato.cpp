@@ -17,6 +17,8 @@ private Q_SLOTS:
     void saludo();
     void montoTecleado_data();
     void montoTecleado();
+    void medidasYCantidades_data();
+    void medidasYCantidades();
 };
 
 void TestFormato::montoTecleado_data()
@@ -151,6 +153,26 @@ void TestFormato::saludo()
     QFETCH(QTime, hora);
     QFETCH(QString, texto);
     QCOMPARE(::saludo(QDateTime(QDate(2025, 3, 3), hora)), texto);
+}
+
+void TestFormato::medidasYCantidades_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("temperatura") << decimal(36.4, 1) << "36,4";
+    QTest::newRow("peso redondeado") << decimal(62.44, 1) << "62,4";
+    QTest::newRow("sin decimales") << decimal(80, 0) << "80";
+    QTest::newRow("una foto") << cantidad(1, QStringLiteral("foto"), QStringLiteral("fotos")) << "1 foto";
+    QTest::newRow("cero fotos") << cantidad(0, QStringLiteral("foto"), QStringLiteral("fotos")) << "0 fotos";
+    QTest::newRow("dos personas") << cantidad(2, QStringLiteral("persona"), QStringLiteral("personas")) << "2 personas";
+}
+
+// Measures are written with the interface's "," and counts with their word in the right number.
+void TestFormato::medidasYCantidades()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, esperado);
+    QCOMPARE(texto, esperado);
 }
 
 QTEST_GUILESS_MAIN(TestFormato)

@@ -5,7 +5,10 @@
 #include "core/network/api_client.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/campos.h"
+#include "core/widgets/primary_button.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/live_clock.h"
 #include "core/widgets/refresco.h"
@@ -19,11 +22,14 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/widgets/acceso_seccion.h"
 #include "screens/home/widgets/home_top_bar.h"
+#include "screens/notificaciones/notificaciones_boton.h"
 #include "screens/pantallas.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -88,6 +94,27 @@ QStringList etiquetasDe(const QList<AccesoSeccion *> &accesos)
     return etiquetas;
 }
 
+// The stand-in's demo data with its demo user signed in from the keychain.
+struct ConDemo
+{
+    ConDemo()
+    {
+        plataforma.setKeychainValue("auth_token", "demo-token-quelvara");
+        loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error);
+    }
+    bool sesionLista()
+    {
+        return testkit::waitUntil(
+                [this]() { return contenedor.read(authControllerProvider).valueOr(std::nullopt).has_value(); });
+    }
+    testkit::FakePlatform plataforma;
+    FakeService servicio;
+    QString error;
+    state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) {
+        return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+    })};
+};
+
 } // namespace
 
 class TestFrame : public QObject
@@ -120,6 +147,9 @@ private Q_SLOTS:
     void seccionBajaQuedaALaVista();
     void etiquetasEnterasYSinScrollVacio_data();
     void etiquetasEnterasYSinScrollVacio();
+    void cadaPaginaSeLeeMientrasSeArma();
+    void paginaAbiertaConservaLaSeccion();
+    void formularioEnfocaSuPrimerCampoYEscVuelve();
 };
 
 void TestFrame::sidebarReemplazaEInicioDaHomeNueva()
@@ -170,10 +200,10 @@ void TestFrame::accesosApilanYVolverCierra()
     QTest::mouseClick(acceso(home, "Habitaciones"), Qt::LeftButton);
     QCOMPARE(v.nav.depth(), 2);
     QCOMPARE(v.scaffold()->titulo(), "Habitaciones");
-    // A page that is not a section's own screen: the sidebar shows "Inicio" highlighted.
+    // A page that is not a section's own screen keeps the section it was opened from highlighted.
     v.nav.push(crearPantalla("NotificacionesScreen"));
-    QVERIFY(v.sidebar()->tile("Inicio")->seleccionado());
-    QVERIFY(!v.sidebar()->tile("Habitaciones")->seleccionado());
+    QVERIFY(!v.sidebar()->tile("Inicio")->seleccionado());
+    QVERIFY(v.sidebar()->tile("Habitaciones")->seleccionado());
 
     for (int depth : {2, 1}) {
         QTest::mouseClick(v.pagina()->findChild<QToolButton *>("botonVolver"), Qt::LeftButton);
@@ -531,17 +561,11 @@ void TestFrame::guardiaDeSesion()
 // The top bar's button signs out through the session controller, without a question.
 void TestFrame::cerrarSesionDesdeLaBarra()
 {
-    testkit::FakePlatform plataforma;
-    plataforma.setKeychainValue("auth_token", "demo-token-quelvara");
-    FakeService servicio;
-    QString error;
-    QVERIFY2(loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
-             qPrintable(error));
-    state::Container contenedor({state::override(apiClientProvider, [&](state::Ref &) {
-        return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
-    })});
-    QVERIFY(testkit::waitUntil(
-            [&]() { return contenedor.read(authControllerProvider).valueOr(std::nullopt).has_value(); }));
+    ConDemo demo;
+    QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+    QVERIFY(demo.sesionLista());
+    FakeService &servicio = demo.servicio;
+    testkit::FakePlatform &plataforma = demo.plataforma;
 
     AppNavigator nav;
     nav.resize(1440, 900);
@@ -630,6 +654,108 @@ void TestFrame::etiquetasEnterasYSinScrollVacio()
     const int margen = home->ancho() ? 28 : 16;
     QVERIFY2(area->verticalScrollBar()->maximum() == 0 || vacio <= margen,
              qPrintable(QStringLiteral("%1 px under the tiles").arg(vacio)));
+}
+
+// A screen reader asks for the window's tree while a page is still being built and its first reads
+// arrive: every page, opened from the sidebar, the bell or pushed, is read at once and between
+// every event, with no wait, three tours over.
+void TestFrame::cadaPaginaSeLeeMientrasSeArma()
+{
+    ConDemo demo;
+    QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
+    QVERIFY(demo.sesionLista());
+    state::Container &contenedor = demo.contenedor;
+    const std::optional<UserModel> usuario = contenedor.read(authControllerProvider).valueOr(std::nullopt);
+
+    AppNavigator nav;
+    nav.resize(1440, 900);
+    nav.push(crearInicio());
+    nav.show();
+    // Reads the tree at once, then again after each event handled, until the page's reads settle.
+    const auto leerMientras = [&](int vueltas) {
+        for (int i = 0; i < vueltas; ++i) {
+            testkit::leerArbolAccesible(&nav);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    };
+    QStringList pantallas {QStringLiteral("NotificacionesScreen"), QStringLiteral("PerfilScreen")};
+    for (const AppSectionEntry &entrada : buildAppSections(usuario))
+        pantallas << entrada.screen;
+    for (int tour = 0; tour < 3; ++tour) {
+        // The bell on the home's top bar.
+        auto *campana = nav.currentPage()->findChild<NotificacionesBoton *>();
+        QVERIFY(campana);
+        QTest::mouseClick(campana, Qt::LeftButton);
+        leerMientras(40);
+        nav.pop();
+        leerMientras(5);
+        // Each section from the sidebar, and each page pushed over the home.
+        for (const AppSectionEntry &entrada : buildAppSections(usuario)) {
+            AppSidebar *sidebar = nav.currentPage()->findChild<AppSidebar *>();
+            QVERIFY(sidebar);
+            if (SidebarTile *tile = sidebar->tile(entrada.label)) {
+                QTest::mouseClick(tile, Qt::LeftButton);
+                leerMientras(40);
+            }
+        }
+        for (const QString &pantalla : pantallas) {
+            nav.push(crearPantalla(pantalla));
+            leerMientras(40);
+            nav.pop();
+            leerMientras(2);
+        }
+    }
+}
+
+// A page opened from a section (here the notices over "Residentes") keeps that section chosen in
+// its sidebar; the chosen entry goes back to the section's page, "Inicio" to the home.
+void TestFrame::paginaAbiertaConservaLaSeccion()
+{
+    Ventana v(1440, 900, testkit::usuarioDePrueba({}, {UserModel::kAdminRole}));
+    v.tocar(QStringLiteral("Residentes"));
+    QWidget *seccion = v.pagina();
+    v.nav.push(crearPantalla(QStringLiteral("NotificacionesScreen")));
+    QApplication::processEvents();
+    QCOMPARE(v.nav.depth(), 2);
+    QCOMPARE(v.sidebar()->seleccionado()->text(), QStringLiteral("Residentes"));
+    v.tocar(QStringLiteral("Residentes"));
+    QCOMPARE(v.nav.depth(), 1);
+    QCOMPARE(v.pagina(), seccion);
+
+    v.tocar(QStringLiteral("Inicio"));
+    QVERIFY(v.home());
+    v.nav.push(crearPantalla(QStringLiteral("NotificacionesScreen")));
+    QApplication::processEvents();
+    QCOMPARE(v.sidebar()->seleccionado()->text(), QStringLiteral("Inicio"));
+    QWidget *home = v.nav.pages().first();
+    v.tocar(QStringLiteral("Inicio"));
+    QCOMPARE(v.nav.depth(), 1);
+    QCOMPARE(v.pagina(), home);
+}
+
+// A form opens with the keyboard in its first field, not in the sidebar (no Tab needed), and Esc
+// leaves it as "Volver" does; Esc on the only page does nothing.
+void TestFrame::formularioEnfocaSuPrimerCampoYEscVuelve()
+{
+    Ventana v(1440, 900, testkit::usuarioDePrueba({}, {UserModel::kAdminRole}));
+    QApplication::setActiveWindow(&v.nav);
+    QVERIFY(QTest::qWaitForWindowActive(&v.nav));
+    auto *form = new AppScaffold(QStringLiteral("Nuevo"), new QWidget);
+    auto *col = new QVBoxLayout(form->cuerpo());
+    auto *nombre = new CampoTexto(QStringLiteral("Nombre"));
+    auto *nota = new CampoTexto(QStringLiteral("Nota"));
+    auto *guardar = new PrimaryButton(QStringLiteral("Guardar"), []() { });
+    col->addWidget(nombre);
+    col->addWidget(nota);
+    col->addWidget(guardar);
+    new AccionGuardar(form, guardar);
+    v.nav.push(form);
+    QApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), nombre->editor());
+    QTest::keyClick(nombre->editor(), Qt::Key_Escape);
+    QCOMPARE(v.nav.depth(), 1);
+    QTest::keyClick(v.pagina(), Qt::Key_Escape);
+    QCOMPARE(v.nav.depth(), 1);
 }
 
 QTEST_MAIN(TestFrame)

@@ -4,6 +4,8 @@
 
 #include "core/errors.h"
 #include "core/state/state.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/dialogo.h"
@@ -15,6 +17,7 @@
 #include "test_helpers.h"
 
 #include <QAbstractItemModelTester>
+#include <cmath>
 #include <QCoro/QCoroSignal>
 #include <QApplication>
 #include <QLabel>
@@ -129,6 +132,10 @@ class TestVistas : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void textosEnTonoLegibles_data();
+    void textosEnTonoLegibles();
+    void preguntaAntesDeBorrar_data();
+    void preguntaAntesDeBorrar();
     void modeloPorClave_data();
     void modeloPorClave();
     void modeloAlAzar();
@@ -706,6 +713,89 @@ void TestVistas::marcoDialogo()
     QCoro::Task<> tarea = abrir();
     QVERIFY(testkit::waitUntil([&]() { return resultado.has_value(); }));
     QCOMPARE(*resultado, int(QDialog::Rejected));
+}
+
+void TestVistas::textosEnTonoLegibles_data()
+{
+    QTest::addColumn<QString>("tono");
+    QTest::addColumn<QRgb>("relleno"); // the tone's soft fill; 0: none
+    QTest::addColumn<double>("opacidad");
+    QTest::newRow("gris") << "gris" << QRgb(0) << 0.0;
+    QTest::newRow("exito") << "exito" << AppColors::success << 0.12;
+    QTest::newRow("aviso") << "aviso" << AppColors::warning << 0.14;
+    QTest::newRow("atencion") << "atencion" << AppColors::coral << 0.12;
+    QTest::newRow("error") << "error" << AppColors::error << 0.10;
+    QTest::newRow("marca") << "marca" << AppColors::purple << 0.10;
+}
+
+// A text in a tone reads at 4.5:1 or more on the page and on its tone's soft fill; so does a text
+// in a colour that is data (a shift's colour) once made legible.
+void TestVistas::textosEnTonoLegibles()
+{
+    QFETCH(QString, tono);
+    QFETCH(QRgb, relleno);
+    QFETCH(double, opacidad);
+    AppTheme::light().applyToApplication();
+    QWidget pagina;
+    AppTheme::paintPage(&pagina);
+    auto *texto = new QLabel(QStringLiteral("Texto"), &pagina);
+    AppTheme::darRol(texto, QString(), tono);
+    texto->ensurePolished();
+    const QColor color = texto->palette().color(QPalette::WindowText);
+    const QColor fondoPagina = QColor::fromRgba(AppColors::page);
+    double peor = AppTheme::contraste(color, fondoPagina);
+    if (relleno) {
+        const QColor c = QColor::fromRgba(relleno);
+        const auto mezcla = [opacidad](int a, int b) { return int(std::lround(a * opacidad + b * (1 - opacidad))); };
+        const QColor suave(mezcla(c.red(), fondoPagina.red()), mezcla(c.green(), fondoPagina.green()),
+                           mezcla(c.blue(), fondoPagina.blue()));
+        peor = std::min(peor, AppTheme::contraste(color, suave));
+    }
+    qInfo("%s: %.2f:1", qPrintable(tono), peor);
+    QVERIFY2(peor >= 4.5, qPrintable(QString::number(peor)));
+
+    for (const QRgb dato : {0xFFFFD54Fu, 0xFF4FC3F7u, 0xFF81C784u, 0xFF5E5675u}) {
+        const QColor legible = AppTheme::legible(QColor::fromRgba(dato));
+        QVERIFY(AppTheme::contraste(legible, Qt::white) >= 4.5);
+        QVERIFY(qAbs(legible.hue() - QColor::fromRgba(dato).hue()) <= 2);
+    }
+}
+
+void TestVistas::preguntaAntesDeBorrar_data()
+{
+    QTest::addColumn<QString>("boton"); // "si", "no", "" (Esc)
+    QTest::addColumn<bool>("confirmado");
+    QTest::newRow("borrar") << "si" << true;
+    QTest::newRow("volver") << "no" << false;
+    QTest::newRow("esc") << "" << false;
+}
+
+// The question before a delete names what goes; only its "Borrar" confirms it, and the focus starts
+// on "Volver", so that Enter alone deletes nothing.
+void TestVistas::preguntaAntesDeBorrar()
+{
+    QFETCH(QString, boton);
+    QFETCH(bool, confirmado);
+    QWidget ventana;
+    ventana.resize(600, 400);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    auto resultado = testkit::start(confirmar(&ventana, QStringLiteral("¿Borrar a Ana Pérez?"),
+                                              QStringLiteral("No se puede deshacer.")));
+    MarcoDialogo *d = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (d = ventana.findChild<MarcoDialogo *>()) && d->isVisible(); }));
+    QCOMPARE(d->titulo()->text(), QStringLiteral("¿Borrar a Ana Pérez?"));
+    auto *no = d->findChild<QPushButton *>(QStringLiteral("no"));
+    auto *si = d->findChild<QPushButton *>(QStringLiteral("si"));
+    QCOMPARE(no->text(), QStringLiteral("Volver"));
+    QCOMPARE(si->text(), QStringLiteral("Borrar"));
+    QCOMPARE(d->focusWidget(), no);
+    if (boton.isEmpty())
+        QTest::keyClick(d, Qt::Key_Escape);
+    else
+        QTest::mouseClick(boton == QLatin1String("si") ? si : no, Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return resultado->done; }));
+    QCOMPARE(*resultado->value, confirmado);
 }
 
 QTEST_MAIN(TestVistas)

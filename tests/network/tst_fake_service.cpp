@@ -38,6 +38,8 @@ private Q_SLOTS:
     void readsRequestsInPieces();
     void servesTheDemoData();
     void servesRouteFiles();
+    void routeFilesRememberWrites();
+    void residenceActionsShowInReads();
     void refusesBadRouteFiles_data();
     void refusesBadRouteFiles();
 
@@ -48,6 +50,7 @@ private:
 
     std::unique_ptr<FakeService> service_;
     std::unique_ptr<QNetworkAccessManager> nam_;
+    QByteArray token_; // sent as the bearer token when set
 };
 
 void TestFakeService::init()
@@ -60,6 +63,7 @@ void TestFakeService::cleanup()
 {
     nam_.reset();
     service_.reset();
+    token_.clear();
 }
 
 QNetworkReply *TestFakeService::fetch(const QByteArray &verb, const QString &path, const QByteArray &body,
@@ -68,6 +72,8 @@ QNetworkReply *TestFakeService::fetch(const QByteArray &verb, const QString &pat
     QNetworkRequest request(QUrl(service_->url(path)));
     if (!body.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!token_.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token_);
     QNetworkReply *reply = nam_->sendCustomRequest(request, verb, body);
     reply->setParent(this);
     testkit::waitUntil([reply]() { return reply->isFinished(); }, ms);
@@ -360,6 +366,154 @@ void TestFakeService::servesRouteFiles()
     QNetworkReply *csv = fetch("GET", QStringLiteral("/csv"));
     QCOMPARE(csv->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("text/csv"));
     QCOMPARE(csv->readAll(), QByteArray("a;b\r\n"));
+}
+
+// The data of route files lives in memory for the run: a write changes what later reads of the
+// collection and of the item answer, and a search filters the list.
+void TestFakeService::routeFilesRememberWrites()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    QDir(data.path()).mkpath(QStringLiteral("routes"));
+    QFile f(QDir(data.path()).filePath(QStringLiteral("routes/10-c.json")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"routes":[
+        {"method":"GET","path":"/c","body":{"data":[{"id":"1","nombre":"Ana Núñez","tags":["x"]}]}},
+        {"method":"GET","path":"/c/1","body":{"id":"1","nombre":"Ana Núñez","contactos":[]}},
+        {"method":"GET","path":"/c/{id}","status":404,"body":{"message":"no"}},
+        {"method":"POST","path":"/c","status":201,"body":{"id":"plantilla","nombre":"x","extra":true}},
+        {"method":"PUT","path":"/c/{id}","status":204},
+        {"method":"DELETE","path":"/c/{id}","status":204},
+        {"method":"POST","path":"/c/{id}/contactos","status":204},
+        {"method":"DELETE","path":"/contactos/{id}","status":204}]})");
+    f.close();
+    QString error;
+    QVERIFY2(loadRouteFiles(*service_, data.filePath(QStringLiteral("routes")), &error), qPrintable(error));
+    const auto json = [this](const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
+        QNetworkReply *r = fetch(verb, path, body);
+        const QByteArray bytes = r->readAll();
+        return bytes.isEmpty() ? Json() : Json::parse(bytes.toStdString());
+    };
+    const auto nombres = [&](const QString &path) {
+        QStringList n;
+        const Json lista = json("GET", path);
+        for (const Json &item : lista["data"])
+            n << QString::fromStdString(item["nombre"].get<std::string>());
+        return n;
+    };
+
+    const Json creado = json("POST", QStringLiteral("/c"), R"({"nombre":"Beto"})");
+    QVERIFY(creado["nombre"] == "Beto");
+    QVERIFY(creado["extra"] == true);
+    const QString id = QString::fromStdString(creado["id"].get<std::string>());
+    QVERIFY(id != QLatin1String("plantilla"));
+    QCOMPARE(nombres(QStringLiteral("/c")), QStringList({"Ana Núñez", "Beto"}));
+    QVERIFY(json("GET", QStringLiteral("/c"))["data"][1]["tags"] == Json::array());
+    QNetworkReply *item = fetch("GET", QStringLiteral("/c/") + id);
+    QCOMPARE(item->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(Json::parse(item->readAll().toStdString())["nombre"] == "Beto");
+
+    QCOMPARE(nombres(QStringLiteral("/c?search=beto")), QStringList({"Beto"}));
+    QCOMPARE(nombres(QStringLiteral("/c?search=NUNEZ")), QStringList({"Ana Núñez"}));
+    QCOMPARE(nombres(QStringLiteral("/c?search=")), QStringList({"Ana Núñez", "Beto"}));
+
+    json("PUT", QStringLiteral("/c/1"), R"({"nombre":"Ana María"})");
+    QCOMPARE(nombres(QStringLiteral("/c")), QStringList({"Ana María", "Beto"}));
+    QVERIFY(json("GET", QStringLiteral("/c/1"))["nombre"] == "Ana María");
+
+    json("POST", QStringLiteral("/c/1/contactos"), R"({"nombre":"Hijo"})");
+    const Json contactos = json("GET", QStringLiteral("/c/1"))["contactos"];
+    QCOMPARE(contactos.size(), size_t(1));
+    QVERIFY(contactos[0]["nombre"] == "Hijo");
+    json("DELETE", QStringLiteral("/contactos/") + QString::fromStdString(contactos[0]["id"].get<std::string>()));
+    QVERIFY(json("GET", QStringLiteral("/c/1"))["contactos"] == Json::array());
+
+    json("DELETE", QStringLiteral("/c/1"));
+    QCOMPARE(nombres(QStringLiteral("/c")), QStringList({"Beto"}));
+    QCOMPARE(fetch("GET", QStringLiteral("/c/1"))->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+}
+
+// The residence's action addresses (a bed, a discharge, a dose, a restock, a suspension, a new
+// room) change what the demo data's later reads answer, on every address that shows them.
+void TestFakeService::residenceActionsShowInReads()
+{
+    QString error;
+    QVERIFY2(loadRouteFiles(*service_, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
+             qPrintable(error));
+    token_ = "demo-token-quelvara";
+    const QString api = QStringLiteral("/gestion/api/quelvara/");
+    const auto json = [&](const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
+        QNetworkReply *r = fetch(verb, api + path, body);
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299)
+            qWarning() << verb << path << status;
+        const QByteArray bytes = r->readAll();
+        return bytes.isEmpty() ? Json() : Json::parse(bytes.toStdString());
+    };
+    const auto buscar = [](const Json &lista, const char *clave, const std::string &valor) -> Json {
+        for (const Json &item : lista)
+            if (item.contains(clave) && item[clave] == valor)
+                return item;
+        return Json();
+    };
+    const auto camaDe = [&](const std::string &residente) {
+        QStringList camas;
+        const Json mapa = json("GET", QStringLiteral("habitaciones"));
+        for (const Json &h : mapa["data"])
+            for (const Json &c : h["camas"])
+                if (c["residente_id"] == residente)
+                    camas << QString::fromStdString(c["id"].get<std::string>());
+        return camas;
+    };
+
+    // A bed: the map, the resident's record and the counts follow.
+    const Json antes = json("GET", QStringLiteral("habitaciones"))["resumen"];
+    json("POST", QStringLiteral("residentes/res-0004/cama"), R"({"cama_id":"cama-04"})");
+    QCOMPARE(camaDe("res-0004"), QStringList {"cama-04"});
+    QVERIFY(json("GET", QStringLiteral("residentes/res-0004"))["cama_id"] == "cama-04");
+    QCOMPARE(json("GET", QStringLiteral("residentes/res-0004"))["cama"], Json("Habitación 2 · Cama B"));
+    QVERIFY(json("GET", QStringLiteral("habitaciones"))["resumen"]["camas"] == antes["camas"]);
+
+    // A dose given: the round shows it and counts it.
+    const Json ronda = json("GET", QStringLiteral("medicacion/dia?fecha=2026-12-16"));
+    json("POST", QStringLiteral("prescripciones/pr-0001/registrar"),
+         R"({"fecha":"2026-12-16","horario":"20:00","estado":"dada"})");
+    const Json despues = json("GET", QStringLiteral("medicacion/dia?fecha=2026-12-16"));
+    bool vista = false;
+    for (const Json &t : despues["data"])
+        if (t["prescripcion_id"] == "pr-0001" && t["horario"] == "20:00")
+            vista = t["estado"] == "dada";
+    QVERIFY(vista);
+    QCOMPARE(despues["resumen"]["dadas"].get<int>(), ronda["resumen"]["dadas"].get<int>() + 1);
+
+    // A restock and a suspension: the resident's prescriptions.
+    json("POST", QStringLiteral("prescripciones/pr-0001/reponer"), R"({"unidades":10})");
+    json("POST", QStringLiteral("prescripciones/pr-0002/suspender"));
+    const Json recetas = json("GET", QStringLiteral("residentes/res-0001/prescripciones"))["data"];
+    QCOMPARE(buscar(recetas, "id", "pr-0001")["stock_unidades"].get<double>(), 34.0);
+    QVERIFY(buscar(recetas, "id", "pr-0002")["vigente"] == false);
+
+    // A discharge moves the resident to the discharged and frees the bed; a readmission brings
+    // them back.
+    json("POST", QStringLiteral("residentes/res-0001/egreso"), R"({"fecha":"2026-12-16","motivo":"alta"})");
+    QVERIFY(buscar(json("GET", QStringLiteral("residentes?estado=activos"))["data"], "id", "res-0001").is_null());
+    QVERIFY(json("GET", QStringLiteral("residentes?estado=egresados"))["data"][0]["id"] == "res-0001");
+    QVERIFY(json("GET", QStringLiteral("residentes/res-0001"))["motivo_egreso"] == "alta");
+    QVERIFY(camaDe("res-0001").isEmpty());
+    json("POST", QStringLiteral("residentes/res-0001/reingreso"));
+    QVERIFY(!buscar(json("GET", QStringLiteral("residentes?estado=activos"))["data"], "id", "res-0001").is_null());
+    QVERIFY(json("GET", QStringLiteral("residentes/res-0001"))["egreso_at"].is_null());
+
+    // A new room with its beds, then one bed more.
+    json("POST", QStringLiteral("habitaciones"), R"({"nombre":"Azul","camas":3})");
+    Json azul = buscar(json("GET", QStringLiteral("habitaciones"))["data"], "nombre", "Azul");
+    QCOMPARE(azul["camas"].size(), size_t(3));
+    json("POST", QStringLiteral("habitaciones/") + QString::fromStdString(azul["id"].get<std::string>())
+                         + QStringLiteral("/camas"),
+         R"({"nombre":"Cama D"})");
+    const Json mapa = json("GET", QStringLiteral("habitaciones"));
+    QCOMPARE(buscar(mapa["data"], "nombre", "Azul")["camas"].size(), size_t(4));
+    QCOMPARE(mapa["resumen"]["camas"].get<int>(), antes["camas"].get<int>() + 4);
 }
 
 void TestFakeService::refusesBadRouteFiles_data()

@@ -67,22 +67,6 @@ QWidget *arriba(AppNavigator &nav)
     return nav.currentPage();
 }
 
-// Reads every node under `nodo` as a screen reader does; gives how many it read.
-int leerArbol(QAccessibleInterface *nodo, int profundidad = 0)
-{
-    if (!nodo || !nodo->isValid() || profundidad > 40)
-        return 0;
-    (void)nodo->text(QAccessible::Name);
-    (void)nodo->text(QAccessible::Description);
-    (void)nodo->role();
-    (void)nodo->state();
-    (void)nodo->rect();
-    int leidos = 1;
-    for (int i = 0; i < nodo->childCount(); ++i)
-        leidos += leerArbol(nodo->child(i), profundidad + 1);
-    return leidos;
-}
-
 // Clicks the notice card of row `fila`.
 void tocarAviso(NotificacionesScreen *screen, int fila)
 {
@@ -525,7 +509,7 @@ void TestNotificaciones::arbolAccesibleTrasCadaRecarga()
                 vistos << n.titulo;
             return vistos == titulos && e.contenedor.read(notificacionesProvider).hasData();
         }));
-        QVERIFY(leerArbol(QAccessible::queryAccessibleInterface(&nav)) > titulos.size());
+        QVERIFY(testkit::leerArbolAccesible(&nav) > titulos.size());
         QAccessibleInterface *lista = QAccessible::queryAccessibleInterface(screen->lista()->vista());
         QStringList nombres;
         for (int i = 0; i < lista->childCount(); ++i)

@@ -21,6 +21,7 @@
 #include "screens/turno/turno_screen.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
+#include "preguntas.h"
 
 #include <QFile>
 #include <QLabel>
@@ -153,7 +154,7 @@ void TestOperaciones::resumenCamas_data()
     QTest::newRow("1 de 8 redondea para arriba") << 8 << 1 << 0 << "13%" << "1 de 8 camas ocupadas" << "7 libres";
     QTest::newRow("sin camas") << 0 << 0 << 0 << "0%" << "0 de 0 camas ocupadas" << "0 libres";
     QTest::newRow("residentes sin cama") << 4 << 4 << 2 << "100%" << "4 de 4 camas ocupadas"
-                                         << "0 libres · 2 residente(s) sin cama";
+                                         << "0 libres · 2 residentes sin cama";
 }
 
 void TestOperaciones::resumenCamas()
@@ -200,7 +201,7 @@ void TestOperaciones::camasSegunPermiso()
     pantalla.show();
     QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
     QCOMPARE(pantalla.findChild<QLabel *>("ocupadas")->text(), QStringLiteral("1 de 2 camas ocupadas"));
-    QCOMPARE(pantalla.findChild<QLabel *>("libres")->text(), QStringLiteral("1 libre · 1 residente(s) sin cama"));
+    QCOMPARE(pantalla.findChild<QLabel *>("libres")->text(), QStringLiteral("1 libre · 1 residente sin cama"));
     QCOMPARE(pantalla.nueva()->isVisible(), edita);
     QCOMPARE(pantalla.findChild<QToolButton *>("menuHabitacion") != nullptr, edita);
     const auto camas = pantalla.findChildren<_Cama *>();
@@ -243,6 +244,8 @@ void TestOperaciones::agregarCamaYBorrarPorMantener()
     QTest::mousePress(libre, Qt::LeftButton);
     reloj.advance(_Cama::kMantener);
     QTest::mouseRelease(libre, Qt::LeftButton);
+    // The delete asks first, naming the bed.
+    QVERIFY(testkit::responderPregunta(&pantalla).startsWith(QStringLiteral("¿Borrar la cama ")));
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("DELETE", kBase + "/quelvara/camas/c2") == 1; }));
     QVERIFY(!pantalla.findChild<DialogoAsignar *>());
 }
@@ -258,6 +261,7 @@ void TestOperaciones::escrituraRechazadaAvisa()
     pantalla.show();
     QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
     pantalla.findChild<QToolButton *>("menuHabitacion")->menu()->actions().at(2)->trigger();
+    QVERIFY(!testkit::responderPregunta(&pantalla).isEmpty());
     QVERIFY(testkit::waitUntil([&]() { return !aviso(&pantalla).isEmpty(); }));
     QCOMPARE(aviso(&pantalla), QStringLiteral("Tiene residentes."));
     QCOMPARE(e.pedidos("GET", kHabitaciones), 1);

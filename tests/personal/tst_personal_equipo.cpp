@@ -20,6 +20,7 @@
 #include "screens/residentes/residentes_screen.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
+#include "preguntas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
 #include <QToolButton>
 
 namespace {
@@ -437,7 +440,13 @@ void TestPersonalEquipo::borrarFallidoAvisa()
     auto *form = new PersonalFormScreen(PersonalModel::fromJson(personaJson("p1", "Ana Paz")));
     nav.push(form);
     nav.show();
+    // A first try answered "Volver" sends nothing; the question names the person.
     form->borrar()->click();
+    QCOMPARE(testkit::responderPregunta(form, false), "¿Borrar a Ana Paz?");
+    QVERIFY(std::none_of(e.servicio.requests().begin(), e.servicio.requests().end(),
+                         [](const FakeRequest &r) { return r.method == "DELETE"; }));
+    form->borrar()->click();
+    QCOMPARE(testkit::responderPregunta(form), "¿Borrar a Ana Paz?");
     QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(form) != nullptr; }));
     QCOMPARE(SnackBar::current(form)->text(), "Tiene pagos.");
     QCOMPARE(nav.currentPage(), form);

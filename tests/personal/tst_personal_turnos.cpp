@@ -247,6 +247,16 @@ void TestPersonalTurnos::grillaYCobertura()
     QCOMPARE(grilla.tabla()->columnWidth(0), TablaGrilla::kAnchoNombre);
     QCOMPARE(grilla.tabla()->columnWidth(7), TablaGrilla::kAnchoDia);
     QCOMPARE(grilla.tabla()->rowHeight(1), TablaGrilla::kAltoFila);
+    // On a small window (800 wide, no sidebar) the seven days still fit, Saturday and Sunday too.
+    grilla.resize(760, 560);
+    QVERIFY(testkit::waitUntil([&]() {
+        int columnas = 0;
+        for (int c = 0; c <= 7; ++c)
+            columnas += grilla.tabla()->columnWidth(c);
+        return columnas <= grilla.tabla()->width();
+    }));
+    grilla.resize(1200, 700);
+    QVERIFY(testkit::waitUntil([&]() { return grilla.tabla()->columnWidth(7) == TablaGrilla::kAnchoDia; }));
     QCOMPARE(grilla.copiar() != nullptr, admin);
     QCOMPARE(grilla.horarios() != nullptr, admin);
     QCOMPARE(grilla.ayuda() != nullptr, admin);
@@ -341,7 +351,7 @@ void TestPersonalTurnos::copiarYGenerarAvisan_data()
     QTest::newRow("copia") << false << 200 << 3 << "Se copiaron 3 turnos de la semana anterior." << true;
     QTest::newRow("copia vacía") << false << 200 << 0 << "No había nada nuevo para copiar." << true;
     QTest::newRow("copia falla") << false << 500 << 0 << "No se pudo copiar la semana anterior: Se cayó." << false;
-    QTest::newRow("sueldos") << true << 200 << 2 << "Se cargó el sueldo de 2 persona(s), pendiente de pago." << true;
+    QTest::newRow("sueldos") << true << 200 << 2 << "Se cargó el sueldo de 2 personas, pendiente de pago." << true;
     QTest::newRow("sueldos ya cargados") << true << 200 << 0
                                          << "Todos los que tienen sueldo cargado ya tienen el de este mes." << true;
     QTest::newRow("sueldos falla") << true << 500 << 0 << "No se pudieron cargar los sueldos: Se cayó." << false;
@@ -584,7 +594,7 @@ void TestPersonalTurnos::chipsYNota()
     QCOMPARE(nomina.filas().at(1)->chips(), QStringList {"Falta $ 0,01"});
     QCOMPARE(nomina.filas().at(2)->chips(), QStringList {});
     QCOMPARE(nomina.filas().at(1)->linea(), "Cocina · sueldo $ 450");
-    QVERIFY(nomina.nota()->text().startsWith("1 persona(s) sin nada cargado"));
+    QVERIFY(nomina.nota()->text().startsWith("1 persona sin nada cargado"));
     QCOMPARE(nomina.cifras().size(), 3);
     QCOMPARE(nomina.cifras().at(2)->valor(), "$ 0,01");
     QCOMPARE(nomina.cifras().at(2)->color(), QColor(0xE0, 0x50, 0x5F));

@@ -503,8 +503,13 @@ void TestNativeServices::pdfPagesReachThePrinter_data()
 {
     QTest::addColumn<QPageSize>("size");
     QTest::addColumn<int>("pages");
-    QTest::newRow("A4, two pages") << QPageSize(QPageSize::A4) << 2;
-    QTest::newRow("80 mm ticket") << QPageSize(QSizeF(80, 200), QPageSize::Millimeter) << 1;
+    QTest::addColumn<int>("id"); // the printer's named size (QPageSize::Custom: none)
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("A4, two pages") << QPageSize(QPageSize::A4) << 2 << int(QPageSize::A4) << false;
+    QTest::newRow("A4 landscape (the weekly menu)")
+            << QPageSize(QSizeF(297, 210), QPageSize::Millimeter) << 1 << int(QPageSize::A4) << true;
+    QTest::newRow("80 mm ticket") << QPageSize(QSizeF(80, 200), QPageSize::Millimeter) << 1
+                                  << int(QPageSize::Custom) << false;
 }
 
 void TestNativeServices::pdfPagesReachThePrinter()
@@ -520,6 +525,11 @@ void TestNativeServices::pdfPagesReachThePrinter()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(out);
     nativeservices::matchPageToDocument(*document, printer);
+    // The print dialog gets the document's named paper and its orientation, not the default one.
+    QFETCH(int, id);
+    QFETCH(bool, landscape);
+    QCOMPARE(int(printer.pageLayout().pageSize().id()), id);
+    QCOMPARE(printer.pageLayout().orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     QVERIFY(nativeservices::paintPdf(*document, printer));
 
     QPdfDocument printed;

@@ -1,8 +1,10 @@
 #include "core/widgets/campos.h"
+#include "core/theme/app_theme.h"
 #include "fake_clock.h"
 #include "test_helpers.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void dato();
     void campoTextoLineaDeError_data();
     void campoTextoLineaDeError();
+    void filaDeDosAlineada_data();
+    void filaDeDosAlineada();
 };
 
 namespace {
@@ -277,3 +281,62 @@ void TestCampos::campoTextoLineaDeError()
 }
 
 #include "tst_campos.moc"
+
+// Every control of a form row has one height and starts at one height, whatever it is (a text
+// field with or without a help line, a drop-down under its label, a date with or without a value).
+void TestCampos::filaDeDosAlineada_data()
+{
+    QTest::addColumn<int>("izquierda");
+    QTest::addColumn<int>("derecha");
+    // 0 text field, 1 text field with a help line, 2 drop-down with its label, 3 date with a
+    // value, 4 date without one
+    QTest::newRow("DNI y Sexo") << 0 << 2;
+    QTest::newRow("dos fechas") << 3 << 4;
+    QTest::newRow("Vínculo con ayuda y Teléfono") << 1 << 0;
+    QTest::newRow("Desde y Hasta") << 3 << 3;
+}
+
+void TestCampos::filaDeDosAlineada()
+{
+    QFETCH(int, izquierda);
+    QFETCH(int, derecha);
+    AppTheme::light().applyToApplication();
+    const auto control = [](int tipo, QWidget **caja) -> QWidget * {
+        switch (tipo) {
+        case 0:
+        case 1: {
+            auto *c = new CampoTexto(QStringLiteral("Campo"),
+                                     {.ayuda = tipo == 1 ? QStringLiteral("Ej.: Hija") : QString()});
+            *caja = c->editor();
+            return c;
+        }
+        case 2: {
+            auto *combo = new QComboBox;
+            combo->addItems({QStringLiteral("Femenino"), QStringLiteral("Masculino")});
+            *caja = combo;
+            return conEtiqueta(QStringLiteral("Sexo"), combo);
+        }
+        default: {
+            auto *f = new CampoFecha(QStringLiteral("Fecha"), tipo == 3 ? std::optional(QDate(2026, 12, 16)) : std::nullopt,
+                                     [](std::optional<QDate>) { });
+            *caja = f->findChild<QWidget *>(QStringLiteral("campoFechaCaja"));
+            return f;
+        }
+        }
+    };
+    QWidget ventana;
+    auto *col = new QVBoxLayout(&ventana);
+    QWidget *a = nullptr;
+    QWidget *b = nullptr;
+    col->addLayout(filaDeDos(control(izquierda, &a), control(derecha, &b)));
+    col->addStretch(1);
+    ventana.resize(640, 240);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QVERIFY(a && b);
+    const QRect ra(a->mapTo(&ventana, QPoint(0, 0)), a->size());
+    const QRect rb(b->mapTo(&ventana, QPoint(0, 0)), b->size());
+    QCOMPARE(ra.top(), rb.top());
+    QCOMPARE(ra.height(), rb.height());
+    QCOMPARE(ra.height(), 42);
+}

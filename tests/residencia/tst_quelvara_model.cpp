@@ -1014,6 +1014,25 @@ void TestQuelvaraModel::fixturesDelServicioDePrueba()
     QVERIFY(activos > 0);
     QVERIFY(egresados > 0);
     QCOMPARE(camasOcupadas, ocupadasSegunMapa);
+
+    // The handover's open incidents are every incident a resident's record shows unresolved.
+    const auto leerJson = [&dir](const QString &ruta) {
+        QFile f(dir.filePath(ruta));
+        return f.open(QIODevice::ReadOnly) ? Json::parse(f.readAll().toStdString()) : Json();
+    };
+    QStringList abiertas;
+    const Json feed = leerJson(QStringLiteral("incidencias/abiertas.json"));
+    for (const Json &i : feed["data"])
+        abiertas << QString::fromStdString(i["id"].get<std::string>());
+    QStringList segunFichas;
+    for (const QString &residente : QDir(dir.filePath(QStringLiteral("residentes"))).entryList({QStringLiteral("res-*")}, QDir::Dirs)) {
+        for (const Json &i : leerJson(QStringLiteral("residentes/") + residente + QStringLiteral("/incidencias.json")).value("data", Json::array()))
+            if (i.value("resuelta_at", Json()).is_null())
+                segunFichas << QString::fromStdString(i["id"].get<std::string>());
+    }
+    abiertas.sort();
+    segunFichas.sort();
+    QCOMPARE(abiertas, segunFichas);
 }
 
 QTEST_GUILESS_MAIN(TestQuelvaraModel)

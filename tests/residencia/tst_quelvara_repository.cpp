@@ -85,13 +85,13 @@ QList<Caso> casos()
     // Residents.
     c.append({"residentes activos con búsqueda",
               [](const QuelvaraRepository &r) {
-                  return cuenta(r.residentes(false, QStringLiteral("  ana ")));
+                  return cuenta(r.residentes(false, QStringLiteral("  maria ")));
               },
               "GET",
               "/residentes",
-              {{"estado", "activos"}, {"search", "ana"}},
+              {{"estado", "activos"}, {"search", "maria"}},
               nulo,
-              6});
+              1}); // the stand-in filters its list: María Cristina Sosa
     c.append({"residentes egresados, búsqueda en blanco",
               [](const QuelvaraRepository &r) { return cuenta(r.residentes(true, QStringLiteral("   "))); },
               "GET",
@@ -317,7 +317,7 @@ QList<Caso> casos()
               "/medicamentos",
               {{"search", " Los "}},
               nulo,
-              10});
+              1}); // the stand-in trims and filters: one medicine holds "los"
     // Prescriptions and doses.
     c.append(
             {"prescripciones",
@@ -541,7 +541,7 @@ QList<Caso> casos()
               "/incidencias/abiertas",
               {},
               nulo,
-              2});
+              3});
     // Attached files and summary.
     c.append({"adjuntos",
               [](const QuelvaraRepository &r) { return cuenta(r.adjuntos(QStringLiteral("res-0001"))); },

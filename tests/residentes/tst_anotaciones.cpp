@@ -217,7 +217,7 @@ void TestAnotaciones::tarjeta_data()
                                         << QStringList();
     QTest::newRow("abierta avisada, fotos") << QByteArray(R"({"familia_avisada":1,"fotos":[{},{}],"acciones":"Curación"})")
                                             << "moderada" << "Caída"
-                                            << QStringList {"Familia avisada", "2 foto(s)"}
+                                            << QStringList {"Familia avisada", "2 fotos"}
                                             << QStringList {"Marcar resuelta"} << false
                                             << QStringList {"Qué se hizo: Curación"};
     QTest::newRow("resuelta sin avisar") << QByteArray(R"({"resuelta_at":"2026-12-16"})") << "moderada" << "Caída"
@@ -464,7 +464,7 @@ void llenar(FormIncidencia &form, testkit::FakePlatform &plataforma)
     plataforma.queueOpenAnswer(tresFotos());
     form.fotosBoton()->click();
     QVERIFY(testkit::waitUntil([&]() { return form.elegidas().size() == 4; }));
-    QCOMPARE(form.fotosBoton()->text(), "4 foto(s) elegidas");
+    QCOMPARE(form.fotosBoton()->text(), "4 fotos elegidas");
 }
 
 } // namespace
@@ -539,7 +539,7 @@ void TestAnotaciones::fotosReemplazanLaEleccion()
     plataforma.queueOpenAnswer({{"d.jpg", "/tmp/d.jpg", "DDD"}});
     form.elegirFotos();
     QVERIFY(testkit::waitUntil([&]() { return form.elegidas().size() == 1; }));
-    QCOMPARE(form.fotosBoton()->text(), "1 foto(s) elegidas");
+    QCOMPARE(form.fotosBoton()->text(), "1 foto elegida");
     form.elegirFotos(); // cancelled: the choice stays
     QVERIFY(testkit::waitUntil([&]() { return plataforma.openRequests().size() == 3; }));
     QCoreApplication::processEvents();

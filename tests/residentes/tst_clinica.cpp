@@ -109,7 +109,7 @@ void TestClinica::cantidad_data()
     QTest::addColumn<double>("valor");
     QTest::addColumn<QString>("texto");
     QTest::newRow("entero") << 30.0 << "30";
-    QTest::newRow("medio") << 12.5 << "12.5";
+    QTest::newRow("medio") << 12.5 << "12,5";
     QTest::newRow("cero") << 0.0 << "0";
 }
 
@@ -180,7 +180,7 @@ void TestClinica::lineaDePrescripcion_data()
                                  << "Desde 05/01/2026 · hasta 01/02/2027 · Stock: 12 u. (4 días)" << false
                                  << QStringList {"editar", "reponer", "suspender"};
     QTest::newRow("un día") << QByteArray(R"({"stock_unidades":12.5,"dias_stock":1})")
-                            << "Desde 05/01/2026 · Stock: 12.5 u. (1 día)" << true
+                            << "Desde 05/01/2026 · Stock: 12,5 u. (1 día)" << true
                             << QStringList {"editar", "reponer", "suspender"};
     QTest::newRow("tres días") << QByteArray(R"({"stock_unidades":30,"dias_stock":3})")
                                << "Desde 05/01/2026 · Stock: 30 u. (3 días)" << true
@@ -454,19 +454,19 @@ void TestClinica::rangosDeSignos_data()
     fila("pulso 50", R"({"pulso":50})", "50 lpm", false);
     fila("pulso 101", R"({"pulso":101})", "101 lpm", true);
     fila("pulso 49", R"({"pulso":49})", "49 lpm", true);
-    fila("36", R"({"temperatura":36})", "36.0 °C", false);
-    fila("37.4", R"({"temperatura":37.4})", "37.4 °C", false);
-    fila("35.5", R"({"temperatura":35.5})", "35.5 °C", false);
-    fila("37.5", R"({"temperatura":37.5})", "37.5 °C", true);
-    fila("35.4", R"({"temperatura":35.4})", "35.4 °C", true);
+    fila("36", R"({"temperatura":36})", "36,0 °C", false);
+    fila("37.4", R"({"temperatura":37.4})", "37,4 °C", false);
+    fila("35.5", R"({"temperatura":35.5})", "35,5 °C", false);
+    fila("37.5", R"({"temperatura":37.5})", "37,5 °C", true);
+    fila("35.4", R"({"temperatura":35.4})", "35,4 °C", true);
     fila("sat 92", R"({"saturacion":92})", "Sat 92%", false);
     fila("sat 91", R"({"saturacion":91})", "Sat 91%", true);
     fila("gluc 180", R"({"glucemia":180})", "Gluc 180 mg/dl", false);
     fila("gluc 70", R"({"glucemia":70})", "Gluc 70 mg/dl", false);
     fila("gluc 181", R"({"glucemia":181})", "Gluc 181 mg/dl", true);
     fila("gluc 69", R"({"glucemia":69})", "Gluc 69 mg/dl", true);
-    fila("peso 72", R"({"peso_kg":72})", "72.0 kg", false);
-    fila("peso 250", R"({"peso_kg":250.5})", "250.5 kg", false);
+    fila("peso 72", R"({"peso_kg":72})", "72,0 kg", false);
+    fila("peso 250", R"({"peso_kg":250.5})", "250,5 kg", false);
 }
 
 void TestClinica::rangosDeSignos()
@@ -505,7 +505,7 @@ void TestClinica::pestanaSignos()
     tab.show();
     QVERIFY(testkit::waitUntil([&]() { return tab.estado() == "lista"; }));
     QCOMPARE(textos(tab, "horaSigno"), (QStringList {"16/12 10:15", "15/12 08:05"}));
-    QCOMPARE(textos(tab, "chipTexto"), (QStringList {"120 lpm", "36.0 °C"}));
+    QCOMPARE(textos(tab, "chipTexto"), (QStringList {"120 lpm", "36,0 °C"}));
     QCOMPARE(textos(tab, "notaSigno"), QStringList {"Sin medidas"});
     const auto chips = tab.findChildren<QWidget *>("chipClinico");
     QCOMPARE(chips.first()->property("alerta").toBool(), true);

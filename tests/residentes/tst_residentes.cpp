@@ -3,6 +3,7 @@
 // and retry, tabs by permission, bed, discharge and readmission), the form (its body, a refused
 // save's messages, a blank name) and the pieces they share.
 
+#include "core/widgets/flujo.h"
 #include "core/form_values.h"
 #include "core/formato.h"
 #include "core/navigation/app_navigator.h"
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void pestanasSegunPermiso_data();
     void pestanasSegunPermiso();
     void egresoFallidoAvisa();
+    void fichaSePliegaAngosta_data();
+    void fichaSePliegaAngosta();
     void vistaClinica_data();
     void vistaClinica();
     void cambioDeCama_data();
@@ -332,8 +335,38 @@ void TestResidentes::pestanasSegunPermiso()
     QCOMPARE(pantalla.findChild<QPushButton *>("botonEgreso") != nullptr, acciones);
     QVERIFY(pantalla.findChild<QPushButton *>("botonCuenta"));
     QCOMPARE(pantalla.findChild<QWidget *>("editarResidente")->isVisible(), acciones);
-    // Diagnoses are changed only with the clinical permission.
-    QCOMPARE(pantalla.findChild<QPushButton *>("agregarDiagnostico") != nullptr, pestanas == 7);
+    // Whoever sees the diagnoses (the resident's clinical flag is on here) adds and removes them.
+    QVERIFY(pantalla.findChild<QPushButton *>("agregarDiagnostico"));
+}
+
+void TestResidentes::fichaSePliegaAngosta_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<bool>("plegada");
+    QTest::newRow("ancha") << 1200 << false;
+    QTest::newRow("angosta") << 560 << true;
+}
+
+// On a narrow window the Ficha's two cards go one under the other and its buttons wrap, all
+// inside the window; on a wide one they share a row.
+void TestResidentes::fichaSePliegaAngosta()
+{
+    QFETCH(int, ancho);
+    QFETCH(bool, plegada);
+    Entorno e({"modificar_clientes"});
+    ResidenteScreen pantalla("r1");
+    pantalla.resize(ancho, 700);
+    pantalla.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.residente().has_value(); }));
+    auto *bloques = pantalla.findChild<FilaPlegable *>("bloquesFicha");
+    QVERIFY(bloques);
+    QVERIFY(testkit::waitUntil([&]() { return bloques->plegada() == plegada; }));
+    for (const char *nombre : {"botonCuenta", "botonCambiarCama", "botonEgreso"}) {
+        auto *b = pantalla.findChild<QPushButton *>(nombre);
+        QVERIFY(b);
+        const QRect r(b->mapTo(&pantalla, QPoint(0, 0)), b->size());
+        QVERIFY2(r.right() <= pantalla.width(), nombre);
+    }
 }
 
 void TestResidentes::egresoFallidoAvisa()
@@ -538,7 +571,7 @@ void TestResidentes::contactoPrimeroResponsable()
     ContactoModel c {.id = "c1", .nombre = "  Luis  ", .responsable = true};
     DialogoContacto editado(c, false);
     QVERIFY(editado.responsable()->isChecked());
-    const CuerpoContacto cuerpo = editado.cuerpo();
+    const CuerpoContacto cuerpo = editado.datos();
     QCOMPARE(cuerpo.nombre, "Luis");
     QVERIFY(!cuerpo.vinculo && !cuerpo.telefono && !cuerpo.email);
 }

@@ -1,6 +1,8 @@
 #include "test_helpers.h"
+#include "preguntas.h"
 
 #include <QFile>
+#include <QAccessible>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +11,9 @@
 #include <QDeadlineTimer>
 #include <QNetworkReply>
 #include <QTest>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -126,3 +131,47 @@ bool foto(QWidget *widget, const QString &name)
 }
 
 } // namespace testkit
+
+namespace {
+
+int leerNodo(QAccessibleInterface *nodo, int profundidad)
+{
+    if (!nodo || !nodo->isValid() || profundidad > 40)
+        return 0;
+    (void)nodo->text(QAccessible::Name);
+    (void)nodo->text(QAccessible::Description);
+    (void)nodo->role();
+    (void)nodo->state();
+    (void)nodo->rect();
+    (void)QAccessible::uniqueId(nodo);
+    int leidos = 1;
+    for (int i = 0; i < nodo->childCount(); ++i)
+        leidos += leerNodo(nodo->child(i), profundidad + 1);
+    return leidos;
+}
+
+} // namespace
+
+int testkit::leerArbolAccesible(QWidget *widget)
+{
+    return leerNodo(QAccessible::queryAccessibleInterface(widget), 0);
+}
+
+QString testkit::responderPregunta(QWidget *widget, bool si)
+{
+    QDialog *pregunta = nullptr;
+    const bool vino = waitUntil([&]() {
+        if (!widget)
+            return false;
+        for (QDialog *d : widget->window()->findChildren<QDialog *>())
+            if (d->isVisible() && d->findChild<QPushButton *>(QStringLiteral("si")))
+                pregunta = d;
+        return pregunta != nullptr;
+    });
+    if (!vino)
+        return {};
+    auto *titulo = pregunta->findChild<QLabel *>(QStringLiteral("dialogoTitulo"));
+    const QString texto = titulo ? titulo->text() : pregunta->windowTitle();
+    pregunta->findChild<QPushButton *>(si ? QStringLiteral("si") : QStringLiteral("no"))->click();
+    return texto;
+}

@@ -130,6 +130,10 @@ qint64 residentMemory();
 qint64 peakMemory();
 void resetPeakMemory();
 
+// Reads every node of the accessible tree under `widget` as a screen reader does (names,
+// descriptions, roles, states, places, children); gives how many nodes it read.
+int leerArbolAccesible(QWidget *widget);
+
 // The folder named by QUELVARA_SHOTS, where pictures for a look by eye go; empty when unset.
 QString carpetaFotos();
 

@@ -1,5 +1,8 @@
 #include "core/theme/app_theme.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/theme/app_colors.h"
 
 #include <QAbstractSpinBox>
@@ -29,6 +32,15 @@ QColor color(QRgb rgb, qreal opacity = 1.0)
     QColor c = QColor::fromRgba(rgb);
     c.setAlphaF(opacity * c.alphaF());
     return c;
+}
+
+// A soft fill of `rgb` as it shows on the light page: the ground a tone's text is read on.
+QColor sobrePagina(QRgb rgb, qreal opacidad)
+{
+    const QColor c = QColor::fromRgba(rgb);
+    const QColor p = QColor::fromRgba(AppColors::page);
+    const auto mezcla = [opacidad](int a, int b) { return int(std::lround(a * opacidad + b * (1 - opacidad))); };
+    return QColor(mezcla(c.red(), p.red()), mezcla(c.green(), p.green()), mezcla(c.blue(), p.blue()));
 }
 
 QString css(const QColor &c)
@@ -197,19 +209,19 @@ AppTheme AppTheme::light()
             {QStringLiteral("successHover"), color(AppColors::success).lighter(110)},
             {QStringLiteral("successSoft"), color(AppColors::success, 0.12)},
             {QStringLiteral("successBorder"), color(AppColors::success, 0.40)},
-            {QStringLiteral("successText"), color(AppColors::success).darker(130)},
+            {QStringLiteral("successText"), AppTheme::legible(color(AppColors::success).darker(130), sobrePagina(AppColors::success, 0.12))},
             {QStringLiteral("cellFill"), color(AppColors::lavender, 0.45)},
             {QStringLiteral("whiteChip"), color(AppColors::white, 0.7)},
             {QStringLiteral("successSoftest"), color(AppColors::success, 0.07)},
             {QStringLiteral("warningSoftest"), color(AppColors::warning, 0.07)},
             {QStringLiteral("warningSoft"), color(AppColors::warning, 0.14)},
             {QStringLiteral("warningBorder"), color(AppColors::warning, 0.55)},
-            {QStringLiteral("warningText"), color(AppColors::warning).darker(160)},
+            {QStringLiteral("warningText"), AppTheme::legible(color(AppColors::warning).darker(160), sobrePagina(AppColors::warning, 0.14))},
             {QStringLiteral("errorSoft"), color(AppColors::error, 0.10)},
             {QStringLiteral("errorBorder"), color(AppColors::error, 0.45)},
             {QStringLiteral("brandSoft"), color(AppColors::purple, 0.10)},
             {QStringLiteral("attentionSoft"), color(AppColors::coral, 0.12)},
-            {QStringLiteral("attentionText"), color(AppColors::attention).darker(140)},
+            {QStringLiteral("attentionText"), AppTheme::legible(color(AppColors::attention).darker(140), sobrePagina(AppColors::coral, 0.12))},
     });
     const QHash<QString, QString> values {
             {QStringLiteral("titleWeight"), QStringLiteral("bold")},
@@ -404,6 +416,30 @@ void AppTheme::darRol(QWidget *widget, const QString &rol, const QString &tono)
         widget->setAttribute(Qt::WA_StyledBackground, true);
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+}
+
+double AppTheme::contraste(const QColor &a, const QColor &b)
+{
+    const auto luminancia = [](const QColor &c) {
+        const auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+    };
+    double la = luminancia(a);
+    double lb = luminancia(b);
+    if (la < lb)
+        std::swap(la, lb);
+    return (la + 0.05) / (lb + 0.05);
+}
+
+QColor AppTheme::legible(const QColor &color, const QColor &fondo)
+{
+    if (contraste(color, fondo) >= 4.5)
+        return color;
+    QColor c = color.toHsv();
+    c.setAlpha(255);
+    for (int paso = 0; paso < 100 && contraste(c, fondo) < 4.5; ++paso)
+        c.setHsv(c.hsvHue(), c.hsvSaturation(), std::max(0, c.value() - 4));
+    return c.toRgb();
 }
 
 QString AppTheme::nombreTono(const QColor &c)

@@ -88,6 +88,12 @@ public:
     // brand purple, ...); empty for any other colour (neutral).
     static QString nombreTono(const QColor &color);
 
+    // The contrast ratio of two opaque colours (WCAG 2), from 1 to 21.
+    static double contraste(const QColor &a, const QColor &b);
+    // `color` darkened as little as needed for a text on `fondo` to reach 4.5:1 (a colour that
+    // already reaches it is given back as it is). For texts in a colour that is data or a tone.
+    static QColor legible(const QColor &color, const QColor &fondo = QColor(Qt::white));
+
     // A 2 px ring in the focus colour of the widget's page, around `rect` with corner `radius`;
     // painted widgets call it when they have the keyboard focus.
     static void drawFocusRing(QPainter &painter, const QWidget *widget, const QRectF &rect, qreal radius);

@@ -1,6 +1,7 @@
 #include "core/widgets/abrir_direccion.h"
 
 #include "core/navigation/app_navigator.h"
+#include "core/widgets/dialogo.h"
 #include "core/platform/app_services.h"
 
 #include <QClipboard>
@@ -19,14 +20,12 @@ QDialog *ofrecerDireccion(QWidget *from, const QString &url)
     if (!from)
         return nullptr;
     // A child of the widget that asks: it goes with its page.
-    auto *dialogo = new QDialog(from);
+    auto *dialogo = new MarcoDialogo(QStringLiteral("No se pudo abrir el navegador"), from);
     dialogo->setObjectName(QStringLiteral("direccionNoAbierta"));
-    dialogo->setWindowTitle(QStringLiteral("No se pudo abrir el navegador"));
     dialogo->setWindowModality(Qt::WindowModal);
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
 
-    auto *texto = new QLabel(QStringLiteral("No se pudo abrir el navegador. Copiá esta dirección y "
-                                            "abrila en tu navegador:"));
+    auto *texto = new QLabel(QStringLiteral("Copiá esta dirección y abrila en tu navegador:"));
     texto->setWordWrap(true);
     auto *direccion = new QLineEdit(url);
     direccion->setObjectName(QStringLiteral("direccionParaCopiar"));
@@ -34,24 +33,17 @@ QDialog *ofrecerDireccion(QWidget *from, const QString &url)
     direccion->setAccessibleName(QStringLiteral("Dirección"));
     direccion->setCursorPosition(0);
     direccion->setMinimumWidth(360);
+    dialogo->cuerpo()->addWidget(texto);
+    dialogo->cuerpo()->addWidget(direccion);
 
-    auto *botones = new QDialogButtonBox;
-    auto *copiar = botones->addButton(QStringLiteral("Copiar dirección"), QDialogButtonBox::ActionRole);
-    copiar->setObjectName(QStringLiteral("copiarDireccion"));
-    auto *cerrar = botones->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole);
-    cerrar->setObjectName(QStringLiteral("cerrarDireccion"));
+    const QList<QPushButton *> botones
+            = dialogo->acciones({{QStringLiteral("Cerrar"), MarcoDialogo::Cancelar, "cerrarDireccion"},
+                                 {QStringLiteral("Copiar dirección"), MarcoDialogo::Confirmar, "copiarDireccion"}});
+    QPushButton *copiar = botones.last();
     QObject::connect(copiar, &QPushButton::clicked, dialogo, [url, copiar]() {
         QGuiApplication::clipboard()->setText(url);
         copiar->setText(QStringLiteral("Dirección copiada"));
     });
-    QObject::connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
-
-    auto *layout = new QVBoxLayout(dialogo);
-    layout->setContentsMargins(20, 20, 20, 16);
-    layout->setSpacing(12);
-    layout->addWidget(texto);
-    layout->addWidget(direccion);
-    layout->addWidget(botones);
     dialogo->show();
     copiar->setFocus(Qt::OtherFocusReason);
     return dialogo;

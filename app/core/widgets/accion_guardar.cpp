@@ -7,7 +7,10 @@
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QScrollArea>
 
@@ -33,6 +36,43 @@ AccionGuardar::AccionGuardar(QWidget *pagina, Ocupado ocupado, QList<QWidget *> 
     for (QWidget *c : controles)
         controles_.append(c);
     texto_ = [](const std::exception_ptr &error) { return textoDeError(error, QString()); };
+    if (pagina_) {
+        // A page with a save is a form: the frame puts the focus in its first field.
+        pagina_->setProperty("formulario", true);
+        pagina_->installEventFilter(this);
+    }
+}
+
+bool AccionGuardar::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto != pagina_ || evento->type() != QEvent::Show)
+        return QObject::eventFilter(objeto, evento);
+    pagina_->removeEventFilter(this);
+    QAbstractButton *boton = controles_.isEmpty() ? nullptr : qobject_cast<QAbstractButton *>(controles_.first().data());
+    // Only on the frame's pages: the sign-in screens answer Enter on their own.
+    if (!boton || !pagina_->inherits("AppScaffold")
+        || pagina_->findChildren<AccionGuardar *>(Qt::FindDirectChildrenOnly).size() != 1)
+        return false;
+    // The last line field in the order Tab goes through the page.
+    QLineEdit *ultimo = nullptr;
+    QWidget *w = pagina_;
+    for (int vueltas = 0; vueltas < 10000; ++vueltas) {
+        w = w->nextInFocusChain();
+        if (!w || w == pagina_)
+            break;
+        auto *campo = qobject_cast<QLineEdit *>(w);
+        if (campo && pagina_->isAncestorOf(campo) && !campo->isReadOnly() && campo->isVisibleTo(pagina_)
+            && !qobject_cast<QAbstractSpinBox *>(campo->parentWidget()))
+            ultimo = campo;
+    }
+    if (ultimo) {
+        QPointer<QAbstractButton> b(boton);
+        connect(ultimo, &QLineEdit::returnPressed, this, [b]() {
+            if (b && b->isEnabled() && b->isVisible())
+                b->click();
+        });
+    }
+    return false;
 }
 
 AccionGuardar::~AccionGuardar() = default;

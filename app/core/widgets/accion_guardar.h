@@ -113,6 +113,11 @@ Q_SIGNALS:
 private Q_SLOTS:
     void campoCambiado();
 
+protected:
+    // On the page's first show: Enter in the form's last line field presses the save button, when
+    // the page has this one save.
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 private:
     void correr(PasosConResultado pasos, bool cerrar);
     // Scrolls to and focuses the first control (top to bottom) of the fields in `conMensaje`.

@@ -11,7 +11,13 @@
 #include "core/widgets/refresco.h"
 #include "core/widgets/responsive.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethod>
@@ -123,7 +129,61 @@ void AppScaffold::resizeEvent(QResizeEvent *event)
 void AppScaffold::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A page that is not a section's own takes the section of the page it was opened from.
+    if (!opciones_.seccion && !sidebar_->heredada()) {
+        if (AppNavigator *navegador = AppNavigator::of(this)) {
+            const QList<QWidget *> paginas = navegador->pages();
+            for (qsizetype i = paginas.indexOf(this) - 1; i >= 0; --i) {
+                if (const AppSidebar *debajo = paginas.at(i)->findChild<AppSidebar *>()) {
+                    sidebar_->heredar(debajo->actual());
+                    break;
+                }
+            }
+        }
+    }
     aplicarAncho();
+    // A field with no label of its own (a search) is named by its hint for a screen reader.
+    for (QLineEdit *campo : cuerpo_->findChildren<QLineEdit *>()) {
+        if (campo->accessibleName().isEmpty() && !campo->placeholderText().isEmpty())
+            campo->setAccessibleName(campo->placeholderText());
+    }
+    if (!enfocado_ && property("formulario").toBool()) {
+        enfocado_ = true;
+        enfocarPrimerCampo();
+    }
+}
+
+// A form opens with the keyboard in its first field (in the order Tab goes), not in the sidebar.
+void AppScaffold::enfocarPrimerCampo()
+{
+    QWidget *w = cuerpo_;
+    for (int vueltas = 0; vueltas < 10000; ++vueltas) {
+        w = w->nextInFocusChain();
+        if (!w || w == cuerpo_)
+            return;
+        if (!cuerpo_->isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled()
+            || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        const auto *linea = qobject_cast<QLineEdit *>(w);
+        if ((linea && !linea->isReadOnly()) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+            || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void AppScaffold::keyPressEvent(QKeyEvent *event)
+{
+    // Esc leaves a page opened over another, as "Volver" does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        AppNavigator *navegador = AppNavigator::of(this);
+        if (navegador && navegador->isCurrent(this) && navegador->canPop()) {
+            volver();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AppScaffold::aplicarAncho()

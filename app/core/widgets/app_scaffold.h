@@ -68,8 +68,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void enfocarPrimerCampo();
     void aplicarAncho();
     void colocarBotonFlotante();
 
@@ -82,6 +84,7 @@ private:
     QLabel *titulo_;
     BotonRefrescar *refrescar_ = nullptr;
     bool ancho_ = false;
+    bool enfocado_ = false;
     struct Sesion;
     std::unique_ptr<Sesion> sesion_;
 };

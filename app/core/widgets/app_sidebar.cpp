@@ -142,13 +142,23 @@ void AppSidebar::paintEvent(QPaintEvent *)
 
 void AppSidebar::construir(const std::optional<UserModel> &usuario)
 {
+    // A new session state with the same entries (the session settling while the page is shown)
+    // leaves the tiles as they are: no widget is taken out under a reader of the page.
+    QStringList entradas;
+    for (const AppSectionEntry &entrada : buildAppSections(usuario)) {
+        if (entrada.visible)
+            entradas << entrada.screen;
+    }
+    if (construido_ && entradas == entradas_)
+        return;
+    construido_ = true;
+    entradas_ = entradas;
     vaciarLayout(lista_);
 
     auto *inicio = new SidebarTile(QStringLiteral("home"), QStringLiteral("Inicio"),
                                    QColor::fromRgba(AppColors::purple), !actual_.has_value());
-    if (actual_)
-        connect(inicio, &QAbstractButton::clicked, this,
-                [this]() { abrir(nuevaPagina(QStringLiteral("HomeScreen"))); });
+    inicio->setProperty("seccion", -1);
+    connect(inicio, &QAbstractButton::clicked, this, [this]() { tocar(std::nullopt, QStringLiteral("HomeScreen")); });
     lista_->addWidget(inicio);
 
     auto *divisor = new QFrame;
@@ -162,10 +172,9 @@ void AppSidebar::construir(const std::optional<UserModel> &usuario)
             continue;
         const bool seleccionado = actual_ == entrada.section;
         auto *tile = new SidebarTile(entrada.icon, entrada.label, entrada.color, seleccionado);
-        if (!seleccionado) {
-            connect(tile, &QAbstractButton::clicked, this,
-                    [this, screen = entrada.screen]() { abrir(nuevaPagina(screen)); });
-        }
+        tile->setProperty("seccion", int(entrada.section));
+        connect(tile, &QAbstractButton::clicked, this,
+                [this, seccion = entrada.section, screen = entrada.screen]() { tocar(seccion, screen); });
         lista_->addWidget(tile);
     }
     lista_->addStretch(1);
@@ -207,6 +216,49 @@ void AppSidebar::mostrarSeleccionado()
             self->desplazable_->ensureWidgetVisible(tile, 0, 12);
         }
     });
+}
+
+void AppSidebar::heredar(std::optional<AppSection> seccion)
+{
+    if (heredada_ && actual_ == seccion)
+        return;
+    heredada_ = true;
+    actual_ = seccion;
+    // The tiles stay; only their highlight moves.
+    const int buscada = seccion ? int(*seccion) : -1;
+    for (SidebarTile *t : tiles())
+        t->setSeleccionado(t->property("seccion").toInt() == buscada);
+    mostrarSeleccionado();
+}
+
+void AppSidebar::tocar(std::optional<AppSection> seccion, const QString &screen)
+{
+    if (seccion != actual_) {
+        abrir(nuevaPagina(screen));
+        return;
+    }
+    if (!heredada_)
+        return; // the section's own page
+    // A page opened from the section: back to the section's page under it, or a new one.
+    AppNavigator *navegador = AppNavigator::of(this);
+    if (!navegador)
+        return;
+    const QList<QWidget *> paginas = navegador->pages();
+    qsizetype esta = paginas.size();
+    for (qsizetype i = 0; i < paginas.size(); ++i) {
+        if (paginas.at(i)->isAncestorOf(this))
+            esta = i;
+    }
+    QWidget *propia = nullptr;
+    for (qsizetype i = esta - 1; i >= 0 && !propia; --i) {
+        const AppSidebar *otro = paginas.at(i)->findChild<AppSidebar *>();
+        if (otro && !otro->heredada_ && otro->actual_ == seccion)
+            propia = paginas.at(i);
+    }
+    if (propia)
+        navegador->removeUntil([propia](QWidget *p) { return p == propia; });
+    else
+        abrir(nuevaPagina(screen));
 }
 
 void AppSidebar::abrir(QWidget *pagina)

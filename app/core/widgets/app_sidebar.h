@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QStringList>
 
 #include <optional>
 
@@ -53,6 +54,10 @@ public:
     explicit AppSidebar(std::optional<AppSection> actual, QWidget *parent = nullptr);
 
     std::optional<AppSection> actual() const { return actual_; }
+    // A page opened from a section (a record, a form, the notices) highlights the section it came
+    // from (none: the home); then every entry, the highlighted one too, goes back to its section.
+    void heredar(std::optional<AppSection> seccion);
+    bool heredada() const { return heredada_; }
     QList<SidebarTile *> tiles() const;
     // The tile with this label, or nullptr.
     SidebarTile *tile(const QString &etiqueta) const;
@@ -68,9 +73,13 @@ protected:
 private:
     void construir(const std::optional<UserModel> &usuario);
     void abrir(QWidget *pagina);
+    void tocar(std::optional<AppSection> seccion, const QString &screen);
     void mostrarSeleccionado();
 
     std::optional<AppSection> actual_;
+    bool construido_ = false;
+    bool heredada_ = false;
+    QStringList entradas_; // the screens of the entries shown
     QVBoxLayout *lista_;
     QScrollArea *desplazable_ = nullptr;
     state::Watch sesion_;

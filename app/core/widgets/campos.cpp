@@ -273,24 +273,18 @@ void CampoFecha::abrirSelector()
 QCoro::Task<std::optional<QDate>> CampoFecha::elegirFecha(QWidget *parent, QDate inicial, QDate primero,
                                                           QDate ultimo)
 {
-    QPointer<QDialog> dialogo = new QDialog(parent ? parent->window() : nullptr);
+    QPointer<MarcoDialogo> dialogo
+            = new MarcoDialogo(QStringLiteral("Seleccionar fecha"), parent ? parent->window() : nullptr);
     dialogo->setObjectName(QStringLiteral("selectorFecha"));
-    dialogo->setWindowTitle(QStringLiteral("Seleccionar fecha"));
-    dialogo->setWindowModality(Qt::WindowModal);
 
     auto *calendario = new QCalendarWidget(dialogo);
     calendario->setFirstDayOfWeek(Qt::Monday);
     calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendario->setDateRange(primero, ultimo);
     calendario->setSelectedDate(qBound(primero, inicial, ultimo));
-    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialogo);
-    QObject::connect(botones, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
-    QObject::connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
     QObject::connect(calendario, &QCalendarWidget::activated, dialogo, &QDialog::accept);
-
-    auto *columna = new QVBoxLayout(dialogo);
-    columna->addWidget(calendario);
-    columna->addWidget(botones);
+    dialogo->cuerpo()->addWidget(calendario);
+    dialogo->acciones({{QStringLiteral("Cancelar")}, {QStringLiteral("Aceptar"), MarcoDialogo::Primaria, "aceptarFecha"}});
 
     const int resultado = co_await abrirDialogo(dialogo);
     if (!dialogo)

@@ -32,16 +32,22 @@ QCoro::Task<int> abrirDialogo(QDialog *dialogo, QWidget *foco)
     co_return resultado;
 }
 
+void enmarcar(QDialog *dialogo)
+{
+    dialogo->setAttribute(Qt::WA_StyledBackground, true);
+    AppTheme::darRol(dialogo, QStringLiteral("marcoDialogo"));
+}
+
 MarcoDialogo::MarcoDialogo(const QString &titulo, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("marcoDialogo"));
     setWindowTitle(titulo);
-    setStyleSheet(QStringLiteral("QDialog#marcoDialogo { border: 1px solid %1; }")
-                          .arg(QColor::fromRgba(AppColors::muted).name()));
+    enmarcar(this);
     columna_ = new QVBoxLayout(this);
     columna_->setContentsMargins(24, 20, 24, 16);
     columna_->setSpacing(12);
-    titulo_ = AppTheme::label(titulo, TextRole::Title);
+    titulo_ = new QLabel(titulo);
+    AppTheme::darRol(titulo_, QStringLiteral("tituloDialogo"));
     titulo_->setObjectName(QStringLiteral("dialogoTitulo"));
     titulo_->setWordWrap(true);
     columna_->addWidget(titulo_);
@@ -74,6 +80,11 @@ QList<QPushButton *> MarcoDialogo::acciones(const QList<Accion> &acciones)
             break;
         case Otra:
             b->setProperty("class", "outlined");
+            break;
+        case Confirmar:
+            b->setProperty("class", "primary");
+            b->setDefault(true);
+            primaria_ = b;
             break;
         }
         fila->addWidget(b);
@@ -108,4 +119,22 @@ QCoro::Task<bool> preguntar(QWidget *parent, QString titulo, QString texto, QStr
                  {confirmar, MarcoDialogo::Primaria, "confirmar"}});
     d->setFocusProxy(d->primaria());
     return esperarPregunta(d);
+}
+
+QCoro::Task<bool> confirmar(QWidget *parent, QString titulo, QString texto, QString si, QString no)
+{
+    auto *d = new MarcoDialogo(titulo, parent);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    auto *t = new QLabel(texto);
+    t->setObjectName(QStringLiteral("dialogoTexto"));
+    t->setTextFormat(Qt::PlainText);
+    t->setWordWrap(true);
+    d->cuerpo()->addWidget(t);
+    const QList<QPushButton *> botones
+            = d->acciones({{no, MarcoDialogo::Cancelar, "no"}, {si, MarcoDialogo::Primaria, "si"}});
+    // A delete is never the default: Enter on the question does not confirm it.
+    botones.last()->setDefault(false);
+    d->setMinimumWidth(380);
+    const int r = co_await abrirDialogo(d, botones.first());
+    co_return r == QDialog::Accepted;
 }

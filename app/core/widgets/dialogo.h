@@ -33,13 +33,18 @@ QCoro::Task<int> abrirDialogo(QDialog *dialogo, QWidget *foco = nullptr);
 
 // The frame of a dialog: a bordered window with its title at the top, the body, and the actions
 // row at the bottom right, in the order given, the primary action styled as primary.
+// Gives `dialogo` the frame's look (its border and background) without its layout: for a dialog
+// built on the shared pieces of core/widgets/dialogos.h. MarcoDialogo does it itself.
+void enmarcar(QDialog *dialogo);
+
 class MarcoDialogo : public QDialog
 {
     Q_OBJECT
 public:
     // What an action does when pressed: Cancelar rejects, Primaria accepts (and is styled as the
-    // primary action), Otra only emits its button's clicked().
-    enum Rol { Cancelar, Primaria, Otra };
+    // primary action), Otra only emits its button's clicked(). Confirmar is styled and defaulted as
+    // the primary action but only emits clicked(): the dialog checks its fields and accepts itself.
+    enum Rol { Cancelar, Primaria, Otra, Confirmar };
     struct Accion
     {
         QString texto;
@@ -53,7 +58,7 @@ public:
     QVBoxLayout *cuerpo() const { return cuerpo_; }
     // Puts the actions row under the body; gives the buttons in the order given.
     QList<QPushButton *> acciones(const QList<Accion> &acciones);
-    // The primary action's button, once acciones() has put one.
+    // The primary (or confirming) action's button, once acciones() has put one.
     QPushButton *primaria() const { return primaria_; }
 
 private:
@@ -67,3 +72,10 @@ private:
 // window (the dialog's object name is "dialogoPregunta"). True only when `confirmar` was pressed;
 // "Cancelar", Esc or the dialog going with its page give false.
 QCoro::Task<bool> preguntar(QWidget *parent, QString titulo, QString texto, QString confirmar);
+
+// Asks before something that cannot be undone (a delete): a dialog in the frame with `titulo`, the
+// text and the actions `no` (rejects, object name "no") and `si` (primary, object name "si"), the
+// focus on `no`. True only when `si` was chosen; false when dismissed or when the dialog went with
+// its page.
+QCoro::Task<bool> confirmar(QWidget *parent, QString titulo, QString texto, QString si = QStringLiteral("Borrar"),
+                            QString no = QStringLiteral("Volver"));

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/theme/app_theme.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -20,10 +21,10 @@ QLabel *titulo(const QString &texto, QWidget *parent)
     auto *t = new QLabel(texto, parent);
     t->setObjectName(QStringLiteral("dialogoTitulo"));
     t->setWordWrap(true);
-    QFont f = t->font();
-    f.setPixelSize(20);
-    f.setWeight(QFont::DemiBold);
-    t->setFont(f);
+    AppTheme::darRol(t, QStringLiteral("tituloDialogo"));
+    // The dialog the title heads takes the frame's look.
+    if (auto *d = qobject_cast<QDialog *>(parent))
+        enmarcar(d);
     return t;
 }
 

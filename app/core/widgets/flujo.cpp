@@ -1,5 +1,7 @@
 #include "core/widgets/flujo.h"
 
+#include <QBoxLayout>
+#include <QResizeEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -106,4 +108,40 @@ int Flujo::colocar(const QRect &rect, bool aplicar) const
     }
     const QMargins m = contentsMargins();
     return vacia ? m.top() + m.bottom() : y + altoFila - rect.y() + m.bottom();
+}
+
+FilaPlegable::FilaPlegable(int anchoMinimo, int separacion, QWidget *parent)
+    : QWidget(parent), caja_(new QBoxLayout(QBoxLayout::LeftToRight, this)), anchoMinimo_(anchoMinimo)
+{
+    caja_->setContentsMargins(0, 0, 0, 0);
+    caja_->setSpacing(separacion);
+    // The row may always narrow to one block: below the blocks' sum it folds instead of pushing
+    // its page wider.
+    setMinimumWidth(anchoMinimo);
+}
+
+void FilaPlegable::agregar(QWidget *bloque)
+{
+    caja_->addWidget(bloque, 1, Qt::AlignTop);
+    acomodar();
+}
+
+bool FilaPlegable::plegada() const
+{
+    return caja_->direction() == QBoxLayout::TopToBottom;
+}
+
+void FilaPlegable::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    acomodar();
+}
+
+void FilaPlegable::acomodar()
+{
+    const int n = caja_->count();
+    const int necesario = n * anchoMinimo_ + std::max(0, n - 1) * caja_->spacing();
+    const auto direccion = width() >= necesario ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (caja_->direction() != direccion)
+        caja_->setDirection(direccion);
 }

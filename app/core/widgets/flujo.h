@@ -4,6 +4,7 @@
 // stays fixed); the layout's height follows its width.
 
 #include <QLayout>
+#include <QWidget>
 #include <QList>
 
 class Flujo : public QLayout
@@ -30,4 +31,28 @@ private:
     QList<QLayoutItem *> items_;
     int separacionH_;
     int separacionV_;
+};
+
+class QBoxLayout;
+
+// Blocks that share a row while each can have `anchoMinimo` pixels, and go one under the other
+// when the row is narrower (two cards of a record on a narrow window). Each block is aligned to
+// the top of its row.
+class FilaPlegable : public QWidget
+{
+public:
+    explicit FilaPlegable(int anchoMinimo, int separacion = 16, QWidget *parent = nullptr);
+
+    void agregar(QWidget *bloque);
+    // True while the blocks are one under the other.
+    bool plegada() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void acomodar();
+
+    QBoxLayout *caja_;
+    int anchoMinimo_;
 };

@@ -35,30 +35,13 @@ QLabel *textoCentrado(const QString &texto, const QString &tono = {})
 } // namespace
 
 QrEmparejamientoDialog::QrEmparejamientoDialog(Textos textos, state::Container &container, QWidget *parent)
-    : QDialog(parent), textos_(std::move(textos)), container_(&container),
+    : MarcoDialogo(textos.titulo, parent), textos_(std::move(textos)), container_(&container),
       reverb_(new ReverbClient(container.read(realtimeEndpointProvider), this)), contenido_(new QVBoxLayout)
 {
-    setWindowTitle(textos_.titulo);
-    auto *columna = new QVBoxLayout(this);
-    columna->setContentsMargins(24, 24, 24, 12);
-    columna->setSpacing(16);
-    auto *titulo = new QLabel(textos_.titulo);
-    QFont grande = titulo->font();
-    grande.setPixelSize(22);
-    titulo->setFont(grande);
-    columna->addWidget(titulo);
     contenido_->setSpacing(12);
-    columna->addLayout(contenido_);
-    auto *pie = new QHBoxLayout;
-    pie->addStretch(1);
-    auto *accion = new QPushButton(textos_.accion);
-    accion->setObjectName(QStringLiteral("accion"));
-    accion->setProperty("class", QStringLiteral("text"));
-    accion->setAutoDefault(false);
-    connect(accion, &QPushButton::clicked, this, &QDialog::reject);
-    pie->addWidget(accion);
-    columna->addLayout(pie);
-    columna->setSizeConstraint(QLayout::SetFixedSize);
+    cuerpo()->addLayout(contenido_);
+    acciones({{textos_.accion, Cancelar, "accion"}});
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     redibujar();
 }
 

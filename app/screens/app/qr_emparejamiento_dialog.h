@@ -13,6 +13,8 @@
 #include "core/realtime/reverb_client.h"
 #include "services/secure_storage_service.h"
 
+#include "core/widgets/dialogo.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -26,7 +28,7 @@ namespace state {
 class Container;
 }
 
-class QrEmparejamientoDialog : public QDialog
+class QrEmparejamientoDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "screens/camas/camas_screen.h"
+#include "core/formato.h"
 
 #include "core/app_sections.h"
 #include "core/async.h"
@@ -188,14 +189,11 @@ void _Anillo::paintEvent(QPaintEvent *)
 // ---- room dialog ----
 
 DialogoHabitacion::DialogoHabitacion(const std::optional<HabitacionModel> &habitacion, QWidget *parent)
-    : QDialog(parent)
+    : MarcoDialogo(habitacion ? QStringLiteral("Editar habitación") : QStringLiteral("Nueva habitación"), parent)
 {
     setObjectName(QStringLiteral("dialogoHabitacion"));
-    setWindowTitle(habitacion ? QStringLiteral("Editar habitación") : QStringLiteral("Nueva habitación"));
     setFixedWidth(380);
-    auto *col = new QVBoxLayout(this);
-    col->setSpacing(12);
-    col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
+    QVBoxLayout *col = cuerpo();
     nombre_ = new CampoTexto(QStringLiteral("Nombre"));
     nombre_->setObjectName(QStringLiteral("nombreHabitacion"));
     if (auto *e = qobject_cast<QLineEdit *>(nombre_->editor()))
@@ -235,10 +233,7 @@ DialogoHabitacion::DialogoHabitacion(const std::optional<HabitacionModel> &habit
         connect(mas_, &QPushButton::clicked, this, [this]() { cambiar(1); });
         cambiar(0);
     }
-    auto *guardar = boton(QStringLiteral("Guardar"), QStringLiteral("primary"), {}, "guardar");
-    guardar->setDefault(true);
-    connect(guardar, &QPushButton::clicked, this, &QDialog::accept);
-    col->addLayout(accionesDialogo(this, {guardar}));
+    acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelar"}, {QStringLiteral("Guardar"), Primaria, "guardar"}});
     nombre_->editor()->setFocus();
 }
 
@@ -271,16 +266,13 @@ QCoro::Task<std::optional<DialogoHabitacion::Datos>> DialogoHabitacion::pedir(QW
 // ---- assignment dialog ----
 
 DialogoAsignar::DialogoAsignar(const QString &titulo, const QList<ResidenteSinCama> &residentes, QWidget *parent)
-    : QDialog(parent)
+    : MarcoDialogo(titulo, parent)
 {
     setObjectName(QStringLiteral("dialogoAsignar"));
-    setWindowTitle(titulo);
-    setMinimumWidth(340);
-    auto *col = new QVBoxLayout(this);
+    // Wide enough for "¿Quién va a <room> · <bed>?" on one line and the residents' names.
+    setMinimumWidth(420);
+    QVBoxLayout *col = cuerpo();
     col->setSpacing(6);
-    auto *t = AppTheme::label(titulo, TextRole::Title);
-    t->setWordWrap(true);
-    col->addWidget(t);
     if (residentes.isEmpty()) {
         auto *nadie = AppTheme::label(QStringLiteral("Todos los residentes ya tienen cama."), TextRole::Body);
         nadie->setObjectName(QStringLiteral("todosConCama"));
@@ -297,6 +289,7 @@ DialogoAsignar::DialogoAsignar(const QString &titulo, const QList<ResidenteSinCa
         opciones_ << b;
         col->addWidget(b);
     }
+    acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelar"}});
 }
 
 QCoro::Task<std::optional<QString>> DialogoAsignar::pedir(QWidget *parent, QString titulo,
@@ -329,7 +322,7 @@ CamasScreen::Resumen CamasScreen::resumen(const MapaCamasModel &mapa)
     r.libres = QString::number(libres) + QStringLiteral(" libre") + (libres == 1 ? QString() : QStringLiteral("s"));
     r.aviso = !mapa.sinCama.isEmpty();
     if (r.aviso)
-        r.libres += QStringLiteral(" · ") + QString::number(mapa.sinCama.size()) + QStringLiteral(" residente(s) sin cama");
+        r.libres += QStringLiteral(" · ") + cantidad(mapa.sinCama.size(), QStringLiteral("residente"), QStringLiteral("residentes")) + QStringLiteral(" sin cama");
     return r;
 }
 
@@ -478,7 +471,11 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
                     };
                     auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
                     const QString camaId = cama.id;
-                    mantener = [this, repo, camaId]() { _accion([repo, camaId]() { return repo->borrarCama(camaId); }); };
+                    const QString titulo = QStringLiteral("¿Borrar la cama ") + cama.nombre + QStringLiteral(" de ")
+                                           + h.nombre + QStringLiteral("?");
+                    mantener = [this, repo, camaId, titulo]() {
+                        _borrar(titulo, [repo, camaId]() { return repo->borrarCama(camaId); });
+                    };
                 }
                 fc->addWidget(new _Cama(cama, tocar, mantener));
             }
@@ -503,8 +500,20 @@ void CamasScreen::accionHabitacion(const HabitacionModel &h, const QString &valo
     } else if (valor == QLatin1String("editar")) {
         _nuevaHabitacion(h);
     } else if (valor == QLatin1String("borrar")) {
-        _accion([repo, id]() { return repo->borrarHabitacion(id); });
+        _borrar(QStringLiteral("¿Borrar la habitación ") + h.nombre + QStringLiteral("?"),
+                [repo, id]() { return repo->borrarHabitacion(id); });
     }
+}
+
+void CamasScreen::_borrar(const QString &titulo, std::function<QCoro::Task<>()> accion)
+{
+    QPointer<CamasScreen> self(this);
+    launch(this, [self, titulo, accion = std::move(accion)]() -> QCoro::Task<> {
+        QCoro::Task<bool> pregunta = confirmar(self, titulo, QStringLiteral("No se puede deshacer."));
+        if (!co_await std::move(pregunta) || !self)
+            co_return;
+        self->_accion(accion);
+    });
 }
 
 void CamasScreen::_accion(std::function<QCoro::Task<>()> accion)

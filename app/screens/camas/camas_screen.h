@@ -7,6 +7,7 @@
 
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/dialogo.h"
 #include "models/quelvara_model.h"
 
 #include <QDialog>
@@ -58,7 +59,7 @@ private:
 
 // The dialog of a new room (name, floor, 1 to 12 beds starting at 2) or of an existing one (name and
 // floor only).
-class DialogoHabitacion : public QDialog
+class DialogoHabitacion : public MarcoDialogo
 {
     Q_OBJECT
 public:
@@ -95,7 +96,7 @@ private:
 
 // "¿Quién va a <room> · <bed>?": one option per resident without a bed; choosing one closes the
 // dialog with that resident's id.
-class DialogoAsignar : public QDialog
+class DialogoAsignar : public MarcoDialogo
 {
     Q_OBJECT
 public:
@@ -153,6 +154,8 @@ public:
 
     // The writes of the screen; public so that the room menu's entries can be driven.
     void _accion(std::function<QCoro::Task<>()> accion);
+    // Asks `titulo` first; runs the delete through _accion only when confirmed.
+    void _borrar(const QString &titulo, std::function<QCoro::Task<>()> accion);
     void _nuevaHabitacion(std::optional<HabitacionModel> habitacion);
     void _asignar(const HabitacionModel &habitacion, const CamaModel &cama, const MapaCamasModel &mapa);
     // The room menu's entry by value: "cama", "editar" or "borrar".

@@ -23,6 +23,11 @@
 #include "screens/residentes/residente_screen.h"
 #include "screens/residentes/widgets/pedir_unidades.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -182,6 +187,7 @@ _FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), t
 {
     setObjectName(QStringLiteral("filaToma"));
     setProperty("card", true);
+    setProperty("clave", QString(toma_.prescripcionId + QLatin1Char(' ') + toma_.horario));
     if (toma_.estado == QLatin1String("dada"))
         AppTheme::darRol(this, {}, QStringLiteral("exito"));
     const QColor c = color(toma_);
@@ -231,12 +237,19 @@ _FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), t
         AppTheme::darRol(dada, {}, QStringLiteral("exito"));
         connect(no, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("omitida")); });
         connect(dada, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("dada")); });
+        // A screen reader hears which dose each button registers.
+        const QString deQuien = QStringLiteral(": ") + toma_.medicamento + QStringLiteral(" de ") + toma_.residente
+                                + QStringLiteral(", ") + toma_.horario;
+        no->setAccessibleName(no->text() + deQuien);
+        dada->setAccessibleName(dada->text() + deQuien);
         fila->addWidget(no);
         fila->addWidget(dada);
         acciones_ << no << dada;
     } else {
         auto *deshacer = boton(QStringLiteral("Deshacer"), QStringLiteral("text"), {}, "deshacer");
         connect(deshacer, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("pendiente")); });
+        deshacer->setAccessibleName(QStringLiteral("Deshacer: ") + toma_.medicamento + QStringLiteral(" de ")
+                                    + toma_.residente + QStringLiteral(", ") + toma_.horario);
         fila->addWidget(deshacer);
         acciones_ << deshacer;
     }
@@ -405,6 +418,18 @@ QCoro::Task<> _Ronda::refrescar()
 
 void _Ronda::dibujar(const MedicacionDiaModel &dia)
 {
+    // The round read again after a dose was registered keeps its place: the scroll and the row
+    // that had the keyboard, whose buttons are built anew.
+    auto *area = qobject_cast<QScrollArea *>(pila_->widget(1));
+    const int desde = area ? area->verticalScrollBar()->value() : 0;
+    QString filaConFoco;
+    if (QWidget *foco = QApplication::focusWidget(); foco && area && contenido_->isAncestorOf(foco)) {
+        for (QWidget *w = foco; w && w != contenido_; w = w->parentWidget()) {
+            if (w->property("clave").isValid())
+                filaConFoco = w->property("clave").toString();
+        }
+        area->setFocus(Qt::OtherFocusReason); // not handed on to a row below while this one goes
+    }
     vaciarLayout(columna_);
     barra_ = nullptr;
     if (dia.data.isEmpty()) {
@@ -449,6 +474,36 @@ void _Ronda::dibujar(const MedicacionDiaModel &dia)
     }
     columna_->addStretch(1);
     pila_->setCurrentIndex(1);
+    if (!area)
+        return;
+    const auto volver = [area = QPointer<QScrollArea>(area), contenido = QPointer<QWidget>(contenido_), desde,
+                         filaConFoco]() {
+        if (!area || !contenido)
+            return;
+        contenido->layout()->activate();
+        area->verticalScrollBar()->setValue(desde);
+        if (filaConFoco.isEmpty())
+            return;
+        for (QWidget *fila : contenido->findChildren<QWidget *>(QStringLiteral("filaToma"))) {
+            if (fila->property("clave").toString() != filaConFoco)
+                continue;
+            QWidget *destino = fila->focusProxy() ? fila->focusProxy() : fila;
+            for (QPushButton *b : fila->findChildren<QPushButton *>()) {
+                if (b->isVisibleTo(fila) && b->isEnabled()) {
+                    destino = b;
+                    break;
+                }
+            }
+            if (destino->focusPolicy() != Qt::NoFocus)
+                destino->setFocus(Qt::OtherFocusReason);
+            else
+                area->setFocus(Qt::OtherFocusReason);
+            area->verticalScrollBar()->setValue(desde);
+            break;
+        }
+    };
+    volver();
+    QTimer::singleShot(0, contenido_, volver);
 }
 
 // ---- low stock ----

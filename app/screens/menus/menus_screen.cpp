@@ -122,40 +122,38 @@ QPushButton *chip(const QString &t, bool marcado)
 
 DialogoPlato::DialogoPlato(const QString &titulo, const QString &dieta, const std::optional<QString> &actual,
                            QWidget *parent)
-    : QDialog(parent)
+    : MarcoDialogo(titulo, parent)
 {
     setObjectName(QStringLiteral("dialogoPlato"));
-    setWindowTitle(titulo);
     setFixedWidth(440);
-    auto *col = new QVBoxLayout(this);
+    QVBoxLayout *col = cuerpo();
     col->setSpacing(10);
-    col->addWidget(AppTheme::label(titulo, TextRole::Title));
     auto *d = AppTheme::label(QStringLiteral("Dieta: ") + dieta, TextRole::Caption);
     d->setObjectName(QStringLiteral("dietaPlato"));
     col->addWidget(d);
-    campo_ = new CampoTexto(QString(), CampoTexto::Opciones {.lineas = 2});
+    campo_ = new CampoTexto(QStringLiteral("Plato"), CampoTexto::Opciones {.lineas = 2});
     campo_->setObjectName(QStringLiteral("campoPlato"));
     if (auto *e = qobject_cast<QPlainTextEdit *>(campo_->editor()))
         e->setPlaceholderText(QStringLiteral("Ej.: Pollo al horno con puré de calabaza. Postre: gelatina."));
     campo_->setText(actual.value_or(QString()));
     col->addWidget(campo_);
-    QList<QPushButton *> acciones;
+    QList<Accion> lista {{QStringLiteral("Cancelar"), Cancelar, "cancelar"}};
+    if (actual)
+        lista.append({QStringLiteral("Borrar"), Otra, "borrar"});
+    lista.append({QStringLiteral("Guardar"), Confirmar, "guardar"});
+    const QList<QPushButton *> botones = acciones(lista);
     if (actual) {
-        borrar_ = boton(QStringLiteral("Borrar"), QStringLiteral("text"), {}, "borrar");
-        acciones << borrar_;
+        borrar_ = botones.at(1);
         connect(borrar_, &QPushButton::clicked, this, [this]() {
             campo_->setText(QString());
             resultado_ = QString();
             accept();
         });
     }
-    auto *guardar = boton(QStringLiteral("Guardar"), QStringLiteral("primary"), {}, "guardar");
-    acciones << guardar;
-    connect(guardar, &QPushButton::clicked, this, [this]() {
+    connect(botones.last(), &QPushButton::clicked, this, [this]() {
         resultado_ = campo_->text().trimmed();
         accept();
     });
-    col->addLayout(accionesDialogo(this, acciones));
     campo_->editor()->setFocus();
 }
 

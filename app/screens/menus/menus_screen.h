@@ -33,7 +33,7 @@ class VistaAsincrona;
 
 // The dish editor of one cell. Gives the text to save (empty deletes the dish), or none when
 // cancelled or dismissed.
-class DialogoPlato : public QDialog
+class DialogoPlato : public MarcoDialogo
 {
     Q_OBJECT
 public:

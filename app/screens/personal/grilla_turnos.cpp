@@ -303,6 +303,23 @@ TablaGrilla::TablaGrilla(QWidget *parent) : QTableView(parent), modelo_(new Mode
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+namespace {
+
+// Narrower than the whole week, the names and then the days give up width, down to what a cell
+// still reads at, so that a small window shows all seven days before it needs a sideways bar.
+void repartirAncho(QTableView *tabla, int ancho)
+{
+    constexpr int kNombreAngosto = 140;
+    constexpr int kDiaAngosto = 78;
+    const int nombre = ancho >= TablaGrilla::anchoTotal() ? TablaGrilla::kAnchoNombre : kNombreAngosto;
+    const int dia = std::clamp((ancho - nombre - 8) / 7, kDiaAngosto, int(TablaGrilla::kAnchoDia));
+    tabla->setColumnWidth(0, nombre);
+    for (int c = 1; c <= 7; ++c)
+        tabla->setColumnWidth(c, dia);
+}
+
+} // namespace
+
 int TablaGrilla::altoCobertura(qsizetype franjas)
 {
     return std::max<int>(kAltoFila, int(franjas) * kAltoLineaCobertura + 12);
@@ -311,9 +328,7 @@ int TablaGrilla::altoCobertura(qsizetype franjas)
 void TablaGrilla::mostrar(const GrillaTurnosModel &grilla, QDate lunes, QDate hoy, bool admin)
 {
     modelo_->setGrilla(grilla, lunes, hoy, admin);
-    setColumnWidth(0, kAnchoNombre);
-    for (int c = 1; c <= 7; ++c)
-        setColumnWidth(c, kAnchoDia);
+    repartirAncho(this, width());
     const int filas = modelo_->rowCount();
     int alto = 0;
     for (int f = 0; f < filas; ++f) {
@@ -334,13 +349,17 @@ int TablaGrilla::anchoTotal()
 void TablaGrilla::ajustarAlto()
 {
     // Room for the sideways scroll bar only while the days do not fit.
-    const bool barra = width() < kAnchoNombre + 7 * kAnchoDia;
+    int columnas = 0;
+    for (int c = 0; c <= 7; ++c)
+        columnas += columnWidth(c);
+    const bool barra = width() < columnas;
     setFixedHeight(alto_ + (barra ? horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 void TablaGrilla::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    repartirAncho(this, width());
     ajustarAlto();
 }
 
@@ -500,14 +519,11 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
     QPointer<GrillaTurnos> self(this);
     const QSet<QString> asignados = grilla.de(persona.id, dia);
 
-    auto *dialogo = new QDialog(this);
+    auto *dialogo = new MarcoDialogo(persona.nombre + QStringLiteral(" · ") + diaCorto(dia), this);
     dialogo->setObjectName(QStringLiteral("celdaDialogo"));
-    dialogo->setWindowModality(Qt::WindowModal);
-    dialogo->setWindowTitle(persona.nombre + QStringLiteral(" · ") + diaCorto(dia));
     dialogo->setMinimumWidth(340);
-    auto *col = new QVBoxLayout(dialogo);
+    QVBoxLayout *col = dialogo->cuerpo();
     col->setSpacing(6);
-    col->addWidget(AppTheme::label(dialogo->windowTitle(), TextRole::Title));
     QList<QCheckBox *> casillas;
     for (const FranjaModel &f : grilla.franjas) {
         auto *casilla = new QCheckBox(f.nombre);
@@ -525,12 +541,8 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
         col->addWidget(horario);
         casillas << casilla;
     }
-    auto *botones = new QDialogButtonBox;
-    botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancelar"));
-    botones->addButton(QStringLiteral("Guardar"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("guardar"));
-    connect(botones, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
-    connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
-    col->addWidget(botones);
+    dialogo->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
+                       {QStringLiteral("Guardar"), MarcoDialogo::Primaria, "guardar"}});
     const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;

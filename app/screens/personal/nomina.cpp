@@ -145,15 +145,13 @@ QString DialogoPago::montoInicial(const FilaNominaModel &fila, const std::option
 }
 
 DialogoPago::DialogoPago(const FilaNominaModel &fila, const std::optional<PagoModel> &pago, QWidget *parent)
-    : QDialog(parent)
+    : MarcoDialogo(pago ? QStringLiteral("Editar") : QStringLiteral("Agregar a ") + fila.nombre, parent)
 {
     setObjectName(QStringLiteral("dialogoPago"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(pago ? QStringLiteral("Editar") : QStringLiteral("Agregar a ") + fila.nombre);
     setFixedWidth(400);
-    auto *col = new QVBoxLayout(this);
+    QVBoxLayout *col = cuerpo();
     col->setSpacing(10);
-    col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
 
     concepto_ = new QComboBox;
     concepto_->setObjectName(QStringLiteral("concepto"));
@@ -181,13 +179,10 @@ DialogoPago::DialogoPago(const FilaNominaModel &fila, const std::optional<PagoMo
         pagado_->setObjectName(QStringLiteral("yaPagado"));
         col->addWidget(pagado_);
     }
-    auto *botones = new QDialogButtonBox;
-    botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancelar"));
-    guardar_ = botones->addButton(QStringLiteral("Guardar"), QDialogButtonBox::AcceptRole);
-    guardar_->setObjectName(QStringLiteral("guardar"));
-    connect(botones, &QDialogButtonBox::accepted, this, &DialogoPago::intentar);
-    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    col->addWidget(botones);
+    guardar_ = acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelar"},
+                         {QStringLiteral("Guardar"), Confirmar, "guardar"}})
+                       .last();
+    connect(guardar_, &QPushButton::clicked, this, &DialogoPago::intentar);
 }
 
 void DialogoPago::intentar()
@@ -205,15 +200,16 @@ void DialogoPago::intentar()
 // ---- pay dialog ----
 
 DialogoPagar::DialogoPagar(const FilaNominaModel &fila, const PagoModel &pago, QWidget *parent)
-    : QDialog(parent), fecha_(appClock().now().toLocalTime().date()), cbu_(fila.cbuAlias)
+    : MarcoDialogo(QStringLiteral("Pagar ") + etiquetaConcepto(pago.concepto).toLower() + QStringLiteral(" a ")
+                           + fila.nombre,
+                   parent),
+      fecha_(appClock().now().toLocalTime().date()), cbu_(fila.cbuAlias)
 {
     setObjectName(QStringLiteral("dialogoPagar"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(QStringLiteral("Pagar ") + etiquetaConcepto(pago.concepto).toLower() + QStringLiteral(" a ") + fila.nombre);
     setMinimumWidth(380);
-    auto *col = new QVBoxLayout(this);
+    QVBoxLayout *col = cuerpo();
     col->setSpacing(10);
-    col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
     auto *monto = texto(pesos(pago.monto), QStringLiteral("montoGrande"));
     monto->setObjectName(QStringLiteral("montoPagar"));
     col->addWidget(monto);
@@ -254,12 +250,8 @@ DialogoPagar::DialogoPagar(const FilaNominaModel &fila, const PagoModel &pago, Q
     col->addWidget(lineaCbu_);
     mostrarCbu();
 
-    auto *botones = new QDialogButtonBox;
-    botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancelar"));
-    botones->addButton(QStringLiteral("Marcar pagado"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("marcarPagado"));
-    connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    col->addWidget(botones);
+    acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelar"},
+              {QStringLiteral("Marcar pagado"), Primaria, "marcarPagado"}});
 }
 
 QDate DialogoPagar::ultimoDia() const
@@ -393,8 +385,13 @@ FilaPersona::FilaPersona(const FilaNominaModel &fila, const QString &periodo, No
                 return;
             auto repo = state::Container::current()->read(personalRepositoryProvider);
             QPointer<Nomina> n = self->nomina_;
-            launch(n, [n, repo, id = pago.id]() -> QCoro::Task<> {
+            const QString titulo = QStringLiteral("¿Borrar el pago ") + etiquetaConcepto(pago.concepto)
+                                   + QStringLiteral(" de ") + pesos(pago.monto) + QStringLiteral("?");
+            launch(n, [n, repo, id = pago.id, titulo]() -> QCoro::Task<> {
                 if (!n)
+                    co_return;
+                QCoro::Task<bool> pregunta = confirmar(n, titulo, QStringLiteral("Se borra de la nómina. No se puede deshacer."));
+                if (!co_await std::move(pregunta) || !n)
                     co_return;
                 QCoro::Task<> accion = n->_accion([repo, id]() { return repo->borrarPago(id); });
                 co_await std::move(accion);
@@ -492,13 +489,10 @@ QCoro::Task<> FilaPersona::_pagar(PagoModel pago)
 
 QCoro::Task<> FilaPersona::_historial()
 {
-    auto *dialogo = new QDialog(this);
+    auto *dialogo = new MarcoDialogo(QStringLiteral("Pagos a ") + fila_.nombre, this);
     dialogo->setObjectName(QStringLiteral("historialPagos"));
-    dialogo->setWindowModality(Qt::WindowModal);
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    dialogo->setWindowTitle(QStringLiteral("Pagos a ") + fila_.nombre);
-    auto *col = new QVBoxLayout(dialogo);
-    col->addWidget(AppTheme::label(dialogo->windowTitle(), TextRole::Title));
+    QVBoxLayout *col = dialogo->cuerpo();
 
     auto *lista = new QWidget;
     auto *filas = new QVBoxLayout(lista);
@@ -540,10 +534,7 @@ QCoro::Task<> FilaPersona::_historial()
         }
     });
     col->addWidget(vista);
-    auto *botones = new QDialogButtonBox;
-    botones->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cerrar"));
-    connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
-    col->addWidget(botones);
+    dialogo->acciones({{QStringLiteral("Cerrar"), MarcoDialogo::Cancelar, "cerrar"}});
     co_await abrirDialogo(dialogo);
 }
 
@@ -615,8 +606,8 @@ QString Nomina::notaSinCargar(qint64 cuantos)
 {
     if (cuantos < 1)
         return {};
-    return QString::number(cuantos)
-            + QStringLiteral(" persona(s) sin nada cargado este mes. Con \"Cargar sueldos del mes\" se suma el sueldo "
+    return cantidad(cuantos, QStringLiteral("persona"), QStringLiteral("personas"))
+            + QStringLiteral(" sin nada cargado este mes. Con \"Cargar sueldos del mes\" se suma el sueldo "
                              "de quienes lo tienen en su ficha.");
 }
 
@@ -663,7 +654,8 @@ QCoro::Task<> Nomina::_generar()
     };
     const std::function<QString(qint64)> hecho = [](qint64 cuantos) {
         return cuantos == 0 ? QStringLiteral("Todos los que tienen sueldo cargado ya tienen el de este mes.")
-                            : QStringLiteral("Se cargó el sueldo de %1 persona(s), pendiente de pago.").arg(cuantos);
+                            : QStringLiteral("Se cargó el sueldo de ") + cantidad(cuantos, QStringLiteral("persona"), QStringLiteral("personas"))
+                                      + QStringLiteral(", pendiente de pago.");
     };
     QCoro::Task<> tarea = contarYAvisar(this, repo->generarSueldos(periodo),
                                         QStringLiteral("No se pudieron cargar los sueldos: "), recargar, hecho);

@@ -7,6 +7,7 @@
 
 #include "core/state/state.h"
 #include "core/widgets/cabecera_periodo.h"
+#include "core/widgets/dialogo.h"
 #include "models/personal_model.h"
 
 #include <QColor>
@@ -54,7 +55,7 @@ private:
 class Nomina;
 
 // The dialog of one payment, new or existing. "Guardar" closes it only with an amount that reads.
-class DialogoPago : public QDialog
+class DialogoPago : public MarcoDialogo
 {
     Q_OBJECT
 public:
@@ -86,7 +87,7 @@ private:
 };
 
 // The dialog that marks a pending payment as paid.
-class DialogoPagar : public QDialog
+class DialogoPagar : public MarcoDialogo
 {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/boton_icono.h"
 #include "core/json/json.h"
 #include "core/widgets/accion_guardar.h"
@@ -253,8 +254,13 @@ void PersonalFormScreen::_borrar()
         return;
     auto repo = state::Container::current()->read(personalRepositoryProvider);
     const QString id = _p->id;
+    const QString titulo = QStringLiteral("¿Borrar a ") + _p->nombre + QStringLiteral("?");
     QPointer<PersonalFormScreen> self(this);
-    launch(this, [self, repo, id]() -> QCoro::Task<> {
+    launch(this, [self, repo, id, titulo]() -> QCoro::Task<> {
+        QCoro::Task<bool> pregunta = confirmar(
+                self, titulo, QStringLiteral("Se borra del equipo con sus datos. No se puede deshacer."));
+        if (!co_await std::move(pregunta) || !self)
+            co_return;
         std::optional<ValidationErrors> errores;
         try {
             co_await repo->borrarPersonal(id);

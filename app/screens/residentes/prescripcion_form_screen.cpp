@@ -38,27 +38,14 @@ const QString kNotaCatalogo = QStringLiteral("Del vademécum");
 // A small window-modal dialog with a time field; the picked time, or none when cancelled.
 QCoro::Task<std::optional<QTime>> elegirHora(QWidget *parent, QTime inicial)
 {
-    QPointer<QDialog> d = new QDialog(parent ? parent->window() : nullptr);
+    QPointer<MarcoDialogo> d = new MarcoDialogo(QStringLiteral("Otro horario"), parent ? parent->window() : nullptr);
     d->setObjectName(QStringLiteral("dialogoHora"));
-    d->setWindowTitle(QStringLiteral("Otro horario"));
-    auto *col = new QVBoxLayout(d);
-    col->setContentsMargins(24, 20, 24, 16);
     auto *hora = new QTimeEdit(inicial);
     hora->setObjectName(QStringLiteral("hora"));
+    hora->setAccessibleName(QStringLiteral("Hora"));
     hora->setDisplayFormat(QStringLiteral("HH:mm"));
-    col->addWidget(hora);
-    auto *botones = new QHBoxLayout;
-    botones->addStretch(1);
-    auto *cancelar = new QPushButton(QStringLiteral("Cancelar"));
-    cancelar->setProperty("class", QStringLiteral("text"));
-    auto *ok = new QPushButton(QStringLiteral("Aceptar"));
-    ok->setObjectName(QStringLiteral("aceptarHora"));
-    ok->setProperty("class", QStringLiteral("primary"));
-    botones->addWidget(cancelar);
-    botones->addWidget(ok);
-    col->addLayout(botones);
-    QObject::connect(cancelar, &QPushButton::clicked, d, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    d->cuerpo()->addWidget(hora);
+    d->acciones({{QStringLiteral("Cancelar")}, {QStringLiteral("Aceptar"), MarcoDialogo::Primaria, "aceptarHora"}});
     const int r = co_await abrirDialogo(d, hora);
     std::optional<QTime> elegida;
     if (d && r == QDialog::Accepted)

@@ -7,6 +7,8 @@
 #include "core/network/validation_errors.h"
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/dialogo.h"
+#include "core/widgets/flujo.h"
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/iconos.h"
@@ -321,14 +323,15 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
         enResidencia << dato(QStringLiteral("Médico de cabecera"), r.medicoCabecera, "datoMedico");
     enResidencia << dato(QStringLiteral("Observaciones"), r.observaciones, "datoObservaciones");
     auto *residencia = new Bloque(QStringLiteral("En la residencia"), QStringLiteral("home"), enResidencia);
-    auto *bloques = new QHBoxLayout;
-    bloques->setSpacing(16);
-    bloques->addWidget(personales, 1, Qt::AlignTop);
-    bloques->addWidget(residencia, 1, Qt::AlignTop);
-    col->addLayout(bloques);
+    // Side by side while each card has 300 px, one under the other on a narrower window.
+    auto *bloques = new FilaPlegable(300, 16);
+    bloques->setObjectName(QStringLiteral("bloquesFicha"));
+    bloques->agregar(personales);
+    bloques->agregar(residencia);
+    col->addWidget(bloques);
 
-    auto *acciones = new QHBoxLayout;
-    acciones->setSpacing(8);
+    // The buttons wrap onto a new line when the window is narrow.
+    auto *acciones = new Flujo(8);
     auto *cuenta = boton(QStringLiteral("Cuotas y cuenta corriente"), QStringLiteral("point_of_sale"), "botonCuenta",
                          QStringLiteral("outlined"));
     connect(cuenta, &QPushButton::clicked, this, &ResidenteScreen::abrirCuenta);
@@ -349,7 +352,6 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
         connect(reingreso, &QPushButton::clicked, this, &ResidenteScreen::reingresar);
         acciones->addWidget(reingreso);
     }
-    acciones->addStretch(1);
     col->addLayout(acciones);
 
     col->addWidget(contactos(r));
@@ -372,12 +374,14 @@ QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
     auto *cabecera = new QHBoxLayout;
     cabecera->addWidget(tituloSeccion(QStringLiteral("Familia y contactos")), 1);
     if (edicion) {
-        auto *agregar = boton(QStringLiteral("Agregar"), QStringLiteral("person"), "agregarContacto",
+        auto *agregar = boton(QStringLiteral("Agregar"), QStringLiteral("person_add"), "agregarContacto",
                               QStringLiteral("text"));
         connect(agregar, &QPushButton::clicked, this, [this]() { editarContacto(std::nullopt); });
         cabecera->addWidget(agregar);
     }
     col->addLayout(cabecera);
+    if (r.contactos.isEmpty())
+        col->addWidget(gris(QStringLiteral("Sin contactos cargados.")));
     for (const ContactoModel &c : r.contactos) {
         auto *tarjeta = new QFrame;
         tarjeta->setObjectName(QStringLiteral("contacto"));
@@ -385,7 +389,7 @@ QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
         tarjeta->setProperty("contactoId", c.id);
         auto *fila = new QHBoxLayout(tarjeta);
         auto *icono = new QLabel;
-        icono->setPixmap(iconoPixmap(QStringLiteral("person"),
+        icono->setPixmap(iconoPixmap(c.responsable ? QStringLiteral("star") : QStringLiteral("person"),
                                      QColor::fromRgba(c.responsable ? AppColors::coral : AppColors::muted), 22,
                                      devicePixelRatioF()));
         fila->addWidget(icono);
@@ -405,8 +409,8 @@ QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
         fila->addLayout(textos, 1);
         if (c.telefono && !c.telefono->isEmpty()) {
             const QString tel = *c.telefono;
-            auto *llamar = boton(QStringLiteral("Llamar"), QStringLiteral("notifications"), "llamar", QStringLiteral("text"));
-            auto *wa = boton(QStringLiteral("WhatsApp"), QStringLiteral("mark_email_read"), "whatsapp",
+            auto *llamar = boton(QStringLiteral("Llamar"), QStringLiteral("phone"), "llamar", QStringLiteral("text"));
+            auto *wa = boton(QStringLiteral("WhatsApp"), QStringLiteral("chat"), "whatsapp",
                              QStringLiteral("text"));
             connect(llamar, &QPushButton::clicked, this, [tel]() {
                 launch(nullptr, [tel]() -> QCoro::Task<> { co_await appservices::urlLauncher().open(direccionTelefono(tel)); });
@@ -418,10 +422,9 @@ QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
             fila->addWidget(wa);
         }
         if (edicion) {
-            auto *quitar = boton(QStringLiteral("Quitar"), QStringLiteral("remove_shopping_cart"), "quitarContacto",
+            auto *quitar = boton(QStringLiteral("Quitar"), QStringLiteral("delete_outline"), "quitarContacto",
                                  QStringLiteral("text"));
-            const QString id = c.id;
-            connect(quitar, &QPushButton::clicked, this, [this, id]() { quitarContacto(id); });
+            connect(quitar, &QPushButton::clicked, this, [this, c]() { quitarContacto(c); });
             fila->addWidget(quitar);
             auto *editarB = new QPushButton(QStringLiteral("Editar"));
             editarB->setObjectName(QStringLiteral("editarContacto"));
@@ -436,8 +439,7 @@ QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
 
 QWidget *ResidenteScreen::diagnosticos(const ResidenteModel &r)
 {
-    // Clinical data: only a user with the clinical permission adds or removes diagnoses.
-    const bool clinica = puede(kClinica);
+    // Shown only for a resident whose clinical data the user sees: whoever sees it adds and removes.
     auto *seccion = new QWidget;
     seccion->setObjectName(QStringLiteral("diagnosticosResidente"));
     auto *col = new QVBoxLayout(seccion);
@@ -445,12 +447,9 @@ QWidget *ResidenteScreen::diagnosticos(const ResidenteModel &r)
     col->setSpacing(8);
     auto *cabecera = new QHBoxLayout;
     cabecera->addWidget(tituloSeccion(QStringLiteral("Diagnósticos (CIE-10)")), 1);
-    if (clinica) {
-        auto *agregar = boton(QStringLiteral("Agregar"), QStringLiteral("medication"), "agregarDiagnostico",
-                              QStringLiteral("text"));
-        connect(agregar, &QPushButton::clicked, this, &ResidenteScreen::agregarDiagnostico);
-        cabecera->addWidget(agregar);
-    }
+    auto *agregar = boton(QStringLiteral("Agregar"), QStringLiteral("add"), "agregarDiagnostico", QStringLiteral("text"));
+    connect(agregar, &QPushButton::clicked, this, &ResidenteScreen::agregarDiagnostico);
+    cabecera->addWidget(agregar);
     col->addLayout(cabecera);
     if (r.diagnosticos.isEmpty())
         col->addWidget(gris(QStringLiteral("Sin diagnósticos cargados.")));
@@ -474,12 +473,11 @@ QWidget *ResidenteScreen::diagnosticos(const ResidenteModel &r)
         auto *desc = new QLabel(d.descripcion);
         desc->setTextFormat(Qt::PlainText);
         fila->addWidget(desc, 1);
-        if (clinica) {
-            auto *quitar = new BotonIcono(QStringLiteral("remove_shopping_cart"), QColor::fromRgba(AppColors::muted),
+        {
+            auto *quitar = new BotonIcono(QStringLiteral("delete_outline"), QColor::fromRgba(AppColors::muted),
                                           QStringLiteral("Quitar diagnóstico"), 16);
             quitar->setObjectName(QStringLiteral("quitarDiagnostico"));
-            const QString id = d.id;
-            connect(quitar, &QToolButton::clicked, this, [this, id]() { quitarDiagnostico(id); });
+            connect(quitar, &QToolButton::clicked, this, [this, d]() { quitarDiagnostico(d); });
             fila->addWidget(quitar);
         }
         chips->addWidget(chip);
@@ -584,16 +582,29 @@ void ResidenteScreen::editarContacto(std::optional<ContactoModel> contacto)
     });
 }
 
-void ResidenteScreen::quitarContacto(const QString &contactoId)
+void ResidenteScreen::quitarTrasPreguntar(const QString &titulo, const QString &texto,
+                                          std::function<QCoro::Task<>()> pedido)
+{
+    QPointer<ResidenteScreen> self(this);
+    launch(this, [self, titulo, texto, pedido = std::move(pedido)]() -> QCoro::Task<> {
+        QCoro::Task<bool> pregunta = confirmar(self, titulo, texto, QStringLiteral("Quitar"));
+        if (!co_await std::move(pregunta) || !self)
+            co_return;
+        self->cambiar(pedido);
+    });
+}
+
+void ResidenteScreen::quitarContacto(const ContactoModel &contacto)
 {
     auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
-    cambiar([repo, contactoId]() { return repo->borrarContacto(contactoId); });
+    const QString contactoId = contacto.id;
+    quitarTrasPreguntar(QStringLiteral("¿Quitar a ") + contacto.nombre + QStringLiteral(" de los contactos?"),
+                        QStringLiteral("Se borra el contacto de la ficha."),
+                        [repo, contactoId]() { return repo->borrarContacto(contactoId); });
 }
 
 void ResidenteScreen::agregarDiagnostico()
 {
-    if (!puede(kClinica))
-        return;
     const QString id = id_;
     QPointer<ResidenteScreen> self(this);
     launch(this, [self, id]() -> QCoro::Task<> {
@@ -607,12 +618,16 @@ void ResidenteScreen::agregarDiagnostico()
     });
 }
 
-void ResidenteScreen::quitarDiagnostico(const QString &diagnosticoId)
+void ResidenteScreen::quitarDiagnostico(const DiagnosticoModel &diagnostico)
 {
-    if (!puede(kClinica))
-        return;
     auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
-    cambiar([repo, diagnosticoId]() { return repo->borrarDiagnostico(diagnosticoId); });
+    const QString diagnosticoId = diagnostico.id;
+    const QString nombre = diagnostico.cie10 && !diagnostico.cie10->isEmpty()
+                                   ? *diagnostico.cie10 + QStringLiteral(" ") + diagnostico.descripcion
+                                   : diagnostico.descripcion;
+    quitarTrasPreguntar(QStringLiteral("¿Quitar el diagnóstico ") + nombre + QStringLiteral("?"),
+                        QStringLiteral("Se borra el diagnóstico de la ficha."),
+                        [repo, diagnosticoId]() { return repo->borrarDiagnostico(diagnosticoId); });
 }
 
 void ResidenteScreen::editar()

@@ -56,9 +56,9 @@ public:
     void egresar();
     void reingresar();
     void editarContacto(std::optional<ContactoModel> contacto);
-    void quitarContacto(const QString &id);
+    void quitarContacto(const ContactoModel &contacto);
     void agregarDiagnostico();
-    void quitarDiagnostico(const QString &id);
+    void quitarDiagnostico(const DiagnosticoModel &diagnostico);
     void editar();
     void abrirCuenta();
 
@@ -72,6 +72,8 @@ private:
     // Runs a change: on success the record is read again; a failed request says why while the page
     // is shown.
     void cambiar(std::function<QCoro::Task<>()> pedido, QString siFalla = {});
+    // Asks `titulo` (a delete, naming what goes) and runs `pedido` through cambiar() only when confirmed.
+    void quitarTrasPreguntar(const QString &titulo, const QString &texto, std::function<QCoro::Task<>()> pedido);
     void releer();
 
     QString id_;

@@ -267,6 +267,11 @@ GrillaResidentes::GrillaResidentes(const ModeloLista<ResidenteModel> *modelo, QW
     ajustar();
 }
 
+void GrillaResidentes::setMargenInferior(int margen)
+{
+    setViewportMargins(16 - kSeparacion / 2, 8, 16 - kSeparacion / 2, margen);
+}
+
 int GrillaResidentes::columnasPara(int ancho)
 {
     return std::clamp(ancho / kAnchoColumna, 1, 4);
@@ -299,7 +304,7 @@ ResidentesScreen::ResidentesScreen(QWidget *parent)
                        auto *b = new QPushButton(QStringLiteral("Nuevo residente"));
                        b->setObjectName(QStringLiteral("nuevoResidente"));
                        b->setProperty("class", QStringLiteral("primary"));
-                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("person"), Qt::white, 20)));
+                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("person_add"), Qt::white, 20)));
                        return b;
                    }()},
                   parent),
@@ -314,6 +319,7 @@ ResidentesScreen::ResidentesScreen(QWidget *parent)
     busqueda_ = new QLineEdit;
     busqueda_->setObjectName(QStringLiteral("busquedaResidentes"));
     busqueda_->setPlaceholderText(QStringLiteral("Buscar por nombre o DNI..."));
+    busqueda_->setAccessibleName(QStringLiteral("Buscar residentes"));
     busqueda_->setMaximumWidth(420);
     busqueda_->setClearButtonEnabled(true);
     busqueda_->addAction(QIcon(iconoPixmap(QStringLiteral("search"), QColor::fromRgba(AppColors::muted), 20)),
@@ -323,7 +329,7 @@ ResidentesScreen::ResidentesScreen(QWidget *parent)
     auto *activos = segmento(QStringLiteral("Activos"), "segmentoActivos");
     activos->setIcon(QIcon(iconoPixmap(QStringLiteral("home"), QColor::fromRgba(AppColors::purple), 18)));
     auto *egresados = segmento(QStringLiteral("Egresados"), "segmentoEgresados");
-    egresados->setIcon(QIcon(iconoPixmap(QStringLiteral("refresh"), QColor::fromRgba(AppColors::purple), 18)));
+    egresados->setIcon(QIcon(iconoPixmap(QStringLiteral("history"), QColor::fromRgba(AppColors::purple), 18)));
     activos_ = activos;
     egresados_ = egresados;
     auto *grupo = new QButtonGroup(this);
@@ -387,7 +393,10 @@ void ResidentesScreen::mostrarEleccion(bool egresados)
 void ResidentesScreen::mostrarUsuario()
 {
     const std::optional<UserModel> u = usuarioActual();
-    nuevo_->setVisible(u && u->hasPermission(QStringLiteral("modificar_clientes")));
+    const bool puede = u && u->hasPermission(QStringLiteral("modificar_clientes"));
+    nuevo_->setVisible(puede);
+    // The last cards scroll clear of the floating "Nuevo residente".
+    grilla_->setMargenInferior(puede ? nuevo_->sizeHint().height() + 2 * 16 : 0);
 }
 
 void ResidentesScreen::_buscar(const QString &texto)

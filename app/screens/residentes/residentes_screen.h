@@ -87,6 +87,8 @@ public:
 
     static int columnasPara(int ancho);
     int columnas() const { return columnas_; }
+    // Room under the last row (for a floating button over the grid), so that no card stays under it.
+    void setMargenInferior(int margen);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,4 +1,5 @@
 #include "screens/residentes/signos_vitales.h"
+#include "core/formato.h"
 
 #include "core/theme/app_theme.h"
 #include "core/async.h"
@@ -59,7 +60,7 @@ QList<ChipSigno> FilaSigno::chips(const SignoVitalModel &s)
         c << ChipSigno {QStringLiteral("favorite_border"), QString::number(*s.pulso) + QStringLiteral(" lpm"),
                         *s.pulso > 100 || *s.pulso < 50};
     if (s.temperatura)
-        c << ChipSigno {QStringLiteral("thermostat"), QString::number(*s.temperatura, 'f', 1) + QStringLiteral(" °C"),
+        c << ChipSigno {QStringLiteral("thermostat"), decimal(*s.temperatura, 1) + QStringLiteral(" °C"),
                         *s.temperatura >= 37.5 || *s.temperatura < 35.5};
     if (s.saturacion)
         c << ChipSigno {QStringLiteral("air"), QStringLiteral("Sat ") + QString::number(*s.saturacion) + QLatin1Char('%'),
@@ -68,7 +69,7 @@ QList<ChipSigno> FilaSigno::chips(const SignoVitalModel &s)
         c << ChipSigno {QStringLiteral("water_drop"), QStringLiteral("Gluc ") + QString::number(*s.glucemia) + QStringLiteral(" mg/dl"),
                         *s.glucemia > 180 || *s.glucemia < 70};
     if (s.pesoKg)
-        c << ChipSigno {QStringLiteral("monitor_weight"), QString::number(*s.pesoKg, 'f', 1) + QStringLiteral(" kg"), false};
+        c << ChipSigno {QStringLiteral("monitor_weight"), decimal(*s.pesoKg, 1) + QStringLiteral(" kg"), false};
     return c;
 }
 
@@ -99,16 +100,11 @@ FilaSigno::FilaSigno(const SignoVitalModel &s, QWidget *parent) : QFrame(parent)
 
 // ---- dialog ----
 
-FormSignos::FormSignos(const QString &residenteId, QWidget *parent) : QDialog(parent), residenteId_(residenteId)
+FormSignos::FormSignos(const QString &residenteId, QWidget *parent)
+    : MarcoDialogo(QStringLiteral("Cargar control"), parent), residenteId_(residenteId)
 {
     setObjectName(QStringLiteral("FormSignos"));
-    setWindowTitle(QStringLiteral("Cargar control"));
-    auto *exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(24, 20, 24, 16);
-    exterior->setSpacing(12);
-    auto *titulo = new QLabel(QStringLiteral("Cargar control"));
-    AppTheme::darRol(titulo, QStringLiteral("tituloDialogo"));
-    exterior->addWidget(titulo);
+    QVBoxLayout *exterior = cuerpo();
 
     // The fields scroll when the window is too low for them.
     auto *scroll = new QScrollArea;
@@ -158,20 +154,10 @@ FormSignos::FormSignos(const QString &residenteId, QWidget *parent) : QDialog(pa
     scroll->setMinimumWidth(460 + scroll->verticalScrollBar()->sizeHint().width() + 8);
     exterior->addWidget(scroll, 1);
 
-    auto *botones = new QHBoxLayout;
-    botones->addStretch(1);
-    cancelar_ = new QPushButton(QStringLiteral("Cancelar"));
-    cancelar_->setObjectName(QStringLiteral("cancelarSignos"));
-    cancelar_->setProperty("class", QStringLiteral("text"));
-    guardar_ = new QPushButton(QStringLiteral("Guardar"));
-    guardar_->setObjectName(QStringLiteral("guardarSignos"));
-    guardar_->setProperty("class", QStringLiteral("primary"));
-    for (QPushButton *b : {cancelar_, guardar_}) {
-        b->setAutoDefault(false);
-        botones->addWidget(b);
-    }
-    exterior->addLayout(botones);
-    connect(cancelar_, &QPushButton::clicked, this, &QDialog::reject);
+    const QList<QPushButton *> botones = acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelarSignos"},
+                                                   {QStringLiteral("Guardar"), Confirmar, "guardarSignos"}});
+    cancelar_ = botones.first();
+    guardar_ = botones.last();
     connect(guardar_, &QPushButton::clicked, this, &FormSignos::_guardar);
     resize(560, 640);
 }

@@ -4,6 +4,7 @@
 // posts a new control. The marks only warn: no value is refused.
 
 #include "core/state/state.h"
+#include "core/widgets/dialogo.h"
 #include "models/quelvara_model.h"
 #include "services/quelvara_cuerpos.h"
 
@@ -38,7 +39,7 @@ public:
     static QList<ChipSigno> chips(const SignoVitalModel &s);
 };
 
-class FormSignos : public QDialog
+class FormSignos : public MarcoDialogo
 {
     Q_OBJECT
 public:

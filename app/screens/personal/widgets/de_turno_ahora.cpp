@@ -37,7 +37,7 @@ DeTurnoAhora::Bloque::Bloque(const QString &titulo, const TurnoAhoraModel &turno
     titulo_->setTextFormat(Qt::PlainText);
     AppTheme::darRol(titulo_, QStringLiteral("negrita"));
     // The shift's own colour, as the service keeps it.
-    titulo_->setStyleSheet(QStringLiteral("color: %1;").arg(color_.name()));
+    titulo_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::legible(color_).name()));
     franja_ = new QLabel(turno.franja.nombre + QStringLiteral(" · ") + turno.franja.horario());
     franja_->setObjectName(QStringLiteral("bloqueFranja"));
     franja_->setTextFormat(Qt::PlainText);

@@ -12,7 +12,6 @@
 #include "core/widgets/vista_lista.h"
 #include "providers/personal_providers.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,17 +170,15 @@ std::optional<QTime> Franjas::leerHora(const QString &texto)
     return QTime(h, m);
 }
 
-Franjas::Franjas(QList<FranjaModel> franjas, QWidget *parent) : QDialog(parent), _franjas(std::move(franjas))
+Franjas::Franjas(QList<FranjaModel> franjas, QWidget *parent)
+    : MarcoDialogo(QStringLiteral("Horarios de los turnos"), parent), _franjas(std::move(franjas))
 {
     setObjectName(QStringLiteral("Franjas"));
-    setWindowTitle(QStringLiteral("Horarios de los turnos"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(420);
-    auto *col = new QVBoxLayout(this);
+    QVBoxLayout *col = cuerpo();
     col->setSpacing(8);
-    auto *titulo = AppTheme::label(QStringLiteral("Horarios de los turnos"), TextRole::Title);
-    col->addWidget(titulo);
     filas_ = new ModeloLista<FranjaModel>([](const FranjaModel &f) { return f.id; }, &filaDe, this);
     auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
     tarjetas->setObjectName(QStringLiteral("listaFranjas"));
@@ -216,11 +213,7 @@ Franjas::Franjas(QList<FranjaModel> franjas, QWidget *parent) : QDialog(parent),
     col->addWidget(agregar, 0, Qt::AlignLeft);
     error_ = lineaRoja(QStringLiteral("errorFranjas"));
     col->addWidget(error_);
-    auto *botones = new QDialogButtonBox;
-    auto *listo = botones->addButton(QStringLiteral("Listo"), QDialogButtonBox::AcceptRole);
-    listo->setObjectName(QStringLiteral("listo"));
-    connect(listo, &QPushButton::clicked, this, &QDialog::accept);
-    col->addWidget(botones);
+    acciones({{QStringLiteral("Listo"), Primaria, "listo"}});
     dibujar();
 }
 
@@ -279,23 +272,15 @@ QCoro::Task<> Franjas::_editar(std::optional<FranjaModel> franja)
 QCoro::Task<> Franjas::_borrar(FranjaModel franja)
 {
     QPointer<Franjas> self(this);
-    auto *pregunta = new QDialog(this);
+    auto *pregunta = new MarcoDialogo(QStringLiteral("¿Borrar el turno ") + franja.nombre + QStringLiteral("?"), this);
     pregunta->setObjectName(QStringLiteral("confirmarBorrarFranja"));
-    pregunta->setWindowModality(Qt::WindowModal);
-    pregunta->setWindowTitle(QStringLiteral("¿Borrar el turno ") + franja.nombre + QStringLiteral("?"));
-    auto *col = new QVBoxLayout(pregunta);
-    col->addWidget(AppTheme::label(pregunta->windowTitle(), TextRole::Title));
     auto *texto = new QLabel(QStringLiteral("Se borran también las asignaciones de ese turno en la grilla."));
     texto->setWordWrap(true);
-    col->addWidget(texto);
-    auto *botones = new QDialogButtonBox;
-    auto *volver = botones->addButton(QStringLiteral("Volver"), QDialogButtonBox::RejectRole);
-    auto *borrar = botones->addButton(QStringLiteral("Borrar"), QDialogButtonBox::AcceptRole);
-    volver->setObjectName(QStringLiteral("volver"));
-    borrar->setObjectName(QStringLiteral("borrar"));
-    connect(botones, &QDialogButtonBox::accepted, pregunta, &QDialog::accept);
-    connect(botones, &QDialogButtonBox::rejected, pregunta, &QDialog::reject);
-    col->addWidget(botones);
+    pregunta->cuerpo()->addWidget(texto);
+    pregunta->acciones({{QStringLiteral("Volver"), MarcoDialogo::Cancelar, "volver"},
+                        {QStringLiteral("Borrar"), MarcoDialogo::Primaria, "borrar"}});
+    // A delete is never the default: Enter on the question does not confirm it.
+    pregunta->primaria()->setDefault(false);
     const int r = co_await abrirDialogo(pregunta);
     if (!self)
         co_return;
@@ -338,24 +323,22 @@ QCoro::Task<> Franjas::_recargar()
 // ---- edit dialog ----
 
 EditorFranja::EditorFranja(const std::optional<FranjaModel> &franja, QColor color, QWidget *parent)
-    : QDialog(parent),
+    : MarcoDialogo(franja ? QStringLiteral("Editar turno") : QStringLiteral("Nuevo turno"), parent),
       inicio_(franja ? franja->horaInicio : QStringLiteral("08:00")),
       fin_(franja ? franja->horaFin : QStringLiteral("16:00")),
       color_(color)
 {
     setObjectName(QStringLiteral("EditorFranja"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(franja ? QStringLiteral("Editar turno") : QStringLiteral("Nuevo turno"));
     setMinimumWidth(360);
-    auto *col = new QVBoxLayout(this);
-    col->setSpacing(12);
-    col->addWidget(AppTheme::label(windowTitle(), TextRole::Title));
+    QVBoxLayout *col = cuerpo();
     auto *etiqueta = new QLabel(QStringLiteral("Nombre"));
     etiqueta->setObjectName(QStringLiteral("campoEtiqueta"));
     col->addWidget(etiqueta);
     nombre_ = new QLineEdit(franja ? franja->nombre : QString());
     nombre_->setObjectName(QStringLiteral("nombreFranja"));
     nombre_->setPlaceholderText(QStringLiteral("Ej.: Mañana, Noche, Franquero"));
+    nombre_->setAccessibleName(QStringLiteral("Nombre"));
     col->addWidget(nombre_);
 
     auto *horas = new QHBoxLayout;
@@ -395,14 +378,7 @@ EditorFranja::EditorFranja(const std::optional<FranjaModel> &franja, QColor colo
     error_ = lineaRoja(QStringLiteral("errorHora"));
     col->addWidget(error_);
 
-    auto *botones = new QDialogButtonBox;
-    auto *cancelar = botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    auto *guardar = botones->addButton(QStringLiteral("Guardar"), QDialogButtonBox::AcceptRole);
-    cancelar->setObjectName(QStringLiteral("cancelar"));
-    guardar->setObjectName(QStringLiteral("guardar"));
-    connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    col->addWidget(botones);
+    acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelar"}, {QStringLiteral("Guardar"), Primaria, "guardar"}});
     mostrar();
     nombre_->setFocus();
 }
@@ -460,21 +436,14 @@ QCoro::Task<> EditorFranja::elegirHora(bool inicio)
 
 QCoro::Task<std::optional<QTime>> EditorFranja::hora(QWidget *parent, QTime inicial)
 {
-    auto *dialogo = new QDialog(parent);
+    auto *dialogo = new MarcoDialogo(QStringLiteral("Elegí la hora"), parent);
     dialogo->setObjectName(QStringLiteral("selectorHora"));
-    dialogo->setWindowModality(Qt::WindowModal);
-    dialogo->setWindowTitle(QStringLiteral("Elegí la hora"));
-    auto *col = new QVBoxLayout(dialogo);
     auto *campo = new QTimeEdit(inicial);
     campo->setObjectName(QStringLiteral("hora"));
+    campo->setAccessibleName(QStringLiteral("Hora"));
     campo->setDisplayFormat(QStringLiteral("HH:mm"));
-    col->addWidget(campo);
-    auto *botones = new QDialogButtonBox;
-    botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    botones->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("aceptar"));
-    QObject::connect(botones, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
-    QObject::connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
-    col->addWidget(botones);
+    dialogo->cuerpo()->addWidget(campo);
+    dialogo->acciones({{QStringLiteral("Cancelar")}, {QStringLiteral("Aceptar"), MarcoDialogo::Primaria, "aceptar"}});
     QPointer<QDialog> guardia(dialogo);
     const int r = co_await abrirDialogo(dialogo, campo);
     std::optional<QTime> elegida;

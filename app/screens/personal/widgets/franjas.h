@@ -9,6 +9,7 @@
 // A definition without a readable colour shows in purple.
 
 #include "core/state/state.h"
+#include "core/widgets/dialogo.h"
 #include "models/personal_model.h"
 
 #include <QColor>
@@ -55,7 +56,7 @@ struct Ficha
     static QString ayuda(const FranjaModel &franja);
 };
 
-class Franjas : public QDialog
+class Franjas : public MarcoDialogo
 {
     Q_OBJECT
 public:
@@ -89,7 +90,7 @@ private:
 };
 
 // The edit dialog of one definition; public for the tests that drive it.
-class EditorFranja : public QDialog
+class EditorFranja : public MarcoDialogo
 {
     Q_OBJECT
 public:

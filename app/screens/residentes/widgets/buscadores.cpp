@@ -34,28 +34,18 @@ QPixmap icono(const QString &nombre, const QWidget *w)
 // Buscador
 
 Buscador::Buscador(Config config, state::Container &container, QWidget *parent)
-    : QDialog(parent), config_(std::move(config)), container_(&container)
+    : MarcoDialogo(config.titulo, parent), config_(std::move(config)), container_(&container)
 {
     setObjectName(QStringLiteral("buscador"));
-    setWindowTitle(config_.titulo);
     setMaximumSize(560, 620);
     resize(560, 620);
-
-    auto *columna = new QVBoxLayout(this);
-    columna->setContentsMargins(24, 24, 24, 12);
-    columna->setSpacing(12);
-
-    auto *titulo = new QLabel(config_.titulo, this);
-    titulo->setObjectName(QStringLiteral("buscadorTitulo"));
-    QFont grande = titulo->font();
-    grande.setPixelSize(22);
-    titulo->setFont(grande);
-    columna->addWidget(titulo);
+    QVBoxLayout *columna = cuerpo();
 
     auto *filaCampo = new QHBoxLayout;
     campo_ = new QLineEdit(this);
     campo_->setObjectName(QStringLiteral("buscadorCampo"));
     campo_->setPlaceholderText(config_.pista);
+    campo_->setAccessibleName(config_.titulo);
     campo_->addAction(QIcon(icono(QStringLiteral("search"), this)), QLineEdit::LeadingPosition);
     connect(campo_, &QLineEdit::textChanged, this, &Buscador::alEscribir);
     filaCampo->addWidget(campo_, 1);
@@ -91,14 +81,7 @@ Buscador::Buscador(Config config, state::Container &container, QWidget *parent)
     connect(lista_, &VistaLista::activada, this, [this](int fila) { elegir(modelo_->fila(fila)); });
     columna->addWidget(lista_, 1);
 
-    auto *pie = new QHBoxLayout;
-    pie->addStretch(1);
-    auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
-    cerrar->setProperty("class", "text");
-    cerrar->setAutoDefault(false);
-    connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
-    pie->addWidget(cerrar);
-    columna->addLayout(pie);
+    acciones({{QStringLiteral("Cerrar")}});
 
     // Closing ends the state: the pending pause goes, and late replies are ignored.
     connect(this, &QDialog::finished, this, [this]() {

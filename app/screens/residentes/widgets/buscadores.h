@@ -12,6 +12,7 @@
 //     if (!self || !d) co_return;
 
 #include "core/state/state.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/modelo_lista.h"
 #include "models/quelvara_model.h"
 
@@ -36,7 +37,7 @@ class VistaLista;
 
 // The generic search dialog; its entries travel as std::any (see elegirConBuscador for the typed
 // form).
-class Buscador : public QDialog
+class Buscador : public MarcoDialogo
 {
     Q_OBJECT
 public:

@@ -14,46 +14,11 @@
 
 namespace {
 
-QPushButton *botonDialogo(const QString &texto, const QString &clase, const char *nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QLatin1String(nombre));
-    b->setProperty("class", clase);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Shows `d` window-modal, focuses `foco` and waits; true when accepted. The dialog goes afterwards.
 QCoro::Task<bool> mostrar(QPointer<QDialog> d, QWidget *foco)
 {
     const int r = co_await abrirDialogo(d, foco);
     co_return d && r == QDialog::Accepted;
-}
-
-// The dialog's column with its title; `fin` adds the two answers below what the caller put in.
-QVBoxLayout *marco(QDialog *d, const QString &titulo, const char *nombre, int ancho)
-{
-    d->setObjectName(QLatin1String(nombre));
-    d->setWindowTitle(titulo);
-    d->setMinimumWidth(ancho);
-    auto *col = new QVBoxLayout(d);
-    col->setContentsMargins(24, 20, 24, 16);
-    col->setSpacing(12);
-    col->addWidget(dialogos::titulo(titulo, d));
-    return col;
-}
-
-void fin(QDialog *d, QVBoxLayout *col, const QString &no, const QString &si, const QString &claseSi)
-{
-    auto *fila = new QHBoxLayout;
-    fila->addStretch(1);
-    auto *volver = botonDialogo(no, QStringLiteral("text"), "dialogoCancelar", d);
-    QObject::connect(volver, &QPushButton::clicked, d, &QDialog::reject);
-    auto *ok = botonDialogo(si, claseSi, "dialogoConfirmar", d);
-    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-    fila->addWidget(volver);
-    fila->addWidget(ok);
-    col->addLayout(fila);
 }
 
 } // namespace
@@ -68,15 +33,16 @@ void ponerAyuda(CampoTexto *campo, const QString &ayuda)
 
 DialogoTexto::DialogoTexto(const QString &titulo, const QString &etiqueta, const QString &ayuda,
                            const QString &accion, QWidget *parent)
-    : QDialog(parent)
+    : MarcoDialogo(titulo, parent)
 {
-    QVBoxLayout *col = marco(this, titulo, "dialogoTexto", 400);
+    setObjectName(QStringLiteral("dialogoTexto"));
+    setMinimumWidth(400);
     campo_ = new CampoTexto(etiqueta);
     campo_->setObjectName(QStringLiteral("campoDialogo"));
     if (!ayuda.isEmpty())
         ponerAyuda(campo_, ayuda);
-    col->addWidget(campo_);
-    fin(this, col, QStringLiteral("Cancelar"), accion, QStringLiteral("primary"));
+    cuerpo()->addWidget(campo_);
+    acciones({{QStringLiteral("Cancelar"), Cancelar, "dialogoCancelar"}, {accion, Primaria, "dialogoConfirmar"}});
 }
 
 QCoro::Task<std::optional<QString>> DialogoTexto::pedir(QWidget *parent, QString titulo, QString etiqueta,
@@ -92,15 +58,18 @@ QCoro::Task<std::optional<QString>> DialogoTexto::pedir(QWidget *parent, QString
 
 DialogoConfirmar::DialogoConfirmar(const QString &titulo, const QString &texto, const QString &no,
                                    const QString &si, QWidget *parent)
-    : QDialog(parent)
+    : MarcoDialogo(titulo, parent)
 {
-    QVBoxLayout *col = marco(this, titulo, "dialogoConfirmar", 380);
+    setObjectName(QStringLiteral("dialogoConfirmar"));
+    setMinimumWidth(380);
     auto *t = new QLabel(texto);
     t->setObjectName(QStringLiteral("dialogoTexto"));
     t->setTextFormat(Qt::PlainText);
     t->setWordWrap(true);
-    col->addWidget(t);
-    fin(this, col, no, si, QStringLiteral("text"));
+    cuerpo()->addWidget(t);
+    acciones({{no, Cancelar, "dialogoCancelar"}, {si, Primaria, "dialogoConfirmar"}});
+    // What cannot be undone is never the default: Enter on the question does not confirm it.
+    primaria()->setDefault(false);
 }
 
 QCoro::Task<bool> DialogoConfirmar::pedir(QWidget *parent, QString titulo, QString texto, QString no, QString si)

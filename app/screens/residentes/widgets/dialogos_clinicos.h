@@ -4,6 +4,8 @@
 // study). Both are window-modal over the page and awaited; dismissing one counts as its first
 // answer.
 
+#include "core/widgets/dialogo.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -13,7 +15,7 @@
 
 class CampoTexto;
 
-class DialogoTexto : public QDialog
+class DialogoTexto : public MarcoDialogo
 {
     Q_OBJECT
 public:
@@ -31,7 +33,7 @@ private:
     CampoTexto *campo_;
 };
 
-class DialogoConfirmar : public QDialog
+class DialogoConfirmar : public MarcoDialogo
 {
     Q_OBJECT
 public:

@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -37,18 +36,10 @@ QLabel *notaGris(const QString &texto)
     return l;
 }
 
-// "Cancelar" rejects, the filled button accepts.
-QDialogButtonBox *botones(QDialog *d, const QString &aceptar, const char *nombre)
+// "Cancelar" rejects, the filled button accepts and is the default.
+void botones(MarcoDialogo *d, const QString &aceptar, const char *nombre)
 {
-    auto *caja = new QDialogButtonBox;
-    auto *cancelar = caja->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    cancelar->setProperty("class", QStringLiteral("text"));
-    auto *ok = caja->addButton(aceptar, QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QLatin1String(nombre));
-    ok->setProperty("class", QStringLiteral("primary"));
-    QObject::connect(caja, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(caja, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    return caja;
+    d->acciones({{QStringLiteral("Cancelar")}, {aceptar, MarcoDialogo::Primaria, nombre}});
 }
 
 // Shows `d` window-modal and waits for it; true when accepted. The dialog goes afterwards.
@@ -72,14 +63,11 @@ QString etiquetaMotivo(const std::optional<QString> &motivo)
 
 // ---- bed ----
 
-DialogoCama::DialogoCama(const MapaCamasModel &mapa, bool tieneCama, QWidget *parent) : QDialog(parent)
+DialogoCama::DialogoCama(const MapaCamasModel &mapa, bool tieneCama, QWidget *parent)
+    : MarcoDialogo(QStringLiteral("Elegí la cama"), parent)
 {
     setObjectName(QStringLiteral("dialogoCama"));
-    setWindowTitle(QStringLiteral("Elegí la cama"));
-    auto *col = new QVBoxLayout(this);
-    auto *titulo = new QLabel(QStringLiteral("Elegí la cama"));
-    AppTheme::darRol(titulo, QStringLiteral("tituloDialogo"));
-    col->addWidget(titulo);
+    QVBoxLayout *col = MarcoDialogo::cuerpo();
     if (tieneCama) {
         valores_ << std::nullopt;
         textos_ << QStringLiteral("Sacarlo de la cama");
@@ -106,6 +94,8 @@ DialogoCama::DialogoCama(const MapaCamasModel &mapa, bool tieneCama, QWidget *pa
         nota_->setObjectName(QStringLiteral("notaSinCamas"));
         col->addWidget(nota_);
     }
+    acciones({{QStringLiteral("Cancelar")}});
+    setMinimumWidth(360);
 }
 
 QStringList DialogoCama::opciones() const
@@ -137,14 +127,11 @@ QCoro::Task<std::optional<std::optional<QString>>> DialogoCama::pedir(QWidget *p
 
 // ---- discharge ----
 
-DialogoEgreso::DialogoEgreso(QDate hoy, QWidget *parent) : QDialog(parent), valor_ {hoy, QStringLiteral("alta")}
+DialogoEgreso::DialogoEgreso(QDate hoy, QWidget *parent)
+    : MarcoDialogo(QStringLiteral("Registrar egreso"), parent), valor_ {hoy, QStringLiteral("alta")}
 {
     setObjectName(QStringLiteral("dialogoEgreso"));
-    setWindowTitle(QStringLiteral("Registrar egreso"));
-    auto *col = new QVBoxLayout(this);
-    auto *titulo = new QLabel(QStringLiteral("Registrar egreso"));
-    AppTheme::darRol(titulo, QStringLiteral("tituloDialogo"));
-    col->addWidget(titulo);
+    QVBoxLayout *col = cuerpo();
 
     auto *etiqueta = new QLabel(QStringLiteral("Motivo"));
     etiqueta->setObjectName(QStringLiteral("campoEtiqueta"));
@@ -172,7 +159,7 @@ DialogoEgreso::DialogoEgreso(QDate hoy, QWidget *parent) : QDialog(parent), valo
     fecha_->setObjectName(QStringLiteral("fechaEgreso"));
     col->addWidget(fecha_);
     col->addWidget(notaGris(QStringLiteral("Se libera la cama y queda en Egresados con toda su historia.")));
-    col->addWidget(botones(this, QStringLiteral("Registrar egreso"), "confirmarEgreso"));
+    botones(this, QStringLiteral("Registrar egreso"), "confirmarEgreso");
     setMinimumWidth(380);
 }
 
@@ -189,15 +176,10 @@ QCoro::Task<std::optional<DialogoEgreso::Egreso>> DialogoEgreso::pedir(QWidget *
 // ---- contact ----
 
 DialogoContacto::DialogoContacto(const std::optional<ContactoModel> &contacto, bool primero, QWidget *parent)
-    : QDialog(parent)
+    : MarcoDialogo(contacto ? QStringLiteral("Editar familiar") : QStringLiteral("Nuevo familiar"), parent)
 {
     setObjectName(QStringLiteral("dialogoContacto"));
-    const QString titulo = contacto ? QStringLiteral("Editar familiar") : QStringLiteral("Nuevo familiar");
-    setWindowTitle(titulo);
-    auto *col = new QVBoxLayout(this);
-    auto *t = new QLabel(titulo);
-    AppTheme::darRol(t, QStringLiteral("tituloDialogo"));
-    col->addWidget(t);
+    QVBoxLayout *col = MarcoDialogo::cuerpo();
     nombre_ = new CampoTexto(QStringLiteral("Nombre y apellido *"));
     vinculo_ = new CampoTexto(QStringLiteral("Vínculo"));
     telefono_ = new CampoTexto(QStringLiteral("Teléfono"), OpcionesCampoTexto {.teclado = Teclado::Telefono});
@@ -219,11 +201,11 @@ DialogoContacto::DialogoContacto(const std::optional<ContactoModel> &contacto, b
     responsable_->setChecked(contacto ? contacto->responsable : primero);
     col->addWidget(responsable_);
     col->addWidget(notaGris(QStringLiteral("Contacto principal y a quien se le cobra")));
-    col->addWidget(botones(this, QStringLiteral("Guardar"), "guardarContacto"));
+    botones(this, QStringLiteral("Guardar"), "guardarContacto");
     setMinimumWidth(420);
 }
 
-CuerpoContacto DialogoContacto::cuerpo() const
+CuerpoContacto DialogoContacto::datos() const
 {
     return CuerpoContacto {.nombre = nombre_->text().trimmed(),
                            .vinculo = textoONull(vinculo_->text()),
@@ -240,7 +222,7 @@ QCoro::Task<std::optional<CuerpoContacto>> DialogoContacto::pedir(QWidget *paren
     const bool ok = co_await mostrarYEsperar(d);
     std::optional<CuerpoContacto> r;
     if (ok && d && !d->nombre_->text().trimmed().isEmpty())
-        r = d->cuerpo();
+        r = d->datos();
     if (d)
         d->deleteLater();
     co_return r;

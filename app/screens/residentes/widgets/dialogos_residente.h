@@ -6,6 +6,8 @@
 #include "models/quelvara_model.h"
 #include "services/quelvara_cuerpos.h"
 
+#include "core/widgets/dialogo.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -21,7 +23,7 @@ class QComboBox;
 class QLabel;
 
 // The free beds of a fresh map, and "Sacarlo de la cama" when the resident has a bed.
-class DialogoCama : public QDialog
+class DialogoCama : public MarcoDialogo
 {
     Q_OBJECT
 public:
@@ -46,7 +48,7 @@ private:
 };
 
 // The discharge: a reason of the fixed table and a date no later than today.
-class DialogoEgreso : public QDialog
+class DialogoEgreso : public MarcoDialogo
 {
     Q_OBJECT
 public:
@@ -71,13 +73,13 @@ private:
 };
 
 // A family contact; a new one starts "Responsable" when the resident has no contacts yet.
-class DialogoContacto : public QDialog
+class DialogoContacto : public MarcoDialogo
 {
     Q_OBJECT
 public:
     DialogoContacto(const std::optional<ContactoModel> &contacto, bool primero, QWidget *parent = nullptr);
 
-    CuerpoContacto cuerpo() const;
+    CuerpoContacto datos() const;
     QCheckBox *responsable() const { return responsable_; }
     CampoTexto *nombre() const { return nombre_; }
 

@@ -5,6 +5,7 @@
 #include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/campos.h"
+#include "core/formato.h"
 #include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
@@ -43,15 +44,11 @@ void marcar(QButtonGroup *grupo, const QString &clave)
 } // namespace
 
 FormIncidencia::FormIncidencia(const QString &residenteId, QWidget *parent)
-    : QDialog(parent), residenteId_(residenteId)
+    : MarcoDialogo(QStringLiteral("Registrar incidencia"), parent), residenteId_(residenteId)
 {
     setObjectName(QStringLiteral("FormIncidencia"));
-    setWindowTitle(QStringLiteral("Registrar incidencia"));
     setFixedWidth(480);
-    auto *exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(24, 20, 24, 16);
-    exterior->setSpacing(12);
-    exterior->addWidget(dialogos::titulo(QStringLiteral("Registrar incidencia"), this));
+    QVBoxLayout *exterior = cuerpo();
 
     auto *contenido = new QWidget;
     auto *col = new QVBoxLayout(contenido);
@@ -120,8 +117,9 @@ FormIncidencia::FormIncidencia(const QString &residenteId, QWidget *parent)
     desplazable_->setMinimumHeight(qMin(contenido->sizeHint().height() + 56, 560));
     exterior->addWidget(desplazable_, 1);
 
-    guardar_ = dialogos::acciones(this, exterior, QStringLiteral("Guardar"), [this]() { guardar(); });
-    guardar_->setObjectName(QStringLiteral("guardarIncidencia"));
+    guardar_ = acciones({{QStringLiteral("Cancelar")}, {QStringLiteral("Guardar"), Confirmar, "guardarIncidencia"}})
+                       .last();
+    connect(guardar_, &QPushButton::clicked, this, [this]() { guardar(); });
 }
 
 void FormIncidencia::setTipo(const QString &tipo)
@@ -175,7 +173,7 @@ void FormIncidencia::elegirFotos()
             co_return;
         self->elegidas_ = elegidas;
         self->subidas_.clear();
-        self->fotos_->setText(QString::number(elegidas.size()) + QStringLiteral(" foto(s) elegidas"));
+        self->fotos_->setText(cantidad(elegidas.size(), QStringLiteral("foto elegida"), QStringLiteral("fotos elegidas")));
     });
 }
 

@@ -6,6 +6,7 @@
 // sends only the photos that did not go.
 
 #include "core/platform/app_services.h"
+#include "core/widgets/dialogo.h"
 
 #include <QDialog>
 #include <QList>
@@ -23,7 +24,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 
-class FormIncidencia : public QDialog
+class FormIncidencia : public MarcoDialogo
 {
     Q_OBJECT
 public:

@@ -1,5 +1,4 @@
 #include "screens/residentes/widgets/pedir_unidades.h"
-
 #include "core/theme/app_theme.h"
 #include "core/form_values.h"
 #include "core/formato.h"
@@ -17,20 +16,12 @@
 
 #include <cmath>
 
-DialogoUnidades::DialogoUnidades(const QString &medicamento, QWidget *parent) : QDialog(parent)
+DialogoUnidades::DialogoUnidades(const QString &medicamento, QWidget *parent)
+    : MarcoDialogo(QStringLiteral("Reponer ") + medicamento, parent)
 {
     setObjectName(QStringLiteral("dialogoUnidades"));
-    const QString titulo = QStringLiteral("Reponer ") + medicamento;
-    setWindowTitle(titulo);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 20, 24, 16);
-    col->setSpacing(12);
-    auto *t = new QLabel(titulo);
-    t->setObjectName(QStringLiteral("tituloDialogo"));
-    t->setTextFormat(Qt::PlainText);
-    t->setWordWrap(true);
-    AppTheme::darRol(t, QStringLiteral("tituloDialogo"));
-    col->addWidget(t);
+    titulo()->setTextFormat(Qt::PlainText);
+    QVBoxLayout *col = cuerpo();
 
     campo_ = new CampoTexto(QStringLiteral("Unidades que llegaron"), OpcionesCampoTexto {.teclado = Teclado::Numero});
     campo_->setObjectName(QStringLiteral("campoUnidades"));
@@ -45,22 +36,12 @@ DialogoUnidades::DialogoUnidades(const QString &medicamento, QWidget *parent) : 
     error_->hide();
     col->addWidget(error_);
 
-    auto *botones = new QHBoxLayout;
-    botones->addStretch(1);
-    cancelar_ = new QPushButton(QStringLiteral("Cancelar"));
-    cancelar_->setObjectName(QStringLiteral("cancelarUnidades"));
-    cancelar_->setProperty("class", QStringLiteral("text"));
-    sumar_ = new QPushButton(QStringLiteral("Sumar"));
-    sumar_->setObjectName(QStringLiteral("sumarUnidades"));
-    sumar_->setProperty("class", QStringLiteral("primary"));
+    const QList<QPushButton *> botones = acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelarUnidades"},
+                                                   {QStringLiteral("Sumar"), Confirmar, "sumarUnidades"}});
+    cancelar_ = botones.first();
+    sumar_ = botones.last();
     // The return key in the field confirms nothing: no button is the dialog's default.
-    for (QPushButton *b : {cancelar_, sumar_}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        botones->addWidget(b);
-    }
-    col->addLayout(botones);
-    connect(cancelar_, &QPushButton::clicked, this, &QDialog::reject);
+    sumar_->setDefault(false);
     connect(sumar_, &QPushButton::clicked, this, &DialogoUnidades::confirmar);
     connect(campo_, &CampoTexto::textChanged, error_, &QWidget::hide);
     setMinimumWidth(360);
@@ -96,5 +77,5 @@ QString _n(double valor)
 {
     if (valor == std::round(valor))
         return QString::number(qint64(std::round(valor)));
-    return QString::number(valor, 'f', 1);
+    return decimal(valor, 1);
 }

@@ -3,6 +3,8 @@
 // "Cancelar" / "Sumar". Only "Sumar" confirms (the return key does not); a text that is not a number
 // above 0 keeps the dialog open and says so, so nothing is sent for it.
 
+#include "core/widgets/dialogo.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -14,7 +16,7 @@ class CampoTexto;
 class QLabel;
 class QPushButton;
 
-class DialogoUnidades : public QDialog
+class DialogoUnidades : public MarcoDialogo
 {
     Q_OBJECT
 public:

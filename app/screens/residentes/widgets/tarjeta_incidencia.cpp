@@ -1,4 +1,5 @@
 #include "screens/residentes/widgets/tarjeta_incidencia.h"
+#include "core/formato.h"
 
 #include "core/theme/app_theme.h"
 #include "core/async.h"
@@ -106,7 +107,7 @@ TarjetaIncidencia::TarjetaIncidencia(const IncidenciaModel &inc, std::function<v
                                                    QStringLiteral("Falta avisar a la familia")));
     if (inc.fotos >= 1)
         pie->addWidget(chipEstado(QStringLiteral("photo"), QColor::fromRgba(AppColors::muted),
-                                  QString::number(inc.fotos) + QStringLiteral(" foto(s)")));
+                                  cantidad(inc.fotos, QStringLiteral("foto"), QStringLiteral("fotos"))));
     if (resuelta)
         pie->addWidget(chipEstado(QStringLiteral("task_alt"), verde,
                                   QStringLiteral("Resuelta ") + fechaCorta(*inc.resueltaAt)));
@@ -149,7 +150,7 @@ DatosTarjeta TarjetaIncidencia::tarjeta(const IncidenciaModel &inc, bool mostrar
                                    : ChipTarjeta {QStringLiteral("Falta avisar a la familia"), Tone::Error,
                                                   QStringLiteral("close")});
     if (inc.fotos >= 1)
-        t.chips << ChipTarjeta {QString::number(inc.fotos) + QStringLiteral(" foto(s)"), {}, QStringLiteral("photo")};
+        t.chips << ChipTarjeta {cantidad(inc.fotos, QStringLiteral("foto"), QStringLiteral("fotos")), {}, QStringLiteral("photo")};
     if (resuelta)
         t.chips << ChipTarjeta {QStringLiteral("Resuelta ") + fechaCorta(*inc.resueltaAt), Tone::Success,
                                 QStringLiteral("task_alt")};
