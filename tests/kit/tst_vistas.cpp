@@ -319,6 +319,8 @@ void TestVistas::columnaConEstilo()
     QCOMPARE(imagen.pixelColor(celda.center() + QPoint(-12, 0)), QColor(Qt::blue));
     QVERIFY(imagen.pixelColor(celda.left() + 1, celda.center().y()) != QColor(Qt::blue));
     QVERIFY(tabla.itemDelegateForColumn(1)->sizeHint(QStyleOptionViewItem(), m->index(0, 1)).height() >= 38);
+}
+
 // A refresh with the same keys touches only the rows that changed; a card is drawn when asked for,
 // anew after each refresh, so a card that follows something outside its row (a "Cargando..." last
 // row) shows the current state.
