@@ -283,6 +283,20 @@ private:
             item["id"] = QStringLiteral("nuevo-%1").arg(++creados_).toStdString();
         const QString direccion = ruta + QLatin1Char('/') + qs(item["id"].is_string() ? item["id"].get<std::string>()
                                                                                      : item["id"].dump());
+        // What the service answers, with what was sent: a list of records the answer gives stays the
+        // answer's, as the service builds those records from what was sent (a sale's lines with their
+        // articles, from the articles' ids).
+        Json propio = respuesta.contentType.startsWith("application/json") && !respuesta.body.isEmpty()
+                              ? Json::parse(respuesta.body.constBegin(), respuesta.body.constEnd(), nullptr, false)
+                              : Json();
+        if (!propio.is_object())
+            propio = Json::object();
+        for (auto &campo : item.items()) {
+            const bool registros = propio.contains(campo.key()) && propio[campo.key()].is_array()
+                                   && !propio[campo.key()].empty() && propio[campo.key()].front().is_object();
+            if (!registros)
+                propio[campo.key()] = campo.value();
+        }
         bool agregado = false;
         // The collection's own list: the first GET route of the address that answers a list.
         for (size_t i : lecturas(ruta)) {
@@ -292,7 +306,7 @@ private:
                 for (auto &campo : completo.items())
                     if (campo.value().is_array())
                         campo.value() = Json::array();
-                completo.update(item);
+                completo.update(propio);
                 items->push_back(completo);
                 agregado = true;
                 break;
@@ -315,12 +329,6 @@ private:
         if (!agregado)
             return respuesta;
         // The new item's own address answers it.
-        Json propio = respuesta.contentType.startsWith("application/json") && !respuesta.body.isEmpty()
-                              ? Json::parse(respuesta.body.constBegin(), respuesta.body.constEnd(), nullptr, false)
-                              : Json();
-        if (!propio.is_object())
-            propio = Json::object();
-        propio.update(item);
         borradas_.remove(direccion);
         for (size_t i : lecturas(direccion)) {
             doc(i, direccion) = propio;

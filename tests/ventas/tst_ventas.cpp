@@ -485,7 +485,8 @@ void TestVentas::demostracion()
     QCOMPARE(testkit::run(caja.abrir(2000000)).estado, QStringLiteral("abierta"));
     testkit::run(caja.registrarMovimiento(300000, QStringLiteral("Soda"), QStringLiteral("retiro")));
     QCOMPARE(testkit::run(caja.cerrar(9800000)).diferencia, -50000);
-    QCOMPARE(testkit::run(caja.historial()).data.size(), 3);
+    // The three closings of the demo history and the one just made.
+    QCOMPARE(testkit::run(caja.historial()).data.size(), 4);
     ClientesRepository clientes(std::make_shared<ClientesApiService>(d.cliente), d.db,
                                 QStringLiteral("Almacén Demo"));
     const auto historial = testkit::run(clientes.ventas(QStringLiteral("cli-0001")));
