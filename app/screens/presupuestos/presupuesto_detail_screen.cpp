@@ -119,7 +119,7 @@ QPushButton *boton(const QString &texto, const QString &icono, const QString &cl
     auto *b = new QPushButton(texto);
     b->setObjectName(QLatin1String(nombre));
     b->setProperty("class", clase);
-    const QColor color = clase == QLatin1String("primary") ? QColor(Qt::white) : QColor::fromRgba(AppColors::purple);
+    const QColor color = QColor::fromRgba(clase == QLatin1String("primary") ? AppColors::white : AppColors::purple);
     b->setIcon(QIcon(iconoPixmap(icono, color, 18)));
     return b;
 }

@@ -233,6 +233,6 @@ void ProveedorSelectorField::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor::fromRgba(hasFocus() ? AppColors::purple : AppColors::muted), 1));
-    p.setBrush(isEnabled() ? QColor(Qt::white) : QColor::fromRgba(AppColors::page));
+    p.setBrush(QColor::fromRgba(isEnabled() ? AppColors::white : AppColors::page));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
