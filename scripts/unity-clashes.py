@@ -61,7 +61,13 @@ def local_names(text):
 
 def library(path):
     """The object library a source is compiled in (app/CMakeLists.txt)."""
-    return 'ui' if re.match(r'(core/(widgets|theme|navigation)/|screens/|main\.cpp)', path) else 'logic'
+    if re.match(r'core/(widgets|theme|navigation)/', path):
+        return 'kit_ui'
+    if path.startswith('core/'):
+        return 'kit'
+    if re.match(r'(screens/|main\.cpp)', path):
+        return 'screens'
+    return 'domain'
 
 
 def main():

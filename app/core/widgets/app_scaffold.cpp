@@ -1,7 +1,6 @@
 #include "core/widgets/app_scaffold.h"
 
 #include "core/navigation/app_navigator.h"
-#include "core/navigation/guardia_sesion.h"
 #include "core/navigation/paginas.h"
 #include "core/state/state.h"
 #include "core/theme/app_colors.h"

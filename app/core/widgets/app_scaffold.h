@@ -8,7 +8,7 @@
 //
 // The top bar is the program's (core/navigation/paginas.h): it shows the signed-in user and signs
 // out without a question. Once nobody is signed in (and the session is not loading) the login
-// screen becomes the only page.
+// screen becomes the only page (the program's guardarSesion).
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -7,7 +7,6 @@
 #include "core/widgets/desplazable.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
-#include "providers/auth_providers.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -112,8 +111,8 @@ AppSidebar::AppSidebar(std::optional<AppSection> actual, QWidget *parent)
     marco->addWidget(desplazable_);
 
     if (state::Container *contenedor = state::Container::current()) {
-        sesion_ = state::watch(this, *contenedor, authControllerProvider,
-                               [this](const AuthState &s) { construir(s.valueOr(std::nullopt)); });
+        sesion_ = seguirAcceso(this, *contenedor,
+                               [this](const std::optional<AccesoSecciones> &acceso) { construir(acceso); });
     } else {
         construir(std::nullopt);
     }
@@ -140,12 +139,12 @@ void AppSidebar::paintEvent(QPaintEvent *)
     p.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(AppColors::border));
 }
 
-void AppSidebar::construir(const std::optional<UserModel> &usuario)
+void AppSidebar::construir(const std::optional<AccesoSecciones> &acceso)
 {
     // A new session state with the same entries (the session settling while the page is shown)
     // leaves the tiles as they are: no widget is taken out under a reader of the page.
     QStringList entradas;
-    for (const AppSectionEntry &entrada : buildAppSections(usuario)) {
+    for (const AppSectionEntry &entrada : buildAppSections(acceso)) {
         if (entrada.visible)
             entradas << entrada.screen;
     }
@@ -167,7 +166,7 @@ void AppSidebar::construir(const std::optional<UserModel> &usuario)
     lista_->addWidget(divisor);
     lista_->addSpacing(6);
 
-    for (const AppSectionEntry &entrada : buildAppSections(usuario)) {
+    for (const AppSectionEntry &entrada : buildAppSections(acceso)) {
         if (!entrada.visible)
             continue;
         const bool seleccionado = actual_ == entrada.section;

@@ -3,7 +3,7 @@
 #include "controllers/mensaje_de_login.h"
 #include "core/async.h"
 #include "core/navigation/app_navigator.h"
-#include "core/network/deep_link_service.h"
+#include "services/deep_link_service.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/app_text_field.h"
