@@ -125,7 +125,7 @@ void CifraNomina::paintEvent(QPaintEvent *)
 
 // ---- payment dialog ----
 
-QString DialogoPago::conceptoInicial(const FilaNominaModel &fila, const std::optional<PagoModel> &pago)
+QString PagoDialog::conceptoInicial(const FilaNominaModel &fila, const std::optional<PagoModel> &pago)
 {
     if (pago)
         return pago->concepto;
@@ -136,7 +136,7 @@ QString DialogoPago::conceptoInicial(const FilaNominaModel &fila, const std::opt
     return QStringLiteral("sueldo");
 }
 
-QString DialogoPago::montoInicial(const FilaNominaModel &fila, const std::optional<PagoModel> &pago)
+QString PagoDialog::montoInicial(const FilaNominaModel &fila, const std::optional<PagoModel> &pago)
 {
     if (pago)
         return montoEditable(pago->monto);
@@ -145,7 +145,7 @@ QString DialogoPago::montoInicial(const FilaNominaModel &fila, const std::option
     return {};
 }
 
-DialogoPago::DialogoPago(const FilaNominaModel &fila, const std::optional<PagoModel> &pago, QWidget *parent)
+PagoDialog::PagoDialog(const FilaNominaModel &fila, const std::optional<PagoModel> &pago, QWidget *parent)
     : MarcoDialogo(pago ? QStringLiteral("Editar") : QStringLiteral("Agregar a ") + fila.nombre, parent)
 {
     setObjectName(QStringLiteral("dialogoPago"));
@@ -183,10 +183,10 @@ DialogoPago::DialogoPago(const FilaNominaModel &fila, const std::optional<PagoMo
     guardar_ = acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelar"},
                          {QStringLiteral("Guardar"), Confirmar, "guardar"}})
                        .last();
-    connect(guardar_, &QPushButton::clicked, this, &DialogoPago::intentar);
+    connect(guardar_, &QPushButton::clicked, this, &PagoDialog::intentar);
 }
 
-void DialogoPago::intentar()
+void PagoDialog::intentar()
 {
     const MontoLeido m = leerMonto(monto_->text());
     const QString error = !m.error.isEmpty() ? m.error : m.valor ? QString() : QStringLiteral("Poné el monto.");
@@ -200,7 +200,7 @@ void DialogoPago::intentar()
 
 // ---- pay dialog ----
 
-DialogoPagar::DialogoPagar(const FilaNominaModel &fila, const PagoModel &pago, QWidget *parent)
+PagarDialog::PagarDialog(const FilaNominaModel &fila, const PagoModel &pago, QWidget *parent)
     : MarcoDialogo(QStringLiteral("Pagar ") + etiquetaConcepto(pago.concepto).toLower() + QStringLiteral(" a ")
                            + fila.nombre,
                    parent),
@@ -255,23 +255,23 @@ DialogoPagar::DialogoPagar(const FilaNominaModel &fila, const PagoModel &pago, Q
               {QStringLiteral("Marcar pagado"), Primaria, "marcarPagado"}});
 }
 
-QDate DialogoPagar::ultimoDia() const
+QDate PagarDialog::ultimoDia() const
 {
     return appClock().now().toLocalTime().date().addDays(1);
 }
 
-void DialogoPagar::setFecha(QDate fecha)
+void PagarDialog::setFecha(QDate fecha)
 {
     fecha_ = fecha;
     campoFecha_->setValor(fecha);
 }
 
-QString DialogoPagar::medio() const
+QString PagarDialog::medio() const
 {
     return medios_->currentData().toString();
 }
 
-void DialogoPagar::mostrarCbu()
+void PagarDialog::mostrarCbu()
 {
     lineaCbu_->setVisible(cbu_ && medio() == QLatin1String("transferencia"));
 }
@@ -387,7 +387,7 @@ void Nomina::elegir(const FilaNomina &fila, const QString &opcion)
 QCoro::Task<> Nomina::_editarPago(FilaNominaModel persona, QString periodo, std::optional<PagoModel> pago)
 {
     QPointer<Nomina> self(this);
-    auto *dialogo = new DialogoPago(persona, pago, this);
+    auto *dialogo = new PagoDialog(persona, pago, this);
     const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
@@ -411,7 +411,7 @@ QCoro::Task<> Nomina::_editarPago(FilaNominaModel persona, QString periodo, std:
 QCoro::Task<> Nomina::_pagar(FilaNominaModel persona, PagoModel pago)
 {
     QPointer<Nomina> self(this);
-    auto *dialogo = new DialogoPagar(persona, pago, this);
+    auto *dialogo = new PagarDialog(persona, pago, this);
     const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
