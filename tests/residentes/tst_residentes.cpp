@@ -101,6 +101,8 @@ private Q_SLOTS:
     void egresoFallidoAvisa();
     void fichaSePliegaAngosta_data();
     void fichaSePliegaAngosta();
+    void encabezadoCompacto_data();
+    void encabezadoCompacto();
     void vistaClinica_data();
     void vistaClinica();
     void cambioDeCama_data();
@@ -348,29 +350,88 @@ void TestResidentes::fichaSePliegaAngosta_data()
 }
 
 // On a narrow window the Ficha's two cards go one under the other and its buttons wrap, all
-// inside the window; on a wide one they share a row.
+// inside the window; on a wide one the column follows the window (up to 900) and the cards share a
+// row. A long note is shown whole either way.
 void TestResidentes::fichaSePliegaAngosta()
 {
     QFETCH(int, ancho);
     QFETCH(bool, plegada);
     Entorno e({"modificar_clientes"});
+    Json r = residenteJson("r1", "Ana Paz");
+    r["observaciones"] = "Le gusta escuchar tango por la tarde. Usa audífono del lado izquierdo y prefiere "
+                         "que le hablen despacio; se desorienta a la noche y pide la luz del pasillo prendida.";
+    e.servicio.on("GET", kResidentes + "/r1").respond(200, r);
     ResidenteScreen pantalla("r1");
-    pantalla.resize(ancho, 700);
+    pantalla.resize(ancho / 2, 700);
     pantalla.show();
     QVERIFY(testkit::waitUntil([&]() { return pantalla.residente().has_value(); }));
+    // Built on a narrow window and then widened: the column follows.
+    pantalla.resize(ancho, 700);
     auto *bloques = pantalla.findChild<FilaPlegable *>("bloquesFicha");
     QVERIFY(bloques);
     testkit::waitUntil([&]() { return bloques->plegada() == plegada; });
-    // The Ficha's column stays at its first width (475 px) whatever the window's: on a wide window
-    // its blocks should share a row and do not yet.
-    QEXPECT_FAIL("ancha", "the Ficha's column does not follow the window's width", Continue);
-    QVERIFY(bloques->plegada() == plegada);
+    QTest::qWait(50);
+    QCOMPARE(bloques->plegada(), plegada);
+    auto *columna = pantalla.findChild<QWidget *>("columnaFicha");
+    QVERIFY(columna);
+    QVERIFY2(qAbs(columna->width() - std::min(900, columna->parentWidget()->width())) <= 2,
+             qPrintable(QStringLiteral("%1 in %2").arg(columna->width()).arg(columna->parentWidget()->width())));
     for (const char *nombre : {"botonCuenta", "botonCambiarCama", "botonEgreso"}) {
         auto *b = pantalla.findChild<QPushButton *>(nombre);
         QVERIFY(b);
         const QRect r(b->mapTo(&pantalla, QPoint(0, 0)), b->size());
         QVERIFY2(r.right() <= pantalla.width(), nombre);
     }
+    auto *nota = pantalla.findChild<QWidget *>("datoObservaciones")->findChild<QLabel *>("datoValor");
+    QVERIFY(nota);
+    QVERIFY2(nota->height() >= nota->heightForWidth(nota->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(nota->height()).arg(nota->heightForWidth(nota->width()))));
+}
+
+void TestResidentes::encabezadoCompacto_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<int>("alto");
+    QTest::addColumn<bool>("compacto");
+    QTest::newRow("800 x 600") << 800 << 600 << true;
+    QTest::newRow("1440 x 900") << 1440 << 900 << false;
+    QTest::newRow("1440 x 650") << 1440 << 650 << true;
+}
+
+// On a short window the record's header (avatar, name, bed) folds into the title row, which then
+// reads the bed: the tabs start right under the title row and keep more than three fifths of the
+// window (under the program's bar); a tall window shows the header.
+void TestResidentes::encabezadoCompacto()
+{
+    QFETCH(int, ancho);
+    QFETCH(int, alto);
+    QFETCH(bool, compacto);
+    Entorno e({"modificar_clientes", "ver_historia_clinica"});
+    AppNavigator nav;
+    auto *pantalla = new ResidenteScreen("r1");
+    nav.push(pantalla);
+    nav.resize(ancho, alto);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla->residente().has_value(); }));
+    QApplication::processEvents();
+    QCOMPARE(pantalla->compacta(), compacto);
+    auto *encabezado = pantalla->findChild<QWidget *>("encabezadoResidente");
+    auto *enBarra = pantalla->findChild<QLabel *>("estadoResidenteBarra");
+    QVERIFY(encabezado && enBarra);
+    QCOMPARE(encabezado->isVisible(), !compacto);
+    QCOMPARE(enBarra->isVisible(), compacto);
+    QCOMPARE(enBarra->text(), QStringLiteral("Hab 1 · A"));
+    if (compacto) {
+        const QWidget *fila = pantalla->findChild<QWidget *>("filaTitulo");
+        QCOMPARE(pantalla->tabs()->mapTo(pantalla, QPoint()).y(), fila->mapTo(pantalla, QPoint()).y() + fila->height());
+        const int contenido = pantalla->tabs()->currentWidget()->height();
+        QVERIFY2(contenido * 10 >= alto * 6, qPrintable(QString::number(contenido)));
+    }
+    // Back to a tall window: the header comes back.
+    nav.resize(ancho, 900);
+    QApplication::processEvents();
+    QVERIFY(encabezado->isVisible());
+    QVERIFY(!enBarra->isVisible());
 }
 
 void TestResidentes::egresoFallidoAvisa()
