@@ -25,6 +25,20 @@
 #include "test_helpers.h"
 
 #include "screens/residentes/widgets/buscadores.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "screens/medicacion/medicacion_screen.h"
+#include "screens/personal/widgets/de_turno_ahora.h"
+#include "screens/residentes/evoluciones.h"
+#include "screens/residentes/prescripcion_form_screen.h"
+#include "screens/personal/personal_form_screen.h"
+#include "core/widgets/app_scaffold.h"
+#include <QAbstractSpinBox>
+#include <QPlainTextEdit>
+
+#include <QHash>
+#include <QImage>
+#include <QVBoxLayout>
 
 #include <QComboBox>
 #include <QLabel>
@@ -62,6 +76,28 @@ struct Entorno
     })};
     QList<FakeRequest> lecturas() const { return servicio.requestsTo("GET", kResidentes.toUtf8()); }
 };
+
+// The ground under `texto` as `marco` draws it over the page: the colour most of the text's box has.
+QColor sueloBajo(QWidget *marco, QWidget *texto)
+{
+    marco->resize(marco->sizeHint().expandedTo(QSize(400, 0)));
+    marco->ensurePolished();
+    if (marco->layout())
+        marco->layout()->activate();
+    QImage imagen(marco->size(), QImage::Format_ARGB32);
+    imagen.fill(QColor::fromRgba(AppColors::page));
+    marco->render(&imagen, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect caja(texto->mapTo(marco, QPoint()), texto->size());
+    QHash<QRgb, int> cuenta;
+    for (int y = caja.top(); y <= caja.bottom(); ++y)
+        for (int x = caja.left(); x <= caja.right(); ++x)
+            ++cuenta[imagen.pixel(x, y)];
+    QRgb mayor = 0;
+    for (auto it = cuenta.cbegin(); it != cuenta.cend(); ++it)
+        if (it.value() > cuenta.value(mayor))
+            mayor = it.key();
+    return QColor::fromRgb(mayor);
+}
 
 MapaCamasModel mapa(qint64 camas, qint64 ocupadas)
 {
@@ -103,6 +139,10 @@ private Q_SLOTS:
     void fichaSePliegaAngosta();
     void encabezadoCompacto_data();
     void encabezadoCompacto();
+    void textosNombradosLegibles_data();
+    void textosNombradosLegibles();
+    void formularioSinTabHastaSuPrimerCampo_data();
+    void formularioSinTabHastaSuPrimerCampo();
     void vistaClinica_data();
     void vistaClinica();
     void cambioDeCama_data();
@@ -432,6 +472,124 @@ void TestResidentes::encabezadoCompacto()
     QApplication::processEvents();
     QVERIFY(encabezado->isVisible());
     QVERIFY(!enBarra->isVisible());
+}
+
+void TestResidentes::textosNombradosLegibles_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("De turno ahora") << "De turno ahora";
+    QTest::newRow("omitidas") << "omitidas";
+    QTest::newRow("No se dio") << "No se dio";
+    QTest::newRow("libres") << "libres";
+    QTest::newRow("Comida") << "Comida";
+}
+
+// Texts drawn in a colour of their own (a shift's, a kind of care's) or in a tone read at 4.5:1 or
+// more on the ground they are drawn on: the text colour the widget paints with against the ground
+// rendered under it. The worst of the demo shifts' colours counts for the shift's block.
+void TestResidentes::textosNombradosLegibles()
+{
+    QFETCH(QString, texto);
+    AppTheme::light().applyToApplication();
+    double peor = 21;
+    const auto medir = [&](QWidget *marco, QWidget *t, QPalette::ColorRole rol) {
+        t->ensurePolished();
+        const QColor letra = t->palette().color(rol);
+        const QColor suelo = sueloBajo(marco, t);
+        const double r = AppTheme::contraste(letra, suelo);
+        qInfo("%s: %s on %s, %.2f:1", qPrintable(texto), qPrintable(letra.name()), qPrintable(suelo.name()), r);
+        peor = std::min(peor, r);
+    };
+    if (texto == QLatin1String("De turno ahora")) {
+        for (const char *color : {"#E8A23C", "#3D8FD1", "#6B4E9B", "#1FA6A6"}) {
+            TurnoAhoraModel turno;
+            turno.franja.nombre = QStringLiteral("Mañana");
+            turno.franja.color = QString::fromLatin1(color);
+            DeTurnoAhora::Bloque bloque(texto, turno, true);
+            medir(&bloque, bloque.findChild<QLabel *>("bloqueTitulo"), QPalette::WindowText);
+        }
+    } else if (texto == QLatin1String("omitidas")) {
+        _Cifra cifra(QStringLiteral("Omitidas"), QStringLiteral("2"), QColor::fromRgba(AppColors::warning),
+                     QStringLiteral("block"));
+        medir(&cifra, cifra.findChild<QLabel *>("valorCifra"), QPalette::WindowText);
+    } else if (texto == QLatin1String("No se dio")) {
+        TomaModel toma;
+        toma.residente = QStringLiteral("Ana Paz");
+        toma.medicamento = QStringLiteral("Enalapril");
+        toma.horario = QStringLiteral("08:00");
+        toma.estado = QStringLiteral("omitida");
+        toma.nota = QStringLiteral("Se negó");
+        _FilaToma fila(toma);
+        medir(&fila, fila.findChild<QLabel *>("estadoToma"), QPalette::WindowText);
+    } else if (texto == QLatin1String("libres")) {
+        // The summary card of the beds: a card holding the count in the attention tone.
+        QFrame tarjeta;
+        tarjeta.setProperty("card", true);
+        auto *col = new QVBoxLayout(&tarjeta);
+        auto *l = new QLabel(QStringLiteral("2 libres · 1 residente sin cama"));
+        AppTheme::darRol(l, {}, QStringLiteral("atencion"));
+        col->addWidget(l);
+        medir(&tarjeta, l, QPalette::WindowText);
+    } else {
+        Entorno e({"ver_historia_clinica"});
+        CuidadosResidente cuidados(QStringLiteral("r1"));
+        QToolButton *tile = cuidados.tile(QStringLiteral("comida"));
+        QVERIFY(tile);
+        medir(tile, tile, QPalette::ButtonText);
+    }
+    QVERIFY2(peor >= 4.5, qPrintable(QString::number(peor)));
+}
+
+void TestResidentes::formularioSinTabHastaSuPrimerCampo_data()
+{
+    QTest::addColumn<QString>("formulario");
+    QTest::newRow("residente") << "residente";
+    QTest::newRow("indicación") << "prescripcion";
+    QTest::newRow("personal") << "personal";
+}
+
+// A form opens with the keyboard in its first field: the Tabs from the focus at opening to the
+// field that reads first (the highest, then leftmost, editable field of the page) are none.
+void TestResidentes::formularioSinTabHastaSuPrimerCampo()
+{
+    QFETCH(QString, formulario);
+    Entorno e({"modificar_clientes", "ver_historia_clinica"}, {UserModel::kAdminRole});
+    AppNavigator nav;
+    nav.resize(1440, 900);
+    nav.push(new QWidget);
+    nav.show();
+    QApplication::setActiveWindow(&nav);
+    QVERIFY(QTest::qWaitForWindowActive(&nav));
+    AppScaffold *form = nullptr;
+    if (formulario == QLatin1String("residente"))
+        form = new ResidenteFormScreen(std::nullopt);
+    else if (formulario == QLatin1String("prescripcion"))
+        form = new PrescripcionFormScreen(QStringLiteral("r1"), std::nullopt);
+    else
+        form = new PersonalFormScreen(std::nullopt);
+    nav.push(form);
+    QTest::qWait(50);
+    QWidget *primero = nullptr;
+    const auto antes = [](QWidget *a, QWidget *b, QWidget *raiz) {
+        const QPoint pa = a->mapTo(raiz, QPoint()), pb = b->mapTo(raiz, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    };
+    for (QWidget *w : form->cuerpo()->findChildren<QWidget *>()) {
+        const auto *linea = qobject_cast<QLineEdit *>(w);
+        const bool campo = (linea && !linea->isReadOnly()) || qobject_cast<QComboBox *>(w)
+                           || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QPlainTextEdit *>(w);
+        if (campo && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && (!primero || antes(w, primero, form)))
+            primero = w;
+    }
+    QVERIFY(primero);
+    int tabs = 0;
+    while (QApplication::focusWidget() != primero && tabs < 60) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &nav, Qt::Key_Tab);
+        ++tabs;
+    }
+    qInfo("%s: %d Tabs to %s", qPrintable(formulario), tabs, qPrintable(primero->accessibleName()));
+    QCOMPARE(tabs, 0);
 }
 
 void TestResidentes::egresoFallidoAvisa()
