@@ -12,6 +12,7 @@
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/responsive.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "providers/auth_providers.h"
@@ -87,6 +88,17 @@ std::optional<QString> unir(const QStringList &partes)
     return llenas.join(QStringLiteral(" · "));
 }
 
+// The state line as the title row shows it on a short window.
+QLabel *estadoEnBarra()
+{
+    auto *l = new QLabel;
+    l->setObjectName(QStringLiteral("estadoResidenteBarra"));
+    l->setTextFormat(Qt::PlainText);
+    AppTheme::darRol(l, QStringLiteral("pequena"));
+    l->hide();
+    return l;
+}
+
 BotonIcono *botonEditar()
 {
     auto *b = new BotonIcono(QStringLiteral("edit"), QColor(Qt::white), QStringLiteral("Editar datos"));
@@ -148,10 +160,11 @@ QStringList ResidenteScreen::pestanas(bool clinica)
 }
 
 ResidenteScreen::ResidenteScreen(const QString &id, QWidget *parent)
-    : AppScaffold(QString(), new QWidget, {.acciones = {botonEditar()}}, parent),
+    : AppScaffold(QString(), new QWidget, {.acciones = {estadoEnBarra(), botonEditar()}}, parent),
       id_(id)
 {
     setObjectName(QStringLiteral("ResidenteScreen"));
+    estadoBarra_ = findChild<QLabel *>(QStringLiteral("estadoResidenteBarra"));
     editar_ = findChild<BotonIcono *>(QStringLiteral("editarResidente"));
     editar_->hide();
     connect(editar_, &QToolButton::clicked, this, &ResidenteScreen::editar);
@@ -192,9 +205,29 @@ ResidenteScreen::ResidenteScreen(const QString &id, QWidget *parent)
     auto *cuerpoLayout = new QVBoxLayout(cuerpo());
     cuerpoLayout->setContentsMargins(0, 0, 0, 0);
     cuerpoLayout->addWidget(vista_);
+    aplicarAlto();
 }
 
 ResidenteScreen::~ResidenteScreen() = default;
+
+void ResidenteScreen::resizeEvent(QResizeEvent *event)
+{
+    AppScaffold::resizeEvent(event);
+    aplicarAlto();
+}
+
+void ResidenteScreen::showEvent(QShowEvent *event)
+{
+    AppScaffold::showEvent(event);
+    aplicarAlto();
+}
+
+void ResidenteScreen::aplicarAlto()
+{
+    compacta_ = esBaja(this);
+    encabezado_->setVisible(!compacta_);
+    estadoBarra_->setVisible(compacta_ && residente_.has_value());
+}
 
 std::optional<UserModel> ResidenteScreen::usuario() const
 {
@@ -228,6 +261,8 @@ void ResidenteScreen::dibujar(const ResidenteModel &r)
         estado_->setText(QStringLiteral("Egresado · ") + etiquetaMotivo(r.motivoEgreso));
     else
         estado_->setText(r.cama && !r.cama->isEmpty() ? *r.cama : QStringLiteral("Sin cama asignada"));
+    estadoBarra_->setText(estado_->text());
+    aplicarAlto();
 
     const int actual = tabs_->currentIndex();
     while (tabs_->count() > 0) {
@@ -267,10 +302,17 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *contenido = new QWidget;
+    // The column takes the window's width up to 900 and is centred on a wider one: the gaps at
+    // either side only take what the column leaves.
     auto *centro = new QHBoxLayout(contenido);
+    centro->setContentsMargins(0, 0, 0, 0);
+    centro->setSpacing(0);
     auto *columnaW = new QWidget;
+    columnaW->setObjectName(QStringLiteral("columnaFicha"));
     columnaW->setMaximumWidth(900);
-    centro->addWidget(columnaW);
+    centro->addStretch(1);
+    centro->addWidget(columnaW, 1000);
+    centro->addStretch(1);
     auto *col = new QVBoxLayout(columnaW);
     col->setContentsMargins(16, 16, 16, 24);
     col->setSpacing(16);
@@ -358,7 +400,6 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
     if (r.veClinica)
         col->addWidget(diagnosticos(r));
     col->addStretch(1);
-    centro->setAlignment(columnaW, Qt::AlignHCenter | Qt::AlignTop);
     scroll->setWidget(contenido);
     return scroll;
 }
