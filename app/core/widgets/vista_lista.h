@@ -9,7 +9,8 @@
 //    grid, no row numbers, the last column stretched.
 //  - VistaLista: either view with an empty state in its place while the model has no rows, one
 //    signal for choosing a row with a click or Enter, and one for a row's trailing action (a click
-//    on it, or the Menu key / Shift+F10 on the current row).
+//    on it, a right click on the row, or the Menu key / Shift+F10 on the current row).
+// A grid of cards or tiles, and the press-and-hold of a row's action: cuadricula.h.
 //  - DelegadoDisco: a table's cell as a figure in a disc.
 //  - BotonTarjeta: one row that is a widget of its own (a fixed choice above a list), painted as the
 //    list's rows are.
@@ -84,8 +85,9 @@ public:
 Q_SIGNALS:
     // The row was clicked, or Enter was pressed on it.
     void activada(int fila);
-    // The row's trailing action (DatosTarjeta::accion) was clicked, or the Menu key or Shift+F10 was
-    // pressed on the row. A click on the action does not also choose the row.
+    // The row's trailing action (DatosTarjeta::accion) was clicked, the row was right-clicked, or
+    // the Menu key or Shift+F10 was pressed on it (and, with mantenerParaAccion() of cuadricula.h,
+    // the row was held). A click on the action does not also choose the row.
     void accion(int fila);
     // The row's i-th further action (DatosTarjeta::accionesExtra) was clicked.
     void accionExtra(int fila, int indice);
