@@ -1,5 +1,5 @@
 # The staff section as the demo administrator: the roster with a cell's dialog and the shift
-# definitions, the team and one member's form, the payroll with the pay dialog (a pending payment's row).
+# definitions, the team (also at 800 x 600) and one member's form, the payroll with the pay dialog (a pending payment's row).
 seccion personal
 shot 40-personal-turnos 3
 click 809 325
@@ -22,3 +22,9 @@ click 600 513
 shot 40-personal-pagar 1.5
 key Escape
 sleep 0.5
+# The team again, on a small window: its cards in the columns that fit.
+click 363 139
+size 800 600
+shot 40-personal-equipo-800 2.5
+size 1440 900
+sleep 1
