@@ -6,7 +6,7 @@ click 809 325
 shot 40-personal-celda 1.5
 key Escape
 sleep 0.5
-click 1331 190
+click 830 190
 shot 40-personal-franjas 1.5
 key Escape
 sleep 1
@@ -22,8 +22,10 @@ click 600 513
 shot 40-personal-pagar 1.5
 key Escape
 sleep 0.5
-# The team again, on a small window: its cards in the columns that fit.
+# The team again, at 1440 and on a small window: its cards in the columns that fit.
+seccion personal
 click 363 139
+shot 40-personal-equipo-1440 2.5
 size 800 600
 shot 40-personal-equipo-800 2.5
 size 1440 900

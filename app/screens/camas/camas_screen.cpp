@@ -329,8 +329,8 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
         card->setProperty("habitacionId", h.id);
         card->setFixedWidth(360);
         auto *c = new QVBoxLayout(card);
-        // 12 + 338 + 10: three tiles and their gaps fit in a line.
-        c->setContentsMargins(12, 12, 10, 6);
+        // Inside the card's 1 px border, 10 + 338 + 10: three tiles and their gaps fit in a line.
+        c->setContentsMargins(10, 12, 10, 6);
         c->setSpacing(10);
         auto *cab = new QHBoxLayout;
         cab->setSpacing(10);
