@@ -110,8 +110,8 @@ Equipo::Equipo(bool admin, QWidget *parent) : QWidget(parent), admin_(admin)
             _abrir(personas_->fila(fila));
     });
     connect(lista_, &VistaLista::accion, this, [this](int fila) { _whatsapp(personas_->fila(fila)); });
-    // Room under the last card for the floating "Sumar persona".
-    // At most three cards of 360 and their gaps.
+    // At most three cards of 360 and their gaps; room under the last card for the floating
+    // "Sumar persona".
     auto *columnaLista = new ColumnaCentrada(lista_, 3 * (360 + kEntreTarjetas) + 1,
                                              {.margenes = QMargins(16, 16, 16, 80), .desplazable = true,
                                               .vertical = VerticalColumna::Arriba});
