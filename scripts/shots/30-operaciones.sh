@@ -1,7 +1,16 @@
-# Residence operations: the bed map, the week's menus (table at 1440, day cards on a narrow
+# Residence operations: the bed map (at 1440 and at 800 x 600) with the dialog of a free bed, the week's menus (table at 1440, day cards on a narrow
 # window), both tabs of the medication screen and the three of the shift handover.
 seccion habitaciones
 shot 30-camas 2.5
+# The free bed of room 2: whom to put in it.
+click 809 346
+shot 30-camas-asignar 1.5
+key Escape
+sleep 0.5
+size 800 600
+shot 30-camas-800 2
+size 1440 900
+sleep 1
 
 seccion menus
 shot 31-menus-tabla 2.5

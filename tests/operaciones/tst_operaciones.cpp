@@ -10,6 +10,9 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
+#include "core/theme/tonos.h"
+#include "core/widgets/baldosa.h"
+#include "core/widgets/cuadricula.h"
 #include "fake_clock.h"
 #include "services/menu_semanal_pdf.h"
 #include "fake_service.h"
@@ -92,6 +95,30 @@ D *dialogo(QWidget *pantalla)
 QPushButton *botonDe(QWidget *w, const char *nombre)
 {
     return w->findChild<QPushButton *>(QLatin1String(nombre));
+}
+
+// The bed grids of the room cards.
+QList<CuadriculaTarjetas *> grillas(QWidget *pantalla)
+{
+    return pantalla->findChildren<CuadriculaTarjetas *>(QStringLiteral("camasHabitacion"));
+}
+
+QString ayuda(CuadriculaTarjetas *grilla, int fila)
+{
+    return static_cast<DelegadoBaldosa *>(grilla->itemDelegate())->ayuda(grilla->model()->index(fila, 0));
+}
+
+int camasMostradas(QWidget *pantalla)
+{
+    int n = 0;
+    for (CuadriculaTarjetas *g : grillas(pantalla))
+        n += g->model()->rowCount();
+    return n;
+}
+
+QPoint centroDeCama(CuadriculaTarjetas *grilla, int fila)
+{
+    return grilla->visualRect(grilla->model()->index(fila, 0)).center();
 }
 
 } // namespace
@@ -196,23 +223,53 @@ void TestOperaciones::camasSegunPermiso()
     QFETCH(bool, edita);
     Entorno e(edita ? QStringList {kEdicion} : QStringList {});
     e.servicio.on("GET", kHabitaciones).respond(200, mapaJson());
+    e.servicio.on("POST", kBase + "/quelvara/residentes/r2/cama").respond(200, Json::object());
     CamasScreen pantalla;
     pantalla.resize(1200, 800);
     pantalla.show();
-    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return camasMostradas(&pantalla) == 2; }));
     QCOMPARE(pantalla.findChild<QLabel *>("ocupadas")->text(), QStringLiteral("1 de 2 camas ocupadas"));
     QCOMPARE(pantalla.findChild<QLabel *>("libres")->text(), QStringLiteral("1 libre · 1 residente sin cama"));
     QCOMPARE(pantalla.nueva()->isVisible(), edita);
     QCOMPARE(pantalla.findChild<QToolButton *>("menuHabitacion") != nullptr, edita);
-    const auto camas = pantalla.findChildren<_Cama *>();
-    QCOMPARE(camas.at(0)->toolTip(), QStringLiteral("Ver ficha"));
-    QCOMPARE(camas.at(0)->linea(), QStringLiteral("Ana Paz"));
-    QCOMPARE(camas.at(1)->toolTip(), edita ? QStringLiteral("Tocá para asignar · mantené para borrar") : QStringLiteral("Libre"));
-    // A free bed does nothing for a user who may not edit.
+    CuadriculaTarjetas *grilla = grillas(&pantalla).first();
+    const QModelIndex ocupada = grilla->model()->index(0, 0);
+    const QModelIndex libre = grilla->model()->index(1, 0);
+    QCOMPARE(ayuda(grilla, 0), QStringLiteral("Ver ficha"));
+    QCOMPARE(ocupada.data(Qt::DisplayRole).toString(), QStringLiteral("Ana Paz"));
+    QCOMPARE(libre.data(Qt::DisplayRole).toString(), QStringLiteral("Libre"));
+    QCOMPARE(ayuda(grilla, 1),
+             edita ? QStringLiteral("Tocá para asignar · mantené para borrar") : QStringLiteral("Libre"));
+    const DatosTarjeta datosOcupada = ocupada.data(roles::RolTarjeta).value<DatosTarjeta>();
+    const DatosTarjeta datosLibre = libre.data(roles::RolTarjeta).value<DatosTarjeta>();
+    QCOMPARE(datosOcupada.tinte, coloresTono(QStringLiteral("marca")).color);
+    QCOMPARE(datosOcupada.icono, QStringLiteral("bed_filled"));
+    QCOMPARE(datosOcupada.subtitulo, QStringLiteral("A"));
+    QCOMPARE(datosLibre.tinte, coloresTono(QStringLiteral("exito")).color);
+    QCOMPARE(datosLibre.icono, QStringLiteral("bed"));
+    // Only a free bed of a user who keeps the map can be held (deleted).
+    QVERIFY(datosOcupada.accion.isEmpty());
+    QCOMPARE(datosLibre.nombreAccion, edita ? QStringLiteral("Borrar cama") : QString());
+    // The tiles of a room card: 104 x 76, three to a line.
+    QCOMPARE(grilla->celda(), QSize(104, 76));
+    QVERIFY(testkit::waitUntil([&]() { return grilla->columnas() == 3; }));
+
+    // A free bed asks whom to put in it, for those who keep the map; it does nothing for the others.
+    QTest::mouseClick(grilla->viewport(), Qt::LeftButton, {}, centroDeCama(grilla, 1));
     if (!edita) {
-        QTest::mouseClick(camas.at(1), Qt::LeftButton);
         QVERIFY(!pantalla.findChild<DialogoAsignar *>());
+        return;
     }
+    auto *d = dialogo<DialogoAsignar>(&pantalla);
+    QVERIFY(d);
+    QCOMPARE(d->titulo()->text(), QStringLiteral("¿Quién va a Hab 1 · B?"));
+    QCOMPARE(d->opciones()->rowCount(), 1);
+    QCOMPARE(d->opciones()->tarjeta(0).titulo, QStringLiteral("Beto Gil"));
+    QTest::keyClick(d->lista()->vista(), Qt::Key_Return);
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("POST", kBase + "/quelvara/residentes/r2/cama") == 1; }));
+    QCOMPARE(e.servicio.requestsTo("POST", (kBase + "/quelvara/residentes/r2/cama").toUtf8()).first().json(),
+             (Json {{"cama_id", "c2"}}));
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", kHabitaciones) == 2; }));
 }
 
 void TestOperaciones::agregarCamaYBorrarPorMantener()
@@ -226,28 +283,32 @@ void TestOperaciones::agregarCamaYBorrarPorMantener()
     CamasScreen pantalla;
     pantalla.resize(1200, 800);
     pantalla.show();
-    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return camasMostradas(&pantalla) == 2; }));
 
     auto *menu = pantalla.findChild<QToolButton *>("menuHabitacion")->menu();
     QStringList entradas;
     for (QAction *a : menu->actions())
         entradas << a->text();
     QCOMPARE(entradas, (QStringList {"Agregar cama", "Renombrar", "Borrar habitación"}));
-    QPointer<_Cama> vieja = pantalla.findChildren<_Cama *>().at(1);
+    QPointer<CuadriculaTarjetas> vieja = grillas(&pantalla).first();
     menu->actions().at(0)->trigger();
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", kHabitaciones) == 2; }));
     QCOMPARE(e.servicio.requestsTo("POST", (kHabitaciones + "/h1/camas").toUtf8()).first().json(), (Json {{"nombre", "Cama 3"}}));
 
     // Holding a free bed deletes it; a plain click would have asked for a resident.
-    QVERIFY(testkit::waitUntil([&]() { return !vieja && pantalla.findChildren<_Cama *>().size() == 2; }));
-    _Cama *libre = pantalla.findChildren<_Cama *>().at(1);
-    QTest::mousePress(libre, Qt::LeftButton);
-    reloj.advance(_Cama::kMantener);
-    QTest::mouseRelease(libre, Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return !vieja && camasMostradas(&pantalla) == 2; }));
+    CuadriculaTarjetas *grilla = grillas(&pantalla).first();
+    QVERIFY(testkit::waitUntil([&]() { return grilla->columnas() == 3; }));
+    QTest::mousePress(grilla->viewport(), Qt::LeftButton, {}, centroDeCama(grilla, 1));
+    reloj.advance(kMantenerFila);
+    QTest::mouseRelease(grilla->viewport(), Qt::LeftButton, {}, centroDeCama(grilla, 1));
     // The delete asks first, naming the bed.
-    QVERIFY(testkit::responderPregunta(&pantalla).startsWith(QStringLiteral("¿Borrar la cama ")));
+    QCOMPARE(testkit::responderPregunta(&pantalla), QStringLiteral("¿Borrar la cama B de Hab 1?"));
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("DELETE", kBase + "/quelvara/camas/c2") == 1; }));
     QVERIFY(!pantalla.findChild<DialogoAsignar *>());
+
+    // The map is read again after the delete.
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", kHabitaciones) == 3; }));
 }
 
 void TestOperaciones::escrituraRechazadaAvisa()
@@ -259,13 +320,13 @@ void TestOperaciones::escrituraRechazadaAvisa()
     CamasScreen pantalla;
     pantalla.resize(1200, 800);
     pantalla.show();
-    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return camasMostradas(&pantalla) == 2; }));
     pantalla.findChild<QToolButton *>("menuHabitacion")->menu()->actions().at(2)->trigger();
     QVERIFY(!testkit::responderPregunta(&pantalla).isEmpty());
     QVERIFY(testkit::waitUntil([&]() { return !aviso(&pantalla).isEmpty(); }));
     QCOMPARE(aviso(&pantalla), QStringLiteral("Tiene residentes."));
     QCOMPARE(e.pedidos("GET", kHabitaciones), 1);
-    QCOMPARE(pantalla.findChildren<_Cama *>().size(), 2);
+    QCOMPARE(camasMostradas(&pantalla), 2);
 }
 
 void TestOperaciones::nombreVacioNoEnvia()
@@ -275,7 +336,7 @@ void TestOperaciones::nombreVacioNoEnvia()
     CamasScreen pantalla;
     pantalla.resize(1200, 800);
     pantalla.show();
-    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return camasMostradas(&pantalla) == 2; }));
     QTest::mouseClick(pantalla.nueva(), Qt::LeftButton);
     auto *d = dialogo<DialogoHabitacion>(&pantalla);
     QVERIFY(d);
@@ -311,11 +372,24 @@ void TestOperaciones::contadorDeCamas()
 void TestOperaciones::asignarSinResidentes()
 {
     DialogoAsignar todos(QStringLiteral("¿Quién va a Hab 1 · B?"), {});
-    QVERIFY(todos.opciones().isEmpty());
+    QVERIFY(!todos.lista());
     QCOMPARE(todos.findChild<QLabel *>("todosConCama")->text(), QStringLiteral("Todos los residentes ya tienen cama."));
-    DialogoAsignar uno(QStringLiteral("x"), {ResidenteSinCama {"r2", "Beto Gil"}});
-    uno.opciones().first()->click();
-    QCOMPARE(uno.elegido(), std::optional<QString>("r2"));
+
+    // One row per resident without a bed, in order; a click on one closes with its id.
+    DialogoAsignar dos(QStringLiteral("¿Quién va a Habitación 12 · Cama C?"),
+                       {ResidenteSinCama {"r2", "Beto Gil"}, ResidenteSinCama {"r3", "Carla Díaz"}});
+    QCOMPARE(dos.opciones()->rowCount(), 2);
+    QCOMPARE(dos.opciones()->tarjeta(1).titulo, QStringLiteral("Carla Díaz"));
+    QCOMPARE(dos.opciones()->tarjeta(1).icono, QStringLiteral("person"));
+    dos.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dos));
+    // The title on one line.
+    QCOMPARE(dos.titulo()->height(), dos.titulo()->heightForWidth(100000));
+    auto *filas = dos.lista()->vista();
+    QVERIFY(testkit::waitUntil([&]() { return filas->visualRect(dos.opciones()->index(1, 0)).bottom() < filas->height(); }));
+    QTest::mouseClick(filas->viewport(), Qt::LeftButton, {}, filas->visualRect(dos.opciones()->index(1, 0)).center());
+    QCOMPARE(dos.result(), int(QDialog::Accepted));
+    QCOMPARE(dos.elegido(), std::optional<QString>("r3"));
 }
 
 // ---- menus ----
@@ -768,6 +842,12 @@ void TestOperaciones::screenshots()
         QSKIP("QUELVARA_SHOTS is not set");
     DialogoHabitacion habitacion(std::nullopt);
     QVERIFY(testkit::foto(&habitacion, QStringLiteral("dialogo_habitacion")));
+    // The stand-in's map: who goes into the free bed of room 2 (the resident without a bed).
+    QFile habitaciones(QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/residencia/habitaciones.json"));
+    QVERIFY(habitaciones.open(QIODevice::ReadOnly));
+    const MapaCamasModel mapa = MapaCamasModel::fromJson(Json::parse(habitaciones.readAll().toStdString()));
+    DialogoAsignar asignar(QStringLiteral("¿Quién va a Habitación 2 · Cama B?"), mapa.sinCama);
+    QVERIFY(testkit::foto(&asignar, QStringLiteral("dialogo_asignar")));
     DialogoMotivo motivo;
     QVERIFY(testkit::foto(&motivo, QStringLiteral("dialogo_motivo")));
     DialogoPlato plato(QStringLiteral("Almuerzo del martes 15/12"), QStringLiteral("General"),

@@ -1,9 +1,11 @@
 #include "core/widgets/vista_lista.h"
 
 #include "core/theme/app_colors.h"
+#include "core/widgets/cuadricula.h"
 #include "core/widgets/iconos.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -247,7 +249,10 @@ bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
         const auto *teclaEvento = static_cast<QKeyEvent *>(evento);
         const int tecla = teclaEvento->key();
         const QModelIndex actual = vista_->currentIndex();
-        if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && actual.isValid()) {
+        // In a grid, whose items stand as buttons do, Space chooses too.
+        const bool elegir = tecla == Qt::Key_Return || tecla == Qt::Key_Enter
+                || (tecla == Qt::Key_Space && qobject_cast<const CuadriculaTarjetas *>(vista_));
+        if (elegir && actual.isValid()) {
             Q_EMIT activada(actual.row());
             return true;
         }
@@ -279,6 +284,17 @@ bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
                 vista_->setCurrentIndex(vista_->model()->index(fila, 0, vista_->rootIndex()));
             if (evento->type() == QEvent::MouseButtonRelease)
                 Q_EMIT accion(fila);
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            // A right click on a row that has an action runs it, as the Menu key does.
+            const auto *menu = static_cast<QContextMenuEvent *>(evento);
+            const QModelIndex indice = vista_->indexAt(menu->pos());
+            if (menu->reason() != QContextMenuEvent::Mouse || !indice.isValid()
+                || indice.data(roles::RolAccion).toString().isEmpty())
+                break;
+            vista_->setCurrentIndex(indice);
+            Q_EMIT accion(indice.row());
             return true;
         }
         case QEvent::MouseMove: {

@@ -9,7 +9,7 @@
 //    grid, no row numbers, the last column stretched.
 //  - VistaLista: either view with an empty state in its place while the model has no rows, one
 //    signal for choosing a row with a click or Enter, and one for a row's trailing action (a click
-//    on it, or the Menu key / Shift+F10 on the current row).
+//    on it, a right click, the Menu key / Shift+F10; a grid, and holding a row: cuadricula.h).
 //  - DelegadoDisco: a table's cell as a figure in a disc.
 //  - BotonTarjeta: one row that is a widget of its own (a fixed choice above a list), painted as the
 //    list's rows are.
@@ -84,8 +84,8 @@ public:
 Q_SIGNALS:
     // The row was clicked, or Enter was pressed on it.
     void activada(int fila);
-    // The row's trailing action (DatosTarjeta::accion) was clicked, or the Menu key or Shift+F10 was
-    // pressed on the row. A click on the action does not also choose the row.
+    // The row's trailing action (DatosTarjeta::accion) was clicked, or the row right-clicked, held
+    // (cuadricula.h) or given the Menu key or Shift+F10. A click on the action does not choose it.
     void accion(int fila);
     // The row's i-th further action (DatosTarjeta::accionesExtra) was clicked.
     void accionExtra(int fila, int indice);

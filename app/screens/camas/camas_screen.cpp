@@ -3,7 +3,6 @@
 
 #include "core/app_sections.h"
 #include "core/async.h"
-#include "core/clock.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
@@ -13,19 +12,21 @@
 #include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
+#include "core/theme/tonos.h"
+#include "core/widgets/baldosa.h"
+#include "core/widgets/cuadricula.h"
 #include "core/widgets/vaciar.h"
 #include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
 #include "screens/camas/widgets/comunes.h"
 #include "screens/residentes/residente_screen.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -39,11 +40,11 @@ using namespace operaciones;
 namespace {
 
 const QString kEdicion = QStringLiteral("modificar_clientes");
-constexpr QRgb kLibre = AppColors::success;
 constexpr QRgb kOcupada = AppColors::purple;
-constexpr QRgb kFondoOcupada = AppColors::lavender;
-constexpr QRgb kAviso = AppColors::coral;
 constexpr QRgb kGris = AppColors::muted;
+// A bed tile, as the room cards show them.
+constexpr QSize kBaldosa(104, 76);
+constexpr int kEntreCamas = 8;
 
 QFrame *tarjeta()
 {
@@ -53,107 +54,6 @@ QFrame *tarjeta()
 }
 
 } // namespace
-
-// ---- bed tile ----
-
-_Cama::_Cama(const CamaModel &cama, std::function<void()> alTocar, std::function<void()> alMantener,
-             QWidget *parent)
-    : QWidget(parent), cama_(cama), alTocar_(std::move(alTocar)), alMantener_(std::move(alMantener))
-{
-    setObjectName(QStringLiteral("cama"));
-    setFixedSize(104, 76);
-    setToolTip(ayuda(ocupada(), bool(alMantener_)));
-    setAccessibleName(cama_.nombre + QStringLiteral(": ") + linea());
-    if (alTocar_) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-}
-
-_Cama::~_Cama() = default;
-
-QString _Cama::linea() const
-{
-    return ocupada() ? cama_.residente.value_or(QString()) : QStringLiteral("Libre");
-}
-
-QString _Cama::ayuda(bool ocupada, bool conMantener)
-{
-    if (ocupada)
-        return QStringLiteral("Ver ficha");
-    return conMantener ? QStringLiteral("Tocá para asignar · mantené para borrar") : QStringLiteral("Libre");
-}
-
-void _Cama::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRgb tono = ocupada() ? kOcupada : kLibre;
-    const QRectF caja = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(conAlfa(tono, 0.4), hasFocus() ? 2 : 1));
-    p.setBrush(ocupada() ? QColor::fromRgba(kFondoOcupada) : conAlfa(kLibre, 0.08));
-    p.drawRoundedRect(caja, 12, 12);
-    const qreal escala = devicePixelRatioF();
-    p.drawPixmap(QRect(width() / 2 - 11, 8, 22, 22),
-                 iconoPixmap(ocupada() ? QStringLiteral("bed_filled") : QStringLiteral("bed"),
-                             QColor::fromRgba(tono), 22, escala));
-    QFont f(AppTheme::fontFamily());
-    f.setPixelSize(11);
-    p.setFont(f);
-    p.setPen(QColor::fromRgba(kGris));
-    const QFontMetrics fmN(f);
-    p.drawText(QRect(4, 32, width() - 8, 16), Qt::AlignCenter, fmN.elidedText(cama_.nombre, Qt::ElideRight, width() - 8));
-    f.setPixelSize(12);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(ocupada() ? QColor::fromRgba(AppColors::darkPurple) : QColor::fromRgba(kLibre));
-    const QFontMetrics fm(f);
-    p.drawText(QRect(4, 50, width() - 8, 18), Qt::AlignCenter, fm.elidedText(linea(), Qt::ElideRight, width() - 8));
-}
-
-void _Cama::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    mantenida_ = false;
-    if (alMantener_) {
-        QPointer<_Cama> self(this);
-        mantener_ = appClock().schedule(kMantener, [self]() {
-            if (!self)
-                return;
-            self->mantenida_ = true;
-            auto accion = self->alMantener_;
-            accion();
-        });
-    }
-}
-
-void _Cama::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mouseReleaseEvent(event);
-    mantener_.reset();
-    if (!mantenida_ && rect().contains(event->position().toPoint()) && alTocar_) {
-        auto accion = alTocar_;
-        accion();
-    }
-    mantenida_ = false;
-}
-
-void _Cama::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && alTocar_) {
-        auto accion = alTocar_;
-        accion();
-        return;
-    }
-    if (event->key() == Qt::Key_Delete && alMantener_) {
-        auto accion = alMantener_;
-        accion();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
 // ---- ring ----
 
@@ -269,25 +169,33 @@ DialogoAsignar::DialogoAsignar(const QString &titulo, const QList<ResidenteSinCa
     : MarcoDialogo(titulo, parent)
 {
     setObjectName(QStringLiteral("dialogoAsignar"));
-    // Wide enough for "¿Quién va a <room> · <bed>?" on one line and the residents' names.
-    setMinimumWidth(420);
     QVBoxLayout *col = cuerpo();
     col->setSpacing(6);
+    // Wide enough for "¿Quién va a <room> · <bed>?" on one line and the residents' names.
+    QLabel *cabecera = MarcoDialogo::titulo();
+    cabecera->ensurePolished();
+    setMinimumWidth(qMax(420, cabecera->fontMetrics().horizontalAdvance(cabecera->text()) + 72));
     if (residentes.isEmpty()) {
         auto *nadie = AppTheme::label(QStringLiteral("Todos los residentes ya tienen cama."), TextRole::Body);
         nadie->setObjectName(QStringLiteral("todosConCama"));
         col->addWidget(nadie);
-    }
-    for (const ResidenteSinCama &r : residentes) {
-        auto *b = boton(r.nombre, QStringLiteral("text"), QStringLiteral("person"), "opcionResidente");
-        AppTheme::darRol(b, QStringLiteral("opcion"));
-        const QString id = r.id;
-        connect(b, &QPushButton::clicked, this, [this, id]() {
-            elegido_ = id;
+    } else {
+        opciones_ = new ModeloLista<ResidenteSinCama>(
+                [](const ResidenteSinCama &r) { return r.id; },
+                [](const ResidenteSinCama &r) { return DatosTarjeta {.titulo = r.nombre, .icono = QStringLiteral("person")}; },
+                this);
+        opciones_->setFilas(residentes);
+        auto *filas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+        filas->setObjectName(QStringLiteral("opcionesResidentes"));
+        filas->setAjustada(true);
+        filas->setModel(opciones_);
+        filas->setCurrentIndex(opciones_->index(0, 0));
+        lista_ = new VistaLista(filas);
+        connect(lista_, &VistaLista::activada, this, [this](int fila) {
+            elegido_ = opciones_->fila(fila).id;
             accept();
         });
-        opciones_ << b;
-        col->addWidget(b);
+        col->addWidget(lista_);
     }
     acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelar"}});
 }
@@ -297,7 +205,7 @@ QCoro::Task<std::optional<QString>> DialogoAsignar::pedir(QWidget *parent, QStri
 {
     QPointer<DialogoAsignar> d(new DialogoAsignar(titulo, residentes, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
-    const int r = co_await abrirDialogo(d);
+    const int r = co_await abrirDialogo(d, d->lista_ ? d->lista_->vista() : nullptr);
     if (!d || r != QDialog::Accepted)
         co_return std::nullopt;
     co_return d->elegido_;
@@ -421,7 +329,8 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
         card->setProperty("habitacionId", h.id);
         card->setFixedWidth(360);
         auto *c = new QVBoxLayout(card);
-        c->setContentsMargins(14, 12, 10, 14);
+        // Inside the card's 1 px border, 10 + 338 + 10: three tiles and their gaps fit in a line.
+        c->setContentsMargins(10, 12, 10, 6);
         c->setSpacing(10);
         auto *cab = new QHBoxLayout;
         cab->setSpacing(10);
@@ -455,36 +364,71 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
             cab->addWidget(menuBoton, 0, Qt::AlignTop);
         }
         c->addLayout(cab);
-        if (!h.camas.isEmpty()) {
-            auto *camas = new QWidget;
-            auto *fc = new Flujo(8, camas);
-            for (const CamaModel &cama : h.camas) {
-                std::function<void()> tocar;
-                std::function<void()> mantener;
-                if (cama.residenteId) {
-                    const QString id = *cama.residenteId;
-                    tocar = [this, id]() { abrirResidente(id); };
-                } else if (edita) {
-                    tocar = [this, h, cama]() {
-                        if (mapa_)
-                            _asignar(h, cama, *mapa_);
-                    };
-                    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
-                    const QString camaId = cama.id;
-                    const QString titulo = QStringLiteral("¿Borrar la cama ") + cama.nombre + QStringLiteral(" de ")
-                                           + h.nombre + QStringLiteral("?");
-                    mantener = [this, repo, camaId, titulo]() {
-                        _borrar(titulo, [repo, camaId]() { return repo->borrarCama(camaId); });
-                    };
-                }
-                fc->addWidget(new _Cama(cama, tocar, mantener));
-            }
-            c->addWidget(camas);
-        }
+        if (!h.camas.isEmpty())
+            c->addWidget(camasDe(h, edita, card));
         flujo->addWidget(card);
     }
     columna_->addWidget(salas);
     columna_->addStretch(1);
+}
+
+DatosTarjeta CamasScreen::tarjetaCama(const CamaModel &cama, bool edita)
+{
+    const bool ocupada = cama.residenteId.has_value();
+    DatosTarjeta t {.titulo = ocupada ? cama.residente.value_or(QString()) : QStringLiteral("Libre"),
+                    .subtitulo = cama.nombre,
+                    .icono = ocupada ? QStringLiteral("bed_filled") : QStringLiteral("bed")};
+    t.tinte = coloresTono(ocupada ? QStringLiteral("marca") : QStringLiteral("exito")).color;
+    if (!ocupada && edita) {
+        t.accion = QStringLiteral("delete");
+        t.nombreAccion = QStringLiteral("Borrar cama");
+    }
+    return t;
+}
+
+QString CamasScreen::ayudaCama(const CamaModel &cama, bool edita)
+{
+    if (cama.residenteId)
+        return QStringLiteral("Ver ficha");
+    return edita ? QStringLiteral("Tocá para asignar · mantené para borrar") : QStringLiteral("Libre");
+}
+
+QWidget *CamasScreen::camasDe(const HabitacionModel &h, bool edita, QWidget *tarjeta)
+{
+    auto *camas = new ModeloLista<CamaModel>([](const CamaModel &c) { return c.id; },
+                                             [edita](const CamaModel &c) { return tarjetaCama(c, edita); }, tarjeta);
+    camas->setFilas(h.camas);
+    auto *grilla = new CuadriculaTarjetas(DelegadoTarjeta::Estilo::tarjeta, {.separacion = kEntreCamas});
+    grilla->setObjectName(QStringLiteral("camasHabitacion"));
+    grilla->setItemDelegate(new DelegadoBaldosa(
+            kBaldosa, [camas, edita](const QModelIndex &i) { return ayudaCama(camas->fila(i.row()), edita); }, grilla));
+    grilla->setAjustada(true);
+    grilla->setModel(camas);
+    grilla->setAccessibleName(QStringLiteral("Camas de ") + h.nombre);
+    auto *vista = new VistaLista(grilla);
+    if (edita)
+        mantenerParaAccion(vista);
+    // A taken bed opens its resident's record for everyone; a free one asks whom to put in it, for
+    // those who keep the map.
+    connect(vista, &VistaLista::activada, this, [this, h, camas](int fila) {
+        const CamaModel cama = camas->fila(fila);
+        if (cama.residenteId)
+            abrirResidente(*cama.residenteId);
+        else if (editable() && mapa_)
+            _asignar(h, cama, *mapa_);
+    });
+    // Holding a free bed (or its right click, or the Menu key) deletes it, once confirmed.
+    connect(vista, &VistaLista::accion, this, [this, h, camas](int fila) {
+        const CamaModel cama = camas->fila(fila);
+        state::Container *c = state::Container::current();
+        if (cama.residenteId || !editable() || !c)
+            return;
+        auto repo = c->read(quelvaraRepositoryProvider);
+        const QString camaId = cama.id;
+        _borrar(QStringLiteral("¿Borrar la cama ") + cama.nombre + QStringLiteral(" de ") + h.nombre + QLatin1Char('?'),
+                [repo, camaId]() { return repo->borrarCama(camaId); });
+    });
+    return vista;
 }
 
 void CamasScreen::accionHabitacion(const HabitacionModel &h, const QString &valor)

@@ -9,6 +9,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/cuadricula.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "models/quelvara_model.h"
@@ -21,6 +22,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A card's narrowest width in the grid, and the gap between cards.
+constexpr int kAnchoTarjeta = 344;
+constexpr int kEntreTarjetas = 12;
 
 QPushButton *segmento(const QString &t, const char *nombre)
 {
@@ -93,7 +98,9 @@ Equipo::Equipo(bool admin, QWidget *parent) : QWidget(parent), admin_(admin)
 
     personas_ = new ModeloLista<PersonalModel>([](const PersonalModel &p) { return p.id; },
                                                [admin](const PersonalModel &p) { return tarjeta(p, admin); }, this);
-    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    // Cards of about 360 side by side, three where the width allows.
+    auto *tarjetas = new CuadriculaTarjetas(DelegadoTarjeta::Estilo::tarjeta,
+                                            {.separacion = kEntreTarjetas, .anchoMinimo = kAnchoTarjeta, .maxColumnas = 3});
     tarjetas->setObjectName(QStringLiteral("listaEquipo"));
     tarjetas->setAjustada(true);
     tarjetas->setModel(personas_);
@@ -103,8 +110,9 @@ Equipo::Equipo(bool admin, QWidget *parent) : QWidget(parent), admin_(admin)
             _abrir(personas_->fila(fila));
     });
     connect(lista_, &VistaLista::accion, this, [this](int fila) { _whatsapp(personas_->fila(fila)); });
-    // Room under the last card for the floating "Sumar persona".
-    auto *columnaLista = new ColumnaCentrada(lista_, 760,
+    // At most three cards of 360 and their gaps; room under the last card for the floating
+    // "Sumar persona".
+    auto *columnaLista = new ColumnaCentrada(lista_, 3 * (360 + kEntreTarjetas) + 1,
                                              {.margenes = QMargins(16, 16, 16, 80), .desplazable = true,
                                               .vertical = VerticalColumna::Arriba});
 
