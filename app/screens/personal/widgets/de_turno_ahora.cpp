@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/color_dato.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
@@ -37,7 +38,7 @@ DeTurnoAhora::Bloque::Bloque(const QString &titulo, const TurnoAhoraModel &turno
     titulo_->setTextFormat(Qt::PlainText);
     AppTheme::darRol(titulo_, QStringLiteral("negrita"));
     // The shift's own colour, as the service keeps it.
-    titulo_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::legible(color_).name()));
+    darColorDato(titulo_, color_, UsoColorDato::texto);
     franja_ = new QLabel(turno.franja.nombre + QStringLiteral(" · ") + turno.franja.horario());
     franja_->setObjectName(QStringLiteral("bloqueFranja"));
     franja_->setTextFormat(Qt::PlainText);
