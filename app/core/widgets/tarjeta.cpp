@@ -130,7 +130,8 @@ int anchoAccion(const AccionTarjeta &a, const QFont &fuente)
 {
     if (a.texto.isEmpty())
         return kAccion;
-    return 2 * kRellenoBoton + (a.icono.isEmpty() ? 0 : kIconoBoton + 6) + QFontMetrics(fuente).horizontalAdvance(a.texto);
+    // A little room over the text's advance: the painter's metrics may round it up.
+    return 2 * kRellenoBoton + (a.icono.isEmpty() ? 0 : kIconoBoton + 6) + QFontMetrics(fuente).horizontalAdvance(a.texto) + 4;
 }
 
 // Where each part of a card goes, in a rectangle of `ancho` starting at (0, 0).
