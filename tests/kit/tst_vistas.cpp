@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -60,6 +61,18 @@ QList<Fila> filas(const QString &descripcion)
     for (const QString &palabra : descripcion.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         resultado.append({palabra.left(1), palabra});
     return resultado;
+}
+
+// A card list of `modelo` filling `ventana`, shown at `tamano`.
+VistaLista *listaEnVentana(QWidget &ventana, QAbstractItemModel *modelo, QSize tamano)
+{
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    tarjetas->setModel(modelo);
+    auto *lista = new VistaLista(tarjetas);
+    (new QVBoxLayout(&ventana))->addWidget(lista);
+    ventana.resize(tamano);
+    ventana.show();
+    return lista;
 }
 
 ModeloLista<Fila> *nuevoModelo(QObject *parent)
@@ -155,6 +168,7 @@ private Q_SLOTS:
     void cuadriculaTeclado();
     void mantenerYMenuContextual();
     void baldosaEnSuTono();
+    void accionesConTextoYGrupos();
     void vistaDeUnaLectura();
     void lecturaConEntrada_data();
     void lecturaConEntrada();
@@ -513,13 +527,9 @@ void TestVistas::accionDeFila()
                                     },
                                     &ventana);
     m->setFilas(filas("a b c"));
-    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
-    tarjetas->setModel(m);
-    auto *lista = new VistaLista(tarjetas);
-    (new QVBoxLayout(&ventana))->addWidget(lista);
-    ventana.resize(400, 500);
-    ventana.show();
+    VistaLista *lista = listaEnVentana(ventana, m, QSize(400, 500));
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QAbstractItemView *tarjetas = lista->vista();
     QSignalSpy activadas(lista, &VistaLista::activada);
     QSignalSpy acciones(lista, &VistaLista::accion);
 
@@ -841,6 +851,86 @@ void TestVistas::baldosaEnSuTono()
                        int(fondo.blue() * a + 255 * (1 - a)));
         QVERIFY2(AppTheme::contraste(c.texto, fondo) >= 4.5, qPrintable(tono));
     }
+}
+
+// Further actions with a text: a click emits the row and the action (not a disabled one), the Menu
+// key lists them by name; a group heading above a row takes no click, adds its height and is said
+// with the row; narrower than the row asks, the actions go under the texts.
+void TestVistas::accionesConTextoYGrupos()
+{
+    QWidget ventana;
+    const auto dibujo = [](const Fila &f) {
+        DatosTarjeta d {.titulo = f.texto};
+        d.accionesExtra = {{.icono = {}, .nombre = QStringLiteral("Quitar ") + f.texto, .texto = QStringLiteral("Quitar")},
+                           {.icono = QStringLiteral("add"), .nombre = QStringLiteral("Sumar ") + f.texto,
+                            .texto = QStringLiteral("Sumar"), .forma = AccionTarjeta::Forma::lleno, .tono = Tone::Success,
+                            .habilitada = f.id != QLatin1String("b")}};
+        if (f.id == QLatin1String("a") || f.id == QLatin1String("c"))
+            d.encabezado = {f.id == QLatin1String("a") ? QStringLiteral("Mañana") : QStringLiteral("Tarde"),
+                            QStringLiteral("1 de 2"), QStringLiteral("schedule"), {}};
+        return d;
+    };
+    auto *m = new ModeloLista<Fila>([](const Fila &f) { return f.id; }, dibujo, &ventana);
+    m->setFilas(filas("a b c d"));
+    VistaLista *lista = listaEnVentana(ventana, m, QSize(500, 700));
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QAbstractItemView *tarjetas = lista->vista();
+    QSignalSpy activadas(lista, &VistaLista::activada);
+    QSignalSpy extras(lista, &VistaLista::accionExtra);
+    const auto estilo = DelegadoTarjeta::Estilo::tarjeta;
+
+    // The heading is said with its row, and takes no click.
+    QCOMPARE(m->index(2, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Tarde, 1 de 2. c"));
+    QCOMPARE(m->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Quitar b (tecla Menú)"));
+    const QRect encabezado = DelegadoTarjeta::rectEncabezado(m->tarjeta(2), estilo, tarjetas->visualRect(m->index(2, 0)));
+    QVERIFY(!encabezado.isEmpty());
+    QVERIFY(DelegadoTarjeta::rectEncabezado(m->tarjeta(1), estilo, tarjetas->visualRect(m->index(1, 0))).isEmpty());
+    const int antes = tarjetas->currentIndex().row();
+    QVERIFY(antes != 2);
+    QTest::mouseClick(tarjetas->viewport(), Qt::LeftButton, {}, encabezado.center());
+    QCOMPARE(activadas.size(), 0);
+    QCOMPARE(tarjetas->currentIndex().row(), antes);
+    DatosTarjeta sinGrupo = m->tarjeta(2);
+    sinGrupo.encabezado = {};
+    QVERIFY(DelegadoTarjeta::alto(m->tarjeta(2), estilo, 500) >= DelegadoTarjeta::alto(sinGrupo, estilo, 500) + 30);
+
+    // A click on an action emits it; on a disabled one, nothing.
+    const auto rects = [&](int fila) {
+        return DelegadoTarjeta::rectsAccionesExtra(m->tarjeta(fila), estilo, tarjetas->visualRect(m->index(fila, 0)));
+    };
+    QTest::mouseClick(tarjetas->viewport(), Qt::LeftButton, {}, rects(2).at(1).center());
+    QCOMPARE(extras.size(), 1);
+    QCOMPARE(extras.takeFirst(), (QVariantList {2, 1}));
+    QTest::mouseClick(tarjetas->viewport(), Qt::LeftButton, {}, rects(1).at(1).center());
+    QCOMPARE(extras.size(), 0);
+    QCOMPARE(activadas.size(), 0);
+    QVERIFY(rects(1).at(0).right() < rects(1).at(1).left());
+
+    // The Menu key lists the row's actions by name; a disabled one is there, disabled.
+    tarjetas->setFocus();
+    tarjetas->setCurrentIndex(m->index(1, 0));
+    QTest::keyClick(tarjetas, Qt::Key_Menu);
+    QMenu *menu = nullptr;
+    QVERIFY(QTest::qWaitFor([&]() { return (menu = tarjetas->findChild<QMenu *>("accionesFila")) && menu->isVisible(); }));
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Quitar b"));
+    QVERIFY(menu->actions().at(0)->isEnabled());
+    QVERIFY(!menu->actions().at(1)->isEnabled());
+    menu->actions().at(0)->trigger();
+    QCOMPARE(extras.size(), 1);
+    QCOMPARE(extras.takeFirst(), (QVariantList {1, 0}));
+    menu->close();
+    QCOMPARE(activadas.size(), 0);
+
+    // Narrower than the row asks: the actions on a line of their own, at the right end.
+    DatosTarjeta estrecha = m->tarjeta(3);
+    estrecha.anchoAccionesEnLinea = 600;
+    const int alto = DelegadoTarjeta::alto(estrecha, estilo, 500);
+    QVERIFY(alto > DelegadoTarjeta::alto(m->tarjeta(3), estilo, 500));
+    const QList<QRect> debajo = DelegadoTarjeta::rectsAccionesExtra(estrecha, estilo, QRect(0, 0, 500, alto));
+    const QList<QRect> alLado = DelegadoTarjeta::rectsAccionesExtra(m->tarjeta(3), estilo, QRect(0, 0, 500, alto));
+    QVERIFY(debajo.first().top() > alLado.first().top());
+    QCOMPARE(debajo.last().right(), alLado.last().right());
 }
 
 // Loading, then the page's error with "Reintentar", a retry, and refreshes from the frame's button

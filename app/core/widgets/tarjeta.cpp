@@ -27,6 +27,13 @@ constexpr int kAltoChip = 22;
 constexpr int kEntreChips = 6;
 constexpr int kRellenoChip = 8;
 constexpr int kIconoChip = 14;
+// A further action with a text: its inner margin, its icon, and the gap between two of them.
+constexpr int kRellenoBoton = 14;
+constexpr int kIconoBoton = 18;
+constexpr int kEntreBotones = 8;
+// A group heading above a row: its height (room above included) and its icon.
+constexpr int kAltoGrupo = 46;
+constexpr int kIconoGrupo = 22;
 
 QColor color(QRgb rgb, qreal alfa = 1.0)
 {
@@ -49,6 +56,9 @@ struct Fuentes
     QFont subtituloDestacado;
     QFont chip;
     QFont avatar;
+    QFont boton;
+    QFont encabezado;
+    QFont detalleEncabezado;
 };
 
 Fuentes fuentes(DelegadoTarjeta::Estilo estilo)
@@ -67,6 +77,14 @@ Fuentes fuentes(DelegadoTarjeta::Estilo estilo)
     f.chip.setBold(true);
     f.avatar.setPixelSize(15);
     f.avatar.setBold(true);
+    f.boton = base;
+    f.boton.setPixelSize(13);
+    f.boton.setWeight(QFont::DemiBold);
+    f.encabezado = base;
+    f.encabezado.setPixelSize(20);
+    f.encabezado.setBold(true);
+    f.detalleEncabezado = base;
+    f.detalleEncabezado.setPixelSize(14);
     return f;
 }
 
@@ -108,6 +126,14 @@ QStringList lineas(const QString &texto, const QFont &fuente, int ancho, int max
     return resultado;
 }
 
+int anchoAccion(const AccionTarjeta &a, const QFont &fuente)
+{
+    if (a.texto.isEmpty())
+        return kAccion;
+    // A little room over the text's advance: the painter's metrics may round it up.
+    return 2 * kRellenoBoton + (a.icono.isEmpty() ? 0 : kIconoBoton + 6) + QFontMetrics(fuente).horizontalAdvance(a.texto) + 4;
+}
+
 // Where each part of a card goes, in a rectangle of `ancho` starting at (0, 0).
 struct Disposicion
 {
@@ -120,6 +146,7 @@ struct Disposicion
     QRect subtitulo;
     QRect accion;
     QList<QRect> extras;
+    QRect encabezado;
     // Each chip's place and its text (cut with an ellipsis when wider than the row).
     QList<QRect> chips;
     QStringList textosChips;
@@ -163,9 +190,45 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
         d.final = QRect(derecha - anchoFinal, 0, anchoFinal, medidas.height());
         derecha -= anchoFinal + espacio;
     }
-    for (qsizetype i = t.accionesExtra.size() - 1; i >= 0; --i) {
-        d.extras.prepend(QRect(derecha - kAccion, 0, kAccion, kAccion));
-        derecha -= kAccion + (i == 0 ? espacio / 2 : 2);
+    // The further actions: beside the texts, or (narrower than the row asks) on lines of their own
+    // under them, each line at the right end.
+    const bool debajo = !t.accionesExtra.isEmpty() && t.anchoAccionesEnLinea > 0 && ancho < t.anchoAccionesEnLinea;
+    int altoExtras = 0;
+    if (!debajo) {
+        for (qsizetype i = t.accionesExtra.size() - 1; i >= 0; --i) {
+            const AccionTarjeta &a = t.accionesExtra.at(i);
+            const int anchoA = anchoAccion(a, f.boton);
+            d.extras.prepend(QRect(derecha - anchoA, 0, anchoA, kAccion));
+            const bool conTexto = !a.texto.isEmpty() || (i > 0 && !t.accionesExtra.at(i - 1).texto.isEmpty());
+            derecha -= anchoA + (i == 0 ? (a.texto.isEmpty() ? espacio / 2 : espacio) : conTexto ? kEntreBotones : 2);
+        }
+    } else {
+        const int disponible = qMax(1, ancho - relleno.left() - relleno.right());
+        QList<QList<int>> renglones(1);
+        int ocupado = 0;
+        for (const AccionTarjeta &a : t.accionesExtra) {
+            const int anchoA = qMin(disponible, anchoAccion(a, f.boton));
+            if (!renglones.last().isEmpty() && ocupado + kEntreBotones + anchoA > disponible) {
+                renglones.append(QList<int> {});
+                ocupado = 0;
+            }
+            ocupado += (renglones.last().isEmpty() ? 0 : kEntreBotones) + anchoA;
+            renglones.last().append(anchoA);
+        }
+        int y = 0;
+        for (const QList<int> &renglon : renglones) {
+            int total = 0;
+            for (int a : renglon)
+                total += a;
+            total += kEntreBotones * int(renglon.size() - 1);
+            int bx = ancho - relleno.right() - total;
+            for (int a : renglon) {
+                d.extras << QRect(bx, y, a, kAccion);
+                bx += a + kEntreBotones;
+            }
+            y += kAccion + kEntreBotones;
+        }
+        altoExtras = y - kEntreBotones;
     }
     const int anchoTexto = qMax(1, derecha - x);
     d.lineasTitulo = lineas(t.titulo, f.titulo, anchoTexto, 0);
@@ -195,9 +258,9 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     const int altoCodigo = t.codigo.isEmpty() ? 0 : QFontMetrics(f.codigo).height();
     const int contenido = std::max(
             {altoTextos, altoCodigo, d.icono.height(), d.chevron.height(), d.accion.height(),
-             d.final.height(), t.accionesExtra.isEmpty() ? 0 : kAccion, QFontMetrics(f.titulo).height()});
+             d.final.height(), t.accionesExtra.isEmpty() || debajo ? 0 : kAccion, QFontMetrics(f.titulo).height()});
 
-    d.fondo = QRect(0, 0, ancho, relleno.top() + contenido + relleno.bottom());
+    d.fondo = QRect(0, 0, ancho, relleno.top() + contenido + (debajo ? kEntreBotones + altoExtras : 0) + relleno.bottom());
     const int arriba = relleno.top();
     const int textosArriba = arriba + (contenido - altoTextos) / 2;
     d.titulo = QRect(x, textosArriba, anchoTexto, altoTitulo);
@@ -211,9 +274,27 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     d.chevron.moveTop(arriba + (contenido - d.chevron.height()) / 2);
     d.final.moveTop(arriba + (contenido - d.final.height()) / 2);
     d.accion.moveTop(arriba + (contenido - d.accion.height()) / 2);
-    for (QRect &r : d.extras)
-        r.moveTop(arriba + (contenido - kAccion) / 2);
+    for (QRect &r : d.extras) {
+        if (debajo)
+            r.translate(0, arriba + contenido + kEntreBotones);
+        else
+            r.moveTop(arriba + (contenido - kAccion) / 2);
+    }
     d.alto = d.fondo.height() + (esTarjeta ? kSeparacionTarjetas : 0);
+    if (!t.encabezado.titulo.isEmpty()) {
+        // The heading stands above the card: everything else moves down under it.
+        const QPoint bajar(0, kAltoGrupo);
+        for (QRect *r : {&d.fondo, &d.codigo, &d.icono, &d.chevron, &d.final, &d.titulo, &d.subtitulo, &d.accion}) {
+            if (!r->isNull())
+                r->translate(bajar);
+        }
+        for (QRect &r : d.extras)
+            r.translate(bajar);
+        for (QRect &r : d.chips)
+            r.translate(bajar);
+        d.encabezado = QRect(0, 0, ancho, kAltoGrupo);
+        d.alto += kAltoGrupo;
+    }
     return d;
 }
 
@@ -227,6 +308,82 @@ void textos(QPainter *p, const QRect &rect, const QStringList &lineas, const QFo
         // Plain text: drawText never reads markup.
         p->drawText(linea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texto);
         linea.translate(0, paso);
+    }
+}
+
+// A further action: an icon, or a button with its text (filled, outlined or bare, in its tone).
+void pintarAccion(QPainter *p, const QRect &r, const AccionTarjeta &a, const QFont &fuente, qreal escala)
+{
+    p->save();
+    if (!a.habilitada)
+        p->setOpacity(0.4);
+    const QColor gris = color(AppColors::muted);
+    if (a.texto.isEmpty()) {
+        const QRect icono(r.center() - QPoint(kIcono / 2 - 1, kIcono / 2 - 1), QSize(kIcono, kIcono));
+        p->drawPixmap(icono, iconoPixmap(a.icono, a.tono ? AppTheme::tone(*a.tono) : gris, kIcono, escala));
+        p->restore();
+        return;
+    }
+    const QColor tono = a.tono ? AppTheme::tone(*a.tono) : color(AppColors::purple);
+    const QRectF caja = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radio = caja.height() / 2;
+    QColor letra;
+    switch (a.forma) {
+    case AccionTarjeta::Forma::lleno:
+        p->setPen(Qt::NoPen);
+        p->setBrush(tono);
+        p->drawRoundedRect(caja, radio, radio);
+        letra = Qt::white;
+        break;
+    case AccionTarjeta::Forma::contorno:
+        p->setPen(QPen(a.tono ? tono : color(AppColors::border), 1));
+        p->setBrush(color(AppColors::white));
+        p->drawRoundedRect(caja, radio, radio);
+        letra = a.tono ? AppTheme::legible(tono) : color(AppColors::darkPurple);
+        break;
+    case AccionTarjeta::Forma::texto:
+        letra = AppTheme::legible(tono);
+        break;
+    }
+    QRect dentro = r.adjusted(kRellenoBoton, 0, -kRellenoBoton, 0);
+    if (!a.icono.isEmpty()) {
+        const QRect icono(dentro.x(), r.y() + (r.height() - kIconoBoton) / 2, kIconoBoton, kIconoBoton);
+        p->drawPixmap(icono, iconoPixmap(a.icono, letra, kIconoBoton, escala));
+        dentro.setLeft(icono.right() + 7);
+    }
+    p->setFont(fuente);
+    p->setPen(letra);
+    p->drawText(dentro, Qt::AlignCenter | Qt::TextSingleLine,
+                QFontMetrics(fuente).elidedText(a.texto, Qt::ElideRight, dentro.width()));
+    p->restore();
+}
+
+// A group heading: the icon, the title in large bold type and the grey detail, on the heading's
+// lower part (the room above parts it from the group before).
+void pintarEncabezado(QPainter *p, const QRect &r, const EncabezadoGrupo &e, const Fuentes &f, bool esTarjeta,
+                      qreal escala)
+{
+    const int alto = QFontMetrics(f.encabezado).height();
+    const QRect linea(r.x() + (esTarjeta ? 2 : 16), r.bottom() - alto - 6, r.width() - (esTarjeta ? 4 : 32), alto);
+    int x = linea.x();
+    if (!e.icono.isEmpty()) {
+        const QColor c = e.colorIcono.isValid() ? e.colorIcono : color(AppColors::purple);
+        p->drawPixmap(QRect(x, linea.y() + (alto - kIconoGrupo) / 2, kIconoGrupo, kIconoGrupo),
+                      iconoPixmap(e.icono, c, kIconoGrupo, escala));
+        x += kIconoGrupo + 8;
+    }
+    const QFontMetrics medidas(f.encabezado);
+    const QString titulo = medidas.elidedText(e.titulo, Qt::ElideRight, qMax(1, linea.right() - x));
+    p->setFont(f.encabezado);
+    p->setPen(color(AppColors::darkPurple));
+    p->drawText(QRect(x, linea.y(), linea.right() - x, alto), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                titulo);
+    x += medidas.horizontalAdvance(titulo) + 10;
+    if (!e.detalle.isEmpty() && x < linea.right()) {
+        p->setFont(f.detalleEncabezado);
+        p->setPen(color(AppColors::muted));
+        p->drawText(QRect(x, linea.y(), linea.right() - x, alto), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    QFontMetrics(f.detalleEncabezado).elidedText(e.detalle, Qt::ElideRight, linea.right() - x));
     }
 }
 
@@ -265,7 +422,7 @@ void DelegadoTarjeta::paint(QPainter *painter, const QStyleOptionViewItem &optio
         && rectAccion(tarjeta, estilo_, option.rect).contains(vista->viewport()->mapFromGlobal(QCursor::pos())))
         estado |= QStyle::State_On;
     pintar(painter, option.rect, tarjeta, estilo_, estado, escala);
-    if (estilo_ == Estilo::fila && index.row() > 0) {
+    if (estilo_ == Estilo::fila && index.row() > 0 && tarjeta.encabezado.titulo.isEmpty()) {
         painter->save();
         painter->setPen(color(AppColors::border));
         painter->drawLine(option.rect.topLeft(), option.rect.topRight());
@@ -294,6 +451,13 @@ QList<QRect> DelegadoTarjeta::rectsAccionesExtra(const DatosTarjeta &tarjeta, Es
     for (const QRect &r : disponer(tarjeta, estilo, rect.width(), fuentes(estilo)).extras)
         out << r.translated(rect.topLeft());
     return out;
+}
+
+QRect DelegadoTarjeta::rectEncabezado(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect)
+{
+    if (tarjeta.encabezado.titulo.isEmpty())
+        return {};
+    return disponer(tarjeta, estilo, rect.width(), fuentes(estilo)).encabezado.translated(rect.topLeft());
 }
 
 QString DatosTarjeta::iniciales(const QString &nombre)
@@ -407,10 +571,10 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
         p->setPen(letra);
         p->drawText(texto, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.textosChips.at(i));
     }
-    for (qsizetype i = 0; i < d.extras.size(); ++i) {
-        const QRect icono(d.extras[i].center() - QPoint(kIcono / 2 - 1, kIcono / 2 - 1), QSize(kIcono, kIcono));
-        p->drawPixmap(icono, iconoPixmap(t.accionesExtra[i].icono, gris, kIcono, escala));
-    }
+    for (qsizetype i = 0; i < d.extras.size(); ++i)
+        pintarAccion(p, d.extras.at(i), t.accionesExtra.at(i), f.boton, escala);
+    if (!d.encabezado.isNull())
+        pintarEncabezado(p, d.encabezado, t.encabezado, f, esTarjeta, escala);
     if (!t.accion.isEmpty()) {
         // State_On: the pointer is on the action itself (see paint()).
         if (estado & QStyle::State_On) {

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStackedLayout>
@@ -211,36 +212,43 @@ bool VistaLista::vacia() const
     return !vista_->model() || vista_->model()->rowCount(vista_->rootIndex()) == 0;
 }
 
-int VistaLista::accionEn(const QPoint &punto) const
+std::optional<VistaLista::TarjetaEn> VistaLista::tarjetaEn(const QPoint &punto) const
 {
     const QModelIndex indice = vista_->indexAt(punto);
-    if (!indice.isValid() || indice.data(roles::RolAccion).toString().isEmpty())
-        return -1;
+    if (!indice.isValid())
+        return std::nullopt;
     const auto *delegado = qobject_cast<const DelegadoTarjeta *>(vista_->itemDelegateForIndex(indice));
     const QVariant datos = indice.data(roles::RolTarjeta);
     if (!delegado || !datos.canConvert<DatosTarjeta>())
+        return std::nullopt;
+    return TarjetaEn {indice.row(), datos.value<DatosTarjeta>(), delegado->estilo(), vista_->visualRect(indice)};
+}
+
+int VistaLista::accionEn(const QPoint &punto) const
+{
+    const std::optional<TarjetaEn> en = tarjetaEn(punto);
+    if (!en || en->tarjeta.accion.isEmpty())
         return -1;
-    const QRect rect = DelegadoTarjeta::rectAccion(datos.value<DatosTarjeta>(), delegado->estilo(),
-                                                   vista_->visualRect(indice));
-    return rect.contains(punto) ? indice.row() : -1;
+    return DelegadoTarjeta::rectAccion(en->tarjeta, en->estilo, en->rect).contains(punto) ? en->fila : -1;
 }
 
 std::pair<int, int> VistaLista::accionExtraEn(const QPoint &punto) const
 {
-    const QModelIndex indice = vista_->indexAt(punto);
-    if (!indice.isValid())
+    const std::optional<TarjetaEn> en = tarjetaEn(punto);
+    if (!en)
         return {-1, -1};
-    const auto *delegado = qobject_cast<const DelegadoTarjeta *>(vista_->itemDelegateForIndex(indice));
-    const QVariant datos = indice.data(roles::RolTarjeta);
-    if (!delegado || !datos.canConvert<DatosTarjeta>())
-        return {-1, -1};
-    const QList<QRect> rects = DelegadoTarjeta::rectsAccionesExtra(datos.value<DatosTarjeta>(), delegado->estilo(),
-                                                                   vista_->visualRect(indice));
+    const QList<QRect> rects = DelegadoTarjeta::rectsAccionesExtra(en->tarjeta, en->estilo, en->rect);
     for (qsizetype i = 0; i < rects.size(); ++i) {
         if (rects[i].contains(punto))
-            return {indice.row(), int(i)};
+            return {en->fila, int(i)};
     }
     return {-1, -1};
+}
+
+bool VistaLista::enEncabezado(const QPoint &punto) const
+{
+    const std::optional<TarjetaEn> en = tarjetaEn(punto);
+    return en && DelegadoTarjeta::rectEncabezado(en->tarjeta, en->estilo, en->rect).contains(punto);
 }
 
 bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
@@ -258,6 +266,10 @@ bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
         }
         const bool menu = tecla == Qt::Key_Menu
                 || (tecla == Qt::Key_F10 && teclaEvento->modifiers().testFlag(Qt::ShiftModifier));
+        if (menu && actual.isValid() && !actual.data(roles::RolTarjeta).value<DatosTarjeta>().accionesExtra.isEmpty()) {
+            menuDeAcciones(actual);
+            return true;
+        }
         if (menu && actual.isValid() && !actual.data(roles::RolAccion).toString().isEmpty()) {
             Q_EMIT accion(actual.row());
             return true;
@@ -269,10 +281,14 @@ bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease: {
             const auto *raton = static_cast<QMouseEvent *>(evento);
+            if (enEncabezado(raton->position().toPoint()))
+                return true; // a group's heading is not its first row
             if (raton->button() == Qt::LeftButton) {
                 const auto [filaExtra, extra] = accionExtraEn(raton->position().toPoint());
                 if (filaExtra >= 0) {
-                    if (evento->type() == QEvent::MouseButtonRelease)
+                    if (evento->type() == QEvent::MouseButtonPress)
+                        vista_->setCurrentIndex(vista_->model()->index(filaExtra, 0, vista_->rootIndex()));
+                    if (evento->type() == QEvent::MouseButtonRelease && habilitada(filaExtra, extra))
                         Q_EMIT accionExtra(filaExtra, extra);
                     return true;
                 }
@@ -325,6 +341,40 @@ bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
         }
     }
     return QWidget::eventFilter(objeto, evento);
+}
+
+bool VistaLista::habilitada(int fila, int indice) const
+{
+    const QVariant datos = vista_->model()->index(fila, 0, vista_->rootIndex()).data(roles::RolTarjeta);
+    const QList<AccionTarjeta> acciones = datos.value<DatosTarjeta>().accionesExtra;
+    return indice >= 0 && indice < acciones.size() && acciones.at(indice).habilitada;
+}
+
+void VistaLista::menuDeAcciones(const QModelIndex &indice)
+{
+    const DatosTarjeta tarjeta = indice.data(roles::RolTarjeta).value<DatosTarjeta>();
+    auto *menu = new QMenu(vista_);
+    menu->setObjectName(QStringLiteral("accionesFila"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPersistentModelIndex fila(indice);
+    for (int i = 0; i < tarjeta.accionesExtra.size(); ++i) {
+        const AccionTarjeta &a = tarjeta.accionesExtra.at(i);
+        QAction *opcion = menu->addAction(a.nombre);
+        opcion->setEnabled(a.habilitada);
+        connect(opcion, &QAction::triggered, this, [this, fila, i]() {
+            if (fila.isValid() && habilitada(fila.row(), i))
+                Q_EMIT accionExtra(fila.row(), i);
+        });
+    }
+    if (!tarjeta.accion.isEmpty()) {
+        QAction *opcion = menu->addAction(tarjeta.nombreAccion);
+        connect(opcion, &QAction::triggered, this, [this, fila]() {
+            if (fila.isValid())
+                Q_EMIT accion(fila.row());
+        });
+    }
+    const QRect rect = vista_->visualRect(indice);
+    menu->popup(vista_->viewport()->mapToGlobal(QPoint(rect.right() - menu->sizeHint().width(), rect.bottom())));
 }
 
 void VistaLista::revisar()

@@ -8,6 +8,7 @@
 #include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/color_dato.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/desplazable.h"
@@ -529,11 +530,9 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
         auto *casilla = new QCheckBox(f.nombre);
         casilla->setObjectName(QStringLiteral("franja_") + f.id);
         casilla->setChecked(asignados.contains(f.id));
-        const QString color = colorDeFranja(f).name();
         AppTheme::darRol(casilla, QStringLiteral("casillaFranja"));
         // Checked, the box takes the shift's own colour, as the service keeps it.
-        casilla->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background-color: %1; border-color: %1; }")
-                                       .arg(color));
+        darColorDato(casilla, colorDeFranja(f), UsoColorDato::casillaMarcada);
         auto *horario = new QLabel(f.horario());
         horario->setProperty("secondary", true);
         horario->setContentsMargins(26, 0, 0, 6);

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/tinte.h"
+#include "core/theme/color_dato.h"
 #include "core/async.h"
 #include "core/network/validation_errors.h"
 #include "core/widgets/campos.h"
@@ -160,15 +160,9 @@ CuidadosResidente::CuidadosResidente(const QString &residenteId, QWidget *parent
         t->setIconSize(QSize(28, 28));
         t->setFixedSize(128, 88);
         t->setCursor(Qt::PointingHandCursor);
-        const QString rgb = QStringLiteral("%1, %2, %3").arg(e.color.red()).arg(e.color.green()).arg(e.color.blue());
         AppTheme::darRol(t, QStringLiteral("tileCuidado"));
         // Each kind of care has its own colour; the theme gives the shape.
-        // The label in that colour, darkened as needed to read on the tinted tile.
-        const QColor texto = legibleSobreTinte(e.color, 46 / 255.0, QColor::fromRgba(AppColors::page));
-        t->setStyleSheet(QStringLiteral("QToolButton { background: rgba(%1, 26); color: %2; }"
-                                        "QToolButton:hover { background: rgba(%1, 46); }"
-                                        "QToolButton:focus { border-color: %3; }")
-                                 .arg(rgb, texto.name(), e.color.name()));
+        darColorDato(t, e.color, UsoColorDato::fondoSuave);
         const QString clave = v.clave;
         connect(t, &QToolButton::clicked, this, [this, clave]() { registrar(clave); });
         fila->addWidget(t);

@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/tinte.h"
+#include "core/theme/color_dato.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
@@ -48,7 +49,7 @@ DeTurnoAhora::Bloque::Bloque(const QString &titulo, const TurnoAhoraModel &turno
     // tinted with that colour for the shift running now, white for the next).
     const QColor suelo = resaltado ? tinte(color_, kTinte, QColor::fromRgba(AppColors::page))
                                    : QColor::fromRgba(AppColors::white);
-    titulo_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::legible(color_, suelo).name()));
+    darColorDato(titulo_, color_, UsoColorDato::texto, suelo);
     franja_ = new QLabel(turno.franja.nombre + QStringLiteral(" · ") + turno.franja.horario());
     franja_->setObjectName(QStringLiteral("bloqueFranja"));
     franja_->setTextFormat(Qt::PlainText);
