@@ -27,9 +27,9 @@ constexpr auto kPausa = 350ms;
 
 QString ArticuloSearchField::subtitulo(const ArticuloModel &a)
 {
-    QString precio = dinero(a.precioVenta);
+    QString precio = pesosDeCentavos(a.precioVenta);
     if (a.enPromocion)
-        precio += QStringLiteral(" → ") + dinero(a.precioVigente);
+        precio += QStringLiteral(" → ") + pesosDeCentavos(a.precioVigente);
     if (a.stockActual)
         precio += QStringLiteral(" · stock: ") + QString::number(*a.stockActual);
     return precio;
