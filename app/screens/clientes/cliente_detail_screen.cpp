@@ -23,24 +23,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kAnchoPagina = 820;
-
-} // namespace
-
 ClienteDetailScreen::ClienteDetailScreen(const QString &clienteId, QWidget *parent)
     : AppScaffold(QStringLiteral("Detalle del cliente"), new QWidget,
-                  {.acciones = [] {
-                       QList<QWidget *> acciones;
-                       if (operaciones::puede(QStringLiteral("modificar_clientes"))) {
-                           auto *editar = new BotonIcono(QStringLiteral("edit"), QColor::fromRgba(AppColors::white),
-                                                         QStringLiteral("Editar cliente"));
-                           editar->setObjectName(QStringLiteral("botonEditarCliente"));
-                           acciones.append(editar);
-                       }
-                       return acciones;
-                   }()},
+                  {.acciones = tienda::accionesEditar(operaciones::puede(QStringLiteral("modificar_clientes")),
+                                                      QStringLiteral("Editar cliente"),
+                                                      QStringLiteral("botonEditarCliente"))},
                   parent),
       clienteId_(clienteId),
       ventasModelo_(new ModeloLista<VentaModel>([](const VentaModel &v) { return v.id; }, &VentaHistorialItem::tarjeta,
@@ -53,10 +40,8 @@ ClienteDetailScreen::ClienteDetailScreen(const QString &clienteId, QWidget *pare
 
     // Every block is made (and starts its read) before the page shows: the four requests leave
     // together.
-    auto *pagina = new ColumnaCentrada(kAnchoPagina, {.margenes = QMargins(16, 16, 16, 32), .desplazable = true,
-                                                      .vertical = ColumnaCentrada::Vertical::Arriba});
+    ColumnaCentrada *pagina = tienda::paginaRegistro();
     QVBoxLayout *col = pagina->column();
-    col->setSpacing(12);
     col->addWidget(bloqueCliente());
     col->addWidget(tienda::divisor());
     col->addWidget(tienda::encabezado(QStringLiteral("Total comprado")));
@@ -95,22 +80,10 @@ ClienteDetailScreen::~ClienteDetailScreen() = default;
 
 QWidget *ClienteDetailScreen::bloqueCliente()
 {
-    auto *bloque = new QWidget;
-    auto *col = new QVBoxLayout(bloque);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    auto *fila = new QHBoxLayout;
-    fila->setSpacing(12);
-    nombre_ = AppTheme::label(QString(), TextRole::Title);
-    nombre_->setObjectName(QStringLiteral("nombreCliente"));
-    nombre_->setWordWrap(true);
-    fila->addWidget(nombre_, 1);
-    inactivo_ = new QLabel(QStringLiteral("Inactivo"));
-    AppTheme::darRol(inactivo_, QStringLiteral("insignia"), QStringLiteral("error"));
-    inactivo_->setObjectName(QStringLiteral("chipInactivo"));
-    inactivo_->hide();
-    fila->addWidget(inactivo_, 0, Qt::AlignVCenter);
-    col->addLayout(fila);
+    const tienda::CabeceraRegistro cabecera = tienda::cabeceraRegistro(QStringLiteral("nombreCliente"));
+    nombre_ = cabecera.nombre;
+    inactivo_ = cabecera.inactivo;
+    QVBoxLayout *col = cabecera.columna;
     condicion_ = AppTheme::label(QString(), TextRole::Body);
     condicion_->setObjectName(QStringLiteral("condicionIva"));
     col->addWidget(condicion_);
@@ -118,7 +91,7 @@ QWidget *ClienteDetailScreen::bloqueCliente()
     datos_->setObjectName(QStringLiteral("datosCliente"));
     datos_->setWordWrap(true);
     col->addWidget(datos_);
-    return bloque;
+    return cabecera.bloque;
 }
 
 QWidget *ClienteDetailScreen::bloqueEstadisticas()

@@ -37,11 +37,8 @@ CompraFormScreen::CompraFormScreen(QWidget *parent)
     factura_ = new CampoTexto(QStringLiteral("Número de factura (opcional)"));
     factura_->setObjectName(QStringLiteral("campoFactura"));
     col->addWidget(factura_);
-    const LineasFormulario partes = agregarLineasFormulario(
-            col, this, modelo_, QStringLiteral("lineasCompra"), QStringLiteral("totalCompra"),
-            {.agregar = [this](ArticuloModel a) { return _agregarArticulo(std::move(a)); },
-             .editar = [this](int fila) { return _editarItem(fila); },
-             .quitar = [this](int fila) { _quitar(fila); }});
+    const LineasFormulario partes =
+            agregarLineasFormulario(col, this, modelo_, QStringLiteral("lineasCompra"), QStringLiteral("totalCompra"));
     buscador_ = partes.buscador;
     listaLineas_ = partes.lista;
     total_ = partes.total;

@@ -32,16 +32,8 @@ const QString kModificar = QStringLiteral("modificar_proveedores");
 
 ProveedorDetailScreen::ProveedorDetailScreen(const QString &proveedorId, QWidget *parent)
     : AppScaffold(QStringLiteral("Detalle del proveedor"), new QWidget,
-                  {.acciones = [] {
-                       QList<QWidget *> acciones;
-                       if (operaciones::puede(kModificar)) {
-                           auto *editar = new BotonIcono(QStringLiteral("edit"), QColor::fromRgba(AppColors::white),
-                                                         QStringLiteral("Editar proveedor"));
-                           editar->setObjectName(QStringLiteral("botonEditarProveedor"));
-                           acciones.append(editar);
-                       }
-                       return acciones;
-                   }()},
+                  {.acciones = tienda::accionesEditar(operaciones::puede(kModificar), QStringLiteral("Editar proveedor"),
+                                                      QStringLiteral("botonEditarProveedor"))},
                   parent),
       proveedorId_(proveedorId),
       comprasModelo_(new ModeloLista<CompraModel>([](const CompraModel &c) { return c.id; }, &CompraListItem::tarjeta,
@@ -54,10 +46,8 @@ ProveedorDetailScreen::ProveedorDetailScreen(const QString &proveedorId, QWidget
 
     // Every block is made (and starts its read) before the page shows: the three requests leave
     // together.
-    auto *pagina = new ColumnaCentrada(820, {.margenes = QMargins(16, 16, 16, 32), .desplazable = true,
-                                             .vertical = ColumnaCentrada::Vertical::Arriba});
+    ColumnaCentrada *pagina = tienda::paginaRegistro();
     QVBoxLayout *col = pagina->column();
-    col->setSpacing(12);
     col->addWidget(bloqueProveedor());
     col->addWidget(tienda::divisor());
     cuenta_ = new BloqueCuentaCorriente(operaciones::puede(kModificar), false);
@@ -86,25 +76,14 @@ ProveedorDetailScreen::~ProveedorDetailScreen() = default;
 
 QWidget *ProveedorDetailScreen::bloqueProveedor()
 {
-    auto *bloque = new QWidget;
-    auto *col = new QVBoxLayout(bloque);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    auto *fila = new QHBoxLayout;
-    fila->setSpacing(12);
-    nombre_ = AppTheme::label(QString(), TextRole::Title);
-    nombre_->setObjectName(QStringLiteral("nombreProveedor"));
-    fila->addWidget(nombre_, 1);
-    inactivo_ = new QLabel(QStringLiteral("Inactivo"));
-    AppTheme::darRol(inactivo_, QStringLiteral("insignia"), QStringLiteral("error"));
-    inactivo_->setObjectName(QStringLiteral("chipInactivo"));
-    inactivo_->hide();
-    fila->addWidget(inactivo_, 0, Qt::AlignVCenter);
-    col->addLayout(fila);
+    const tienda::CabeceraRegistro cabecera = tienda::cabeceraRegistro(QStringLiteral("nombreProveedor"));
+    nombre_ = cabecera.nombre;
+    inactivo_ = cabecera.inactivo;
+    QVBoxLayout *col = cabecera.columna;
     datos_ = AppTheme::label(QString(), TextRole::Body);
     datos_->setObjectName(QStringLiteral("datosProveedor"));
     col->addWidget(datos_);
-    return bloque;
+    return cabecera.bloque;
 }
 
 QWidget *ProveedorDetailScreen::bloqueCompras()

@@ -47,11 +47,8 @@ RemitoFormScreen::RemitoFormScreen(QWidget *parent)
 
     selector_ = new ClienteSelectorField(std::nullopt, [this](const std::optional<ClienteModel> &c) { setCliente(c); });
     col->addWidget(selector_);
-    const LineasFormulario partes = agregarLineasFormulario(
-            col, this, modelo_, QStringLiteral("lineasRemito"), QStringLiteral("totalRemito"),
-            {.agregar = [this](ArticuloModel a) { return _agregarArticulo(std::move(a)); },
-             .editar = [this](int fila) { return _editarItem(fila); },
-             .quitar = [this](int fila) { _quitar(fila); }});
+    const LineasFormulario partes =
+            agregarLineasFormulario(col, this, modelo_, QStringLiteral("lineasRemito"), QStringLiteral("totalRemito"));
     buscador_ = partes.buscador;
     listaLineas_ = partes.lista;
     total_ = partes.total;

@@ -7,6 +7,8 @@
 #include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/boton_icono.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
@@ -33,6 +35,45 @@ QLabel *tienda::encabezado(const QString &texto)
     QLabel *l = AppTheme::label(texto, TextRole::Subtitle);
     AppTheme::setRole(l, TextRole::Subtitle, true);
     return l;
+}
+
+tienda::CabeceraRegistro tienda::cabeceraRegistro(const QString &nombreObjeto)
+{
+    CabeceraRegistro c {};
+    c.bloque = new QWidget;
+    c.columna = new QVBoxLayout(c.bloque);
+    c.columna->setContentsMargins(0, 0, 0, 0);
+    c.columna->setSpacing(6);
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(12);
+    c.nombre = AppTheme::label(QString(), TextRole::Title);
+    c.nombre->setObjectName(nombreObjeto);
+    c.nombre->setWordWrap(true);
+    fila->addWidget(c.nombre, 1);
+    c.inactivo = new QLabel(QStringLiteral("Inactivo"));
+    AppTheme::darRol(c.inactivo, QStringLiteral("insignia"), QStringLiteral("error"));
+    c.inactivo->setObjectName(QStringLiteral("chipInactivo"));
+    c.inactivo->hide();
+    fila->addWidget(c.inactivo, 0, Qt::AlignVCenter);
+    c.columna->addLayout(fila);
+    return c;
+}
+
+QList<QWidget *> tienda::accionesEditar(bool puede, const QString &texto, const QString &nombre)
+{
+    if (!puede)
+        return {};
+    auto *editar = new BotonIcono(QStringLiteral("edit"), QColor::fromRgba(AppColors::white), texto);
+    editar->setObjectName(nombre);
+    return {editar};
+}
+
+ColumnaCentrada *tienda::paginaRegistro()
+{
+    auto *pagina = new ColumnaCentrada(820, {.margenes = QMargins(16, 16, 16, 32), .desplazable = true,
+                                             .vertical = ColumnaCentrada::Vertical::Arriba});
+    pagina->column()->setSpacing(12);
+    return pagina;
 }
 
 BloqueCuentaCorriente::BloqueCuentaCorriente(bool conPago, bool conLimite, QWidget *parent)

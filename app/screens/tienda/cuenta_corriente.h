@@ -1,6 +1,6 @@
 #pragma once
-// What the shop's record pages share (a customer's, a supplier's): the dividers and block headings
-// of the page, and the current account block: "Cuenta corriente" with "Registrar pago" for users who
+// What the shop's record pages share (a customer's, a supplier's): the page's column, its head,
+// the edit action, the dividers and block headings, and the current account block: "Cuenta corriente" with "Registrar pago" for users who
 // may register payments, the balance in its colour (and the limit, where the account has one), the
 // movements, each read showing its own loading and failure.
 //
@@ -20,7 +20,9 @@
 #include <functional>
 #include <optional>
 
+class ColumnaCentrada;
 class QFrame;
+class QVBoxLayout;
 class QLabel;
 class QPushButton;
 class VistaAsincrona;
@@ -32,6 +34,24 @@ namespace tienda {
 QFrame *divisor();
 // A block's heading on a record page ("Historial de ventas").
 QLabel *encabezado(const QString &texto);
+
+// The head of a record page: the name (a title, wrapping; object name `nombreObjeto`) with the red
+// "Inactivo" badge at its right (hidden), and a column under them for the record's own lines.
+struct CabeceraRegistro
+{
+    QWidget *bloque;
+    QVBoxLayout *columna;
+    QLabel *nombre;
+    QLabel *inactivo;
+};
+CabeceraRegistro cabeceraRegistro(const QString &nombreObjeto);
+
+// The title row's actions of a record page: the edit button ("Editar cliente", object name
+// `nombre`) when the user may edit, else none.
+QList<QWidget *> accionesEditar(bool puede, const QString &texto, const QString &nombre);
+
+// The scrolling column of a record page, 820 wide at most, its blocks 12 apart.
+ColumnaCentrada *paginaRegistro();
 
 } // namespace tienda
 

@@ -42,6 +42,18 @@ struct AccionesLineas
 LineasFormulario agregarLineasFormulario(QVBoxLayout *col, QWidget *duena, QAbstractItemModel *modelo,
                                          const QString &nombreLista, const QString &nombreTotal, AccionesLineas acciones);
 
+// The same for a form whose own members do it: _agregarArticulo(articulo), _editarItem(fila) and
+// _quitar(fila).
+template<typename F>
+LineasFormulario agregarLineasFormulario(QVBoxLayout *col, F *form, QAbstractItemModel *modelo,
+                                         const QString &nombreLista, const QString &nombreTotal)
+{
+    return agregarLineasFormulario(col, form, modelo, nombreLista, nombreTotal,
+                                   {.agregar = [form](ArticuloModel a) { return form->_agregarArticulo(std::move(a)); },
+                                    .editar = [form](int fila) { return form->_editarItem(fila); },
+                                    .quitar = [form](int fila) { form->_quitar(fila); }});
+}
+
 // A line as its row shows it: the description, "3 x $150.00" (the unit price), the amount (or "-"
 // when it does not fit) and the remove action.
 DatosTarjeta tarjetaLineaArticulo(const ArticuloModel &articulo, qint64 cantidad, qint64 precioUnitario,
