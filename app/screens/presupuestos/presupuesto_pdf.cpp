@@ -31,11 +31,6 @@ constexpr Rgb kSecundario = Rgb::de(0x5B, 0x63, 0x86);
 constexpr Rgb kLineas = Rgb::de(0xDD, 0xE0, 0xEC);
 constexpr Rgb kRelleno = Rgb::de(0xF3, 0xF4, 0xF8);
 
-QString importe(qint64 centavos)
-{
-    return pesosDeCentavos(centavos);
-}
-
 Estilo secundario(float tam)
 {
     return {tam, false, kSecundario};
@@ -165,18 +160,18 @@ QList<Pieza> cuerpo(Documento &doc, const PresupuestoModel &p)
                               QStringLiteral("SUBTOTAL")},
                              true)});
     for (const PresupuestoItemModel &item : p.items.value_or(QList<PresupuestoItemModel> {})) {
-        piezas.append({filaTabla({QString::number(item.cantidad), item.articuloDescripcion, importe(item.precioUnitario),
-                                  importe(item.subtotal)},
+        piezas.append({filaTabla({QString::number(item.cantidad), item.articuloDescripcion, pesosDeCentavos(item.precioUnitario),
+                                  pesosDeCentavos(item.subtotal)},
                                  false)});
     }
     piezas.append({espacio(8)});
 
     const qint64 descuento = p.descuento.value_or(0);
     if (descuento > 0) {
-        piezas.append({filaTotal(QStringLiteral("Subtotal"), importe(p.subtotal.value_or(p.total)))});
-        piezas.append({filaTotal(QStringLiteral("Descuento"), QStringLiteral("- ") + importe(descuento))});
+        piezas.append({filaTotal(QStringLiteral("Subtotal"), pesosDeCentavos(p.subtotal.value_or(p.total)))});
+        piezas.append({filaTotal(QStringLiteral("Descuento"), QStringLiteral("- ") + pesosDeCentavos(descuento))});
     }
-    piezas.append({filaTotal(QStringLiteral("TOTAL"), importe(p.total), true)});
+    piezas.append({filaTotal(QStringLiteral("TOTAL"), pesosDeCentavos(p.total), true)});
 
     if (p.observaciones && !p.observaciones->trimmed().isEmpty()) {
         const BloqueP titulo = columna({espacio(20), texto(QStringLiteral("Observaciones"), {12, true}), espacio(4)});
