@@ -207,9 +207,9 @@ void TestArticuloWidgets::lineaDePrecio()
     ListaTarjetas *lista = c->listaResultados();
     QCOMPARE(lista->model()->rowCount(), 2);
     const auto fila = [&](int i) { return lista->model()->index(i, 0).data(roles::RolTarjeta).value<DatosTarjeta>(); };
-    QCOMPARE(fila(0).subtitulo, QStringLiteral("$ 9,50 → $ 8 · stock: 4"));
+    QCOMPARE(fila(0).subtitulo, QStringLiteral("$9.50 → $8.00 · stock: 4"));
     QCOMPARE(fila(0).colorSubtitulo, QColor::fromRgba(AppColors::success)); // green and bold
-    QCOMPARE(fila(1).subtitulo, QStringLiteral("$ 9,50"));
+    QCOMPARE(fila(1).subtitulo, QStringLiteral("$9.50"));
     QVERIFY(!fila(1).colorSubtitulo.isValid());
     QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(1, 0)).center());
     QCOMPARE(e.elegidos.value(0).id, QStringLiteral("a2"));
@@ -247,7 +247,7 @@ void TestArticuloWidgets::cantidad()
         borrador = ItemCantidadDraft {a, inicial};
     ItemCantidadDialog d(a, borrador);
     d.show();
-    QCOMPARE(d.findChild<QLabel *>(QStringLiteral("itemCantidadPrecio"))->text(), QStringLiteral("Precio: $ 8"));
+    QCOMPARE(d.findChild<QLabel *>(QStringLiteral("itemCantidadPrecio"))->text(), QStringLiteral("Precio: $8.00"));
     QLineEdit *campo = d.campoCantidad()->editor();
     QCOMPARE(campo->text(), QString::number(inicial ? inicial : 1));
     if (!texto.isNull()) {

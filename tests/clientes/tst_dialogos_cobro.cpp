@@ -328,11 +328,11 @@ void TestDialogosCobro::efectivo_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("vuelto"); // empty: the warning shows
     QTest::addColumn<bool>("confirma");
-    QTest::newRow("nada") << "" << "$ 0" << false;
-    QTest::newRow("20") << "20" << "$ 10" << true;
+    QTest::newRow("nada") << "" << "$0.00" << false;
+    QTest::newRow("20") << "20" << "$10.00" << true;
     QTest::newRow("9,99") << "9,99" << "" << false;
-    QTest::newRow("10") << "10" << "$ 0" << true;
-    QTest::newRow("10.5") << "10.5" << "$ 0,50" << true;
+    QTest::newRow("10") << "10" << "$0.00" << true;
+    QTest::newRow("10.5") << "10.5" << "$0.50" << true;
 }
 
 void TestDialogosCobro::efectivo()

@@ -385,7 +385,7 @@ void TestNotasCredito::bloqueDelDetalle()
     QCOMPARE(d->notas()->rowCount(), 2);
     QCOMPARE(d->notas()->tarjeta(0).titulo, QStringLiteral("NC #13 — Fallado"));
     QCOMPARE(d->notas()->tarjeta(1).titulo, QStringLiteral("NC #12 — Roto"));
-    QCOMPARE(d->notas()->tarjeta(1).textoFinal, QStringLiteral("-$ 10,50"));
+    QCOMPARE(d->notas()->tarjeta(1).textoFinal, QStringLiteral("-$10.50"));
 }
 
 void TestNotasCredito::lista()

@@ -44,7 +44,7 @@ QFrame *divisor()
     return linea;
 }
 
-// A label at the left and the amount ("$ 1.234,50") at the right, both in one style: 18 bold for the
+// A label at the left and "$" with the amount at the right, both in one style: 18 bold for the
 // emphasised row (the total), 14 regular otherwise.
 QWidget *TotalRow(const QString &texto, bool destacada, QLabel **monto)
 {
@@ -206,14 +206,14 @@ QString VentaDetailScreen::fecha(const std::optional<QDateTime> &momento)
 DatosTarjeta VentaDetailScreen::tarjetaLinea(const VentaItemModel &i)
 {
     return DatosTarjeta {.titulo = i.descripcion,
-                         .subtitulo = QString::number(i.cantidad) + QStringLiteral(" x ") + pesosDeCentavos(i.precioUnitario),
-                         .textoFinal = pesosDeCentavos(i.subtotal)};
+                         .subtitulo = QString::number(i.cantidad) + QStringLiteral(" x ") + dinero(i.precioUnitario),
+                         .textoFinal = dinero(i.subtotal)};
 }
 
 DatosTarjeta VentaDetailScreen::tarjetaNota(const NotaCreditoModel &n)
 {
     return DatosTarjeta {.titulo = QStringLiteral("NC #") + QString::number(n.numero) + QStringLiteral(" — ") + n.motivo,
-                         .textoFinal = QStringLiteral("-") + pesosDeCentavos(n.total)};
+                         .textoFinal = QStringLiteral("-") + dinero(n.total)};
 }
 
 void VentaDetailScreen::dibujar(const VentaModel &v)
@@ -233,11 +233,11 @@ void VentaDetailScreen::dibujar(const VentaModel &v)
     motivoAnulacion_->setText(QStringLiteral("Motivo de anulación: ") + v.motivoAnulacion.value_or(QString()));
     motivoAnulacion_->setVisible(conMotivo);
     lineas_->setFilas(v.items.value_or(QList<VentaItemModel>()));
-    subtotal_->setText(pesosDeCentavos(v.subtotal.value_or(0)));
+    subtotal_->setText(dinero(v.subtotal.value_or(0)));
     filaSubtotal_->setVisible(v.subtotal.has_value());
-    descuento_->setText(pesosDeCentavos(-v.descuento.value_or(0)));
+    descuento_->setText(dinero(-v.descuento.value_or(0)));
     filaDescuento_->setVisible(v.descuento.value_or(0) > 0);
-    total_->setText(pesosDeCentavos(v.total));
+    total_->setText(dinero(v.total));
     ponerAcciones();
 }
 

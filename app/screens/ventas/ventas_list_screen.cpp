@@ -77,7 +77,7 @@ private:
     QWidget *contenido_;
 };
 
-// A small grey label over the amount ("$ 1.234,50").
+// A small grey label over "$" and the amount with two decimals.
 class DesgloseFormaPago : public QWidget
 {
 public:
@@ -92,7 +92,7 @@ public:
         col->addWidget(etiqueta_);
         col->addWidget(monto_);
     }
-    void setMonto(qint64 centavos) { monto_->setText(pesosDeCentavos(centavos)); }
+    void setMonto(qint64 centavos) { monto_->setText(dinero(centavos)); }
     void setEtiqueta(const QString &texto) { etiqueta_->setText(texto); }
 
 private:
@@ -145,7 +145,7 @@ public:
 
     void setResumen(const VentaResumenPeriodo &r)
     {
-        nombreTotal_ = pesosDeCentavos(r.total);
+        nombreTotal_ = dinero(r.total);
         total_->setText(nombreTotal_);
         cantidad_->setText(QString::number(r.cantidad) + (r.cantidad == 1 ? QStringLiteral(" venta") : QStringLiteral(" ventas")));
         const qint64 montos[] = {r.efectivo, r.tarjeta, r.cuentaCorriente, r.transferencia, r.mercadoPagoDirecto,
@@ -421,7 +421,7 @@ DatosTarjeta VentasListScreen::tarjetaRanking(const FilaRanking &f)
 {
     return DatosTarjeta {.titulo = f.producto.descripcion,
                          .subtitulo = QString::number(f.producto.cantidadVendida) + QStringLiteral(" vendidos"),
-                         .textoFinal = pesosDeCentavos(f.producto.totalVendido),
+                         .textoFinal = dinero(f.producto.totalVendido),
                          .avatar = QString::number(f.posicion),
                          .colorAvatar = QColor::fromRgba(AppColors::teal)};
 }

@@ -27,9 +27,9 @@ constexpr auto kPausa = 350ms;
 
 QString ArticuloSearchField::subtitulo(const ArticuloModel &a)
 {
-    QString precio = pesosDeCentavos(a.precioVenta);
+    QString precio = dinero(a.precioVenta);
     if (a.enPromocion)
-        precio += QStringLiteral(" → ") + pesosDeCentavos(a.precioVigente);
+        precio += QStringLiteral(" → ") + dinero(a.precioVigente);
     if (a.stockActual)
         precio += QStringLiteral(" · stock: ") + QString::number(*a.stockActual);
     return precio;

@@ -48,7 +48,7 @@ public:
     bool cargando() const { return cargando_; }
     bool expandirResultados() const { return expandir_; }
 
-    // The price line of a hit: "$ 9,50" or, in a promotion, "$ 9,50 → $ 8", and " · stock: 4" when
+    // The price line of a hit: "$9.50" or, in a promotion, "$9.50 → $8.00", and " · stock: 4" when
     // the article has a stock.
     static QString subtitulo(const ArticuloModel &a);
     // A hit as its row shows it: the description, the price line (green and bold in a promotion)

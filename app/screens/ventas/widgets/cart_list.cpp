@@ -68,9 +68,9 @@ DatosTarjeta CartList::tarjeta(const CartItem &item)
     DatosTarjeta t;
     t.codigo = QString::number(item.cantidad);
     t.titulo = item.articulo.descripcion;
-    t.subtitulo = pesosDeCentavos(item.articulo.precioVigente) + QStringLiteral(" c/u");
+    t.subtitulo = dinero(item.articulo.precioVigente) + QStringLiteral(" c/u");
     t.accionesExtra = {{QStringLiteral("remove"), QStringLiteral("Restar")}, {QStringLiteral("add"), QStringLiteral("Sumar")}};
-    t.textoFinal = pesosDeCentavos(item.subtotalCentavos());
+    t.textoFinal = dinero(item.subtotalCentavos());
     t.accion = QStringLiteral("delete_outline");
     t.nombreAccion = QStringLiteral("Quitar");
     return t;

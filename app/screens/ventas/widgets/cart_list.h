@@ -1,6 +1,6 @@
 #pragma once
 // The lines of the point of sale's cart: per line the quantity, the description with its unit price
-// ("$ 12,50 c/u"), "Restar" and "Sumar", the line's amount ("$ 37,50") and "Quitar". It keeps nothing:
+// ("$12.50 c/u"), "Restar" and "Sumar", the line's amount ("$37.50") and "Quitar". It keeps nothing:
 // the owner gives the lines (setLineas; a change redraws only the lines that changed) and is called
 // back with the new quantity (0 when "Restar" takes the last unit, which the cart reads as removal)
 // or the line to remove. Without lines it shows "Buscá un artículo para empezar la venta.".

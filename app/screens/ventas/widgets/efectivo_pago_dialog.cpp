@@ -42,7 +42,7 @@ EfectivoPagoDialog::EfectivoPagoDialog(qint64 totalCentavos, QWidget *parent)
     auto *filaTotal = new QHBoxLayout;
     filaTotal->addWidget(etiqueta(QStringLiteral("Total"), 0, QFont::DemiBold, this));
     filaTotal->addStretch(1);
-    auto *total = etiqueta(pesosDeCentavos(total_), 0, QFont::DemiBold, this);
+    auto *total = etiqueta(dinero(total_), 0, QFont::DemiBold, this);
     total->setObjectName(QStringLiteral("efectivoTotal"));
     filaTotal->addWidget(total);
     columna->addLayout(filaTotal);
@@ -108,7 +108,7 @@ void EfectivoPagoDialog::alCambiar(const QString &)
     const bool falta = v && *v < 0;
     filaVuelto_->setVisible(!falta);
     aviso_->setVisible(falta);
-    vuelto_->setText(pesosDeCentavos(v && *v > 0 ? *v : 0));
+    vuelto_->setText(dinero(v && *v > 0 ? *v : 0));
     confirmar_->setEnabled(puedeConfirmar());
 }
 

@@ -1,6 +1,5 @@
 #include "screens/ventas/widgets/grafico_mensual.h"
 
-#include "core/formato.h"
 #include "core/theme/app_colors.h"
 
 #include <QPainter>
@@ -36,7 +35,7 @@ void GraficoMensual::setMeses(const QList<EstadisticaMensualModel> &meses, QDate
     hoy_ = hoy;
     QStringList partes;
     for (const Columna &c : columnas())
-        partes << c.mes + QLatin1Char(' ') + (c.monto.isEmpty() ? pesos(0) : c.monto);
+        partes << c.mes + QLatin1Char(' ') + (c.monto.isEmpty() ? QStringLiteral("$0") : c.monto);
     setAccessibleDescription(partes.join(QStringLiteral(", ")));
     update();
 }
@@ -51,7 +50,7 @@ QString GraficoMensual::montoEntero(qint64 centavos)
 {
     if (centavos == 0)
         return QString();
-    return pesos(double(std::llround(double(centavos) / 100.0)));
+    return QStringLiteral("$") + QString::number(std::llround(double(centavos) / 100.0));
 }
 
 QString GraficoMensual::abreviatura(qint64 mes)

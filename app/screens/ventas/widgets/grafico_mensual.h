@@ -1,7 +1,7 @@
 #pragma once
 // The sales of the last months as a painted bar chart: one column of equal width per month, in the
 // service's order. A bar is the month's total over the largest total of the list, between 2 % and
-// all of the 110 px bar area, never under 3 px; above it the total in whole pesos ("$ 1.235", nothing
+// all of the 110 px bar area, never under 3 px; above it "$" and the total in whole pesos (nothing
 // for 0), under the baseline the month's abbreviation. The current month (by year and month) is
 // full teal with bold labels, the others teal at 40 %. An empty list draws nothing.
 
@@ -23,7 +23,7 @@ public:
     struct Columna
     {
         QRectF barra;
-        QString monto; // "$ 1.235", empty for 0
+        QString monto; // "$1235", empty for 0
         QString mes; // "Ene" ... "Dic"
         bool actual = false;
     };
@@ -39,7 +39,7 @@ public:
 
     // A bar's height for `total` when the largest total is `maximo`.
     static qreal altoBarra(qint64 total, qint64 maximo);
-    // The amount in whole pesos ("$ 1.235"); empty for 0.
+    // "$" and the amount in whole pesos; empty for 0.
     static QString montoEntero(qint64 centavos);
     // "Ene" for 1 ... "Dic" for 12; empty outside.
     static QString abreviatura(qint64 mes);

@@ -18,7 +18,7 @@ ItemCantidadDialog::ItemCantidadDialog(ArticuloModel articulo, std::optional<Ite
     setWindowTitle(articulo_.descripcion);
     auto *columna = new QVBoxLayout(this);
     columna->addWidget(dialogos::titulo(articulo_.descripcion, this));
-    auto *precio = new QLabel(QStringLiteral("Precio: ") + pesosDeCentavos(articulo_.precioVigente), this);
+    auto *precio = new QLabel(QStringLiteral("Precio: ") + dinero(articulo_.precioVigente), this);
     precio->setObjectName(QStringLiteral("itemCantidadPrecio"));
     columna->addWidget(precio);
     cantidad_ = new CampoConError(QStringLiteral("Cantidad"), QString(), this);
