@@ -3,10 +3,9 @@
 // output.
 //  - launch to the main window mapped, against launch to the empty QMainWindow mapped;
 //  - launch to the sign-in screen drawn, against launch to the empty window's first paint drawn.
-// The program starts as a person's first run of the day does: a data folder already made by an
-// earlier run, no stored session, the stand-in service on loopback and a throw-away keyring on a
-// private session bus (this program runs itself again inside scripts/with-keyring.sh when no session
-// bus is there). The repetitions of the four run interleaved in a random order; the ratios are
+// The program starts with a data folder already made by an earlier run, the stand-in service on
+// loopback and no session bus: the keychain fails at once, so no session is restored (the restore
+// tries once more after its 500 ms wait before the sign-in screen shows). The repetitions of the four run interleaved in a random order; the ratios are
 // taken from the medians.
 //
 //   bench_arranque [--benchmark_repetitions=N]
@@ -26,6 +25,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -42,16 +42,16 @@ namespace fs = std::filesystem;
 
 constexpr int kRepeticiones = 15;
 // A start that has not drawn what is waited for by then has failed.
-constexpr int kLimiteMs = 30000;
+constexpr int kLimiteMs = 60000;
 
 const std::string kBin = QUELVARA_BIN_DIR;
 const std::string kFuente = QUELVARA_SOURCE_DIR;
 
-qint64 ahoraNs()
+int64_t ahoraNs()
 {
     timespec t {};
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // A child process whose standard output is read through a pipe; ended (and waited for) with it.
@@ -111,14 +111,14 @@ public:
     // The next line of the output, without its end; none when the output closed or `limiteMs` passed.
     std::optional<std::string> linea(int limiteMs = kLimiteMs)
     {
-        const qint64 hasta = ahoraNs() + qint64(limiteMs) * 1000000;
+        const int64_t hasta = ahoraNs() + int64_t(limiteMs) * 1000000;
         for (;;) {
             if (const auto fin = leido_.find('\n'); fin != std::string::npos) {
                 std::string l = leido_.substr(0, fin);
                 leido_.erase(0, fin + 1);
                 return l;
             }
-            const qint64 queda = (hasta - ahoraNs()) / 1000000;
+            const int64_t queda = (hasta - ahoraNs()) / 1000000;
             if (queda <= 0)
                 return std::nullopt;
             pollfd p {salida_, POLLIN, 0};
@@ -202,6 +202,7 @@ void prepararBanco()
             {"TMPDIR", (c / "tmp").string()},
             {"QUELVARA_SERVICE_URL", "http://127.0.0.1:" + puerto},
             {"QT_LOGGING_RULES", "quelvara.*.debug=false"},
+            {"DBUS_SESSION_BUS_ADDRESS", ""},
     };
     // Waits for the stand-in to answer before the first start.
     for (int i = 0; i < 500; ++i) {
@@ -238,7 +239,7 @@ double arrancar(const std::string &programa, const std::string &nombre, Marca ma
     auto entorno = banco->entorno;
     entorno["QUELVARA_SONDA_ARRANQUE"] = nombre;
     const std::string esperada = marca == Marca::Expuesta ? "sonda expuesta " : "sonda dibujada " + nombre + " ";
-    const qint64 inicio = ahoraNs();
+    const int64_t inicio = ahoraNs();
     Proceso p({programa}, entorno);
     while (const auto l = p.linea()) {
         if (l->rfind(esperada, 0) == 0)
@@ -286,20 +287,6 @@ ARRANQUE(BM_VaciaDibujada);
 
 int main(int argc, char **argv)
 {
-    // The keychain needs a session bus with a secret service: without one, run again inside a private
-    // bus with a throw-away keyring.
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !std::getenv("QUELVARA_BENCH_EN_BUS")) {
-        setenv("QUELVARA_BENCH_EN_BUS", "1", 1);
-        const std::string guion = kFuente + "/scripts/with-keyring.sh";
-        std::vector<char *> args {const_cast<char *>(guion.c_str())};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        std::perror(args[0]);
-        return 1;
-    }
-
     prepararBanco();
     // One start of each first, untimed: the data folder is made and the files are in the page cache.
     arrancar(kQuelvara, "loginScreen", Marca::Dibujada);

@@ -31,18 +31,23 @@ protected:
             expuesta_ = true;
             std::printf("sonda expuesta %lld\n", ahoraNs());
             std::fflush(stdout);
-        } else if (event->type() == QEvent::Paint && watched->isWidgetType()
-                   && pendientes_.remove(watched->objectName())) {
-            // The paint is delivered before the window's contents are flushed to the screen; what is
-            // posted now runs once that turn of the event loop is over.
-            const QString nombre = watched->objectName();
-            QMetaObject::invokeMethod(
-                    this,
-                    [nombre]() {
-                        std::printf("sonda dibujada %s %lld\n", qPrintable(nombre), ahoraNs());
-                        std::fflush(stdout);
-                    },
-                    Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Paint && watched->isWidgetType() && !pendientes_.isEmpty()) {
+            // A screen covered by its opaque children is not painted itself: the first paint of the
+            // widget or of anything inside it counts. The paint is delivered before the window's
+            // contents are flushed to the screen; what is posted now runs once that is over.
+            for (QWidget *w = static_cast<QWidget *>(watched); w; w = w->parentWidget()) {
+                if (!pendientes_.remove(w->objectName()))
+                    continue;
+                const QString nombre = w->objectName();
+                QMetaObject::invokeMethod(
+                        this,
+                        [nombre]() {
+                            std::printf("sonda dibujada %s %lld\n", qPrintable(nombre), ahoraNs());
+                            std::fflush(stdout);
+                        },
+                        Qt::QueuedConnection);
+                break;
+            }
         }
         return QObject::eventFilter(watched, event);
     }

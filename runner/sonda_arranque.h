@@ -4,7 +4,8 @@
 // system's monotonic clock in nanoseconds:
 //
 //     sonda expuesta <ns>            the first top-level window was first exposed (mapped, visible)
-//     sonda dibujada <name> <ns>     the widget named <name> was first painted and its window flushed
+//     sonda dibujada <name> <ns>     the widget named <name>, or one inside it, was first painted
+//                                    and its window flushed
 //
 // for each <name> in the variable's comma-separated list of object names.
 
