@@ -233,20 +233,35 @@ void cerrarBanco()
 
 enum class Marca { Expuesta, Dibujada };
 
+// Ends the X server and the stand-in with the program.
+[[noreturn]] void fallar()
+{
+    cerrarBanco();
+    std::exit(1);
+}
+
 // Launches `programa`, waits for the probe's mark and returns the milliseconds from the launch to it.
 double arrancar(const std::string &programa, const std::string &nombre, Marca marca)
 {
     auto entorno = banco->entorno;
     entorno["QUELVARA_SONDA_ARRANQUE"] = nombre;
     const std::string esperada = marca == Marca::Expuesta ? "sonda expuesta " : "sonda dibujada " + nombre + " ";
-    const int64_t inicio = ahoraNs();
-    Proceso p({programa}, entorno);
-    while (const auto l = p.linea()) {
-        if (l->rfind(esperada, 0) == 0)
-            return double(std::stoll(l->substr(esperada.size())) - inicio) / 1e6;
+    std::optional<double> ms;
+    {
+        const int64_t inicio = ahoraNs();
+        Proceso p({programa}, entorno);
+        while (const auto l = p.linea()) {
+            if (l->rfind(esperada, 0) == 0) {
+                ms = double(std::stoll(l->substr(esperada.size())) - inicio) / 1e6;
+                break;
+            }
+        }
     }
-    std::fprintf(stderr, "%s did not print \"%s\" in %d ms\n", programa.c_str(), esperada.c_str(), kLimiteMs);
-    std::exit(1);
+    if (!ms) {
+        std::fprintf(stderr, "%s did not print \"%s\" in %d ms\n", programa.c_str(), esperada.c_str(), kLimiteMs);
+        fallar();
+    }
+    return *ms;
 }
 
 const std::string kQuelvara = kBin + "/quelvara";
