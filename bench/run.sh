@@ -34,7 +34,7 @@ mkdir -p "$salida"
 fallidos=()
 for p in "${programas[@]}"; do
     echo "== $p" >&2
-    if ! "${fijar[@]}" "$BUILD/bench/$p" >"$salida/$p.txt" 2>"$salida/$p.err"; then
+    if ! "${fijar[@]}" "$BUILD/bin/$p" >"$salida/$p.txt" 2>"$salida/$p.err"; then
         fallidos+=("$p")
     fi
 done
