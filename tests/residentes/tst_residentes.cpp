@@ -33,6 +33,9 @@
 #include "screens/residentes/prescripcion_form_screen.h"
 #include "screens/personal/personal_form_screen.h"
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/piezas.h"
+#include "core/widgets/tarjeta.h"
+#include <QPainter>
 #include <QAbstractSpinBox>
 #include <QPlainTextEdit>
 
@@ -509,18 +512,42 @@ void TestResidentes::textosNombradosLegibles()
             medir(&bloque, bloque.findChild<QLabel *>("bloqueTitulo"), QPalette::WindowText);
         }
     } else if (texto == QLatin1String("omitidas")) {
-        _Cifra cifra(QStringLiteral("Omitidas"), QStringLiteral("2"), QColor::fromRgba(AppColors::warning),
-                     QStringLiteral("block"));
-        medir(&cifra, cifra.findChild<QLabel *>("valorCifra"), QPalette::WindowText);
+        // The round's figure tile: a panel in the warning tone holding its value in that tone.
+        QFrame cifra;
+        AppTheme::darRol(&cifra, QStringLiteral("panel"), AppTheme::nombreTono(AppTheme::tone(Tone::Warning)));
+        auto *col = new QVBoxLayout(&cifra);
+        QLabel *valor = operaciones::texto(QStringLiteral("2"), QStringLiteral("cifra"),
+                                           AppTheme::nombreTono(AppTheme::tone(Tone::Warning)));
+        col->addWidget(valor);
+        medir(&cifra, valor, QPalette::WindowText);
     } else if (texto == QLatin1String("No se dio")) {
-        TomaModel toma;
-        toma.residente = QStringLiteral("Ana Paz");
-        toma.medicamento = QStringLiteral("Enalapril");
-        toma.horario = QStringLiteral("08:00");
-        toma.estado = QStringLiteral("omitida");
-        toma.nota = QStringLiteral("Se negó");
-        _FilaToma fila(toma);
-        medir(&fila, fila.findChild<QLabel *>("estadoToma"), QPalette::WindowText);
+        // The round's row shows it as a chip in the warning tone: its letters (the darkest pixels)
+        // against the chip's ground (the commonest coloured pixel), as the list paints them.
+        DatosTarjeta t;
+        t.chips << ChipTarjeta {QStringLiteral("No se dio: Se negó"), Tone::Warning, {}};
+        QImage imagen(420, DelegadoTarjeta::alto(t, DelegadoTarjeta::Estilo::tarjeta, 420), QImage::Format_ARGB32);
+        imagen.fill(QColor::fromRgba(AppColors::page));
+        {
+            QPainter p(&imagen);
+            DelegadoTarjeta::pintar(&p, imagen.rect(), t, DelegadoTarjeta::Estilo::tarjeta, QStyle::State_Enabled, 1.0);
+        }
+        QHash<QRgb, int> cuenta;
+        QColor letra = Qt::white;
+        for (int y = 0; y < imagen.height(); ++y)
+            for (int x = 0; x < imagen.width(); ++x) {
+                const QColor c = imagen.pixelColor(x, y);
+                if (c.saturation() > 20)
+                    ++cuenta[c.rgb()];
+                if (c.lightness() < letra.lightness())
+                    letra = c;
+            }
+        QRgb suelo = 0;
+        for (auto it = cuenta.cbegin(); it != cuenta.cend(); ++it)
+            if (it.value() > cuenta.value(suelo))
+                suelo = it.key();
+        const double r = AppTheme::contraste(letra, QColor::fromRgb(suelo));
+        qInfo("%s: %s on %s, %.2f:1", qPrintable(texto), qPrintable(letra.name()), qPrintable(QColor::fromRgb(suelo).name()), r);
+        peor = std::min(peor, r);
     } else if (texto == QLatin1String("libres")) {
         // The summary card of the beds: a card holding the count in the attention tone.
         QFrame tarjeta;

@@ -1,6 +1,7 @@
 #include "core/widgets/tarjeta.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/tinte.h"
 #include "core/widgets/iconos.h"
 
 #include <QAbstractItemView>
@@ -557,7 +558,11 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
         const ChipTarjeta &chip = t.chips.at(i);
         const QRect &r = d.chips.at(i);
         const QColor tono = chip.tono ? AppTheme::tone(*chip.tono) : gris;
-        const QColor letra = !chip.tono ? oscuro : *chip.tono == Tone::Error ? color(AppColors::errorText) : tono.darker(150);
+        // A toned chip's letters are its tone, darkened as little as needed to read on its tinted ground
+        // (judged on a slightly stronger tint, so that the ground's rounding to 8 bits cannot undo it).
+        const QColor letra = !chip.tono                 ? oscuro
+                : *chip.tono == Tone::Error ? color(AppColors::errorText)
+                                            : AppTheme::legible(tono.darker(150), tinte(tono, 0.18));
         p->setPen(Qt::NoPen);
         p->setBrush(conAlfa(tono, chip.tono ? 0.14 : 0.10));
         p->drawRoundedRect(QRectF(r), kAltoChip / 2.0, kAltoChip / 2.0);
