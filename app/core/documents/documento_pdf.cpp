@@ -210,10 +210,12 @@ private:
     QList<bool> modulos_;
 };
 
-class Fila final : public Bloque
+class FilaDocumento final : public Bloque
 {
 public:
-    Fila(QList<Celda> celdas, float hueco, Vertical v) : celdas_(std::move(celdas)), hueco_(hueco), vertical_(v) { }
+    FilaDocumento(QList<Celda> celdas, float hueco, Vertical v)
+        : celdas_(std::move(celdas)), hueco_(hueco), vertical_(v)
+    { }
     float alto(Documento &doc, float ancho) const override
     {
         const QList<float> anchos = repartir(ancho);
@@ -299,7 +301,7 @@ BloqueP divisor(Rgb color, float grosor, float margen) { return std::make_shared
 BloqueP qr(const QString &t, float lado) { return std::make_shared<Qr>(t, lado); }
 BloqueP fila(QList<Celda> celdas, float hueco, Vertical vertical)
 {
-    return std::make_shared<Fila>(std::move(celdas), hueco, vertical);
+    return std::make_shared<FilaDocumento>(std::move(celdas), hueco, vertical);
 }
 BloqueP caja(BloqueP hijo, Marco marco) { return std::make_shared<Caja>(std::move(hijo), marco); }
 

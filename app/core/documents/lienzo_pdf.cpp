@@ -25,7 +25,7 @@ struct Fallo
     bool imagenFallida = false;
 };
 
-void alFallar(HPDF_STATUS codigo, HPDF_STATUS detalle, void *datos)
+void alFallarLienzo(HPDF_STATUS codigo, HPDF_STATUS detalle, void *datos)
 {
     auto *fallo = static_cast<Fallo *>(datos);
     if (fallo->enImagen) {
@@ -115,7 +115,7 @@ LienzoPdf::LienzoPdf(const FuentesPdf &fuentes, bool dibujar) : d(std::make_uniq
         return;
     if (!d->carpeta.isValid())
         throw AppError(QStringLiteral("No se pudo preparar la fuente del documento."));
-    d->pdf = HPDF_New(&alFallar, &d->fallo);
+    d->pdf = HPDF_New(&alFallarLienzo, &d->fallo);
     if (!d->pdf)
         throw AppError(QStringLiteral("No se pudo crear el documento."));
     HPDF_SetCompressionMode(d->pdf, HPDF_COMP_ALL);

@@ -34,16 +34,14 @@
 
 #include <cmath>
 
-using namespace operaciones;
-
 namespace {
 
-const QString kEdicion = QStringLiteral("modificar_clientes");
+const QString kEdicionCamas = QStringLiteral("modificar_clientes");
 constexpr QRgb kLibre = AppColors::success;
 constexpr QRgb kOcupada = AppColors::purple;
 constexpr QRgb kFondoOcupada = AppColors::lavender;
 constexpr QRgb kAviso = AppColors::coral;
-constexpr QRgb kGris = AppColors::muted;
+constexpr QRgb kGrisCamas = AppColors::muted;
 
 QFrame *tarjeta()
 {
@@ -90,8 +88,8 @@ void _Cama::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRgb tono = ocupada() ? kOcupada : kLibre;
     const QRectF caja = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(conAlfa(tono, 0.4), hasFocus() ? 2 : 1));
-    p.setBrush(ocupada() ? QColor::fromRgba(kFondoOcupada) : conAlfa(kLibre, 0.08));
+    p.setPen(QPen(operaciones::conAlfa(tono, 0.4), hasFocus() ? 2 : 1));
+    p.setBrush(ocupada() ? QColor::fromRgba(kFondoOcupada) : operaciones::conAlfa(kLibre, 0.08));
     p.drawRoundedRect(caja, 12, 12);
     const qreal escala = devicePixelRatioF();
     p.drawPixmap(QRect(width() / 2 - 11, 8, 22, 22),
@@ -100,7 +98,7 @@ void _Cama::paintEvent(QPaintEvent *)
     QFont f(AppTheme::fontFamily());
     f.setPixelSize(11);
     p.setFont(f);
-    p.setPen(QColor::fromRgba(kGris));
+    p.setPen(QColor::fromRgba(kGrisCamas));
     const QFontMetrics fmN(f);
     p.drawText(QRect(4, 32, width() - 8, 16), Qt::AlignCenter, fmN.elidedText(cama_.nombre, Qt::ElideRight, width() - 8));
     f.setPixelSize(12);
@@ -221,7 +219,7 @@ DialogoHabitacion::DialogoHabitacion(const std::optional<HabitacionModel> &habit
         mas_->setProperty("class", QStringLiteral("icon"));
         mas_->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), QColor::fromRgba(AppColors::purple), 20)));
         mas_->setAccessibleName(QStringLiteral("Una cama más"));
-        cuenta_ = texto(QString(), QStringLiteral("tituloDialogo"));
+        cuenta_ = operaciones::texto(QString(), QStringLiteral("tituloDialogo"));
         cuenta_->setObjectName(QStringLiteral("cuentaCamas"));
         cuenta_->setMinimumWidth(28);
         cuenta_->setAlignment(Qt::AlignCenter);
@@ -279,7 +277,8 @@ DialogoAsignar::DialogoAsignar(const QString &titulo, const QList<ResidenteSinCa
         col->addWidget(nadie);
     }
     for (const ResidenteSinCama &r : residentes) {
-        auto *b = boton(r.nombre, QStringLiteral("text"), QStringLiteral("person"), "opcionResidente");
+        auto *b = operaciones::boton(r.nombre, QStringLiteral("text"), QStringLiteral("person"),
+                                     "opcionResidente");
         AppTheme::darRol(b, QStringLiteral("opcion"));
         const QString id = r.id;
         connect(b, &QPushButton::clicked, this, [this, id]() {
@@ -333,11 +332,14 @@ QString CamasScreen::nombreCamaNueva(const HabitacionModel &habitacion)
 
 CamasScreen::CamasScreen(QWidget *parent)
     : AppScaffold(QStringLiteral("Habitaciones"), new QWidget,
-                  {.seccion = AppSection::camas, .botonFlotante = [] {
-                       auto *b = boton(QStringLiteral("Nueva habitación"), QStringLiteral("primary"),
-                                       QStringLiteral("add"), "nuevaHabitacion");
-                       return b;
-                   }()},
+                  {.seccion = AppSection::camas,
+                   .botonFlotante =
+                           [] {
+                               auto *b = operaciones::boton(QStringLiteral("Nueva habitación"),
+                                                            QStringLiteral("primary"), QStringLiteral("add"),
+                                                            "nuevaHabitacion");
+                               return b;
+                           }()},
                   parent)
 {
     setObjectName(QStringLiteral("CamasScreen"));
@@ -371,7 +373,7 @@ CamasScreen::~CamasScreen() = default;
 
 bool CamasScreen::editable() const
 {
-    return puede(kEdicion);
+    return operaciones::puede(kEdicionCamas);
 }
 
 void CamasScreen::dibujar(const MapaCamasModel &mapa)
@@ -382,7 +384,7 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
 
     if (mapa.data.isEmpty()) {
         columna_->addSpacing(60);
-        auto *i = icono(QStringLiteral("bed"), QColor::fromRgba(kOcupada), 64);
+        auto *i = operaciones::icono(QStringLiteral("bed"), QColor::fromRgba(kOcupada), 64);
         columna_->addWidget(i, 0, Qt::AlignHCenter);
         auto *t = AppTheme::label(QStringLiteral("Cargá las habitaciones y sus camas\npara ver la ocupación de un vistazo."),
                                   TextRole::Body, Qt::AlignHCenter);
@@ -402,9 +404,10 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
     fila->addWidget(new _Anillo(r.fraccion, r.porcentaje));
     auto *textos = new QVBoxLayout;
     textos->setSpacing(4);
-    auto *ocup = texto(r.ocupadas, QStringLiteral("tituloSeccion"));
+    auto *ocup = operaciones::texto(r.ocupadas, QStringLiteral("tituloSeccion"));
     ocup->setObjectName(QStringLiteral("ocupadas"));
-    auto *lib = texto(r.libres, {}, r.aviso ? QStringLiteral("atencion") : QStringLiteral("gris"));
+    auto *lib
+            = operaciones::texto(r.libres, {}, r.aviso ? QStringLiteral("atencion") : QStringLiteral("gris"));
     lib->setObjectName(QStringLiteral("libres"));
     textos->addStretch(1);
     textos->addWidget(ocup);
@@ -425,21 +428,24 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
         c->setSpacing(10);
         auto *cab = new QHBoxLayout;
         cab->setSpacing(10);
-        cab->addWidget(icono(QStringLiteral("meeting_room"), QColor::fromRgba(kOcupada), 22), 0, Qt::AlignTop);
+        cab->addWidget(operaciones::icono(QStringLiteral("meeting_room"), QColor::fromRgba(kOcupada), 22), 0,
+                       Qt::AlignTop);
         auto *nombres = new QVBoxLayout;
         nombres->setSpacing(0);
-        auto *n = texto(h.nombre, QStringLiteral("nombreFila"));
+        auto *n = operaciones::texto(h.nombre, QStringLiteral("nombreFila"));
         n->setObjectName(QStringLiteral("nombreHabitacion"));
         nombres->addWidget(n);
         if (h.piso)
-            nombres->addWidget(texto(*h.piso, QStringLiteral("pequena"), QStringLiteral("gris")));
+            nombres->addWidget(
+                    operaciones::texto(*h.piso, QStringLiteral("pequena"), QStringLiteral("gris")));
         cab->addLayout(nombres, 1);
         if (edita) {
             auto *menuBoton = new QToolButton;
             menuBoton->setObjectName(QStringLiteral("menuHabitacion"));
             menuBoton->setProperty("class", QStringLiteral("icon"));
             menuBoton->setToolTip(QStringLiteral("Acciones"));
-            menuBoton->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), QColor::fromRgba(kGris), 20)));
+            menuBoton->setIcon(
+                    QIcon(iconoPixmap(QStringLiteral("more_vert"), QColor::fromRgba(kGrisCamas), 20)));
             menuBoton->setPopupMode(QToolButton::InstantPopup);
             AppTheme::darRol(menuBoton, QStringLiteral("sinFlecha"));
             auto *menu = new QMenu(menuBoton);
@@ -526,7 +532,7 @@ void CamasScreen::_accion(std::function<QCoro::Task<>()> accion)
         } catch (const RequestError &e) {
             const ValidationErrors errores = ValidationErrors::fromRequestError(e);
             const QString mensaje = errores.hasFieldErrors() ? errores.fieldErrors().first().second : errores.message();
-            avisar(self, mensaje);
+            operaciones::avisar(self, mensaje);
             co_return;
         }
         if (c)
@@ -543,7 +549,7 @@ void CamasScreen::_nuevaHabitacion(std::optional<HabitacionModel> habitacion)
         if (!self || !AppNavigator::muestra(self) || !datos)
             co_return;
         if (datos->nombre.isEmpty()) {
-            avisar(self, QStringLiteral("Escribí el nombre de la habitación para guardarla."));
+            operaciones::avisar(self, QStringLiteral("Escribí el nombre de la habitación para guardarla."));
             co_return;
         }
         state::Container *c = state::Container::current();

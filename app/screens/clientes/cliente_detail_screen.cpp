@@ -9,11 +9,13 @@
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/piezas.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/clientes_providers.h"
+#include "screens/camas/widgets/comunes.h"
 #include "screens/clientes/cliente_form_screen.h"
 #include "screens/clientes/widgets/movimiento_cta_cte_item.h"
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
@@ -30,23 +32,6 @@ namespace {
 
 constexpr int kAnchoPagina = 820;
 
-bool puede(const QString &permiso)
-{
-    state::Container *c = state::Container::current();
-    if (!c)
-        return false;
-    const AuthState s = c->read(authControllerProvider);
-    return s.hasValue() && s.value() && s.value()->hasPermission(permiso);
-}
-
-QFrame *divisor()
-{
-    auto *linea = new QFrame;
-    linea->setFrameShape(QFrame::HLine);
-    linea->setProperty("divider", true);
-    return linea;
-}
-
 QLabel *encabezado(const QString &texto)
 {
     QLabel *l = AppTheme::label(texto, TextRole::Subtitle);
@@ -60,7 +45,7 @@ ClienteDetailScreen::ClienteDetailScreen(const QString &clienteId, QWidget *pare
     : AppScaffold(QStringLiteral("Detalle del cliente"), new QWidget,
                   {.acciones = [] {
                        QList<QWidget *> acciones;
-                       if (puede(QStringLiteral("modificar_clientes"))) {
+                       if (operaciones::puede(QStringLiteral("modificar_clientes"))) {
                            auto *editar = new BotonIcono(QStringLiteral("edit"), QColor::fromRgba(AppColors::white),
                                                          QStringLiteral("Editar cliente"));
                            editar->setObjectName(QStringLiteral("botonEditarCliente"));
@@ -87,12 +72,12 @@ ClienteDetailScreen::ClienteDetailScreen(const QString &clienteId, QWidget *pare
     QVBoxLayout *col = pagina->column();
     col->setSpacing(12);
     col->addWidget(bloqueCliente());
-    col->addWidget(divisor());
+    col->addWidget(operaciones::divisor());
     col->addWidget(encabezado(QStringLiteral("Total comprado")));
     col->addWidget(bloqueEstadisticas());
-    col->addWidget(divisor());
+    col->addWidget(operaciones::divisor());
     col->addWidget(bloqueCuenta());
-    col->addWidget(divisor());
+    col->addWidget(operaciones::divisor());
     col->addWidget(encabezado(QStringLiteral("Historial de ventas")));
     col->addWidget(bloqueVentas());
 
@@ -187,7 +172,7 @@ QWidget *ClienteDetailScreen::bloqueCuenta()
     col->setSpacing(8);
     auto *cabecera = new QHBoxLayout;
     cabecera->addWidget(encabezado(QStringLiteral("Cuenta corriente")), 1);
-    if (puede(QStringLiteral("actualizar_caja"))) {
+    if (operaciones::puede(QStringLiteral("actualizar_caja"))) {
         pago_ = new QPushButton(QStringLiteral("Registrar pago"));
         pago_->setObjectName(QStringLiteral("botonRegistrarPago"));
         pago_->setProperty("class", QStringLiteral("outlined"));

@@ -45,15 +45,13 @@
 
 #include <cmath>
 
-using namespace operaciones;
-
 namespace {
 
 constexpr QRgb kVioleta = AppColors::purple;
 constexpr QRgb kVerde = AppColors::success;
 constexpr QRgb kAmbar = AppColors::warning;
 constexpr QRgb kRojo = AppColors::error;
-constexpr QRgb kGris = AppColors::muted;
+constexpr QRgb kGrisMedicacion = AppColors::muted;
 const QString kClinica = QStringLiteral("ver_historia_clinica");
 
 QDate hoy()
@@ -84,7 +82,7 @@ private:
     std::function<void()> accion_;
 };
 
-void abrirResidente(QWidget *desde, const QString &id)
+void abrirResidenteMedicacion(QWidget *desde, const QString &id)
 {
     if (AppNavigator *nav = AppNavigator::of(desde))
         nav->push(new ResidenteScreen(id));
@@ -106,10 +104,10 @@ _Cifra::_Cifra(const QString &etiqueta, const QString &valor, const QColor &colo
     fila->addWidget(operaciones::icono(icono, color, 24));
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
-    auto *v = texto(valor, QStringLiteral("cifra"), AppTheme::nombreTono(color));
+    auto *v = operaciones::texto(valor, QStringLiteral("cifra"), AppTheme::nombreTono(color));
     v->setObjectName(QStringLiteral("valorCifra"));
     col->addWidget(v);
-    col->addWidget(texto(etiqueta, QStringLiteral("pequena"), QStringLiteral("gris")));
+    col->addWidget(operaciones::texto(etiqueta, QStringLiteral("pequena"), QStringLiteral("gris")));
     fila->addLayout(col, 1);
 }
 
@@ -171,7 +169,7 @@ QColor _FilaToma::color(const TomaModel &t)
         return QColor::fromRgba(kVerde);
     if (t.estado == QLatin1String("omitida"))
         return QColor::fromRgba(kAmbar);
-    return QColor::fromRgba(t.atrasada ? kRojo : kGris);
+    return QColor::fromRgba(t.atrasada ? kRojo : kGrisMedicacion);
 }
 
 QString _FilaToma::icono(const TomaModel &t)
@@ -199,29 +197,30 @@ _FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), t
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     const QString residenteId = toma_.residenteId;
-    auto *nombre = new EnlaceTexto(titulo(toma_), [this, residenteId]() { abrirResidente(this, residenteId); });
+    auto *nombre = new EnlaceTexto(titulo(toma_),
+                                   [this, residenteId]() { abrirResidenteMedicacion(this, residenteId); });
     nombre->setObjectName(QStringLiteral("tituloToma"));
     AppTheme::darRol(nombre, QStringLiteral("destacada"));
     col->addWidget(nombre);
-    auto *det = texto(detalle(toma_), {});
+    auto *det = operaciones::texto(detalle(toma_), {});
     det->setObjectName(QStringLiteral("detalleToma"));
     det->setWordWrap(true);
     col->addWidget(det);
     if (toma_.indicaciones) {
-        auto *ind = texto(*toma_.indicaciones, QStringLiteral("nota"), QStringLiteral("gris"));
+        auto *ind = operaciones::texto(*toma_.indicaciones, QStringLiteral("nota"), QStringLiteral("gris"));
         ind->setWordWrap(true);
         col->addWidget(ind);
     }
     const QString estado = lineaEstado(toma_);
     if (!estado.isEmpty()) {
-        auto *l = texto(estado, QStringLiteral("pequenaNegrita"), AppTheme::nombreTono(c));
+        auto *l = operaciones::texto(estado, QStringLiteral("pequenaNegrita"), AppTheme::nombreTono(c));
         l->setObjectName(QStringLiteral("estadoToma"));
         l->setWordWrap(true);
         col->addWidget(l);
     }
     const QString stock = avisoStock(toma_);
     if (!stock.isEmpty()) {
-        auto *l = texto(stock, QStringLiteral("pequena"), QStringLiteral("error"));
+        auto *l = operaciones::texto(stock, QStringLiteral("pequena"), QStringLiteral("error"));
         l->setObjectName(QStringLiteral("stockToma"));
         col->addWidget(l);
     }
@@ -232,8 +231,9 @@ _FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), t
     fila->setSpacing(8);
     fila->addStretch(1);
     if (toma_.pendiente()) {
-        auto *no = boton(QStringLiteral("No se dio"), QStringLiteral("outlined"), {}, "noSeDio");
-        auto *dada = boton(QStringLiteral("Dada"), QStringLiteral("primary"), QStringLiteral("check_circle"), "dada");
+        auto *no = operaciones::boton(QStringLiteral("No se dio"), QStringLiteral("outlined"), {}, "noSeDio");
+        auto *dada = operaciones::boton(QStringLiteral("Dada"), QStringLiteral("primary"),
+                                        QStringLiteral("check_circle"), "dada");
         AppTheme::darRol(dada, {}, QStringLiteral("exito"));
         connect(no, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("omitida")); });
         connect(dada, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("dada")); });
@@ -246,7 +246,8 @@ _FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), t
         fila->addWidget(dada);
         acciones_ << no << dada;
     } else {
-        auto *deshacer = boton(QStringLiteral("Deshacer"), QStringLiteral("text"), {}, "deshacer");
+        auto *deshacer
+                = operaciones::boton(QStringLiteral("Deshacer"), QStringLiteral("text"), {}, "deshacer");
         connect(deshacer, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("pendiente")); });
         deshacer->setAccessibleName(QStringLiteral("Deshacer: ") + toma_.medicamento + QStringLiteral(" de ")
                                     + toma_.residente + QStringLiteral(", ") + toma_.horario);
@@ -306,7 +307,7 @@ void _FilaToma::_registrar(const QString &estado)
             if (!self || !motivo)
                 co_return;
             if (motivo->isEmpty()) {
-                avisar(self, QStringLiteral("Escribí por qué no se dio para registrarlo."));
+                operaciones::avisar(self, QStringLiteral("Escribí por qué no se dio para registrarlo."));
                 co_return;
             }
             nota = *motivo;
@@ -323,7 +324,7 @@ void _FilaToma::_registrar(const QString &estado)
                 c->invalidate(stockBajoProvider);
             }
         } catch (const RequestError &e) {
-            avisar(self, ValidationErrors::fromRequestError(e).message());
+            operaciones::avisar(self, ValidationErrors::fromRequestError(e).message());
         }
         if (self)
             self->setOcupada(false);
@@ -378,7 +379,7 @@ _Ronda::_Ronda(QWidget *parent) : QWidget(parent)
     // The content: the day's round, or the note of a day without doses.
     auto *pagina = new QWidget;
     pila_ = new QStackedLayout(pagina);
-    mensaje_ = mensajeCentrado();
+    mensaje_ = operaciones::mensajeCentrado();
     pila_->addWidget(mensaje_);
     contenido_ = new QWidget;
     columna_ = new QVBoxLayout(contenido_);
@@ -462,9 +463,9 @@ void _Ronda::dibujar(const MedicacionDiaModel &dia)
         auto *fila = new QHBoxLayout(cab);
         fila->setContentsMargins(0, 10, 0, 0);
         fila->setSpacing(8);
-        fila->addWidget(icono(QStringLiteral("schedule"), QColor::fromRgba(kVioleta), 22));
-        fila->addWidget(texto(g.horario, QStringLiteral("cifra")));
-        auto *cuenta = texto(g.cuenta(), {}, QStringLiteral("gris"));
+        fila->addWidget(operaciones::icono(QStringLiteral("schedule"), QColor::fromRgba(kVioleta), 22));
+        fila->addWidget(operaciones::texto(g.horario, QStringLiteral("cifra")));
+        auto *cuenta = operaciones::texto(g.cuenta(), {}, QStringLiteral("gris"));
         cuenta->setObjectName(QStringLiteral("cuentaGrupo"));
         fila->addWidget(cuenta);
         fila->addStretch(1);
@@ -538,8 +539,8 @@ _StockBajo::_StockBajo(QWidget *parent) : QWidget(parent)
     col->setContentsMargins(0, 0, 0, 0);
     pila_ = new QStackedLayout;
     col->addLayout(pila_);
-    pila_->addWidget(cargando());
-    mensaje_ = mensajeCentrado();
+    pila_->addWidget(operaciones::cargando());
+    mensaje_ = operaciones::mensajeCentrado();
     pila_->addWidget(mensaje_);
     auto *contenido = new QWidget;
     columna_ = new QVBoxLayout(contenido);
@@ -573,7 +574,8 @@ void _StockBajo::dibujar(const QList<StockBajoModel> &lista)
     vaciarLayout(columna_);
     if (lista.isEmpty()) {
         columna_->addStretch(1);
-        columna_->addWidget(icono(QStringLiteral("inventory"), QColor::fromRgba(kVerde), 48), 0, Qt::AlignHCenter);
+        columna_->addWidget(operaciones::icono(QStringLiteral("inventory"), QColor::fromRgba(kVerde), 48), 0,
+                            Qt::AlignHCenter);
         auto *t = AppTheme::label(QStringLiteral("No hay medicamentos por terminarse.\nSolo se controlan los que tienen stock cargado."),
                                   TextRole::Body, Qt::AlignCenter);
         t->setObjectName(QStringLiteral("sinStockBajo"));
@@ -595,7 +597,7 @@ void _StockBajo::dibujar(const QList<StockBajoModel> &lista)
         fila->setSpacing(12);
         const QString dias = s.prescripcion.diasStock ? QString::number(*s.prescripcion.diasStock) + QLatin1Char('d')
                                                       : QStringLiteral("–");
-        auto *insignia = texto(dias, QStringLiteral("negrita"), QStringLiteral("error"));
+        auto *insignia = operaciones::texto(dias, QStringLiteral("negrita"), QStringLiteral("error"));
         insignia->setObjectName(QStringLiteral("diasStock"));
         insignia->setAlignment(Qt::AlignCenter);
         insignia->setFixedSize(40, 40);
@@ -604,11 +606,12 @@ void _StockBajo::dibujar(const QList<StockBajoModel> &lista)
         fila->addWidget(insignia);
         auto *textos = new QVBoxLayout;
         textos->setSpacing(2);
-        auto *t = texto(s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente, QStringLiteral("destacada"));
+        auto *t = operaciones::texto(s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente,
+                                     QStringLiteral("destacada"));
         t->setObjectName(QStringLiteral("tituloStock"));
         t->setWordWrap(true);
         textos->addWidget(t);
-        auto *sub = texto(subtitulo(s), QStringLiteral("pequena"), QStringLiteral("gris"));
+        auto *sub = operaciones::texto(subtitulo(s), QStringLiteral("pequena"), QStringLiteral("gris"));
         sub->setObjectName(QStringLiteral("subtituloStock"));
         textos->addWidget(sub);
         fila->addLayout(textos, 1);
@@ -656,7 +659,9 @@ void _StockBajo::reponer(const StockBajoModel &s)
             QCoro::Task<> envio = repo->reponer(id, *unidades);
             co_await std::move(envio);
         } catch (const RequestError &e) {
-            avisar(self, QStringLiteral("No se pudo reponer: ") + ValidationErrors::fromRequestError(e).message());
+            operaciones::avisar(self,
+                                QStringLiteral("No se pudo reponer: ")
+                                        + ValidationErrors::fromRequestError(e).message());
             co_return;
         }
         if (c)
@@ -672,7 +677,7 @@ MedicacionScreen::MedicacionScreen(QWidget *parent)
     setObjectName(QStringLiteral("MedicacionScreen"));
     auto *col = new QVBoxLayout(cuerpo());
     col->setContentsMargins(0, 0, 0, 0);
-    if (!puede(kClinica)) {
+    if (!operaciones::puede(kClinica)) {
         auto *t = AppTheme::label(QStringLiteral("No tenés permiso para ver la medicación de los residentes."),
                                   TextRole::Body, Qt::AlignCenter);
         t->setObjectName(QStringLiteral("sinPermiso"));
@@ -687,7 +692,8 @@ MedicacionScreen::MedicacionScreen(QWidget *parent)
     stock_ = new _StockBajo;
     tabs_->addTab(ronda_, QIcon(iconoPixmap(QStringLiteral("checklist"), QColor::fromRgba(kVioleta), 24, 2.0)),
                   QStringLiteral("Ronda del día"));
-    tabs_->addTab(stock_, iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), 0),
+    tabs_->addTab(stock_,
+                  operaciones::iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), 0),
                   QStringLiteral("Stock por terminarse"));
     col->addWidget(tabs_);
     setRefresco([this]() -> QCoro::Task<> {
@@ -707,5 +713,6 @@ MedicacionScreen::~MedicacionScreen() = default;
 void MedicacionScreen::mostrarInsignia(int n)
 {
     insignia_ = n;
-    tabs_->setTabIcon(1, iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), n));
+    tabs_->setTabIcon(
+            1, operaciones::iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), n));
 }

@@ -30,7 +30,7 @@ constexpr float kCeldaY = 7;
 constexpr float kCantidad = 48;
 
 const QColor kSecundario(0x5B, 0x63, 0x86);
-const QColor kLineas(0xDD, 0xE0, 0xEC);
+const QColor kLineasPdf(0xDD, 0xE0, 0xEC);
 const QColor kRelleno(0xF3, 0xF4, 0xF8);
 const QColor kNegro(Qt::black);
 
@@ -156,7 +156,7 @@ private:
             yt += alto(t);
         }
         const float regla = kMargen + altoFila_ + 8 + 8;
-        l.linea(kMargen, regla, kMargen + kAncho, regla, 1.5f, kLineas);
+        l.linea(kMargen, regla, kMargen + kAncho, regla, 1.5f, kLineasPdf);
     }
 
     void pie()
@@ -180,7 +180,7 @@ private:
     bool hayLogo_ = false;
 };
 
-QString importe(qint64 centavos)
+QString importePdf(qint64 centavos)
 {
     return pesos(double(centavos) / 100.0);
 }
@@ -223,7 +223,7 @@ void fila(Flujo &f, const QList<Celda> &celdas, const QList<float> &xs, const QL
         }
     }
     f.y += alto;
-    f.l.linea(kMargen, f.y, kMargen + kAncho, f.y, 1, kLineas);
+    f.l.linea(kMargen, f.y, kMargen + kAncho, f.y, 1, kLineasPdf);
 }
 
 // One totals row at the right: the label right-aligned in 120, the value right-aligned in 110.
@@ -304,18 +304,20 @@ void componer(LienzoPdf &lienzo, const PresupuestoModel &p, const std::optional<
          xs, anchos, true);
     for (const PresupuestoItemModel &item : p.items.value_or(QList<PresupuestoItemModel> {})) {
         fila(f,
-             {celda(f, QString::number(item.cantidad), anchos[0], true), celda(f, item.articuloDescripcion, anchos[1]),
-              celda(f, importe(item.precioUnitario), anchos[2], true), celda(f, importe(item.subtotal), anchos[3], true)},
+             {celda(f, QString::number(item.cantidad), anchos[0], true),
+              celda(f, item.articuloDescripcion, anchos[1]),
+              celda(f, importePdf(item.precioUnitario), anchos[2], true),
+              celda(f, importePdf(item.subtotal), anchos[3], true)},
              xs, anchos, false);
     }
     f.y += 8;
 
     const qint64 descuento = p.descuento.value_or(0);
     if (descuento > 0) {
-        filaTotal(f, QStringLiteral("Subtotal"), importe(p.subtotal.value_or(p.total)));
-        filaTotal(f, QStringLiteral("Descuento"), QStringLiteral("- ") + importe(descuento));
+        filaTotal(f, QStringLiteral("Subtotal"), importePdf(p.subtotal.value_or(p.total)));
+        filaTotal(f, QStringLiteral("Descuento"), QStringLiteral("- ") + importePdf(descuento));
     }
-    filaTotal(f, QStringLiteral("TOTAL"), importe(p.total), true);
+    filaTotal(f, QStringLiteral("TOTAL"), importePdf(p.total), true);
 
     if (p.observaciones && !p.observaciones->trimmed().isEmpty()) {
         f.y += 20;

@@ -9,6 +9,7 @@
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/piezas.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
@@ -31,15 +32,7 @@ namespace {
 
 const QString kModificar = QStringLiteral("modificar_proveedores");
 
-QFrame *divisor()
-{
-    auto *linea = new QFrame;
-    linea->setFrameShape(QFrame::HLine);
-    linea->setProperty("divider", true);
-    return linea;
-}
-
-QLabel *encabezado(const QString &texto)
+QLabel *encabezadoProveedor(const QString &texto)
 {
     QLabel *l = AppTheme::label(texto, TextRole::Subtitle);
     AppTheme::setRole(l, TextRole::Subtitle, true);
@@ -79,10 +72,10 @@ ProveedorDetailScreen::ProveedorDetailScreen(const QString &proveedorId, QWidget
     QVBoxLayout *col = pagina->column();
     col->setSpacing(12);
     col->addWidget(bloqueProveedor());
-    col->addWidget(divisor());
+    col->addWidget(operaciones::divisor());
     col->addWidget(bloqueCuenta());
-    col->addWidget(divisor());
-    col->addWidget(encabezado(QStringLiteral("Historial de compras")));
+    col->addWidget(operaciones::divisor());
+    col->addWidget(encabezadoProveedor(QStringLiteral("Historial de compras")));
     col->addWidget(bloqueCompras());
 
     proveedor_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar el proveedor."));
@@ -130,7 +123,7 @@ QWidget *ProveedorDetailScreen::bloqueCuenta()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     auto *cabecera = new QHBoxLayout;
-    cabecera->addWidget(encabezado(QStringLiteral("Cuenta corriente")), 1);
+    cabecera->addWidget(encabezadoProveedor(QStringLiteral("Cuenta corriente")), 1);
     if (operaciones::puede(kModificar)) {
         pago_ = new QPushButton(QStringLiteral("Registrar pago"));
         pago_->setObjectName(QStringLiteral("botonRegistrarPago"));
