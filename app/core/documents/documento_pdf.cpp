@@ -239,10 +239,12 @@ private:
     float alto_;
 };
 
-class Fila final : public Bloque
+class FilaDocumento final : public Bloque
 {
 public:
-    Fila(QList<Celda> celdas, float hueco, Vertical v) : celdas_(std::move(celdas)), hueco_(hueco), vertical_(v) { }
+    FilaDocumento(QList<Celda> celdas, float hueco, Vertical v)
+        : celdas_(std::move(celdas)), hueco_(hueco), vertical_(v)
+    { }
     float alto(Documento &doc, float ancho) const override
     {
         const QList<float> anchos = repartir(ancho);
@@ -330,7 +332,7 @@ BloqueP divisor(Rgb color, float grosor, float margen) { return std::make_shared
 BloqueP qr(const QString &t, float lado) { return std::make_shared<Qr>(t, lado); }
 BloqueP fila(QList<Celda> celdas, float hueco, Vertical vertical)
 {
-    return std::make_shared<Fila>(std::move(celdas), hueco, vertical);
+    return std::make_shared<FilaDocumento>(std::move(celdas), hueco, vertical);
 }
 BloqueP caja(BloqueP hijo, Marco marco) { return std::make_shared<Caja>(std::move(hijo), marco); }
 BloqueP imagen(const QByteArray &bytes, float ancho, float alto)

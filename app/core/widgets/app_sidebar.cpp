@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kAltoTile = 44;
-constexpr int kIcono = 21;
+constexpr int kIconoBarra = 21;
 constexpr qreal kOpacidadFondo = 0.09;
 
 } // namespace
@@ -76,15 +76,15 @@ void SidebarTile::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(6, medio - 10, 3, 20), 1.5, 1.5);
     }
     const QColor colorIcono = seleccionado_ ? acento_ : QColor::fromRgba(AppColors::muted);
-    p.drawPixmap(QPoint(18, medio - kIcono / 2),
-                 iconoPixmap(icono_, colorIcono, kIcono, devicePixelRatioF()));
+    p.drawPixmap(QPoint(18, medio - kIconoBarra / 2),
+                 iconoPixmap(icono_, colorIcono, kIconoBarra, devicePixelRatioF()));
 
     QFont fuente = font();
     fuente.setPixelSize(14);
     fuente.setWeight(seleccionado_ ? QFont::Bold : QFont::Medium);
     p.setFont(fuente);
     p.setPen(QColor::fromRgba(AppColors::darkPurple));
-    const QRect zona(18 + kIcono + 12, 0, width() - (18 + kIcono + 12) - 8, height());
+    const QRect zona(18 + kIconoBarra + 12, 0, width() - (18 + kIconoBarra + 12) - 8, height());
     p.drawText(zona, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(fuente).elidedText(text(), Qt::ElideRight, zona.width()));
     if (hasFocus())

@@ -36,7 +36,7 @@ constexpr int kEntreBotones = 8;
 constexpr int kAltoGrupo = 46;
 constexpr int kIconoGrupo = 22;
 
-QColor color(QRgb rgb, qreal alfa = 1.0)
+QColor colorTarjeta(QRgb rgb, qreal alfa = 1.0)
 {
     QColor c = QColor::fromRgba(rgb);
     c.setAlphaF(alfa);
@@ -398,7 +398,7 @@ DatosTarjeta tarjetaDe(const QModelIndex &index)
     return t;
 }
 
-int anchoDe(const QStyleOptionViewItem &option)
+int anchoDeTarjeta(const QStyleOptionViewItem &option)
 {
     if (const auto *vista = qobject_cast<const QAbstractItemView *>(option.widget))
         return vista->viewport()->width();
@@ -425,7 +425,7 @@ void DelegadoTarjeta::paint(QPainter *painter, const QStyleOptionViewItem &optio
     pintar(painter, option.rect, tarjeta, estilo_, estado, escala);
     if (estilo_ == Estilo::fila && index.row() > 0 && tarjeta.encabezado.titulo.isEmpty()) {
         painter->save();
-        painter->setPen(color(AppColors::border));
+        painter->setPen(colorTarjeta(AppColors::border));
         painter->drawLine(option.rect.topLeft(), option.rect.topRight());
         painter->restore();
     }
@@ -433,7 +433,7 @@ void DelegadoTarjeta::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
 QSize DelegadoTarjeta::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int ancho = anchoDe(option);
+    const int ancho = anchoDeTarjeta(option);
     return QSize(ancho, alto(tarjetaDe(index), estilo_, ancho));
 }
 
@@ -486,7 +486,7 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
     const bool encima = estado & QStyle::State_MouseOver;
     const bool elegida = estado & (QStyle::State_Selected | QStyle::State_Sunken);
     const bool foco = estado & QStyle::State_HasFocus;
-    const QColor morado = color(AppColors::purple);
+    const QColor morado = colorTarjeta(AppColors::purple);
 
     p->save();
     p->translate(rect.topLeft());
@@ -496,10 +496,13 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
     if (esTarjeta) {
         const QRectF caja = QRectF(d.fondo).adjusted(0.5, 0.5, -0.5, -0.5);
         const QColor tinte = t.tinte.isValid() ? t.tinte : morado;
-        const QColor fondo = t.tinte.isValid() ? conAlfa(tinte, elegida ? 0.16 : encima ? 0.12 : 0.08)
+        const QColor fondo = t.tinte.isValid() ? conAlfa(tinte,
+                                                         elegida          ? 0.16
+                                                                 : encima ? 0.12
+                                                                          : 0.08)
                                                : (elegida || encima ? conAlfa(morado, elegida ? 0.10 : 0.05)
-                                                                    : color(AppColors::white));
-        p->setPen(QPen(t.tinte.isValid() ? conAlfa(tinte, 0.55) : color(AppColors::border), 1));
+                                                                    : colorTarjeta(AppColors::white));
+        p->setPen(QPen(t.tinte.isValid() ? conAlfa(tinte, 0.55) : colorTarjeta(AppColors::border), 1));
         p->setBrush(fondo);
         p->drawRoundedRect(caja, kRadio, kRadio);
         if (foco) {
@@ -517,8 +520,8 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
         }
     }
 
-    const QColor oscuro = color(AppColors::darkPurple);
-    const QColor gris = color(AppColors::muted);
+    const QColor oscuro = colorTarjeta(AppColors::darkPurple);
+    const QColor gris = colorTarjeta(AppColors::muted);
     if (!d.codigo.isNull())
         textos(p, d.codigo, {t.codigo}, f.codigo, oscuro);
     if (!t.avatar.isEmpty()) {
@@ -561,7 +564,7 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
         // A toned chip's letters are its tone, darkened as little as needed to read on its tinted ground
         // (judged on a slightly stronger tint, so that the ground's rounding to 8 bits cannot undo it).
         const QColor letra = !chip.tono                 ? oscuro
-                : *chip.tono == Tone::Error ? color(AppColors::errorText)
+                : *chip.tono == Tone::Error ? colorTarjeta(AppColors::errorText)
                                             : AppTheme::legible(tono.darker(150), tinte(tono, 0.18));
         p->setPen(Qt::NoPen);
         p->setBrush(conAlfa(tono, chip.tono ? 0.14 : 0.10));

@@ -19,7 +19,7 @@
 
 namespace {
 
-QLabel *etiqueta(const QString &texto, int pixeles, bool negrita, QRgb color, const QString &nombre)
+QLabel *etiquetaLista(const QString &texto, int pixeles, bool negrita, QRgb color, const QString &nombre)
 {
     auto *l = new QLabel(texto);
     l->setObjectName(nombre);
@@ -449,8 +449,8 @@ QWidget *bloqueVacio(const QString &icono, const QColor &color, const QString &t
     imagen->setFixedSize(56, 56);
     imagen->setStyleSheet(QStringLiteral("background: transparent;"));
     columna->addWidget(imagen, 0, Qt::AlignHCenter);
-    columna->addWidget(etiqueta(titulo, 18, true, AppColors::darkPurple, QStringLiteral("vacioTitulo")));
-    columna->addWidget(etiqueta(detalle, 14, false, AppColors::muted, QStringLiteral("vacioDetalle")));
+    columna->addWidget(etiquetaLista(titulo, 18, true, AppColors::darkPurple, QStringLiteral("vacioTitulo")));
+    columna->addWidget(etiquetaLista(detalle, 14, false, AppColors::muted, QStringLiteral("vacioDetalle")));
     columna->addStretch(1);
     return caja;
 }

@@ -35,8 +35,6 @@
 
 #include <cmath>
 
-using namespace operaciones;
-
 namespace {
 
 const QString kEdicion = QStringLiteral("modificar_clientes");
@@ -121,7 +119,7 @@ DialogoHabitacion::DialogoHabitacion(const std::optional<HabitacionModel> &habit
         mas_->setProperty("class", QStringLiteral("icon"));
         mas_->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), QColor::fromRgba(AppColors::purple), 20)));
         mas_->setAccessibleName(QStringLiteral("Una cama más"));
-        cuenta_ = texto(QString(), QStringLiteral("tituloDialogo"));
+        cuenta_ = operaciones::texto(QString(), QStringLiteral("tituloDialogo"));
         cuenta_->setObjectName(QStringLiteral("cuentaCamas"));
         cuenta_->setMinimumWidth(28);
         cuenta_->setAlignment(Qt::AlignCenter);
@@ -241,11 +239,14 @@ QString CamasScreen::nombreCamaNueva(const HabitacionModel &habitacion)
 
 CamasScreen::CamasScreen(QWidget *parent)
     : AppScaffold(QStringLiteral("Habitaciones"), new QWidget,
-                  {.seccion = AppSection::camas, .botonFlotante = [] {
-                       auto *b = boton(QStringLiteral("Nueva habitación"), QStringLiteral("primary"),
-                                       QStringLiteral("add"), "nuevaHabitacion");
-                       return b;
-                   }()},
+                  {.seccion = AppSection::camas,
+                   .botonFlotante =
+                           [] {
+                               auto *b = operaciones::boton(QStringLiteral("Nueva habitación"),
+                                                            QStringLiteral("primary"), QStringLiteral("add"),
+                                                            "nuevaHabitacion");
+                               return b;
+                           }()},
                   parent)
 {
     setObjectName(QStringLiteral("CamasScreen"));
@@ -279,7 +280,7 @@ CamasScreen::~CamasScreen() = default;
 
 bool CamasScreen::editable() const
 {
-    return puede(kEdicion);
+    return operaciones::puede(kEdicionCamas);
 }
 
 void CamasScreen::dibujar(const MapaCamasModel &mapa)
@@ -290,7 +291,7 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
 
     if (mapa.data.isEmpty()) {
         columna_->addSpacing(60);
-        auto *i = icono(QStringLiteral("bed"), QColor::fromRgba(kOcupada), 64);
+        auto *i = operaciones::icono(QStringLiteral("bed"), QColor::fromRgba(kOcupada), 64);
         columna_->addWidget(i, 0, Qt::AlignHCenter);
         auto *t = AppTheme::label(QStringLiteral("Cargá las habitaciones y sus camas\npara ver la ocupación de un vistazo."),
                                   TextRole::Body, Qt::AlignHCenter);
@@ -310,9 +311,10 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
     fila->addWidget(new _Anillo(r.fraccion, r.porcentaje));
     auto *textos = new QVBoxLayout;
     textos->setSpacing(4);
-    auto *ocup = texto(r.ocupadas, QStringLiteral("tituloSeccion"));
+    auto *ocup = operaciones::texto(r.ocupadas, QStringLiteral("tituloSeccion"));
     ocup->setObjectName(QStringLiteral("ocupadas"));
-    auto *lib = texto(r.libres, {}, r.aviso ? QStringLiteral("atencion") : QStringLiteral("gris"));
+    auto *lib
+            = operaciones::texto(r.libres, {}, r.aviso ? QStringLiteral("atencion") : QStringLiteral("gris"));
     lib->setObjectName(QStringLiteral("libres"));
     textos->addStretch(1);
     textos->addWidget(ocup);
@@ -334,21 +336,24 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
         c->setSpacing(10);
         auto *cab = new QHBoxLayout;
         cab->setSpacing(10);
-        cab->addWidget(icono(QStringLiteral("meeting_room"), QColor::fromRgba(kOcupada), 22), 0, Qt::AlignTop);
+        cab->addWidget(operaciones::icono(QStringLiteral("meeting_room"), QColor::fromRgba(kOcupada), 22), 0,
+                       Qt::AlignTop);
         auto *nombres = new QVBoxLayout;
         nombres->setSpacing(0);
-        auto *n = texto(h.nombre, QStringLiteral("nombreFila"));
+        auto *n = operaciones::texto(h.nombre, QStringLiteral("nombreFila"));
         n->setObjectName(QStringLiteral("nombreHabitacion"));
         nombres->addWidget(n);
         if (h.piso)
-            nombres->addWidget(texto(*h.piso, QStringLiteral("pequena"), QStringLiteral("gris")));
+            nombres->addWidget(
+                    operaciones::texto(*h.piso, QStringLiteral("pequena"), QStringLiteral("gris")));
         cab->addLayout(nombres, 1);
         if (edita) {
             auto *menuBoton = new QToolButton;
             menuBoton->setObjectName(QStringLiteral("menuHabitacion"));
             menuBoton->setProperty("class", QStringLiteral("icon"));
             menuBoton->setToolTip(QStringLiteral("Acciones"));
-            menuBoton->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), QColor::fromRgba(kGris), 20)));
+            menuBoton->setIcon(
+                    QIcon(iconoPixmap(QStringLiteral("more_vert"), QColor::fromRgba(kGrisCamas), 20)));
             menuBoton->setPopupMode(QToolButton::InstantPopup);
             AppTheme::darRol(menuBoton, QStringLiteral("sinFlecha"));
             auto *menu = new QMenu(menuBoton);
@@ -470,7 +475,7 @@ void CamasScreen::_accion(std::function<QCoro::Task<>()> accion)
         } catch (const RequestError &e) {
             const ValidationErrors errores = ValidationErrors::fromRequestError(e);
             const QString mensaje = errores.hasFieldErrors() ? errores.fieldErrors().first().second : errores.message();
-            avisar(self, mensaje);
+            operaciones::avisar(self, mensaje);
             co_return;
         }
         if (c)
@@ -487,7 +492,7 @@ void CamasScreen::_nuevaHabitacion(std::optional<HabitacionModel> habitacion)
         if (!self || !AppNavigator::muestra(self) || !datos)
             co_return;
         if (datos->nombre.isEmpty()) {
-            avisar(self, QStringLiteral("Escribí el nombre de la habitación para guardarla."));
+            operaciones::avisar(self, QStringLiteral("Escribí el nombre de la habitación para guardarla."));
             co_return;
         }
         state::Container *c = state::Container::current();

@@ -29,10 +29,10 @@
 
 namespace {
 
-constexpr int kAnchoMaximo = 900;
+constexpr int kAnchoMaximoEmpleados = 900;
 constexpr QRgb kVerdeEmpleado = 0xFF4F9D6E;
 
-QString textoDe(const std::exception_ptr &error)
+QString textoDeEmpleados(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
@@ -165,7 +165,7 @@ EmpleadosListScreen::EmpleadosListScreen(QWidget *parent)
     columna->addWidget(vista_, 1);
     auto *exterior = new QVBoxLayout(cuerpo());
     exterior->setContentsMargins(0, 0, 0, 0);
-    exterior->addWidget(new ColumnaCentrada(pagina, kAnchoMaximo));
+    exterior->addWidget(new ColumnaCentrada(pagina, kAnchoMaximoEmpleados));
 
     if (state::Container *contenedor = state::Container::current())
         usuario_ = state::watch(this, *contenedor, authControllerProvider, [this](const AuthState &) {
@@ -241,7 +241,7 @@ void EmpleadosListScreen::cambiar(std::function<QCoro::Task<EmpleadoModel>(std::
             if (c)
                 c->invalidate(empleadosListProvider);
         } catch (...) {
-            fallo = textoDe(std::current_exception());
+            fallo = textoDeEmpleados(std::current_exception());
         }
         if (fallo && self && AppNavigator::muestra(self))
             SnackBar::showMessage(self, prefijo + *fallo);

@@ -39,8 +39,6 @@
 
 #include <cmath>
 
-using namespace operaciones;
-
 namespace {
 
 constexpr QRgb kVioleta = AppColors::purple;
@@ -271,7 +269,7 @@ MedicacionScreen::Ronda::Ronda(QWidget *parent) : QWidget(parent)
     // The content: the day's figures, progress and doses, or the note of a day without doses.
     auto *pagina = new QWidget;
     pila_ = new QStackedLayout(pagina);
-    mensaje_ = mensajeCentrado();
+    mensaje_ = operaciones::mensajeCentrado();
     pila_->addWidget(mensaje_);
     auto *contenido = new QWidget;
     auto *columna = new QVBoxLayout(contenido);
@@ -480,8 +478,8 @@ MedicacionScreen::StockBajo::StockBajo(QWidget *parent) : QWidget(parent)
     col->setContentsMargins(0, 0, 0, 0);
     pila_ = new QStackedLayout;
     col->addLayout(pila_);
-    pila_->addWidget(cargando());
-    mensaje_ = mensajeCentrado();
+    pila_->addWidget(operaciones::cargando());
+    mensaje_ = operaciones::mensajeCentrado();
     pila_->addWidget(mensaje_);
     auto *contenido = new QWidget;
     columna_ = new QVBoxLayout(contenido);
@@ -515,7 +513,8 @@ void MedicacionScreen::StockBajo::dibujar(const QList<StockBajoModel> &lista)
     vaciarLayout(columna_);
     if (lista.isEmpty()) {
         columna_->addStretch(1);
-        columna_->addWidget(icono(QStringLiteral("inventory"), QColor::fromRgba(kVerde), 48), 0, Qt::AlignHCenter);
+        columna_->addWidget(operaciones::icono(QStringLiteral("inventory"), QColor::fromRgba(kVerde), 48), 0,
+                            Qt::AlignHCenter);
         auto *t = AppTheme::label(QStringLiteral("No hay medicamentos por terminarse.\nSolo se controlan los que tienen stock cargado."),
                                   TextRole::Body, Qt::AlignCenter);
         t->setObjectName(QStringLiteral("sinStockBajo"));
@@ -537,7 +536,7 @@ void MedicacionScreen::StockBajo::dibujar(const QList<StockBajoModel> &lista)
         fila->setSpacing(12);
         const QString dias = s.prescripcion.diasStock ? QString::number(*s.prescripcion.diasStock) + QLatin1Char('d')
                                                       : QStringLiteral("–");
-        auto *insignia = texto(dias, QStringLiteral("negrita"), QStringLiteral("error"));
+        auto *insignia = operaciones::texto(dias, QStringLiteral("negrita"), QStringLiteral("error"));
         insignia->setObjectName(QStringLiteral("diasStock"));
         insignia->setAlignment(Qt::AlignCenter);
         insignia->setFixedSize(40, 40);
@@ -546,11 +545,12 @@ void MedicacionScreen::StockBajo::dibujar(const QList<StockBajoModel> &lista)
         fila->addWidget(insignia);
         auto *textos = new QVBoxLayout;
         textos->setSpacing(2);
-        auto *t = texto(s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente, QStringLiteral("destacada"));
+        auto *t = operaciones::texto(s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente,
+                                     QStringLiteral("destacada"));
         t->setObjectName(QStringLiteral("tituloStock"));
         t->setWordWrap(true);
         textos->addWidget(t);
-        auto *sub = texto(subtitulo(s), QStringLiteral("pequena"), QStringLiteral("gris"));
+        auto *sub = operaciones::texto(subtitulo(s), QStringLiteral("pequena"), QStringLiteral("gris"));
         sub->setObjectName(QStringLiteral("subtituloStock"));
         textos->addWidget(sub);
         fila->addLayout(textos, 1);
@@ -598,7 +598,9 @@ void MedicacionScreen::StockBajo::reponer(const StockBajoModel &s)
             QCoro::Task<> envio = repo->reponer(id, *unidades);
             co_await std::move(envio);
         } catch (const RequestError &e) {
-            avisar(self, QStringLiteral("No se pudo reponer: ") + ValidationErrors::fromRequestError(e).message());
+            operaciones::avisar(self,
+                                QStringLiteral("No se pudo reponer: ")
+                                        + ValidationErrors::fromRequestError(e).message());
             co_return;
         }
         if (c)
@@ -614,7 +616,7 @@ MedicacionScreen::MedicacionScreen(QWidget *parent)
     setObjectName(QStringLiteral("MedicacionScreen"));
     auto *col = new QVBoxLayout(cuerpo());
     col->setContentsMargins(0, 0, 0, 0);
-    if (!puede(kClinica)) {
+    if (!operaciones::puede(kClinica)) {
         auto *t = AppTheme::label(QStringLiteral("No tenés permiso para ver la medicación de los residentes."),
                                   TextRole::Body, Qt::AlignCenter);
         t->setObjectName(QStringLiteral("sinPermiso"));
@@ -629,7 +631,8 @@ MedicacionScreen::MedicacionScreen(QWidget *parent)
     stock_ = new StockBajo;
     tabs_->addTab(ronda_, QIcon(iconoPixmap(QStringLiteral("checklist"), QColor::fromRgba(kVioleta), 24, 2.0)),
                   QStringLiteral("Ronda del día"));
-    tabs_->addTab(stock_, iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), 0),
+    tabs_->addTab(stock_,
+                  operaciones::iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), 0),
                   QStringLiteral("Stock por terminarse"));
     col->addWidget(tabs_);
     setRefresco([this]() -> QCoro::Task<> {
@@ -649,5 +652,6 @@ MedicacionScreen::~MedicacionScreen() = default;
 void MedicacionScreen::mostrarInsignia(int n)
 {
     insignia_ = n;
-    tabs_->setTabIcon(1, iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), n));
+    tabs_->setTabIcon(
+            1, operaciones::iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), n));
 }

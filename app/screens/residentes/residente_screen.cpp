@@ -38,8 +38,8 @@
 
 namespace {
 
-const QColor kRojo = QColor::fromRgba(AppColors::error);
-const QString kClinica = QStringLiteral("ver_historia_clinica");
+const QColor kRojoResidente = QColor::fromRgba(AppColors::error);
+const QString kClinicaResidente = QStringLiteral("ver_historia_clinica");
 const QString kEdicion = QStringLiteral("modificar_clientes");
 
 QLabel *tituloSeccion(const QString &texto)
@@ -49,7 +49,7 @@ QLabel *tituloSeccion(const QString &texto)
     return l;
 }
 
-QLabel *gris(const QString &texto)
+QLabel *grisResidente(const QString &texto)
 {
     auto *l = new QLabel(texto);
     l->setWordWrap(true);
@@ -186,7 +186,7 @@ ResidenteScreen::ResidenteScreen(const QString &id, QWidget *parent)
     nombre_ = new QLabel;
     nombre_->setObjectName(QStringLiteral("nombreResidente"));
     AppTheme::darRol(nombre_, QStringLiteral("tituloFicha"));
-    estado_ = gris(QString());
+    estado_ = grisResidente(QString());
     estado_->setObjectName(QStringLiteral("estadoResidente"));
     textos->addWidget(nombre_);
     textos->addWidget(estado_);
@@ -247,7 +247,7 @@ bool ResidenteScreen::puede(const QString &permiso) const
 void ResidenteScreen::dibujar(const ResidenteModel &r)
 {
     residente_ = r;
-    const bool clinica = puede(kClinica);
+    const bool clinica = puede(kClinicaResidente);
     editar_->setVisible(puede(kEdicion));
     findChild<QLabel *>(QStringLiteral("tituloPagina"))->setText(r.nombre);
 
@@ -323,7 +323,7 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
         AppTheme::darRol(banner, QStringLiteral("banner"), QStringLiteral("error"));
         auto *f = new QHBoxLayout(banner);
         auto *i = new QLabel;
-        i->setPixmap(iconoPixmap(QStringLiteral("report"), kRojo, 22, devicePixelRatioF()));
+        i->setPixmap(iconoPixmap(QStringLiteral("report"), kRojoResidente, 22, devicePixelRatioF()));
         f->addWidget(i);
         auto *t = new QLabel(QStringLiteral("Alergias: ") + *r.alergias);
         t->setObjectName(QStringLiteral("textoAlergias"));
@@ -383,7 +383,7 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
                            QStringLiteral("outlined"));
         connect(cama, &QPushButton::clicked, this, &ResidenteScreen::cambiarCama);
         auto *egreso = boton(QStringLiteral("Registrar egreso"), QStringLiteral("logout"), "botonEgreso",
-                             QStringLiteral("outlined"), kRojo);
+                             QStringLiteral("outlined"), kRojoResidente);
         AppTheme::darRol(egreso, {}, QStringLiteral("error"));
         connect(egreso, &QPushButton::clicked, this, &ResidenteScreen::egresar);
         acciones->addWidget(cama);
@@ -422,7 +422,7 @@ QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
     }
     col->addLayout(cabecera);
     if (r.contactos.isEmpty())
-        col->addWidget(gris(QStringLiteral("Sin contactos cargados.")));
+        col->addWidget(grisResidente(QStringLiteral("Sin contactos cargados.")));
     for (const ContactoModel &c : r.contactos) {
         auto *tarjeta = new QFrame;
         tarjeta->setObjectName(QStringLiteral("contacto"));
@@ -443,7 +443,7 @@ QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
                 = unir({c.vinculo.value_or(QString()), c.telefono.value_or(QString()), c.email.value_or(QString()),
                         c.responsable ? QStringLiteral("Responsable") : QString()});
         if (linea) {
-            auto *l = gris(*linea);
+            auto *l = grisResidente(*linea);
             l->setTextFormat(Qt::PlainText);
             textos->addWidget(l);
         }
@@ -493,7 +493,7 @@ QWidget *ResidenteScreen::diagnosticos(const ResidenteModel &r)
     cabecera->addWidget(agregar);
     col->addLayout(cabecera);
     if (r.diagnosticos.isEmpty())
-        col->addWidget(gris(QStringLiteral("Sin diagnósticos cargados.")));
+        col->addWidget(grisResidente(QStringLiteral("Sin diagnósticos cargados.")));
     auto *chips = new QVBoxLayout;
     chips->setSpacing(6);
     for (const DiagnosticoModel &d : r.diagnosticos) {
