@@ -318,14 +318,14 @@ void pintarAccion(QPainter *p, const QRect &r, const AccionTarjeta &a, const QFo
     p->save();
     if (!a.habilitada)
         p->setOpacity(0.4);
-    const QColor gris = color(AppColors::muted);
+    const QColor gris = colorTarjeta(AppColors::muted);
     if (a.texto.isEmpty()) {
         const QRect icono(r.center() - QPoint(kIcono / 2 - 1, kIcono / 2 - 1), QSize(kIcono, kIcono));
         p->drawPixmap(icono, iconoPixmap(a.icono, a.tono ? AppTheme::tone(*a.tono) : gris, kIcono, escala));
         p->restore();
         return;
     }
-    const QColor tono = a.tono ? AppTheme::tone(*a.tono) : color(AppColors::purple);
+    const QColor tono = a.tono ? AppTheme::tone(*a.tono) : colorTarjeta(AppColors::purple);
     const QRectF caja = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radio = caja.height() / 2;
     QColor letra;
@@ -337,10 +337,10 @@ void pintarAccion(QPainter *p, const QRect &r, const AccionTarjeta &a, const QFo
         letra = Qt::white;
         break;
     case AccionTarjeta::Forma::contorno:
-        p->setPen(QPen(a.tono ? tono : color(AppColors::border), 1));
-        p->setBrush(color(AppColors::white));
+        p->setPen(QPen(a.tono ? tono : colorTarjeta(AppColors::border), 1));
+        p->setBrush(colorTarjeta(AppColors::white));
         p->drawRoundedRect(caja, radio, radio);
-        letra = a.tono ? AppTheme::legible(tono) : color(AppColors::darkPurple);
+        letra = a.tono ? AppTheme::legible(tono) : colorTarjeta(AppColors::darkPurple);
         break;
     case AccionTarjeta::Forma::texto:
         letra = AppTheme::legible(tono);
@@ -368,7 +368,7 @@ void pintarEncabezado(QPainter *p, const QRect &r, const EncabezadoGrupo &e, con
     const QRect linea(r.x() + (esTarjeta ? 2 : 16), r.bottom() - alto - 6, r.width() - (esTarjeta ? 4 : 32), alto);
     int x = linea.x();
     if (!e.icono.isEmpty()) {
-        const QColor c = e.colorIcono.isValid() ? e.colorIcono : color(AppColors::purple);
+        const QColor c = e.colorIcono.isValid() ? e.colorIcono : colorTarjeta(AppColors::purple);
         p->drawPixmap(QRect(x, linea.y() + (alto - kIconoGrupo) / 2, kIconoGrupo, kIconoGrupo),
                       iconoPixmap(e.icono, c, kIconoGrupo, escala));
         x += kIconoGrupo + 8;
@@ -376,13 +376,13 @@ void pintarEncabezado(QPainter *p, const QRect &r, const EncabezadoGrupo &e, con
     const QFontMetrics medidas(f.encabezado);
     const QString titulo = medidas.elidedText(e.titulo, Qt::ElideRight, qMax(1, linea.right() - x));
     p->setFont(f.encabezado);
-    p->setPen(color(AppColors::darkPurple));
+    p->setPen(colorTarjeta(AppColors::darkPurple));
     p->drawText(QRect(x, linea.y(), linea.right() - x, alto), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                 titulo);
     x += medidas.horizontalAdvance(titulo) + 10;
     if (!e.detalle.isEmpty() && x < linea.right()) {
         p->setFont(f.detalleEncabezado);
-        p->setPen(color(AppColors::muted));
+        p->setPen(colorTarjeta(AppColors::muted));
         p->drawText(QRect(x, linea.y(), linea.right() - x, alto), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                     QFontMetrics(f.detalleEncabezado).elidedText(e.detalle, Qt::ElideRight, linea.right() - x));
     }

@@ -37,9 +37,9 @@
 
 namespace {
 
-const QString kEdicion = QStringLiteral("modificar_clientes");
+const QString kEdicionCamas = QStringLiteral("modificar_clientes");
 constexpr QRgb kOcupada = AppColors::purple;
-constexpr QRgb kGris = AppColors::muted;
+constexpr QRgb kGrisCamas = AppColors::muted;
 // A bed tile, as the room cards show them.
 constexpr QSize kBaldosa(104, 76);
 constexpr int kEntreCamas = 8;

@@ -64,13 +64,13 @@ public:
         auto *fila = new QHBoxLayout(this);
         fila->setContentsMargins(12, 12, 12, 12);
         fila->setSpacing(10);
-        fila->addWidget(icono(nombreIcono, color, 24));
+        fila->addWidget(operaciones::icono(nombreIcono, color, 24));
         auto *col = new QVBoxLayout;
         col->setSpacing(0);
-        auto *v = texto(valor, QStringLiteral("cifra"), AppTheme::nombreTono(color));
+        auto *v = operaciones::texto(valor, QStringLiteral("cifra"), AppTheme::nombreTono(color));
         v->setObjectName(QStringLiteral("valorCifra"));
         col->addWidget(v);
-        auto *e = texto(etiqueta, QStringLiteral("pequena"), QStringLiteral("gris"));
+        auto *e = operaciones::texto(etiqueta, QStringLiteral("pequena"), QStringLiteral("gris"));
         e->setObjectName(QStringLiteral("etiquetaCifra"));
         col->addWidget(e);
         fila->addLayout(col, 1);
@@ -422,7 +422,7 @@ void MedicacionScreen::Ronda::registrar(int fila, const QString &estado)
             if (!self || !motivo)
                 co_return;
             if (motivo->isEmpty()) {
-                avisar(self, QStringLiteral("Escribí por qué no se dio para registrarlo."));
+                operaciones::avisar(self, QStringLiteral("Escribí por qué no se dio para registrarlo."));
                 co_return;
             }
             nota = *motivo;
@@ -439,7 +439,7 @@ void MedicacionScreen::Ronda::registrar(int fila, const QString &estado)
                 c->invalidate(stockBajoProvider);
             }
         } catch (const RequestError &e) {
-            avisar(self, ValidationErrors::fromRequestError(e).message());
+            operaciones::avisar(self, ValidationErrors::fromRequestError(e).message());
         }
         if (self)
             self->setOcupada(k, false);
