@@ -25,6 +25,14 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 
+class QPushButton;
+
+// The page's floating primary button ("Nuevo residente"): the primary look, its icon in the
+// button's white text colour. Without a text it is a round icon button, and `nombreAccesible` is its
+// tooltip and accessible name.
+QPushButton *botonFlotantePrimario(const QString &texto, const QString &icono, const QString &nombre,
+                                   int ladoIcono = 20, const QString &nombreAccesible = {});
+
 struct OpcionesScaffold
 {
     // The section the page belongs to (the sidebar's highlight); none on pages that are not a

@@ -17,11 +17,7 @@ QPushButton *botonNuevoDe(const OpcionesPantallaLista &o)
 {
     if (o.textoNuevo.isEmpty())
         return nullptr;
-    auto *b = new QPushButton(o.textoNuevo);
-    b->setObjectName(o.nombreNuevo);
-    b->setProperty("class", QStringLiteral("primary"));
-    b->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), Qt::white, 20)));
-    return b;
+    return botonFlotantePrimario(o.textoNuevo, QStringLiteral("add"), o.nombreNuevo);
 }
 
 } // namespace

@@ -115,15 +115,8 @@ EmpleadosListScreen::EmpleadosListScreen(QWidget *parent)
                        b->setObjectName(QStringLiteral("botonComisiones"));
                        return QList<QWidget *> {b};
                    }(),
-                   .botonFlotante = [] {
-                       auto *b = new QPushButton;
-                       b->setObjectName(QStringLiteral("nuevoEmpleado"));
-                       b->setProperty("class", QStringLiteral("primary"));
-                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), Qt::white, 24)));
-                       b->setToolTip(QStringLiteral("Nuevo empleado"));
-                       b->setAccessibleName(QStringLiteral("Nuevo empleado"));
-                       return b;
-                   }()},
+                   .botonFlotante = botonFlotantePrimario({}, QStringLiteral("add"), QStringLiteral("nuevoEmpleado"), 24,
+                                                          QStringLiteral("Nuevo empleado"))},
                   parent),
       empleados_(new ModeloLista<EmpleadoModel>([](const EmpleadoModel &e) { return e.id; },
                                                 [this](const EmpleadoModel &e) {

@@ -7,6 +7,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/app_scaffold.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/cuadricula.h"
@@ -120,10 +121,9 @@ Equipo::Equipo(bool admin, QWidget *parent) : QWidget(parent), admin_(admin)
     columna->addWidget(vista_, 1);
 
     if (admin_) {
-        sumar_ = new QPushButton(QStringLiteral("Sumar persona"), this);
-        sumar_->setObjectName(QStringLiteral("sumarPersona"));
-        sumar_->setProperty("class", QStringLiteral("primary"));
-        sumar_->setIcon(QIcon(iconoPixmap(QStringLiteral("person_add"), Qt::white, 20)));
+        sumar_ = botonFlotantePrimario(QStringLiteral("Sumar persona"), QStringLiteral("person_add"),
+                                       QStringLiteral("sumarPersona"));
+        sumar_->setParent(this);
         sumar_->adjustSize();
         connect(sumar_, &QPushButton::clicked, this, [this]() { _abrir(std::nullopt); });
     }

@@ -301,13 +301,9 @@ void GrillaResidentes::ajustar()
 
 ResidentesScreen::ResidentesScreen(QWidget *parent)
     : AppScaffold(QStringLiteral("Residentes"), new QWidget,
-                  {.seccion = AppSection::residentes, .botonFlotante = [] {
-                       auto *b = new QPushButton(QStringLiteral("Nuevo residente"));
-                       b->setObjectName(QStringLiteral("nuevoResidente"));
-                       b->setProperty("class", QStringLiteral("primary"));
-                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("person_add"), Qt::white, 20)));
-                       return b;
-                   }()},
+                  {.seccion = AppSection::residentes,
+                   .botonFlotante = botonFlotantePrimario(QStringLiteral("Nuevo residente"), QStringLiteral("person_add"),
+                                                          QStringLiteral("nuevoResidente"))},
                   parent),
       modelo_(new ModeloLista<ResidenteModel>(
               [](const ResidenteModel &r) { return r.id; },
