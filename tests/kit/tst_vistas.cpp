@@ -31,7 +31,10 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -169,6 +172,7 @@ private Q_SLOTS:
     void mantenerYMenuContextual();
     void baldosaEnSuTono();
     void accionesConTextoYGrupos();
+    void filasSiguenElAncho();
     void vistaDeUnaLectura();
     void lecturaConEntrada_data();
     void lecturaConEntrada();
@@ -931,6 +935,64 @@ void TestVistas::accionesConTextoYGrupos()
     const QList<QRect> alLado = DelegadoTarjeta::rectsAccionesExtra(m->tarjeta(3), estilo, QRect(0, 0, 500, alto));
     QVERIFY(debajo.first().top() > alLado.first().top());
     QCOMPARE(debajo.last().right(), alLado.last().right());
+}
+
+// Rows as high as they need at the list's width: when only the width changes (a window's layout
+// going from one form to another leaves the list narrower, then wider, at the same height), the rows
+// are laid out again for the new width. Otherwise each card is painted for the new width into the
+// slot of the old one: gaps where a group's heading should be, and rows left out of the paint.
+void TestVistas::filasSiguenElAncho()
+{
+    QWidget ventana;
+    const auto dibujo = [](const Fila &f) {
+        DatosTarjeta d {.titulo = f.texto, .subtitulo = QStringLiteral("Levodopa 250 mg — 1 comprimido (oral)")};
+        d.accionesExtra = {{.icono = {}, .nombre = QStringLiteral("No se dio"), .texto = QStringLiteral("No se dio")},
+                           {.icono = QStringLiteral("check_circle"), .nombre = QStringLiteral("Dada"), .texto = QStringLiteral("Dada"),
+                            .forma = AccionTarjeta::Forma::lleno, .tono = Tone::Success}};
+        d.anchoAccionesEnLinea = 560; // narrower, the actions go under the texts: a taller row
+        if (f.id.toInt() % 3 == 0)
+            d.encabezado = {QStringLiteral("Grupo ") + f.id, QStringLiteral("0 de 3"), QStringLiteral("schedule"), {}};
+        return d;
+    };
+    auto *m = new ModeloLista<Fila>([](const Fila &f) { return f.id; }, dibujo, &ventana);
+    QList<Fila> filas;
+    for (int i = 0; i < 12; ++i)
+        filas.append({QString::number(i), QStringLiteral("Residente ") + QString::number(i)});
+    m->setFilas(filas);
+    VistaLista *lista = listaEnVentana(ventana, m, QSize(520, 400));
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    auto *tarjetas = static_cast<ListaTarjetas *>(lista->vista());
+    tarjetas->verticalScrollBar()->setValue(tarjetas->verticalScrollBar()->maximum() / 2);
+    QTest::qWait(200);
+
+    ventana.resize(800, 400);
+    QTest::qWait(300);
+    const int ancho = tarjetas->viewport()->width();
+    QVERIFY(ancho >= 560);
+    const auto estilo = DelegadoTarjeta::Estilo::tarjeta;
+    for (int i = 0; i < m->rowCount(); ++i) {
+        const QRect r = tarjetas->visualRect(m->index(i, 0));
+        QCOMPARE(r.height(), DelegadoTarjeta::alto(m->tarjeta(i), estilo, ancho));
+        if (i > 0)
+            QCOMPARE(r.top(), tarjetas->visualRect(m->index(i - 1, 0)).bottom() + 1);
+    }
+    // What the window shows (not a fresh grab of the widget): each heading in the view is painted.
+    const QImage pantalla = ventana.screen()->grabWindow(ventana.winId()).toImage();
+    const QPoint origen = tarjetas->viewport()->mapTo(&ventana, QPoint(0, 0));
+    int vistos = 0;
+    for (int i = 0; i < m->rowCount(); ++i) {
+        const QRect r = DelegadoTarjeta::rectEncabezado(m->tarjeta(i), estilo, tarjetas->visualRect(m->index(i, 0)));
+        if (r.isEmpty() || !tarjetas->viewport()->rect().contains(r))
+            continue;
+        ++vistos;
+        int oscuros = 0;
+        const QRect enVentana = r.translated(origen);
+        for (int y = enVentana.top(); y <= enVentana.bottom(); ++y)
+            for (int x = enVentana.left(); x < enVentana.left() + 160; ++x)
+                oscuros += qGray(pantalla.pixel(x, y)) < 128 ? 1 : 0;
+        QVERIFY2(oscuros > 20, qPrintable(m->tarjeta(i).encabezado.titulo));
+    }
+    QVERIFY(vistos > 0);
 }
 
 // Loading, then the page's error with "Reintentar", a retry, and refreshes from the frame's button
