@@ -164,6 +164,7 @@ private Q_SLOTS:
     void fallaAlRegistrarAvisa();
     void filaCambiaDeDisposicion();
     void stockBajo();
+    void stockEnListaYDiaSinTomas();
     void sinPermisoClinico();
 
     void conteo();
@@ -907,6 +908,50 @@ void TestOperaciones::stockBajo()
     QCOMPARE(MedicacionScreen::StockBajo::direccionFamilia(s), std::nullopt);
 }
 
+// The low-stock tab on the kit: its read's failure with "Reintentar", then one row per
+// prescription, "Reponer" its action and the family's message only with a phone; a day without
+// doses shows its note in the list's place, without figures.
+void TestOperaciones::stockEnListaYDiaSinTomas()
+{
+    Entorno e({kClinica});
+    e.servicio.on("GET", kDia).respond(200, diaJson({}, 0, 0, 0, 0));
+    e.servicio.on("GET", kStock).respondBytes(200, "{", "application/json");
+    MedicacionScreen pantalla;
+    pantalla.resize(1200, 800);
+    pantalla.show();
+    auto *ronda = pantalla.ronda();
+    QVERIFY(testkit::waitUntil([&]() { return ronda->vista()->estado() == VistaAsincrona::Estado::contenido; }));
+    QVERIFY(ronda->lista()->vacia());
+    QCOMPARE(ronda->lista()->findChild<QLabel *>("vacioTexto")->text(),
+             QStringLiteral("No hay medicación indicada para este día.\nSe carga desde la ficha de cada residente."));
+    QVERIFY(!ronda->barra()->isVisible());
+    QVERIFY(pantalla.findChildren<QFrame *>("cifra").isEmpty());
+
+    auto *stock = pantalla.stockBajo();
+    pantalla.pestanas()->setCurrentIndex(1);
+    QVERIFY(testkit::waitUntil([&]() { return stock->vista()->estado() == VistaAsincrona::Estado::error; }));
+    QCOMPARE(stock->vista()->findChild<QLabel *>("vistaErrorTexto")->text(), QStringLiteral("No pudimos cargar el stock."));
+    e.servicio.on("GET", kStock).respond(200, Json::parse(R"({"data":[
+        {"id":"p1","medicamento":"Enalapril","horarios":["08:00"],"desde":"2025-01-01","stock_unidades":2,"dias_stock":2,
+         "residente":"Ana Paz","telefono_familia":"011 15 4478-2291"},
+        {"id":"p2","medicamento":"Metformina","horarios":["08:00","20:00"],"desde":"2025-01-01","residente":"Beto Gil"}]})"));
+    QTest::mouseClick(stock->vista()->findChild<QPushButton *>("botonReintentar"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return stock->modelo()->rowCount() == 2; }));
+    QCOMPARE(stock->vista()->estado(), VistaAsincrona::Estado::contenido);
+    const DatosTarjeta con = stock->modelo()->tarjeta(0);
+    QCOMPARE(con.titulo, QStringLiteral("Enalapril — Ana Paz"));
+    QCOMPARE(con.subtitulo, QStringLiteral("Quedan 2 unidades · 1 toma por día"));
+    QCOMPARE(con.avatar, QStringLiteral("2d"));
+    QCOMPARE(con.nombreAccion, QStringLiteral("Reponer"));
+    QCOMPARE(con.accionesExtra.size(), 1);
+    QCOMPARE(con.accionesExtra.first().nombre, QStringLiteral("Avisar a la familia por WhatsApp"));
+    const DatosTarjeta sin = stock->modelo()->tarjeta(1);
+    QCOMPARE(sin.avatar, QStringLiteral("–"));
+    QCOMPARE(sin.nombreAccion, QStringLiteral("Reponer"));
+    QVERIFY(sin.accionesExtra.isEmpty());
+    QVERIFY(testkit::waitUntil([&]() { return pantalla.insignia() == 2; }));
+}
+
 void TestOperaciones::sinPermisoClinico()
 {
     Entorno e;
@@ -975,9 +1020,9 @@ void TestOperaciones::cuidadosEIncidencias()
     pantalla.resize(1200, 800);
     pantalla.show();
     QVERIFY(testkit::waitUntil([&]() { return pantalla.insignia() == 2; }));
-    QVERIFY(pantalla.findChild<QLabel *>("mensajeTab"));
     const QAbstractItemModel *tabla = pantalla.cuidados()->tabla()->model();
     QVERIFY(testkit::waitUntil([&]() { return tabla->rowCount() == 2; }));
+    QCOMPARE(pantalla.cuidados()->vista()->estado(), VistaAsincrona::Estado::contenido);
     QCOMPARE(tabla->columnCount(), 7);
     QCOMPARE(tabla->headerData(0, Qt::Horizontal).toString(), "Residente");
     QCOMPARE(tabla->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), "Higiene");

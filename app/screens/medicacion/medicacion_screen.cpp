@@ -11,7 +11,6 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
-#include "core/widgets/desplazable.h"
 #include "core/widgets/espera_dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
@@ -30,10 +29,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStackedLayout>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -266,18 +263,15 @@ MedicacionScreen::Ronda::Ronda(QWidget *parent) : QWidget(parent)
                                     {.titulo = [](QDate d) -> QString { return textoDia(d, hoy()); }, .tituloElegible = true});
     connect(cabecera_, &CabeceraPeriodo::tituloTocado, this, [this]() { elegirDia(); });
 
-    // The content: the day's figures, progress and doses, or the note of a day without doses.
-    auto *pagina = new QWidget;
-    pila_ = new QStackedLayout(pagina);
-    mensaje_ = operaciones::mensajeCentrado();
-    pila_->addWidget(mensaje_);
+    // The content: the day's figures, progress and doses; a day without doses shows its note in
+    // the list's place, without figures.
     auto *contenido = new QWidget;
     auto *columna = new QVBoxLayout(contenido);
     columna->setContentsMargins(0, 12, 0, 0);
     columna->setSpacing(10);
-    auto *figuras = new QWidget;
-    cifras_ = new Flujo(10, figuras);
-    columna->addWidget(figuras);
+    figuras_ = new QWidget;
+    cifras_ = new Flujo(10, figuras_);
+    columna->addWidget(figuras_);
     barra_ = new QProgressBar;
     barra_->setObjectName(QStringLiteral("progresoRonda"));
     barra_->setRange(0, 1000);
@@ -291,8 +285,9 @@ MedicacionScreen::Ronda::Ronda(QWidget *parent) : QWidget(parent)
     tarjetas->setAccessibleName(QStringLiteral("Tomas del día"));
     tarjetas->setModel(modelo_);
     lista_ = new VistaLista(tarjetas);
+    lista_->setTextoVacio(
+            QStringLiteral("No hay medicación indicada para este día.\nSe carga desde la ficha de cada residente."));
     columna->addWidget(lista_, 1);
-    pila_->addWidget(contenido);
     // The row leads to the resident's record; its actions register the dose.
     connect(lista_, &VistaLista::activada, this, [this](int fila) {
         if (fila >= 0 && fila < modelo_->rowCount())
@@ -305,7 +300,7 @@ MedicacionScreen::Ronda::Ronda(QWidget *parent) : QWidget(parent)
         registrar(fila, !pendiente ? QStringLiteral("pendiente") : indice == 0 ? QStringLiteral("omitida") : QStringLiteral("dada"));
     });
 
-    vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar la medicación."));
+    vista_ = new VistaAsincrona(contenido, QStringLiteral("No pudimos cargar la medicación."));
     vista_->setCabecera(cabecera_);
     col->addWidget(vista_, 1);
 
@@ -342,10 +337,10 @@ void MedicacionScreen::Ronda::dibujar(const MedicacionDiaModel &dia)
     // day starts at its top.
     const bool mismoDia = !dia_.data.isEmpty() && !dia.data.isEmpty() && dia_.data.first().fecha == dia.data.first().fecha;
     dia_ = dia;
+    figuras_->setVisible(!dia.data.isEmpty());
+    barra_->setVisible(!dia.data.isEmpty());
     if (dia.data.isEmpty()) {
         modelo_->setFilas({});
-        mensaje_->setText(QStringLiteral("No hay medicación indicada para este día.\nSe carga desde la ficha de cada residente."));
-        pila_->setCurrentWidget(mensaje_);
         return;
     }
     vaciarLayout(cifras_);
@@ -358,7 +353,6 @@ void MedicacionScreen::Ronda::dibujar(const MedicacionDiaModel &dia)
     cifras_->addWidget(new Cifra(QStringLiteral("Atrasadas"), QString::number(dia.atrasadas), AppTheme::tone(Tone::Error),
                                  QStringLiteral("alarm")));
     barra_->setValue(int(std::lround(progreso(dia) * 1000)));
-    pila_->setCurrentIndex(1);
     mostrarFilas(mismoDia);
 }
 
@@ -471,115 +465,82 @@ std::optional<QString> MedicacionScreen::StockBajo::direccionFamilia(const Stock
             + QString::fromLatin1(QUrl::toPercentEncoding(mensajeFamilia(s)));
 }
 
+DatosTarjeta MedicacionScreen::StockBajo::tarjeta(const StockBajoModel &s)
+{
+    DatosTarjeta d;
+    d.titulo = s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente;
+    d.subtitulo = subtitulo(s);
+    // The days left on a red badge.
+    d.avatar = s.prescripcion.diasStock ? QString::number(*s.prescripcion.diasStock) + QLatin1Char('d')
+                                        : QStringLiteral("–");
+    d.colorAvatar = AppTheme::tone(Tone::Error);
+    if (direccionFamilia(s))
+        d.accionesExtra << AccionTarjeta {.icono = QStringLiteral("chat"),
+                                          .nombre = QStringLiteral("Avisar a la familia por WhatsApp"),
+                                          .tono = Tone::Success};
+    d.accion = QStringLiteral("inventory_box");
+    d.nombreAccion = QStringLiteral("Reponer");
+    return d;
+}
+
 MedicacionScreen::StockBajo::StockBajo(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pestanaStockBajo"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    pila_ = new QStackedLayout;
-    col->addLayout(pila_);
-    pila_->addWidget(operaciones::cargando());
-    mensaje_ = operaciones::mensajeCentrado();
-    pila_->addWidget(mensaje_);
     auto *contenido = new QWidget;
-    columna_ = new QVBoxLayout(contenido);
-    columna_->setContentsMargins(16, 16, 16, 24);
-    columna_->setSpacing(10);
-    pila_->addWidget(nuevoDesplazable(contenido));
-    if (state::Container *c = state::Container::current()) {
-        watch_ = state::watch(this, *c, stockBajoProvider, [this](const state::AsyncValue<QList<StockBajoModel>> &v) {
-            if (v.hasData() || (v.hasValue() && pila_->currentIndex() != 2))
-                dibujar(v.value());
-            else if (v.hasError() && !v.isLoading() && !v.hasValue()) {
-                mensaje_->setText(QStringLiteral("No pudimos cargar el stock."));
-                pila_->setCurrentWidget(mensaje_);
-            } else if (!v.hasValue())
-                pila_->setCurrentIndex(0);
+    auto *columna = new QVBoxLayout(contenido);
+    columna->setContentsMargins(16, 16, 16, 0);
+    columna->setSpacing(10);
+    intro_ = AppTheme::label(QStringLiteral("Se terminan en 3 días o menos. Avisale a la familia para que traiga más."),
+                             TextRole::Body);
+    intro_->setWordWrap(true);
+    columna->addWidget(intro_);
+    modelo_ = new ModeloLista<StockBajoModel>([](const StockBajoModel &s) { return s.prescripcion.id; }, &StockBajo::tarjeta,
+                                              this);
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    tarjetas->setObjectName(QStringLiteral("listaStockBajo"));
+    tarjetas->setAccessibleName(QStringLiteral("Stock por terminarse"));
+    tarjetas->setModel(modelo_);
+    lista_ = new VistaLista(tarjetas);
+    auto *vacio = bloqueVacio(QStringLiteral("inventory"), QColor::fromRgba(kVerde),
+                              QStringLiteral("No hay medicamentos por terminarse."),
+                              QStringLiteral("Solo se controlan los que tienen stock cargado."));
+    vacio->setObjectName(QStringLiteral("sinStockBajo"));
+    lista_->setVacio(vacio);
+    columna->addWidget(lista_, 1);
+    // "Reponer" is the row's action; the family's message, when there is a phone, the one before it.
+    connect(lista_, &VistaLista::accion, this, [this](int fila) {
+        if (fila >= 0 && fila < modelo_->rowCount())
+            reponer(modelo_->fila(fila));
+    });
+    connect(lista_, &VistaLista::accionExtra, this, [this](int fila, int) {
+        if (fila < 0 || fila >= modelo_->rowCount())
+            return;
+        const std::optional<QString> direccion = direccionFamilia(modelo_->fila(fila));
+        if (!direccion)
+            return;
+        const QString url = *direccion;
+        launch(nullptr, [url]() -> QCoro::Task<> {
+            QCoro::Task<bool> abrir = appservices::urlLauncher().open(url);
+            co_await std::move(abrir);
         });
-    }
+    });
+
+    vista_ = new VistaAsincrona(contenido, QStringLiteral("No pudimos cargar el stock."));
+    vista_->setCargando(operaciones::cargando());
+    col->addWidget(vista_, 1);
+    vista_->mostrar(stockBajoProvider, [this](const QList<StockBajoModel> &lista) {
+        intro_->setVisible(!lista.isEmpty());
+        modelo_->setFilas(lista);
+    });
 }
 
 MedicacionScreen::StockBajo::~StockBajo() = default;
 
 QCoro::Task<> MedicacionScreen::StockBajo::refrescar()
 {
-    if (state::Container *c = state::Container::current())
-        c->invalidate(stockBajoProvider);
-    co_return;
-}
-
-void MedicacionScreen::StockBajo::dibujar(const QList<StockBajoModel> &lista)
-{
-    vaciarLayout(columna_);
-    if (lista.isEmpty()) {
-        columna_->addStretch(1);
-        columna_->addWidget(operaciones::icono(QStringLiteral("inventory"), QColor::fromRgba(kVerde), 48), 0,
-                            Qt::AlignHCenter);
-        auto *t = AppTheme::label(QStringLiteral("No hay medicamentos por terminarse.\nSolo se controlan los que tienen stock cargado."),
-                                  TextRole::Body, Qt::AlignCenter);
-        t->setObjectName(QStringLiteral("sinStockBajo"));
-        columna_->addWidget(t);
-        columna_->addStretch(2);
-        pila_->setCurrentIndex(2);
-        return;
-    }
-    auto *intro = AppTheme::label(QStringLiteral("Se terminan en 3 días o menos. Avisale a la familia para que traiga más."),
-                                  TextRole::Body);
-    intro->setWordWrap(true);
-    columna_->addWidget(intro);
-    for (const StockBajoModel &s : lista) {
-        auto *card = new QFrame;
-        card->setProperty("card", true);
-        card->setObjectName(QStringLiteral("pestanaStockBajo"));
-        auto *fila = new QHBoxLayout(card);
-        fila->setContentsMargins(14, 10, 10, 10);
-        fila->setSpacing(12);
-        const QString dias = s.prescripcion.diasStock ? QString::number(*s.prescripcion.diasStock) + QLatin1Char('d')
-                                                      : QStringLiteral("–");
-        auto *insignia = operaciones::texto(dias, QStringLiteral("negrita"), QStringLiteral("error"));
-        insignia->setObjectName(QStringLiteral("diasStock"));
-        insignia->setAlignment(Qt::AlignCenter);
-        insignia->setFixedSize(40, 40);
-        insignia->setProperty("redonda", true);
-        AppTheme::darRol(insignia, QStringLiteral("insignia"), QStringLiteral("error"));
-        fila->addWidget(insignia);
-        auto *textos = new QVBoxLayout;
-        textos->setSpacing(2);
-        auto *t = operaciones::texto(s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente,
-                                     QStringLiteral("destacada"));
-        t->setObjectName(QStringLiteral("tituloStock"));
-        t->setWordWrap(true);
-        textos->addWidget(t);
-        auto *sub = operaciones::texto(subtitulo(s), QStringLiteral("pequena"), QStringLiteral("gris"));
-        sub->setObjectName(QStringLiteral("subtituloStock"));
-        textos->addWidget(sub);
-        fila->addLayout(textos, 1);
-        if (const std::optional<QString> direccion = direccionFamilia(s)) {
-            auto *chat = new QToolButton;
-            chat->setObjectName(QStringLiteral("avisarFamilia"));
-            chat->setProperty("class", QStringLiteral("icon"));
-            chat->setToolTip(QStringLiteral("Avisar a la familia por WhatsApp"));
-            chat->setIcon(QIcon(iconoPixmap(QStringLiteral("chat"), QColor::fromRgba(kVerde), 22)));
-            const QString url = *direccion;
-            connect(chat, &QToolButton::clicked, this, [url]() {
-                launch(nullptr, [url]() -> QCoro::Task<> {
-                    QCoro::Task<bool> abrir = appservices::urlLauncher().open(url);
-                    co_await std::move(abrir);
-                });
-            });
-            fila->addWidget(chat);
-        }
-        auto *rep = new QToolButton;
-        rep->setObjectName(QStringLiteral("reponer"));
-        rep->setProperty("class", QStringLiteral("icon"));
-        rep->setToolTip(QStringLiteral("Reponer"));
-        rep->setIcon(QIcon(iconoPixmap(QStringLiteral("inventory_box"), QColor::fromRgba(kVioleta), 22)));
-        connect(rep, &QToolButton::clicked, this, [this, s]() { reponer(s); });
-        fila->addWidget(rep);
-        columna_->addWidget(card);
-    }
-    columna_->addStretch(1);
-    pila_->setCurrentIndex(2);
+    return vista_->refrescar();
 }
 
 void MedicacionScreen::StockBajo::reponer(const StockBajoModel &s)

@@ -34,9 +34,7 @@ class VistaLista;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QStackedLayout;
 class QTabWidget;
-class QVBoxLayout;
 
 // "¿Por qué no se dio?": the reason, trimmed; empty when "Registrar" was pressed on a blank field,
 // none when cancelled or dismissed.
@@ -119,8 +117,7 @@ class MedicacionScreen : public AppScaffold
 
         CabeceraPeriodo *cabecera_;
         VistaAsincrona *vista_;
-        QStackedLayout *pila_;
-        QLabel *mensaje_;
+        QWidget *figuras_;
         Flujo *cifras_;
         QProgressBar *barra_;
         ModeloLista<FilaToma> *modelo_;
@@ -129,7 +126,7 @@ class MedicacionScreen : public AppScaffold
         QSet<QString> ocupadas_;
     };
 
-    // The prescriptions about to run out.
+    // The prescriptions about to run out, one row each.
     class StockBajo : public QWidget
     {
     public:
@@ -139,6 +136,9 @@ class MedicacionScreen : public AppScaffold
         static QString mensajeFamilia(const StockBajoModel &s);
         // The click-to-chat address with the text; none without a family phone.
         static std::optional<QString> direccionFamilia(const StockBajoModel &s);
+        // A prescription's row: the days left on a red badge, "Reponer" as its action and, with a
+        // family phone, the WhatsApp message before it.
+        static DatosTarjeta tarjeta(const StockBajoModel &s);
 
         explicit StockBajo(QWidget *parent = nullptr);
         ~StockBajo() override;
@@ -146,13 +146,15 @@ class MedicacionScreen : public AppScaffold
         void reponer(const StockBajoModel &s);
         QCoro::Task<> refrescar();
 
-    private:
-        void dibujar(const QList<StockBajoModel> &lista);
+        VistaAsincrona *vista() const { return vista_; }
+        VistaLista *lista() const { return lista_; }
+        ModeloLista<StockBajoModel> *modelo() const { return modelo_; }
 
-        QStackedLayout *pila_;
-        QLabel *mensaje_;
-        QVBoxLayout *columna_;
-        state::Watch watch_;
+    private:
+        QLabel *intro_;
+        ModeloLista<StockBajoModel> *modelo_;
+        VistaLista *lista_;
+        VistaAsincrona *vista_;
     };
 
 public:

@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -46,17 +45,13 @@ DatosTarjeta lineaDe(const AnotacionModel &a)
     return t;
 }
 
-// The content of a tab: spinner, a message, or the scrolling content.
-QStackedLayout *pilaDeTab(QWidget *tab, QLabel *&mensaje, QWidget *contenido)
+// A tab's read: the tab's spinner while it runs, "Reintentar" under `error` when it fails.
+VistaAsincrona *vistaDeTab(QWidget *tab, QWidget *contenido, const QString &error)
 {
-    auto *pila = new QStackedLayout;
-    pila->addWidget(operaciones::cargando());
-    mensaje = operaciones::mensajeCentrado();
-    pila->addWidget(mensaje);
-    pila->addWidget(contenido);
-    if (tab->layout())
-        static_cast<QVBoxLayout *>(tab->layout())->addLayout(pila, 1);
-    return pila;
+    auto *vista = new VistaAsincrona(contenido, error);
+    vista->setCargando(operaciones::cargando());
+    static_cast<QVBoxLayout *>(tab->layout())->addWidget(vista, 1);
+    return vista;
 }
 
 } // namespace
@@ -177,10 +172,10 @@ _CuidadosHoy::_CuidadosHoy(QWidget *parent) : QWidget(parent)
     auto *contenido = new QWidget;
     auto *cc = new QVBoxLayout(contenido);
     cc->setContentsMargins(0, 0, 0, 0);
-    auto *intro = AppTheme::label(QStringLiteral("Cuántas veces se registró cada cuidado hoy. En gris, lo que todavía no se hizo."),
-                                  TextRole::Caption);
-    intro->setWordWrap(true);
-    cc->addWidget(intro);
+    intro_ = AppTheme::label(QStringLiteral("Cuántas veces se registró cada cuidado hoy. En gris, lo que todavía no se hizo."),
+                             TextRole::Caption);
+    intro_->setWordWrap(true);
+    cc->addWidget(intro_);
     QList<ModeloLista<CuidadosDelDiaModel>::Columna> cols {
             {.titulo = QStringLiteral("Residente"),
              .valor = [](const CuidadosDelDiaModel &c) { return QVariant(c.residente); },
@@ -211,7 +206,9 @@ _CuidadosHoy::_CuidadosHoy(QWidget *parent) : QWidget(parent)
     tabla_->horizontalHeader()->setMinimumSectionSize(110);
     tabla_->horizontalHeader()->setStretchLastSection(false);
     tabla_->verticalHeader()->setDefaultSectionSize(44);
-    cc->addWidget(tabla_, 1);
+    auto *lista = new VistaLista(tabla_);
+    lista->setTextoVacio(QStringLiteral("No hay residentes activos."));
+    cc->addWidget(lista, 1);
     connect(tabla_, &QAbstractItemView::clicked, this, [this](const QModelIndex &indice) {
         tabla_->clearSelection();
         if (indice.isValid())
@@ -221,18 +218,8 @@ _CuidadosHoy::_CuidadosHoy(QWidget *parent) : QWidget(parent)
         if (indice.isValid())
             abrirResidente(this, filas_->fila(indice.row()).residenteId);
     });
-    pila_ = pilaDeTab(this, mensaje_, contenido);
-    if (state::Container *c = state::Container::current()) {
-        watch_ = state::watch(this, *c, cuidadosDelDiaProvider, [this](const state::AsyncValue<QList<CuidadosDelDiaModel>> &v) {
-            if (v.hasValue()) {
-                if (v.hasData() || pila_->currentIndex() != 2)
-                    dibujar(v.value());
-            } else if (v.hasError() && !v.isLoading()) {
-                mensaje_->setText(QStringLiteral("No pudimos cargar los cuidados."));
-                pila_->setCurrentIndex(1);
-            }
-        });
-    }
+    vista_ = vistaDeTab(this, contenido, QStringLiteral("No pudimos cargar los cuidados."));
+    vista_->mostrar(cuidadosDelDiaProvider, [this](const QList<CuidadosDelDiaModel> &lista) { dibujar(lista); });
 }
 
 _CuidadosHoy::~_CuidadosHoy() = default;
@@ -240,20 +227,14 @@ _CuidadosHoy::~_CuidadosHoy() = default;
 void _CuidadosHoy::dibujar(const QList<CuidadosDelDiaModel> &lista)
 {
     filas_->setFilas(lista);
-    if (lista.isEmpty()) {
-        mensaje_->setText(QStringLiteral("No hay residentes activos."));
-        pila_->setCurrentIndex(1);
-        return;
-    }
-    tabla_->resizeColumnToContents(0);
-    pila_->setCurrentIndex(2);
+    intro_->setVisible(!lista.isEmpty());
+    if (!lista.isEmpty())
+        tabla_->resizeColumnToContents(0);
 }
 
 QCoro::Task<> _CuidadosHoy::refrescar()
 {
-    if (state::Container *c = state::Container::current())
-        c->invalidate(cuidadosDelDiaProvider);
-    co_return;
+    return vista_->refrescar();
 }
 
 // ---- open incidents ----
@@ -291,27 +272,15 @@ _Abiertas::_Abiertas(QWidget *parent) : QWidget(parent)
     auto *margen = new QVBoxLayout(contenido);
     margen->setContentsMargins(16, 16, 16, 8);
     margen->addWidget(lista_);
-    pila_ = pilaDeTab(this, mensaje_, contenido);
-    if (state::Container *c = state::Container::current()) {
-        watch_ = state::watch(this, *c, incidenciasAbiertasProvider, [this](const state::AsyncValue<QList<IncidenciaModel>> &v) {
-            if (v.hasValue()) {
-                incidencias_->setFilas(v.value());
-                pila_->setCurrentIndex(2);
-            } else if (v.hasError() && !v.isLoading()) {
-                mensaje_->setText(QStringLiteral("No pudimos cargar las incidencias."));
-                pila_->setCurrentIndex(1);
-            }
-        });
-    }
+    vista_ = vistaDeTab(this, contenido, QStringLiteral("No pudimos cargar las incidencias."));
+    vista_->mostrar(incidenciasAbiertasProvider, [this](const QList<IncidenciaModel> &lista) { incidencias_->setFilas(lista); });
 }
 
 _Abiertas::~_Abiertas() = default;
 
 QCoro::Task<> _Abiertas::refrescar()
 {
-    if (state::Container *c = state::Container::current())
-        c->invalidate(incidenciasAbiertasProvider);
-    co_return;
+    return vista_->refrescar();
 }
 
 // ---- screen ----

@@ -22,7 +22,6 @@
 
 class QAbstractButton;
 class QLabel;
-class QStackedLayout;
 class QTabWidget;
 class VistaAsincrona;
 
@@ -78,16 +77,16 @@ public:
 
     TablaDatos *tabla() const { return tabla_; }
     const ModeloLista<CuidadosDelDiaModel> *filas() const { return filas_; }
+    VistaAsincrona *vista() const { return vista_; }
     QCoro::Task<> refrescar();
 
 private:
     void dibujar(const QList<CuidadosDelDiaModel> &lista);
 
     ModeloLista<CuidadosDelDiaModel> *filas_;
-    QStackedLayout *pila_;
-    QLabel *mensaje_;
+    QLabel *intro_;
     TablaDatos *tabla_;
-    state::Watch watch_;
+    VistaAsincrona *vista_;
 };
 
 class _Abiertas : public QWidget
@@ -101,13 +100,12 @@ public:
     // The open incidents shown now; each row's "⋮" offers its marks.
     const ModeloLista<IncidenciaModel> *incidencias() const { return incidencias_; }
     VistaLista *lista() const { return lista_; }
+    VistaAsincrona *vista() const { return vista_; }
 
 private:
-    QStackedLayout *pila_;
-    QLabel *mensaje_;
     ModeloLista<IncidenciaModel> *incidencias_;
     VistaLista *lista_;
-    state::Watch watch_;
+    VistaAsincrona *vista_;
 };
 
 class TurnoScreen : public AppScaffold
