@@ -152,6 +152,7 @@ private Q_SLOTS:
     void cambioDeCama();
     void egresoRelee();
     void diagnosticoLibre();
+    void contactosConSusAcciones();
     void listaReleidaAlVolver();
 
     void dialogoCama();
@@ -761,11 +762,55 @@ void TestResidentes::diagnosticoLibre()
     BotonTarjeta *usar = nullptr;
     QVERIFY(testkit::waitUntil([&]() { return (usar = b->findChild<BotonTarjeta *>()) && usar->isVisible(); }));
     usar->click();
-    QVERIFY(testkit::waitUntil([&]() { return !pantalla->findChildren<QWidget *>("diagnostico").isEmpty(); }));
+    ListaTarjetas *lista = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (lista = pantalla->findChild<ListaTarjetas *>("diagnosticos")) != nullptr; }));
     QCOMPARE(e.servicio.requestsTo("POST", (kResidentes + "/r1/diagnosticos").toUtf8()).first().json().dump(),
              R"({"cie10":null,"descripcion":"Dolor lumbar"})");
-    // A diagnosis without a code shows no code chip.
-    QVERIFY(!pantalla->findChild<QLabel *>("codigoDiagnostico"));
+    // A diagnosis without a code shows no code; its row's action removes it.
+    QCOMPARE(lista->model()->rowCount(), 1);
+    const DatosTarjeta fila = lista->model()->index(0, 0).data(roles::RolTarjeta).value<DatosTarjeta>();
+    QCOMPARE(fila.titulo, QStringLiteral("Dolor lumbar"));
+    QVERIFY(fila.codigo.isEmpty());
+    QCOMPARE(fila.nombreAccion, QStringLiteral("Quitar diagnóstico: Dolor lumbar"));
+}
+
+// The record's contacts as rows: a call and a WhatsApp message only with a phone, "Quitar" and
+// "Editar" to whoever edits, each named after the contact; an action opens what it names.
+void TestResidentes::contactosConSusAcciones()
+{
+    Entorno e({"ver_historia_clinica", "modificar_clientes"});
+    Json conContactos = residenteJson("r1", "Ana Paz");
+    conContactos["contactos"] = Json::array({
+            Json {{"id", "co1"}, {"nombre", "Luis Paz"}, {"vinculo", "Hijo"}, {"telefono", "011 4478-2291"}, {"responsable", true}},
+            Json {{"id", "co2"}, {"nombre", "Marta Gil"}, {"email", "marta@correo.com"}, {"responsable", false}}});
+    e.servicio.on("GET", kResidentes + "/r1").respond(200, conContactos);
+    AppNavigator nav;
+    auto *pantalla = new ResidenteScreen("r1");
+    nav.push(pantalla);
+    nav.resize(1000, 700);
+    nav.show();
+    ListaTarjetas *lista = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (lista = pantalla->findChild<ListaTarjetas *>("contactos")) != nullptr; }));
+    QCOMPARE(lista->model()->rowCount(), 2);
+    const auto fila = [&](int i) { return lista->model()->index(i, 0).data(roles::RolTarjeta).value<DatosTarjeta>(); };
+    const auto nombres = [](const DatosTarjeta &d) {
+        QStringList n;
+        for (const AccionTarjeta &a : d.accionesExtra)
+            n << a.nombre;
+        return n;
+    };
+    QCOMPARE(fila(0).subtitulo, QStringLiteral("Hijo · 011 4478-2291 · Responsable"));
+    QCOMPARE(fila(0).icono, QStringLiteral("star"));
+    QCOMPARE(nombres(fila(0)), (QStringList {"Llamar: Luis Paz", "WhatsApp: Luis Paz", "Quitar: Luis Paz", "Editar: Luis Paz"}));
+    QCOMPARE(nombres(fila(1)), (QStringList {"Quitar: Marta Gil", "Editar: Marta Gil"}));
+
+    auto *vista = qobject_cast<VistaLista *>(lista->parentWidget());
+    QVERIFY(vista);
+    Q_EMIT vista->accionExtra(1, 1);
+    DialogoContacto *d = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<DialogoContacto *>()) && d->isVisible(); }));
+    QCOMPARE(d->nombre()->text(), QStringLiteral("Marta Gil"));
+    d->reject();
 }
 
 void TestResidentes::listaReleidaAlVolver()

@@ -15,6 +15,8 @@
 #include "core/widgets/responsive.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
+#include "core/widgets/modelo_lista.h"
+#include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
 #include "screens/clientes/cliente_detail_screen.h"
@@ -404,6 +406,70 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
     return scroll;
 }
 
+namespace {
+
+// What a contact's row offers, in order: a call and a WhatsApp message with a phone, "Quitar" and
+// "Editar" to whoever edits.
+QStringList accionesContacto(const ContactoModel &c, bool edicion)
+{
+    QStringList a;
+    if (c.telefono && !c.telefono->isEmpty())
+        a << QStringLiteral("llamar") << QStringLiteral("whatsapp");
+    if (edicion)
+        a << QStringLiteral("quitar") << QStringLiteral("editar");
+    return a;
+}
+
+DatosTarjeta tarjetaContacto(const ContactoModel &c, bool edicion)
+{
+    DatosTarjeta d;
+    d.titulo = c.nombre;
+    d.subtitulo = unir({c.vinculo.value_or(QString()), c.telefono.value_or(QString()), c.email.value_or(QString()),
+                        c.responsable ? QStringLiteral("Responsable") : QString()})
+                          .value_or(QString());
+    d.icono = c.responsable ? QStringLiteral("star") : QStringLiteral("person");
+    d.colorIcono = QColor::fromRgba(c.responsable ? AppColors::coral : AppColors::muted);
+    const auto accion = [&c](const QString &icono, const QString &texto) {
+        return AccionTarjeta {.icono = icono, .nombre = texto + QStringLiteral(": ") + c.nombre, .texto = texto,
+                              .forma = AccionTarjeta::Forma::texto};
+    };
+    for (const QString &a : accionesContacto(c, edicion)) {
+        if (a == QLatin1String("llamar"))
+            d.accionesExtra << accion(QStringLiteral("phone"), QStringLiteral("Llamar"));
+        else if (a == QLatin1String("whatsapp"))
+            d.accionesExtra << accion(QStringLiteral("chat"), QStringLiteral("WhatsApp"));
+        else if (a == QLatin1String("quitar"))
+            d.accionesExtra << accion(QStringLiteral("delete_outline"), QStringLiteral("Quitar"));
+        else
+            d.accionesExtra << accion({}, QStringLiteral("Editar"));
+    }
+    d.anchoAccionesEnLinea = 640; // narrower, the actions go under the texts
+    return d;
+}
+
+DatosTarjeta tarjetaDiagnostico(const DiagnosticoModel &d)
+{
+    DatosTarjeta t;
+    t.codigo = d.cie10.value_or(QString());
+    t.titulo = d.descripcion;
+    t.accion = QStringLiteral("delete_outline");
+    t.nombreAccion = QStringLiteral("Quitar diagnóstico: ") + d.descripcion;
+    return t;
+}
+
+// A short list inside the record's page: as high as its rows.
+template<typename T>
+VistaLista *listaEnPagina(ModeloLista<T> *modelo, DelegadoTarjeta::Estilo estilo, const char *nombre)
+{
+    auto *tarjetas = new ListaTarjetas(estilo);
+    tarjetas->setObjectName(QLatin1String(nombre));
+    tarjetas->setAjustada(true);
+    tarjetas->setModel(modelo);
+    return new VistaLista(tarjetas);
+}
+
+} // namespace
+
 QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
 {
     const bool edicion = puede(kEdicion);
@@ -421,60 +487,34 @@ QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
         cabecera->addWidget(agregar);
     }
     col->addLayout(cabecera);
-    if (r.contactos.isEmpty())
+    if (r.contactos.isEmpty()) {
         col->addWidget(grisResidente(QStringLiteral("Sin contactos cargados.")));
-    for (const ContactoModel &c : r.contactos) {
-        auto *tarjeta = new QFrame;
-        tarjeta->setObjectName(QStringLiteral("contacto"));
-        tarjeta->setProperty("card", true);
-        tarjeta->setProperty("contactoId", c.id);
-        auto *fila = new QHBoxLayout(tarjeta);
-        auto *icono = new QLabel;
-        icono->setPixmap(iconoPixmap(c.responsable ? QStringLiteral("star") : QStringLiteral("person"),
-                                     QColor::fromRgba(c.responsable ? AppColors::coral : AppColors::muted), 22,
-                                     devicePixelRatioF()));
-        fila->addWidget(icono);
-        auto *textos = new QVBoxLayout;
-        auto *nombre = new QLabel(c.nombre);
-        nombre->setTextFormat(Qt::PlainText);
-        AppTheme::darRol(nombre, QStringLiteral("negrita"));
-        textos->addWidget(nombre);
-        const std::optional<QString> linea
-                = unir({c.vinculo.value_or(QString()), c.telefono.value_or(QString()), c.email.value_or(QString()),
-                        c.responsable ? QStringLiteral("Responsable") : QString()});
-        if (linea) {
-            auto *l = grisResidente(*linea);
-            l->setTextFormat(Qt::PlainText);
-            textos->addWidget(l);
-        }
-        fila->addLayout(textos, 1);
-        if (c.telefono && !c.telefono->isEmpty()) {
-            const QString tel = *c.telefono;
-            auto *llamar = boton(QStringLiteral("Llamar"), QStringLiteral("phone"), "llamar", QStringLiteral("text"));
-            auto *wa = boton(QStringLiteral("WhatsApp"), QStringLiteral("chat"), "whatsapp",
-                             QStringLiteral("text"));
-            connect(llamar, &QPushButton::clicked, this, [tel]() {
-                launch(nullptr, [tel]() -> QCoro::Task<> { co_await appservices::urlLauncher().open(direccionTelefono(tel)); });
-            });
-            connect(wa, &QPushButton::clicked, this, [tel]() {
-                launch(nullptr, [tel]() -> QCoro::Task<> { co_await appservices::urlLauncher().open(direccionWhatsapp(tel)); });
-            });
-            fila->addWidget(llamar);
-            fila->addWidget(wa);
-        }
-        if (edicion) {
-            auto *quitar = boton(QStringLiteral("Quitar"), QStringLiteral("delete_outline"), "quitarContacto",
-                                 QStringLiteral("text"));
-            connect(quitar, &QPushButton::clicked, this, [this, c]() { quitarContacto(c); });
-            fila->addWidget(quitar);
-            auto *editarB = new QPushButton(QStringLiteral("Editar"));
-            editarB->setObjectName(QStringLiteral("editarContacto"));
-            editarB->setProperty("class", QStringLiteral("text"));
-            connect(editarB, &QPushButton::clicked, this, [this, c]() { editarContacto(c); });
-            fila->addWidget(editarB);
-        }
-        col->addWidget(tarjeta);
+        return seccion;
     }
+    auto *modelo = new ModeloLista<ContactoModel>([](const ContactoModel &c) { return c.id; },
+                                                  [edicion](const ContactoModel &c) { return tarjetaContacto(c, edicion); },
+                                                  seccion);
+    modelo->setFilas(r.contactos);
+    VistaLista *lista = listaEnPagina(modelo, DelegadoTarjeta::Estilo::tarjeta, "contactos");
+    connect(lista, &VistaLista::accionExtra, this, [this, modelo, edicion](int fila, int indice) {
+        if (fila < 0 || fila >= modelo->rowCount())
+            return;
+        const ContactoModel c = modelo->fila(fila);
+        const QString accion = accionesContacto(c, edicion).value(indice);
+        if (accion == QLatin1String("quitar")) {
+            quitarContacto(c);
+        } else if (accion == QLatin1String("editar")) {
+            editarContacto(c);
+        } else if (!accion.isEmpty() && c.telefono) {
+            const QString direccion = accion == QLatin1String("llamar") ? direccionTelefono(*c.telefono)
+                                                                        : direccionWhatsapp(*c.telefono);
+            launch(nullptr, [direccion]() -> QCoro::Task<> {
+                QCoro::Task<bool> abrir = appservices::urlLauncher().open(direccion);
+                co_await std::move(abrir);
+            });
+        }
+    });
+    col->addWidget(lista);
     return seccion;
 }
 
@@ -492,38 +532,19 @@ QWidget *ResidenteScreen::diagnosticos(const ResidenteModel &r)
     connect(agregar, &QPushButton::clicked, this, &ResidenteScreen::agregarDiagnostico);
     cabecera->addWidget(agregar);
     col->addLayout(cabecera);
-    if (r.diagnosticos.isEmpty())
+    if (r.diagnosticos.isEmpty()) {
         col->addWidget(grisResidente(QStringLiteral("Sin diagnósticos cargados.")));
-    auto *chips = new QVBoxLayout;
-    chips->setSpacing(6);
-    for (const DiagnosticoModel &d : r.diagnosticos) {
-        auto *chip = new QFrame;
-        chip->setObjectName(QStringLiteral("diagnostico"));
-        chip->setProperty("diagnosticoId", d.id);
-        chip->setProperty("borde", true);
-        AppTheme::darRol(chip, QStringLiteral("chip"));
-        auto *fila = new QHBoxLayout(chip);
-        fila->setContentsMargins(10, 4, 6, 4);
-        if (d.cie10 && !d.cie10->isEmpty()) {
-            auto *codigo = new QLabel(*d.cie10);
-            codigo->setObjectName(QStringLiteral("codigoDiagnostico"));
-            codigo->setTextFormat(Qt::PlainText);
-            AppTheme::darRol(codigo, QStringLiteral("negrita"));
-            fila->addWidget(codigo);
-        }
-        auto *desc = new QLabel(d.descripcion);
-        desc->setTextFormat(Qt::PlainText);
-        fila->addWidget(desc, 1);
-        {
-            auto *quitar = new BotonIcono(QStringLiteral("delete_outline"), QColor::fromRgba(AppColors::muted),
-                                          QStringLiteral("Quitar diagnóstico"), 16);
-            quitar->setObjectName(QStringLiteral("quitarDiagnostico"));
-            connect(quitar, &QToolButton::clicked, this, [this, d]() { quitarDiagnostico(d); });
-            fila->addWidget(quitar);
-        }
-        chips->addWidget(chip);
+        return seccion;
     }
-    col->addLayout(chips);
+    auto *modelo = new ModeloLista<DiagnosticoModel>([](const DiagnosticoModel &d) { return d.id; }, &tarjetaDiagnostico,
+                                                     seccion);
+    modelo->setFilas(r.diagnosticos);
+    VistaLista *lista = listaEnPagina(modelo, DelegadoTarjeta::Estilo::fila, "diagnosticos");
+    connect(lista, &VistaLista::accion, this, [this, modelo](int fila) {
+        if (fila >= 0 && fila < modelo->rowCount())
+            quitarDiagnostico(modelo->fila(fila));
+    });
+    col->addWidget(lista);
     return seccion;
 }
 
