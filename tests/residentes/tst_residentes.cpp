@@ -838,7 +838,13 @@ void TestResidentes::dialogoCama()
     DialogoCama libres(mapa(2, 1), false);
     QCOMPARE(libres.opciones(), QStringList {"Hab 1 · B"});
     QCOMPARE(libres.nota(), QString());
-    libres.elegir(0);
+    // A click on the bed's row chooses it.
+    libres.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&libres));
+    auto *filas = libres.findChild<ListaTarjetas *>("opcionesCama");
+    QVERIFY(filas);
+    QTest::mouseClick(filas->viewport(), Qt::LeftButton, {}, filas->visualRect(filas->model()->index(0, 0)).center());
+    QCOMPARE(libres.result(), int(QDialog::Accepted));
     QVERIFY(libres.eleccion() == std::optional<std::optional<QString>>(QStringLiteral("c2")));
 }
 

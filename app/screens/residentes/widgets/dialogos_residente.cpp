@@ -7,6 +7,8 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/dialogo.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/modelo_lista.h"
+#include "core/widgets/vista_lista.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,15 +82,29 @@ DialogoCama::DialogoCama(const MapaCamasModel &mapa, bool tieneCama, QWidget *pa
             textos_ << h.nombre + QStringLiteral(" · ") + c.nombre;
         }
     }
-    for (int i = 0; i < textos_.size(); ++i) {
-        auto *b = new QPushButton(textos_.at(i));
-        b->setObjectName(QStringLiteral("opcionCama"));
-        b->setProperty("class", QStringLiteral("text"));
-        if (valores_.at(i))
-            b->setIcon(QIcon(iconoPixmap(QStringLiteral("bed"), QColor::fromRgba(AppColors::purple), 18)));
-        connect(b, &QPushButton::clicked, this, [this, i]() { elegir(i); });
-        col->addWidget(b);
-    }
+    // The options as rows: a click or Enter chooses one.
+    QList<int> indices;
+    for (int i = 0; i < textos_.size(); ++i)
+        indices << i;
+    auto *modelo = new ModeloLista<int>([](int i) { return QString::number(i); },
+                                        [this](int i) {
+                                            DatosTarjeta d {.titulo = textos_.at(i)};
+                                            if (valores_.at(i)) {
+                                                d.icono = QStringLiteral("bed");
+                                                d.colorIcono = QColor::fromRgba(AppColors::purple);
+                                            }
+                                            return d;
+                                        },
+                                        this);
+    modelo->setFilas(indices);
+    auto *filas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    filas->setObjectName(QStringLiteral("opcionesCama"));
+    filas->setAccessibleName(QStringLiteral("Camas"));
+    filas->setAjustada(true);
+    filas->setModel(modelo);
+    auto *lista = new VistaLista(filas);
+    connect(lista, &VistaLista::activada, this, [this](int i) { elegir(i); });
+    col->addWidget(lista);
     if (mapa.camas == mapa.ocupadas) {
         nota_ = notaGris(QStringLiteral("No hay camas libres. Sumalas en Habitaciones."));
         nota_->setObjectName(QStringLiteral("notaSinCamas"));
