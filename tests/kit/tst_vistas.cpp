@@ -962,37 +962,48 @@ void TestVistas::filasSiguenElAncho()
     VistaLista *lista = listaEnVentana(ventana, m, QSize(520, 400));
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
     auto *tarjetas = static_cast<ListaTarjetas *>(lista->vista());
-    tarjetas->verticalScrollBar()->setValue(tarjetas->verticalScrollBar()->maximum() / 2);
-    QTest::qWait(200);
+    QScrollBar *barra = tarjetas->verticalScrollBar();
+    QVERIFY(QTest::qWaitFor([&]() { return barra->maximum() > 0; }));
+    barra->setValue(barra->maximum() / 2);
+    const auto estilo = DelegadoTarjeta::Estilo::tarjeta;
+    // Every row as high as its card at the view's width, each right under the one before.
+    const auto enSuLugar = [&]() {
+        const int ancho = tarjetas->viewport()->width();
+        for (int i = 0; i < m->rowCount(); ++i) {
+            const QRect r = tarjetas->visualRect(m->index(i, 0));
+            if (r.height() != DelegadoTarjeta::alto(m->tarjeta(i), estilo, ancho))
+                return false;
+            if (i > 0 && r.top() != tarjetas->visualRect(m->index(i - 1, 0)).bottom() + 1)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(QTest::qWaitFor(enSuLugar));
 
     ventana.resize(800, 400);
-    QTest::qWait(300);
-    const int ancho = tarjetas->viewport()->width();
-    QVERIFY(ancho >= 560);
-    const auto estilo = DelegadoTarjeta::Estilo::tarjeta;
-    for (int i = 0; i < m->rowCount(); ++i) {
-        const QRect r = tarjetas->visualRect(m->index(i, 0));
-        QCOMPARE(r.height(), DelegadoTarjeta::alto(m->tarjeta(i), estilo, ancho));
-        if (i > 0)
-            QCOMPARE(r.top(), tarjetas->visualRect(m->index(i - 1, 0)).bottom() + 1);
-    }
+    QVERIFY(QTest::qWaitFor([&]() { return tarjetas->viewport()->width() >= 560; }));
+    QVERIFY(QTest::qWaitFor(enSuLugar));
     // What the window shows (not a fresh grab of the widget): each heading in the view is painted.
-    const QImage pantalla = ventana.screen()->grabWindow(ventana.winId()).toImage();
-    const QPoint origen = tarjetas->viewport()->mapTo(&ventana, QPoint(0, 0));
-    int vistos = 0;
-    for (int i = 0; i < m->rowCount(); ++i) {
-        const QRect r = DelegadoTarjeta::rectEncabezado(m->tarjeta(i), estilo, tarjetas->visualRect(m->index(i, 0)));
-        if (r.isEmpty() || !tarjetas->viewport()->rect().contains(r))
-            continue;
-        ++vistos;
-        int oscuros = 0;
-        const QRect enVentana = r.translated(origen);
-        for (int y = enVentana.top(); y <= enVentana.bottom(); ++y)
-            for (int x = enVentana.left(); x < enVentana.left() + 160; ++x)
-                oscuros += qGray(pantalla.pixel(x, y)) < 128 ? 1 : 0;
-        QVERIFY2(oscuros > 20, qPrintable(m->tarjeta(i).encabezado.titulo));
-    }
-    QVERIFY(vistos > 0);
+    const auto encabezadosPintados = [&]() {
+        const QImage pantalla = ventana.screen()->grabWindow(ventana.winId()).toImage();
+        const QPoint origen = tarjetas->viewport()->mapTo(&ventana, QPoint(0, 0));
+        int vistos = 0;
+        for (int i = 0; i < m->rowCount(); ++i) {
+            const QRect r = DelegadoTarjeta::rectEncabezado(m->tarjeta(i), estilo, tarjetas->visualRect(m->index(i, 0)));
+            if (r.isEmpty() || !tarjetas->viewport()->rect().contains(r))
+                continue;
+            ++vistos;
+            int oscuros = 0;
+            const QRect enVentana = r.translated(origen);
+            for (int y = enVentana.top(); y <= enVentana.bottom(); ++y)
+                for (int x = enVentana.left(); x < enVentana.left() + 160; ++x)
+                    oscuros += qGray(pantalla.pixel(x, y)) < 128 ? 1 : 0;
+            if (oscuros <= 20)
+                return false;
+        }
+        return vistos > 0;
+    };
+    QVERIFY(QTest::qWaitFor(encabezadosPintados));
 }
 
 // Loading, then the page's error with "Reintentar", a retry, and refreshes from the frame's button
