@@ -34,7 +34,10 @@ mkdir -p "$salida"
 fallidos=()
 for p in "${programas[@]}"; do
     echo "== $p" >&2
-    if ! "${fijar[@]}" "$BUILD/bench/$p" >"$salida/$p.txt" 2>"$salida/$p.err"; then
+    # The programs land where the build puts its executables (bin/), or beside their sources.
+    programa="$BUILD/bin/$p"
+    [ -x "$programa" ] || programa="$BUILD/bench/$p"
+    if ! "${fijar[@]}" "$programa" >"$salida/$p.txt" 2>"$salida/$p.err"; then
         fallidos+=("$p")
     fi
 done

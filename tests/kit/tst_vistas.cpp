@@ -143,6 +143,8 @@ private Q_SLOTS:
     void columnaConEstilo_data();
     void columnaConEstilo();
     void tarjetasDibujadasAlPedirlas();
+    void filaCambiadaSeDisponeDeNuevo_data();
+    void filaCambiadaSeDisponeDeNuevo();
     void listaVaciaTeclasYActivacion();
     void chipsYAvatar();
     void accionDeFila();
@@ -355,6 +357,86 @@ void TestVistas::tarjetasDibujadasAlPedirlas()
     QCOMPARE(m->index(500, 0).data().toString(), "cambiada Cargar más");
     QCOMPARE(m->tarjeta(999).titulo, "fila 999 Cargar más");
     QCOMPARE(dibujadas, 3);
+}
+
+void TestVistas::filaCambiadaSeDisponeDeNuevo_data()
+{
+    QTest::addColumn<int>("estilo");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("despues");
+    QTest::addColumn<int>("anchoAntes");
+    QTest::addColumn<int>("anchoDespues");
+    QTest::addColumn<int>("alto"); // how the row's height changes: -1, 0 or 1
+    const QString largo = QStringLiteral("Yerba mate compuesta con hierbas serranas, paquete de medio kilo");
+    for (const auto estilo : {DelegadoTarjeta::Estilo::tarjeta, DelegadoTarjeta::Estilo::fila}) {
+        const QByteArray e = estilo == DelegadoTarjeta::Estilo::tarjeta ? "tarjeta: " : "fila: ";
+        const int i = int(estilo);
+        QTest::newRow(QByteArray(e + "otro texto, mismo alto").constData()) << i << "Yerba" << "Mate" << 320 << 320 << 0;
+        QTest::newRow(QByteArray(e + "el texto se alarga").constData()) << i << "Yerba" << largo << 320 << 320 << 1;
+        QTest::newRow(QByteArray(e + "el texto se acorta").constData()) << i << largo << "Yerba" << 320 << 320 << -1;
+        QTest::newRow(QByteArray(e + "la lista se angosta").constData()) << i << largo << largo << 900 << 320 << 1;
+        QTest::newRow(QByteArray(e + "la lista se ensancha").constData()) << i << largo << largo << 320 << 900 << -1;
+    }
+}
+
+// A row's layout is kept from its measure to its paints: a row whose card changes, or a list whose
+// width changes, is measured and painted anew, exactly as a list that never showed the old row.
+void TestVistas::filaCambiadaSeDisponeDeNuevo()
+{
+    QFETCH(int, estilo);
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+    QFETCH(int, anchoAntes);
+    QFETCH(int, anchoDespues);
+    QFETCH(int, alto);
+    struct Lista
+    {
+        ListaTarjetas vista;
+        ModeloLista<Fila> *modelo;
+        Lista(int estilo, const QString &titulo, int ancho)
+            : vista(DelegadoTarjeta::Estilo(estilo)), modelo(nuevoModelo(&vista))
+        {
+            vista.setModel(modelo);
+            poner(titulo);
+            vista.resize(ancho, 400);
+            vista.show();
+        }
+        void poner(const QString &titulo)
+        {
+            modelo->setFilas({{QStringLiteral("a"), QStringLiteral("Primera fila")},
+                              {QStringLiteral("b"), titulo},
+                              {QStringLiteral("c"), QStringLiteral("Última fila")}});
+        }
+        QRect rect(int fila)
+        {
+            vista.doItemsLayout();
+            return vista.visualRect(modelo->index(fila, 0));
+        }
+        QImage imagen()
+        {
+            vista.doItemsLayout();
+            return vista.viewport()->grab().toImage();
+        }
+    };
+    Lista vieja(estilo, antes, anchoAntes);
+    QVERIFY(QTest::qWaitForWindowExposed(&vieja.vista));
+    const QRect rectAntes = vieja.rect(1);
+    const QImage imagenAntes = vieja.imagen(); // painted: its layouts are kept
+
+    vieja.poner(despues);
+    vieja.vista.resize(anchoDespues, 400);
+    QCoreApplication::processEvents();
+    Lista nueva(estilo, despues, anchoDespues);
+    QVERIFY(QTest::qWaitForWindowExposed(&nueva.vista));
+
+    const QRect rectDespues = vieja.rect(1);
+    QCOMPARE(rectDespues, nueva.rect(1));
+    QCOMPARE(vieja.rect(2), nueva.rect(2));
+    QCOMPARE(rectDespues.height() > rectAntes.height(), alto > 0);
+    QCOMPARE(rectDespues.height() < rectAntes.height(), alto < 0);
+    const QImage imagenDespues = vieja.imagen();
+    QCOMPARE(imagenDespues, nueva.imagen());
+    QVERIFY(imagenDespues != imagenAntes);
 }
 
 void TestVistas::listaVaciaTeclasYActivacion()
