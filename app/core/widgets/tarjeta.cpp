@@ -294,8 +294,7 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     if (!t.textoFinal.isEmpty()) {
         const QFontMetrics medidas(f.codigo);
         Linea final = simple(t.textoFinal) ? linea(t.textoFinal, f.codigo) : Linea {t.textoFinal, {}};
-        const int natural = final.trazo ? qRound(final.ancho()) : medidas.horizontalAdvance(t.textoFinal);
-        const int anchoFinal = qMin(natural + 2, qMax(1, (derecha - x) / 2));
+        const int anchoFinal = qMin(medidas.horizontalAdvance(t.textoFinal) + 2, qMax(1, (derecha - x) / 2));
         d.final = QRect(derecha - anchoFinal, 0, anchoFinal, f.altoCodigo);
         derecha -= anchoFinal + espacio;
         // Whole when it fits with room to spare; otherwise cut as it always was.
@@ -323,13 +322,10 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
         const int extra = 2 * kRellenoChip + (chip.icono.isEmpty() ? 0 : kIconoChip + 4);
         const int cabe = qMax(1, anchoTexto - extra);
         Linea texto = simple(chip.texto) ? linea(chip.texto, f.chip) : Linea {};
-        int anchoChip = 0;
-        if (texto.trazo && texto.ancho() <= cabe - 1) {
-            anchoChip = qMin(anchoTexto, extra + qRound(texto.ancho()));
-        } else {
+        // A layout's width is not rounded as the font's measure is: the chip is as wide as it always was.
+        if (!texto.trazo || texto.ancho() > cabe - 1)
             texto = linea(medidasChip.elidedText(chip.texto, Qt::ElideRight, cabe), f.chip);
-            anchoChip = qMin(anchoTexto, extra + medidasChip.horizontalAdvance(texto.texto));
-        }
+        const int anchoChip = qMin(anchoTexto, extra + medidasChip.horizontalAdvance(texto.texto));
         if (cx > 0 && cx + anchoChip > anchoTexto) {
             cx = 0;
             cy += kAltoChip + kEntreChips;
