@@ -2,7 +2,7 @@
 // App's start-up, separate from the engine so that tests can run it into a widget of their own.
 
 #include "core/environment.h"
-#include "core/network/deep_link_service.h"
+#include "services/deep_link_service.h"
 
 #include <QString>
 

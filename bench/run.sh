@@ -34,10 +34,7 @@ mkdir -p "$salida"
 fallidos=()
 for p in "${programas[@]}"; do
     echo "== $p" >&2
-    # The programs land where the build puts its executables (bin/), or beside their sources.
-    programa="$BUILD/bin/$p"
-    [ -x "$programa" ] || programa="$BUILD/bench/$p"
-    if ! "${fijar[@]}" "$programa" >"$salida/$p.txt" 2>"$salida/$p.err"; then
+    if ! "${fijar[@]}" "$BUILD/bin/$p" >"$salida/$p.txt" 2>"$salida/$p.err"; then
         fallidos+=("$p")
     fi
 done

@@ -3,6 +3,7 @@
 
 #include "instancia_unica.h"
 #include "main_window.h"
+#include "sonda_arranque.h"
 #include "services/qt_texts.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    instalarSondaArranque();
     QApplication::setOrganizationName(QStringLiteral("Quelvara"));
     QApplication::setApplicationName(QStringLiteral("Gestión Quelvara"));
     QApplication::setApplicationDisplayName(QStringLiteral("Gestión Quelvara"));

@@ -4,6 +4,8 @@
 #                                                            controllers, screens
 #   models, services, providers, controllers  may not include  screens
 #   models                                   may not include  services, providers, controllers
+#   core without its widgets, and the domain  may not include  core/widgets, core/theme,
+#                                                            core/navigation (the kit's Qt Widgets part)
 # Prints every include that breaks a rule as "file:line: includes X (rule)" and exits 1.
 # Usage: check-layers.sh [app folder [exceptions file]]
 #   (the project's app/ and scripts/layer-exceptions.txt when none is given)
@@ -27,10 +29,12 @@ status=0
 # One pass of grep over the layers' files: "file:line:#include "x"".
 while IFS=: read -r file line text; do
   top=${file%%/*}
-  case "$top" in
-    core) banned="models services providers controllers screens" ;;
-    models) banned="services providers controllers screens" ;;
-    services|providers|controllers) banned="screens" ;;
+  ui="core/widgets core/theme core/navigation"
+  case "$file" in
+    core/widgets/*|core/theme/*|core/navigation/*) banned="models services providers controllers screens" ;;
+    core/*) banned="models services providers controllers screens $ui" ;;
+    models/*) banned="services providers controllers screens $ui" ;;
+    services/*|providers/*|controllers/*) banned="screens $ui" ;;
     *) continue ;;
   esac
   inc=${text#*\"}
@@ -41,7 +45,7 @@ while IFS=: read -r file line text; do
     *) target=$inc ;;
   esac
   for b in $banned; do
-    if [ "${target%%/*}" = "$b" ]; then
+    if [[ "$target/" == "$b/"* ]]; then
       if grep -qxF "app/$file $inc" <<<"$known"; then
         seen+="app/$file $inc"$'\n'
         continue

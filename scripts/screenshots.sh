@@ -142,7 +142,7 @@ xdotool mousemove 1400 880
 shot 06-notificaciones 2
 
 # The profile, from the sidebar of the notices page.
-click 76 673
+seccion perfil
 xdotool mousemove 1400 880
 shot 07-perfil 2.5
 

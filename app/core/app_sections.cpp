@@ -1,8 +1,5 @@
 #include "core/app_sections.h"
 
-// The one place core reads the user: the permissions and the role decide what each section shows.
-#include "models/user_model.h"
-
 namespace {
 
 enum class Acceso { siempre, permiso, administrador };
@@ -45,22 +42,22 @@ const Fila kSecciones[] = {
 };
 // clang-format on
 
-bool visible(const Fila &fila, const std::optional<UserModel> &user)
+bool visible(const Fila &fila, const std::optional<AccesoSecciones> &acceso)
 {
     switch (fila.acceso) {
     case Acceso::siempre:
         return true;
     case Acceso::permiso:
-        return user && user->hasPermission(QString::fromUtf8(fila.permiso));
+        return acceso && acceso->permite(QString::fromUtf8(fila.permiso));
     case Acceso::administrador:
-        return user && user->hasRole(UserModel::kAdminRole);
+        return acceso && acceso->administrador;
     }
     return false;
 }
 
 } // namespace
 
-QList<AppSectionEntry> buildAppSections(const std::optional<UserModel> &user)
+QList<AppSectionEntry> buildAppSections(const std::optional<AccesoSecciones> &acceso)
 {
     QList<AppSectionEntry> entries;
     entries.reserve(std::size(kSecciones));
@@ -71,17 +68,17 @@ QList<AppSectionEntry> buildAppSections(const std::optional<UserModel> &user)
                 .icon = QString::fromUtf8(fila.icon),
                 .label = QString::fromUtf8(fila.label),
                 .section = fila.section,
-                .visible = visible(fila, user),
+                .visible = visible(fila, acceso),
         });
     }
     return entries;
 }
 
-bool seccionPermitida(AppSection section, const std::optional<UserModel> &user)
+bool seccionPermitida(AppSection section, const std::optional<AccesoSecciones> &acceso)
 {
     for (const Fila &fila : kSecciones) {
         if (fila.section == section)
-            return visible(fila, user);
+            return visible(fila, acceso);
     }
     return false;
 }

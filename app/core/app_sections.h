@@ -5,10 +5,9 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
-
-struct UserModel;
 
 enum class AppSection {
     residentes,
@@ -47,13 +46,32 @@ struct AppSectionEntry
     bool operator==(const AppSectionEntry &) const = default;
 };
 
+// What the sections ask of the signed-in user, as plain values: the program reads them from its
+// user (models/acceso_secciones.h).
+struct AccesoSecciones
+{
+    QStringList permisos; // the permissions' names ("ver_reportes", ...)
+    bool administrador = false; // an administrator holds every permission and the admin's sections
+
+    bool permite(const QString &permiso) const { return administrador || permisos.contains(permiso); }
+    bool operator==(const AccesoSecciones &) const = default;
+};
+
 // All 19 sections in AppSection's order, the ones the user may not see included with visible false.
 // Without a user only the sections open to everyone are visible.
-QList<AppSectionEntry> buildAppSections(const std::optional<UserModel> &user);
+QList<AppSectionEntry> buildAppSections(const std::optional<AccesoSecciones> &acceso);
+inline QList<AppSectionEntry> buildAppSections(std::nullopt_t)
+{
+    return buildAppSections(std::optional<AccesoSecciones>());
+}
 
 // Whether the user may open the section: the same test on every way in (the sidebar, the home's
 // tiles and the day summary's shortcuts).
-bool seccionPermitida(AppSection section, const std::optional<UserModel> &user);
+bool seccionPermitida(AppSection section, const std::optional<AccesoSecciones> &acceso);
+inline bool seccionPermitida(AppSection section, std::nullopt_t)
+{
+    return seccionPermitida(section, std::optional<AccesoSecciones>());
+}
 
 // The home's access tiles: the same entries in the same order, without the new sale.
 QList<AppSectionEntry> seccionesDeAcceso(const QList<AppSectionEntry> &entries);

@@ -72,6 +72,11 @@ QString iniciales(const QString &nombre)
     return (piezas.first().left(1) + piezas.last().left(1)).toUpper();
 }
 
+QString pesosDeCentavos(qint64 centavos)
+{
+    return pesos(double(centavos) / 100.0);
+}
+
 QString dinero(qint64 centavos)
 {
     const qint64 absoluto = centavos < 0 ? -centavos : centavos;

@@ -11,6 +11,8 @@
 // "$ 1.234,50": an amount in pesos, rounded to cents with halves away from zero; "." groups the
 // thousands, "," and two digits follow only when the cents are not zero; "-" goes before "$".
 QString pesos(double valor);
+// pesos() of an amount in cents: "$ 7", "$ 11.750", "$ 12,50", "-$ 2,50".
+QString pesosDeCentavos(qint64 centavos);
 
 // "05/03/2024": the value's own day, month and year, without zone conversion.
 QString fechaCorta(const QDateTime &fecha);

@@ -5,7 +5,10 @@
 
 namespace {
 
-qint64 ceroSiFalta(const Json &o, const char *key) { return json::optInteger(o, key).value_or(0); }
+qint64 ceroSiFaltaCaja(const Json &o, const char *key)
+{
+    return json::optInteger(o, key).value_or(0);
+}
 
 } // namespace
 
@@ -19,9 +22,9 @@ CajaResumenModel CajaResumenModel::fromJson(const Json &json)
     r.retiros = json::integer(o, "retiros");
     r.totalEfectivo = json::integer(o, "total_efectivo");
     r.totalTarjeta = json::integer(o, "total_tarjeta");
-    r.totalTransferencia = ceroSiFalta(o, "total_transferencia");
-    r.totalMercadoPago = ceroSiFalta(o, "total_mercado_pago");
-    r.totalCuentaCorriente = ceroSiFalta(o, "total_cuenta_corriente");
+    r.totalTransferencia = ceroSiFaltaCaja(o, "total_transferencia");
+    r.totalMercadoPago = ceroSiFaltaCaja(o, "total_mercado_pago");
+    r.totalCuentaCorriente = ceroSiFaltaCaja(o, "total_cuenta_corriente");
     return r;
 }
 

@@ -81,7 +81,7 @@ QStringList textos(const Json &obj, const char *key)
     return out;
 }
 
-QString dosDigitos(int n)
+QString dosDigitosPersonal(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
@@ -334,5 +334,5 @@ QDate lunesDe(const QDateTime &momento)
 
 QString periodoTexto(QDate fecha)
 {
-    return QString::number(fecha.year()) + QLatin1Char('-') + dosDigitos(fecha.month());
+    return QString::number(fecha.year()) + QLatin1Char('-') + dosDigitosPersonal(fecha.month());
 }

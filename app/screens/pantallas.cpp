@@ -3,6 +3,7 @@
 #include "core/navigation/paginas.h"
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
+#include "screens/app/guardia_sesion.h"
 #include "screens/arca/arca_screen.h"
 #include "screens/articulos/articulos_list_screen.h"
 #include "screens/articulos/stock_faltante_screen.h"
@@ -109,10 +110,14 @@ QWidget *barraSuperior()
     return barra;
 }
 
-// The kit opens these pages and shows this bar from the moment the application exists.
+// The kit opens these pages, shows this bar and follows the session through the shell from the
+// moment the application exists.
 void darPaginasAlKit()
 {
-    setPaginas({.crear = &crearPantalla, .barraSuperior = &barraSuperior});
+    setPaginas({.crear = &crearPantalla,
+                .barraSuperior = &barraSuperior,
+                .seguirAcceso = &seguirAccesoDelUsuario,
+                .guardarSesion = &guardarPaginaDeSesion});
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 // application starts, with the top bar of the framed pages. A screen joins by adding its line in
 // pantallas.cpp.
 
-#include "core/app_sections.h"
+#include "models/acceso_secciones.h"
 
 #include <QString>
 

@@ -9,13 +9,11 @@
 
 #include <cmath>
 
-using namespace documento;
-
 namespace {
 
-const Rgb kGris = Rgb::de(91, 99, 134);
-const Rgb kAmbarClaro = Rgb::de(255, 233, 199);
-const Rgb kFondoCabecera = Rgb::de(243, 244, 248);
+const documento::Rgb kGris = documento::Rgb::de(91, 99, 134);
+const documento::Rgb kAmbarClaro = documento::Rgb::de(255, 233, 199);
+const documento::Rgb kFondoCabecera = documento::Rgb::de(243, 244, 248);
 
 constexpr float kAnchoTicket = 226.77f; // 80 mm
 constexpr float kMargenTicket = 8;
@@ -92,51 +90,61 @@ public:
 
     QByteArray armar()
     {
-        Documento doc;
+        documento::Documento doc;
         if (ticket_) {
-            const BloqueP contenido = columna({
+            const documento::BloqueP contenido = documento::columna({
                     banner(),
-                    emisor(Alineacion::Izquierda),
-                    espacio(4),
-                    fila({fija(letra(), 46 * s_), fija(espacio(0), 8), flexible(comprobante(Alineacion::Izquierda))}, 0,
-                         Vertical::Centro),
-                    divisor(kGris),
+                    emisor(documento::Alineacion::Izquierda),
+                    documento::espacio(4),
+                    documento::fila({documento::fija(letra(), 46 * s_),
+                                     documento::fija(documento::espacio(0), 8),
+                                     documento::flexible(comprobante(documento::Alineacion::Izquierda))},
+                                    0, documento::Vertical::Centro),
+                    documento::divisor(kGris),
                     receptor(),
-                    divisor(kGris),
+                    documento::divisor(kGris),
                     itemsTicket(),
-                    divisor(kGris),
+                    documento::divisor(kGris),
                     totales(),
-                    espacio(8),
+                    documento::espacio(8),
                     pie(),
             });
             return doc.paginaUnica(kAnchoTicket, kMargenTicket, contenido);
         }
-        const BloqueP cabecera = columna({
+        const documento::BloqueP cabecera = documento::columna({
                 banner(),
-                fila({flexible(emisor(Alineacion::Izquierda)), fija(letra(), 46 * s_),
-                      flexible(comprobante(Alineacion::Derecha))},
-                     12, Vertical::Arriba),
-                divisor(kGris, 0.5f, 6),
+                documento::fila({documento::flexible(emisor(documento::Alineacion::Izquierda)),
+                                 documento::fija(letra(), 46 * s_),
+                                 documento::flexible(comprobante(documento::Alineacion::Derecha))},
+                                12, documento::Vertical::Arriba),
+                documento::divisor(kGris, 0.5f, 6),
         });
-        const BloqueP piePagina = columna({divisor(kGris, 0.5f, 6), pie()});
-        QList<Pieza> cuerpo;
+        const documento::BloqueP piePagina = documento::columna({documento::divisor(kGris, 0.5f, 6), pie()});
+        QList<documento::Pieza> cuerpo;
         cuerpo.append({receptor(), nullptr});
-        cuerpo.append({espacio(12), nullptr});
-        const BloqueP encabezado = filaTabla(true, QStringLiteral("CANT."), QStringLiteral("DESCRIPCIÓN"),
-                                             esA_ ? QStringLiteral("P. UNIT. S/IVA") : QStringLiteral("P. UNIT."),
-                                             esA_ ? QStringLiteral("SUBTOTAL S/IVA") : QStringLiteral("SUBTOTAL"));
+        cuerpo.append({documento::espacio(12), nullptr});
+        const documento::BloqueP encabezado
+                = filaTabla(true, QStringLiteral("CANT."), QStringLiteral("DESCRIPCIÓN"),
+                            esA_ ? QStringLiteral("P. UNIT. S/IVA") : QStringLiteral("P. UNIT."),
+                            esA_ ? QStringLiteral("SUBTOTAL S/IVA") : QStringLiteral("SUBTOTAL"));
         cuerpo.append({encabezado, nullptr});
         for (const VentaItemModel &i : lineas())
             cuerpo.append({filaTabla(false, QString::number(i.cantidad), i.descripcion, dineroDe(unitario(i.precioUnitario, i)),
                                      dineroDe(unitario(i.subtotal, i))),
                            encabezado});
-        cuerpo.append({espacio(12), nullptr});
-        cuerpo.append({fila({flexible(espacio(0)), fija(totales(), 260)}), nullptr});
-        return doc.paginas(TamanoPagina {}, cabecera, piePagina, cuerpo);
+        cuerpo.append({documento::espacio(12), nullptr});
+        cuerpo.append({documento::fila(
+                               {documento::flexible(documento::espacio(0)), documento::fija(totales(), 260)}),
+                       nullptr});
+        return doc.paginas(documento::TamanoPagina {}, cabecera, piePagina, cuerpo);
     }
 
 private:
-    Estilo estilo(float tam = 10, bool fuerte = false, Rgb color = kNegro) const { return Estilo {tam * s_, fuerte, color}; }
+    documento::Estilo estilo(float tam = 10, bool fuerte = false,
+                             documento::Rgb color = documento::kNegro) const
+    {
+        return documento::Estilo {tam * s_, fuerte, color};
+    }
 
     QList<VentaItemModel> lineas() const { return v_.items.value_or(QList<VentaItemModel>()); }
 
@@ -146,112 +154,133 @@ private:
         return esA_ && !ticket_ ? sinIva(centavos, i.alicuotaIva) : centavos;
     }
 
-    BloqueP banner() const
+    documento::BloqueP banner() const
     {
         if (!c_.esPrueba())
             return nullptr;
-        Marco m;
+        documento::Marco m;
         m.relleno = 4;
         m.conFondo = true;
         m.fondo = kAmbarClaro;
-        return columna({caja(texto(QStringLiteral("COMPROBANTE DE PRUEBA (homologación) - SIN VALIDEZ FISCAL"),
-                                   estilo(9, true), Alineacion::Centro),
-                             m),
-                        espacio(6)});
+        return documento::columna(
+                {documento::caja(
+                         documento::texto(
+                                 QStringLiteral("COMPROBANTE DE PRUEBA (homologación) - SIN VALIDEZ FISCAL"),
+                                 estilo(9, true), documento::Alineacion::Centro),
+                         m),
+                 documento::espacio(6)});
     }
 
-    BloqueP emisor(Alineacion a) const
+    documento::BloqueP emisor(documento::Alineacion a) const
     {
-        return columna({
-                texto(e_.razonSocial.value_or(QString()), estilo(13, true), a),
-                presente(e_.domicilio) ? texto(*e_.domicilio, estilo(9), a) : nullptr,
-                texto(condicionEmisor(e_.condicionIva), estilo(9), a),
+        return documento::columna({
+                documento::texto(e_.razonSocial.value_or(QString()), estilo(13, true), a),
+                presente(e_.domicilio) ? documento::texto(*e_.domicilio, estilo(9), a) : nullptr,
+                documento::texto(condicionEmisor(e_.condicionIva), estilo(9), a),
         });
     }
 
-    BloqueP comprobante(Alineacion a) const
+    documento::BloqueP comprobante(documento::Alineacion a) const
     {
         std::optional<QDate> inicio;
         if (presente(e_.inicioActividades))
             inicio = fechaIsoDe(*e_.inicioActividades);
-        return columna({
-                texto(c_.nombreTipo.toUpper(), estilo(13, true), a),
-                texto(QStringLiteral("N° ") + (presente(c_.numeroCompleto) ? *c_.numeroCompleto : QStringLiteral("-")),
-                      estilo(11, true), a),
-                texto(QStringLiteral("Fecha: ") + fechaFactura(c_.fecha), estilo(9), a),
-                texto(QStringLiteral("CUIT: ") + e_.cuit.value_or(QString()), estilo(9), a),
-                presente(e_.ingresosBrutos) ? texto(QStringLiteral("Ingresos Brutos: ") + *e_.ingresosBrutos, estilo(9), a)
+        return documento::columna({
+                documento::texto(c_.nombreTipo.toUpper(), estilo(13, true), a),
+                documento::texto(
+                        QStringLiteral("N° ")
+                                + (presente(c_.numeroCompleto) ? *c_.numeroCompleto : QStringLiteral("-")),
+                        estilo(11, true), a),
+                documento::texto(QStringLiteral("Fecha: ") + fechaFactura(c_.fecha), estilo(9), a),
+                documento::texto(QStringLiteral("CUIT: ") + e_.cuit.value_or(QString()), estilo(9), a),
+                presente(e_.ingresosBrutos) ? documento::texto(
+                        QStringLiteral("Ingresos Brutos: ") + *e_.ingresosBrutos, estilo(9), a)
                                             : nullptr,
-                presente(e_.inicioActividades)
-                        ? texto(QStringLiteral("Inicio de actividades: ") + fechaFactura(inicio), estilo(9), a)
-                        : nullptr,
+                presente(e_.inicioActividades) ? documento::texto(
+                        QStringLiteral("Inicio de actividades: ") + fechaFactura(inicio), estilo(9), a)
+                                               : nullptr,
         });
     }
 
-    BloqueP letra() const
+    documento::BloqueP letra() const
     {
-        Marco m;
+        documento::Marco m;
         m.relleno = 0;
         m.rellenoVertical = 4;
         m.borde = 1.2f;
-        return caja(columna({texto(c_.letra, estilo(24, true), Alineacion::Centro),
-                             texto(QStringLiteral("COD. %1").arg(c_.tipo, 3, 10, QLatin1Char('0')), estilo(7),
-                                   Alineacion::Centro)}),
-                    m);
+        return documento::caja(
+                documento::columna(
+                        {documento::texto(c_.letra, estilo(24, true), documento::Alineacion::Centro),
+                         documento::texto(QStringLiteral("COD. %1").arg(c_.tipo, 3, 10, QLatin1Char('0')),
+                                          estilo(7), documento::Alineacion::Centro)}),
+                m);
     }
 
-    BloqueP receptor() const
+    documento::BloqueP receptor() const
     {
         QStringList partes;
         if (c_.docTipo != 99)
             partes << documentoReceptor(c_);
         partes << condicionReceptor(c_.condicionIvaReceptor);
-        Marco m;
+        documento::Marco m;
         m.relleno = 6;
         m.borde = 0.5f;
         m.colorBorde = kGris;
-        return caja(columna({texto(v_.cliente.value_or(QStringLiteral("Consumidor final")), estilo(10, true)),
-                             texto(partes.join(QStringLiteral(" · ")), estilo(9))}),
-                    m);
+        return documento::caja(
+                documento::columna({documento::texto(v_.cliente.value_or(QStringLiteral("Consumidor final")),
+                                                     estilo(10, true)),
+                                    documento::texto(partes.join(QStringLiteral(" · ")), estilo(9))}),
+                m);
     }
 
-    BloqueP itemsTicket() const
+    documento::BloqueP itemsTicket() const
     {
-        QList<BloqueP> filas;
+        QList<documento::BloqueP> filas;
         for (const VentaItemModel &i : lineas()) {
-            filas << columna({texto(i.descripcion, estilo(10)),
-                              fila({flexible(texto(QString::number(i.cantidad) + QStringLiteral(" x ") + dineroDe(i.precioUnitario),
-                                                   estilo(9, false, kGris))),
-                                    flexible(texto(dineroDe(i.subtotal), estilo(10), Alineacion::Derecha))},
-                                   4)});
+            filas << documento::columna(
+                    {documento::texto(i.descripcion, estilo(10)),
+                     documento::fila({documento::flexible(documento::texto(
+                                              QString::number(i.cantidad) + QStringLiteral(" x ")
+                                                      + dineroDe(i.precioUnitario),
+                                              estilo(9, false, kGris))),
+                                      documento::flexible(documento::texto(dineroDe(i.subtotal), estilo(10),
+                                                                           documento::Alineacion::Derecha))},
+                                     4)});
         }
-        return columna(filas, 3);
+        return documento::columna(filas, 3);
     }
 
-    BloqueP filaTabla(bool cabecera, const QString &cant, const QString &desc, const QString &unit, const QString &sub) const
+    documento::BloqueP filaTabla(bool cabecera, const QString &cant, const QString &desc, const QString &unit,
+                                 const QString &sub) const
     {
-        const Estilo e = cabecera ? estilo(8, true, kGris) : estilo(10);
-        Marco m;
+        const documento::Estilo e = cabecera ? estilo(8, true, kGris) : estilo(10);
+        documento::Marco m;
         m.relleno = 4;
         m.rellenoVertical = cabecera ? 4 : 3;
         m.conFondo = cabecera;
         m.fondo = kFondoCabecera;
-        return caja(fila({fija(texto(cant, e, Alineacion::Derecha), 40), flexible(texto(desc, e), 4),
-                          flexible(texto(unit, e, Alineacion::Derecha), 1.4f),
-                          flexible(texto(sub, e, Alineacion::Derecha), 1.4f)},
-                         8),
-                    m);
+        return documento::caja(
+                documento::fila(
+                        {documento::fija(documento::texto(cant, e, documento::Alineacion::Derecha), 40),
+                         documento::flexible(documento::texto(desc, e), 4),
+                         documento::flexible(documento::texto(unit, e, documento::Alineacion::Derecha), 1.4f),
+                         documento::flexible(documento::texto(sub, e, documento::Alineacion::Derecha), 1.4f)},
+                        8),
+                m);
     }
 
-    BloqueP filaTotal(const QString &etiqueta, qint64 centavos, bool grande = false) const
+    documento::BloqueP filaTotal(const QString &etiqueta, qint64 centavos, bool grande = false) const
     {
-        const Estilo e = grande ? estilo(13, true) : estilo(10);
-        return fila({flexible(texto(etiqueta, e)), flexible(texto(dineroDe(centavos), e, Alineacion::Derecha))}, 4);
+        const documento::Estilo e = grande ? estilo(13, true) : estilo(10);
+        return documento::fila({documento::flexible(documento::texto(etiqueta, e)),
+                                documento::flexible(documento::texto(dineroDe(centavos), e,
+                                                                     documento::Alineacion::Derecha))},
+                               4);
     }
 
-    BloqueP totales() const
+    documento::BloqueP totales() const
     {
-        QList<BloqueP> filas;
+        QList<documento::BloqueP> filas;
         if (esA_) {
             qint64 n = 0;
             for (const VentaItemModel &i : lineas())
@@ -266,23 +295,28 @@ private:
         }
         filas << filaTotal(QStringLiteral("TOTAL"), c_.importeTotal, true);
         if (!esA_ && c_.letra != QLatin1String("C")) {
-            filas << texto(QStringLiteral("Régimen de Transparencia Fiscal al Consumidor (Ley 27.743) - IVA contenido: ")
-                                   + dineroDe(c_.importeIva),
-                           estilo(8, false, kGris), Alineacion::Derecha);
+            filas << documento::texto(
+                    QStringLiteral(
+                            "Régimen de Transparencia Fiscal al Consumidor (Ley 27.743) - IVA contenido: ")
+                            + dineroDe(c_.importeIva),
+                    estilo(8, false, kGris), documento::Alineacion::Derecha);
         }
-        return columna(filas, 2);
+        return documento::columna(filas, 2);
     }
 
-    BloqueP pie() const
+    documento::BloqueP pie() const
     {
-        const BloqueP textos = columna({
-                texto(QStringLiteral("Comprobante autorizado por ARCA"), estilo(9, true)),
-                texto(QStringLiteral("CAE: ") + c_.cae.value_or(QString()), estilo(10, true)),
-                texto(QStringLiteral("Vencimiento del CAE: ") + fechaFactura(c_.caeVence), estilo(9)),
+        const documento::BloqueP textos = documento::columna({
+                documento::texto(QStringLiteral("Comprobante autorizado por ARCA"), estilo(9, true)),
+                documento::texto(QStringLiteral("CAE: ") + c_.cae.value_or(QString()), estilo(10, true)),
+                documento::texto(QStringLiteral("Vencimiento del CAE: ") + fechaFactura(c_.caeVence),
+                                 estilo(9)),
         });
         if (!presente(c_.qrUrl))
-            return fila({flexible(textos)}, 0, Vertical::Centro);
-        return fila({fija(qr(*c_.qrUrl, 80 * s_), 80 * s_), flexible(textos)}, 10, Vertical::Centro);
+            return documento::fila({documento::flexible(textos)}, 0, documento::Vertical::Centro);
+        return documento::fila(
+                {documento::fija(documento::qr(*c_.qrUrl, 80 * s_), 80 * s_), documento::flexible(textos)},
+                10, documento::Vertical::Centro);
     }
 
     const ComprobanteArcaModel &c_;

@@ -1,6 +1,6 @@
 #include "services/google_auth_service.h"
 
-#include "core/network/deep_link_service.h"
+#include "services/deep_link_service.h"
 #include "core/platform/app_services.h"
 #include "core/logging.h"
 #include "core/settings.h"

@@ -17,7 +17,7 @@ constexpr float kTitulo = 18;
 constexpr float kSubtitulo = 12;
 constexpr float kEspacio = 12; // between the subtitle and the table
 constexpr float kCuerpo = 9; // table text
-constexpr float kInterlineado = 1.2f; // line height, times the font size
+constexpr float kInterlineadoMenuSemanal = 1.2f; // line height, times the font size
 constexpr float kRelleno = 5; // inner space of a cell
 constexpr float kPrimeraColumna = 70;
 constexpr float kLinea = 0.5f; // the grid
@@ -47,15 +47,15 @@ QByteArray cp1252(const QString &texto)
 }
 
 // Collects libharu's first error; the document is checked once at the end.
-struct Fallo
+struct FalloMenuSemanal
 {
     HPDF_STATUS codigo = HPDF_OK;
     HPDF_STATUS detalle = 0;
 };
 
-void alFallar(HPDF_STATUS codigo, HPDF_STATUS detalle, void *datos)
+void alFallarMenuSemanal(HPDF_STATUS codigo, HPDF_STATUS detalle, void *datos)
 {
-    auto *fallo = static_cast<Fallo *>(datos);
+    auto *fallo = static_cast<FalloMenuSemanal *>(datos);
     if (fallo->codigo == HPDF_OK && codigo != HPDF_STREAM_EOF) {
         fallo->codigo = codigo;
         fallo->detalle = detalle;
@@ -84,7 +84,7 @@ public:
     }
     // From the top of a line to its baseline.
     float ascenso() const { return float(HPDF_Font_GetAscent(fuente)) * tamano / 1000.0f; }
-    float alto() const { return tamano * kInterlineado; }
+    float alto() const { return tamano * kInterlineadoMenuSemanal; }
 
     HPDF_Font fuente;
     float tamano;
@@ -220,9 +220,9 @@ QString textoDelPlato(const MenuSemanalDoc &doc, const QString &fecha, const QSt
 
 QByteArray menuSemanalPdf(const MenuSemanalDoc &doc)
 {
-    Fallo fallo;
+    FalloMenuSemanal fallo;
     const std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)> pdf(
-            HPDF_New(&alFallar, &fallo), &HPDF_Free);
+            HPDF_New(&alFallarMenuSemanal, &fallo), &HPDF_Free);
     if (!pdf)
         throw AppError(QStringLiteral("No se pudo crear el PDF del menú."));
 

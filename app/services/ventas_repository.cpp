@@ -14,7 +14,10 @@
 
 namespace {
 
-QString nuevoId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString nuevoIdVenta()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 } // namespace
 
@@ -54,7 +57,7 @@ QCoro::Task<VentaModel> VentasRepository::crear(NuevaVenta venta) const
     // Without an attempt id from the caller, this call makes one: the request, the local sale and
     // the replay still name one sale.
     if (!venta.id)
-        venta.id = nuevoId();
+        venta.id = nuevoIdVenta();
     const Json body = cuerpo(venta, deviceId);
     auto enviar = [api, body]() { return api->crear(body); };
     auto guardar = [this, venta, deviceId, body]() { return _crearOffline(venta, deviceId, body); };
@@ -65,15 +68,15 @@ QCoro::Task<VentaModel> VentasRepository::crear(NuevaVenta venta) const
 QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QString deviceId, Json body) const
 {
     auto db = db_;
-    const QString id = venta.id.value_or(nuevoId());
+    const QString id = venta.id.value_or(nuevoIdVenta());
     const QDateTime ahora = appClock().now();
     qint64 subtotal = 0;
     QList<LocalVentaItemsCompanion> lineas;
     for (const CartItem &item : venta.items) {
         const qint64 precio = item.articulo.precioVigente;
         subtotal += precio * item.cantidad;
-        lineas.append(LocalVentaItemsCompanion::insert(nuevoId(), id, item.articulo.id, item.cantidad, precio,
-                                                       precio * item.cantidad));
+        lineas.append(LocalVentaItemsCompanion::insert(nuevoIdVenta(), id, item.articulo.id, item.cantidad,
+                                                       precio, precio * item.cantidad));
     }
     struct Importes
     {

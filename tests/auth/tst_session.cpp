@@ -4,7 +4,7 @@
 
 #include "core/async.h"
 #include "core/network/api_client.h"
-#include "core/network/deep_link_service.h"
+#include "services/deep_link_service.h"
 #include "core/platform/app_services.h"
 #include "fake_clock.h"
 #include "fake_platform.h"

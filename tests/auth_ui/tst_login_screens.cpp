@@ -7,7 +7,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
 #include "core/platform/platform_channel.h"
-#include "core/network/deep_link_service.h"
+#include "services/deep_link_service.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/company_title.h"

@@ -1,4 +1,4 @@
-#include "core/app_sections.h"
+#include "models/acceso_secciones.h"
 #include "core/json/json_reader.h"
 #include "models/user_model.h"
 

@@ -6,7 +6,10 @@
 #include "core/state/state.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tonos.h"
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/baldosa.h"
+#include "core/widgets/cuadricula.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/dialogo.h"
 #include "core/widgets/modelo_lista.h"
@@ -20,12 +23,14 @@
 #include <cmath>
 #include <QCoro/QCoroSignal>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -56,6 +61,18 @@ QList<Fila> filas(const QString &descripcion)
     for (const QString &palabra : descripcion.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         resultado.append({palabra.left(1), palabra});
     return resultado;
+}
+
+// A card list of `modelo` filling `ventana`, shown at `tamano`.
+VistaLista *listaEnVentana(QWidget &ventana, QAbstractItemModel *modelo, QSize tamano)
+{
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    tarjetas->setModel(modelo);
+    auto *lista = new VistaLista(tarjetas);
+    (new QVBoxLayout(&ventana))->addWidget(lista);
+    ventana.resize(tamano);
+    ventana.show();
+    return lista;
 }
 
 ModeloLista<Fila> *nuevoModelo(QObject *parent)
@@ -148,6 +165,12 @@ private Q_SLOTS:
     void listaVaciaTeclasYActivacion();
     void chipsYAvatar();
     void accionDeFila();
+    void cuadriculaSigueElAncho_data();
+    void cuadriculaSigueElAncho();
+    void cuadriculaTeclado();
+    void mantenerYMenuContextual();
+    void baldosaEnSuTono();
+    void accionesConTextoYGrupos();
     void vistaDeUnaLectura();
     void lecturaConEntrada_data();
     void lecturaConEntrada();
@@ -586,13 +609,9 @@ void TestVistas::accionDeFila()
                                     },
                                     &ventana);
     m->setFilas(filas("a b c"));
-    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
-    tarjetas->setModel(m);
-    auto *lista = new VistaLista(tarjetas);
-    (new QVBoxLayout(&ventana))->addWidget(lista);
-    ventana.resize(400, 500);
-    ventana.show();
+    VistaLista *lista = listaEnVentana(ventana, m, QSize(400, 500));
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QAbstractItemView *tarjetas = lista->vista();
     QSignalSpy activadas(lista, &VistaLista::activada);
     QSignalSpy acciones(lista, &VistaLista::accion);
 
@@ -623,6 +642,377 @@ void TestVistas::accionDeFila()
     QTest::keyClick(tarjetas, Qt::Key_End);
     QTest::keyClick(tarjetas, Qt::Key_Menu);
     QCOMPARE(acciones.size(), 0);
+}
+
+namespace {
+
+// `n` rows "a", "b", ...; the rows in `conAccion` carry an action.
+ModeloLista<Fila> *modeloDeBaldosas(QObject *parent, int n, const QString &conAccion = {})
+{
+    auto *m = new ModeloLista<Fila>([](const Fila &f) { return f.id; },
+                                    [conAccion](const Fila &f) {
+                                        DatosTarjeta d {.titulo = f.texto, .subtitulo = QStringLiteral("Cama"),
+                                                        .icono = QStringLiteral("bed")};
+                                        d.tinte = coloresTono(QStringLiteral("exito")).color;
+                                        if (conAccion.contains(f.id)) {
+                                            d.accion = QStringLiteral("delete");
+                                            d.nombreAccion = QStringLiteral("Borrar ") + f.texto;
+                                        }
+                                        return d;
+                                    },
+                                    parent);
+    QList<Fila> filas;
+    for (int i = 0; i < n; ++i)
+        filas.append({QString(QChar('a' + i)), QStringLiteral("Fila ") + QChar('a' + i)});
+    m->setFilas(filas);
+    return m;
+}
+
+// A grid of tiles of 100 x 70, 8 apart, in a window `ancho` wide.
+struct Grilla
+{
+    Grilla(int n, int ancho, const QString &conAccion = {})
+    {
+        modelo = modeloDeBaldosas(&ventana, n, conAccion);
+        tarjetas = new CuadriculaTarjetas(DelegadoTarjeta::Estilo::tarjeta, {.separacion = 8});
+        tarjetas->setItemDelegate(new DelegadoBaldosa(
+                QSize(100, 70), [](const QModelIndex &i) { return QStringLiteral("Tocá ") + i.data().toString(); },
+                tarjetas));
+        tarjetas->setAjustada(true);
+        tarjetas->setModel(modelo);
+        lista = new VistaLista(tarjetas);
+        auto *columna = new QVBoxLayout(&ventana);
+        columna->setContentsMargins(0, 0, 0, 0);
+        columna->addWidget(lista);
+        columna->addStretch(1);
+        ventana.resize(ancho, 600);
+        ventana.show();
+    }
+    QPoint centro(int fila) const { return tarjetas->visualRect(modelo->index(fila, 0)).center(); }
+
+    QWidget ventana;
+    ModeloLista<Fila> *modelo;
+    CuadriculaTarjetas *tarjetas;
+    VistaLista *lista;
+};
+
+} // namespace
+
+void TestVistas::cuadriculaSigueElAncho_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<int>("columnas");
+    QTest::newRow("tres cartas") << 1000 << 3;
+    QTest::newRow("dos cartas") << 700 << 2;
+    QTest::newRow("una carta") << 360 << 1;
+}
+
+// Cards in columns that follow the width (at most three), side by side without overlapping, each
+// drawn at its column's width; tiles keep their size, and an adjusted grid asks for all its lines.
+void TestVistas::cuadriculaSigueElAncho()
+{
+    QFETCH(int, ancho);
+    QFETCH(int, columnas);
+    QWidget ventana;
+    ModeloLista<Fila> *m = nuevoModelo(&ventana);
+    m->setFilas(filas("a b c d e f g"));
+    auto *tarjetas = new CuadriculaTarjetas(DelegadoTarjeta::Estilo::tarjeta,
+                                            {.separacion = 12, .anchoMinimo = 300, .maxColumnas = 3});
+    tarjetas->setModel(m);
+    auto *columna = new QVBoxLayout(&ventana);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->addWidget(new VistaLista(tarjetas));
+    ventana.resize(ancho, 500);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QVERIFY(testkit::waitUntil([&]() { return tarjetas->columnas() == columnas; }));
+    QVERIFY(testkit::waitUntil([&]() {
+        return tarjetas->visualRect(m->index(columnas == 1 ? 1 : columnas, 0)).top()
+                > tarjetas->visualRect(m->index(0, 0)).top();
+    }));
+    const int anchoCelda = tarjetas->celda().width();
+    QVERIFY(anchoCelda >= 300);
+    for (int i = 0; i < m->rowCount(); ++i) {
+        const QRect r = tarjetas->visualRect(m->index(i, 0));
+        QCOMPARE(r.width(), anchoCelda);
+        QVERIFY2(tarjetas->viewport()->rect().contains(QRect(r.left(), 0, r.width(), 1)), qPrintable(QString::number(i)));
+        // Items of a line share its top; the next item of the line starts a gap further right.
+        if (i % columnas != 0) {
+            const QRect antes = tarjetas->visualRect(m->index(i - 1, 0));
+            QCOMPARE(r.top(), antes.top());
+            QCOMPARE(r.left(), antes.right() + 1 + 12);
+        }
+        QCOMPARE(tarjetas->indexAt(r.center()).row(), i);
+    }
+
+    // Tiles keep the delegate's size; three of 100 and their gaps fit in 340.
+    Grilla grilla(7, 340);
+    QVERIFY(QTest::qWaitForWindowExposed(&grilla.ventana));
+    QVERIFY(testkit::waitUntil([&]() { return grilla.tarjetas->columnas() == 3; }));
+    QCOMPARE(grilla.tarjetas->celda(), QSize(100, 70));
+    QCOMPARE(grilla.tarjetas->sizeHint().height(), 3 * (70 + 8));
+    QVERIFY(testkit::waitUntil([&]() { return grilla.tarjetas->height() == 3 * 78; }));
+    QCOMPARE(grilla.tarjetas->indexAt(grilla.centro(4)).row(), 4);
+    QCOMPARE(grilla.centro(4).x(), grilla.centro(1).x());
+    QVERIFY(grilla.centro(4).y() > grilla.centro(1).y());
+}
+
+// The arrows move in two dimensions, Down on the line before a short last line goes to its end,
+// Home/End and the pages; Space and Enter choose, a click chooses the tile under it.
+void TestVistas::cuadriculaTeclado()
+{
+    Grilla grilla(8, 340);
+    QVERIFY(QTest::qWaitForWindowExposed(&grilla.ventana));
+    QVERIFY(testkit::waitUntil([&]() { return grilla.tarjetas->columnas() == 3; }));
+    QSignalSpy activadas(grilla.lista, &VistaLista::activada);
+    CuadriculaTarjetas *t = grilla.tarjetas;
+    t->setFocus();
+    const auto ir = [&](Qt::Key tecla) {
+        QTest::keyClick(t, tecla);
+        return t->currentIndex().row();
+    };
+    QCOMPARE(ir(Qt::Key_Home), 0);
+    QCOMPARE(ir(Qt::Key_Right), 1);
+    QCOMPARE(ir(Qt::Key_Down), 4);
+    QCOMPARE(ir(Qt::Key_Down), 7);
+    QCOMPARE(ir(Qt::Key_Down), 7); // the last line
+    QCOMPARE(ir(Qt::Key_Up), 4);
+    QCOMPARE(ir(Qt::Key_Left), 3);
+    QCOMPARE(ir(Qt::Key_Left), 2); // back to the end of the line above
+    QCOMPARE(ir(Qt::Key_Right), 3); // on to the next line
+    QCOMPARE(ir(Qt::Key_Up), 0);
+    QCOMPARE(ir(Qt::Key_Up), 0); // the first line
+    QCOMPARE(ir(Qt::Key_Left), 0);
+    QCOMPARE(ir(Qt::Key_End), 7);
+    QCOMPARE(ir(Qt::Key_Right), 7);
+    QCOMPARE(ir(Qt::Key_PageUp), 1);
+    QCOMPARE(ir(Qt::Key_PageDown), 7);
+    // The last line has two items: from the third column of the line before it, Down goes to its
+    // last item.
+    QCOMPARE(ir(Qt::Key_Home), 0);
+    QCOMPARE(ir(Qt::Key_End), 7);
+    QCOMPARE(ir(Qt::Key_Up), 4);
+    QCOMPARE(ir(Qt::Key_Right), 5);
+    QCOMPARE(ir(Qt::Key_Down), 7);
+
+    QTest::keyClick(t, Qt::Key_Up);
+    QTest::keyClick(t, Qt::Key_Space);
+    QTest::keyClick(t, Qt::Key_Return);
+    QCOMPARE(activadas.size(), 2);
+    QCOMPARE(activadas.at(0).at(0).toInt(), 4);
+    QCOMPARE(activadas.at(1).at(0).toInt(), 4);
+    activadas.clear();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, grilla.centro(5));
+    QCOMPARE(activadas.size(), 1);
+    QCOMPARE(activadas.at(0).at(0).toInt(), 5);
+    QCOMPARE(t->currentIndex().row(), 5);
+    // A click in the gap between two tiles chooses nothing.
+    activadas.clear();
+    const QRect cinco = t->visualRect(grilla.modelo->index(5, 0));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(cinco.left() - 4, cinco.center().y()));
+    QCOMPARE(activadas.size(), 0);
+}
+
+// A tile's action: held for the time (then the release does not choose it), a right click, the
+// Menu key; a press let go early or moved away chooses or does nothing; tiles without an action
+// and a grid that does not hold are only chosen.
+void TestVistas::mantenerYMenuContextual()
+{
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
+    Grilla grilla(4, 340, QStringLiteral("bd"));
+    QVERIFY(QTest::qWaitForWindowExposed(&grilla.ventana));
+    QVERIFY(testkit::waitUntil([&]() { return grilla.tarjetas->columnas() == 3; }));
+    mantenerParaAccion(grilla.lista);
+    QWidget *vp = grilla.tarjetas->viewport();
+    QSignalSpy activadas(grilla.lista, &VistaLista::activada);
+    QSignalSpy acciones(grilla.lista, &VistaLista::accion);
+
+    // Held: the action, and the release chooses nothing.
+    QTest::mousePress(vp, Qt::LeftButton, {}, grilla.centro(1));
+    reloj.advance(kMantenerFila - std::chrono::milliseconds(1));
+    QCOMPARE(acciones.size(), 0);
+    reloj.advance(std::chrono::milliseconds(1));
+    QCOMPARE(acciones.size(), 1);
+    QCOMPARE(acciones.at(0).at(0).toInt(), 1);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, grilla.centro(1));
+    QCOMPARE(activadas.size(), 0);
+    QCOMPARE(grilla.tarjetas->currentIndex().row(), 1);
+    acciones.clear();
+
+    // Let go early: a plain click, which chooses the tile.
+    QTest::mousePress(vp, Qt::LeftButton, {}, grilla.centro(1));
+    reloj.advance(kMantenerFila / 2);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, grilla.centro(1));
+    reloj.advance(kMantenerFila);
+    QCOMPARE(acciones.size(), 0);
+    QCOMPARE(activadas.size(), 1);
+    QCOMPARE(activadas.takeFirst().at(0).toInt(), 1);
+
+    // A press that moves away is not held.
+    QTest::mousePress(vp, Qt::LeftButton, {}, grilla.centro(3));
+    QTest::mouseMove(vp, grilla.centro(3) + QPoint(30, 0));
+    reloj.advance(kMantenerFila);
+    QCOMPARE(acciones.size(), 0);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, grilla.centro(3) + QPoint(30, 0));
+
+    // A tile without an action: holding it only chooses it.
+    activadas.clear();
+    QTest::mousePress(vp, Qt::LeftButton, {}, grilla.centro(0));
+    reloj.advance(kMantenerFila);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, grilla.centro(0));
+    QCOMPARE(acciones.size(), 0);
+    QCOMPARE(activadas.size(), 1);
+
+    // A right click on a tile with an action runs it; on one without, nothing.
+    const auto derecho = [&](int fila) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, grilla.centro(fila), vp->mapToGlobal(grilla.centro(fila)));
+        QApplication::sendEvent(vp, &e);
+    };
+    derecho(3);
+    QCOMPARE(acciones.size(), 1);
+    QCOMPARE(acciones.takeFirst().at(0).toInt(), 3);
+    QCOMPARE(grilla.tarjetas->currentIndex().row(), 3);
+    derecho(2);
+    QCOMPARE(acciones.size(), 0);
+
+    // The Menu key on the current tile.
+    grilla.tarjetas->setFocus();
+    QTest::keyClick(grilla.tarjetas, Qt::Key_Home);
+    QTest::keyClick(grilla.tarjetas, Qt::Key_Right);
+    QTest::keyClick(grilla.tarjetas, Qt::Key_Menu);
+    QCOMPARE(acciones.size(), 1);
+    QCOMPARE(acciones.takeFirst().at(0).toInt(), 1);
+    // The action is named to screen readers; the tile's hint is its tooltip.
+    QCOMPARE(grilla.modelo->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(), "Borrar Fila b (tecla Menú)");
+    QCOMPARE(static_cast<DelegadoBaldosa *>(grilla.tarjetas->itemDelegate())->ayuda(grilla.modelo->index(1, 0)),
+             "Tocá Fila b");
+
+    // Without press-and-hold a held press is a click.
+    Grilla sin(2, 340, QStringLiteral("ab"));
+    QVERIFY(QTest::qWaitForWindowExposed(&sin.ventana));
+    QVERIFY(testkit::waitUntil([&]() { return sin.tarjetas->columnas() == 3; }));
+    QSignalSpy activadasSin(sin.lista, &VistaLista::activada);
+    QSignalSpy accionesSin(sin.lista, &VistaLista::accion);
+    QTest::mousePress(sin.tarjetas->viewport(), Qt::LeftButton, {}, sin.centro(1));
+    reloj.advance(kMantenerFila * 2);
+    QTest::mouseRelease(sin.tarjetas->viewport(), Qt::LeftButton, {}, sin.centro(1));
+    QCOMPARE(accionesSin.size(), 0);
+    QCOMPARE(activadasSin.size(), 1);
+}
+
+// A tile is painted in its tone: the free (success) ground and the brand's; each tone's bold text
+// reads on its ground.
+void TestVistas::baldosaEnSuTono()
+{
+    const auto pintar = [](const QString &tono) {
+        QImage imagen(104, 76, QImage::Format_ARGB32);
+        imagen.fill(Qt::white);
+        QPainter p(&imagen);
+        DatosTarjeta t {.titulo = QStringLiteral("Libre"), .subtitulo = QStringLiteral("Cama A"), .icono = QStringLiteral("bed")};
+        t.tinte = coloresTono(tono).color;
+        DelegadoBaldosa::pintar(&p, imagen.rect(), t, QStyle::State_Enabled, nullptr);
+        p.end();
+        return imagen;
+    };
+    const QImage libre = pintar(QStringLiteral("exito"));
+    const QImage ocupada = pintar(QStringLiteral("marca"));
+    // The ground inside the border, away from the texts.
+    const QColor fondoLibre = libre.pixelColor(8, 40);
+    const QColor fondoOcupada = ocupada.pixelColor(8, 40);
+    QVERIFY(fondoLibre.green() > fondoLibre.red());
+    QCOMPARE(fondoOcupada, QColor::fromRgba(AppColors::lavender));
+    QVERIFY(pixelesCercanos(libre, coloresTono(QStringLiteral("exito")).color) > 10); // the icon
+    QVERIFY(pixelesCercanos(ocupada, QColor::fromRgba(AppColors::purple)) > 10);
+    // Every tone's bold text reads on its ground.
+    for (const QString &tono : {QStringLiteral("exito"), QStringLiteral("marca"), QStringLiteral("aviso"), QString()}) {
+        const ColoresTono c = coloresTono(tono);
+        QColor fondo = c.fondo;
+        const qreal a = fondo.alphaF();
+        fondo = QColor(int(fondo.red() * a + 255 * (1 - a)), int(fondo.green() * a + 255 * (1 - a)),
+                       int(fondo.blue() * a + 255 * (1 - a)));
+        QVERIFY2(AppTheme::contraste(c.texto, fondo) >= 4.5, qPrintable(tono));
+    }
+}
+
+// Further actions with a text: a click emits the row and the action (not a disabled one), the Menu
+// key lists them by name; a group heading above a row takes no click, adds its height and is said
+// with the row; narrower than the row asks, the actions go under the texts.
+void TestVistas::accionesConTextoYGrupos()
+{
+    QWidget ventana;
+    const auto dibujo = [](const Fila &f) {
+        DatosTarjeta d {.titulo = f.texto};
+        d.accionesExtra = {{.icono = {}, .nombre = QStringLiteral("Quitar ") + f.texto, .texto = QStringLiteral("Quitar")},
+                           {.icono = QStringLiteral("add"), .nombre = QStringLiteral("Sumar ") + f.texto,
+                            .texto = QStringLiteral("Sumar"), .forma = AccionTarjeta::Forma::lleno, .tono = Tone::Success,
+                            .habilitada = f.id != QLatin1String("b")}};
+        if (f.id == QLatin1String("a") || f.id == QLatin1String("c"))
+            d.encabezado = {f.id == QLatin1String("a") ? QStringLiteral("Mañana") : QStringLiteral("Tarde"),
+                            QStringLiteral("1 de 2"), QStringLiteral("schedule"), {}};
+        return d;
+    };
+    auto *m = new ModeloLista<Fila>([](const Fila &f) { return f.id; }, dibujo, &ventana);
+    m->setFilas(filas("a b c d"));
+    VistaLista *lista = listaEnVentana(ventana, m, QSize(500, 700));
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QAbstractItemView *tarjetas = lista->vista();
+    QSignalSpy activadas(lista, &VistaLista::activada);
+    QSignalSpy extras(lista, &VistaLista::accionExtra);
+    const auto estilo = DelegadoTarjeta::Estilo::tarjeta;
+
+    // The heading is said with its row, and takes no click.
+    QCOMPARE(m->index(2, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Tarde, 1 de 2. c"));
+    QCOMPARE(m->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Quitar b (tecla Menú)"));
+    const QRect encabezado = DelegadoTarjeta::rectEncabezado(m->tarjeta(2), estilo, tarjetas->visualRect(m->index(2, 0)));
+    QVERIFY(!encabezado.isEmpty());
+    QVERIFY(DelegadoTarjeta::rectEncabezado(m->tarjeta(1), estilo, tarjetas->visualRect(m->index(1, 0))).isEmpty());
+    const int antes = tarjetas->currentIndex().row();
+    QVERIFY(antes != 2);
+    QTest::mouseClick(tarjetas->viewport(), Qt::LeftButton, {}, encabezado.center());
+    QCOMPARE(activadas.size(), 0);
+    QCOMPARE(tarjetas->currentIndex().row(), antes);
+    DatosTarjeta sinGrupo = m->tarjeta(2);
+    sinGrupo.encabezado = {};
+    QVERIFY(DelegadoTarjeta::alto(m->tarjeta(2), estilo, 500) >= DelegadoTarjeta::alto(sinGrupo, estilo, 500) + 30);
+
+    // A click on an action emits it; on a disabled one, nothing.
+    const auto rects = [&](int fila) {
+        return DelegadoTarjeta::rectsAccionesExtra(m->tarjeta(fila), estilo, tarjetas->visualRect(m->index(fila, 0)));
+    };
+    QTest::mouseClick(tarjetas->viewport(), Qt::LeftButton, {}, rects(2).at(1).center());
+    QCOMPARE(extras.size(), 1);
+    QCOMPARE(extras.takeFirst(), (QVariantList {2, 1}));
+    QTest::mouseClick(tarjetas->viewport(), Qt::LeftButton, {}, rects(1).at(1).center());
+    QCOMPARE(extras.size(), 0);
+    QCOMPARE(activadas.size(), 0);
+    QVERIFY(rects(1).at(0).right() < rects(1).at(1).left());
+
+    // The Menu key lists the row's actions by name; a disabled one is there, disabled.
+    tarjetas->setFocus();
+    tarjetas->setCurrentIndex(m->index(1, 0));
+    QTest::keyClick(tarjetas, Qt::Key_Menu);
+    QMenu *menu = nullptr;
+    QVERIFY(QTest::qWaitFor([&]() { return (menu = tarjetas->findChild<QMenu *>("accionesFila")) && menu->isVisible(); }));
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Quitar b"));
+    QVERIFY(menu->actions().at(0)->isEnabled());
+    QVERIFY(!menu->actions().at(1)->isEnabled());
+    menu->actions().at(0)->trigger();
+    QCOMPARE(extras.size(), 1);
+    QCOMPARE(extras.takeFirst(), (QVariantList {1, 0}));
+    menu->close();
+    QCOMPARE(activadas.size(), 0);
+
+    // Narrower than the row asks: the actions on a line of their own, at the right end.
+    DatosTarjeta estrecha = m->tarjeta(3);
+    estrecha.anchoAccionesEnLinea = 600;
+    const int alto = DelegadoTarjeta::alto(estrecha, estilo, 500);
+    QVERIFY(alto > DelegadoTarjeta::alto(m->tarjeta(3), estilo, 500));
+    const QList<QRect> debajo = DelegadoTarjeta::rectsAccionesExtra(estrecha, estilo, QRect(0, 0, 500, alto));
+    const QList<QRect> alLado = DelegadoTarjeta::rectsAccionesExtra(m->tarjeta(3), estilo, QRect(0, 0, 500, alto));
+    QVERIFY(debajo.first().top() > alLado.first().top());
+    QCOMPARE(debajo.last().right(), alLado.last().right());
 }
 
 // Loading, then the page's error with "Reintentar", a retry, and refreshes from the frame's button

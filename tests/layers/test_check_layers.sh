@@ -48,6 +48,9 @@ expect_fail services/ventas_repository.h screens/caja/caja_screen.h
 expect_fail controllers/caja_controller.cpp ../screens/caja/caja_screen.h
 expect_fail models/venta.h services/ventas_repository.h
 expect_fail models/venta.h providers/caja_providers.h
+expect_fail core/formato.h core/widgets/campo.h
+expect_fail services/ventas_repository.h core/widgets/campo.h
+expect_fail providers/caja_providers.h ../core/widgets/campo.h
 expect_pass "after the upward includes were taken back"
 
 # A listed exception lets its include through, and only that one; a listed include that is gone

@@ -2,7 +2,7 @@
 // the refusals (no sign-in waiting, a second result, unreadable requests, what a page's script sends,
 // bad tokens), the end of the wait and the sign-in start.
 
-#include "core/network/deep_link_service.h"
+#include "services/deep_link_service.h"
 #include "core/platform/app_services.h"
 #include "core/platform/platform_channel.h"
 #include "fake_clock.h"

@@ -1,15 +1,21 @@
 // The residence operation screens driven offscreen against the fake service: the bed map (figures,
 // actions by permission, a refused write, a blank room name), the weekly menus (diet chips, the
 // grid's width switch, the dish save, a failed copy) and the medication round (grouping, figures,
-// registering a dose given, omitted with a reason and undone, one request per row while busy) and the
-// shift handover (the feed's hours, the care counts, the open incidents' badge).
+// the rows' texts and actions, registering a dose given, omitted with a reason and undone, one
+// request per row while busy, the actions from the keyboard, the user's place kept across the
+// reload) and the shift handover (the feed's hours, the care counts, the open incidents' badge).
 
 #include "core/formato.h"
 #include "core/network/api_client.h"
+#include "core/theme/app_colors.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
+#include "core/theme/tonos.h"
+#include "core/widgets/baldosa.h"
+#include "core/widgets/cuadricula.h"
+#include "core/widgets/vista_lista.h"
 #include "fake_clock.h"
 #include "services/menu_semanal_pdf.h"
 #include "fake_service.h"
@@ -23,12 +29,14 @@
 #include "test_helpers.h"
 #include "preguntas.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -94,6 +102,30 @@ QPushButton *botonDe(QWidget *w, const char *nombre)
     return w->findChild<QPushButton *>(QLatin1String(nombre));
 }
 
+// The bed grids of the room cards.
+QList<CuadriculaTarjetas *> grillas(QWidget *pantalla)
+{
+    return pantalla->findChildren<CuadriculaTarjetas *>(QStringLiteral("camasHabitacion"));
+}
+
+QString ayuda(CuadriculaTarjetas *grilla, int fila)
+{
+    return static_cast<DelegadoBaldosa *>(grilla->itemDelegate())->ayuda(grilla->model()->index(fila, 0));
+}
+
+int camasMostradas(QWidget *pantalla)
+{
+    int n = 0;
+    for (CuadriculaTarjetas *g : grillas(pantalla))
+        n += g->model()->rowCount();
+    return n;
+}
+
+QPoint centroDeCama(CuadriculaTarjetas *grilla, int fila)
+{
+    return grilla->visualRect(grilla->model()->index(fila, 0)).center();
+}
+
 } // namespace
 
 class TestOperaciones : public QObject
@@ -125,6 +157,8 @@ private Q_SLOTS:
     void textosDeFila_data();
     void textosDeFila();
     void registrarDadaOmitidaYDeshacer();
+    void accionesConTeclado();
+    void mantieneLugarTrasRegistrar();
     void motivoVacioNoEnvia();
     void unPedidoPorFilaMientrasOcupada();
     void fallaAlRegistrarAvisa();
@@ -196,23 +230,53 @@ void TestOperaciones::camasSegunPermiso()
     QFETCH(bool, edita);
     Entorno e(edita ? QStringList {kEdicion} : QStringList {});
     e.servicio.on("GET", kHabitaciones).respond(200, mapaJson());
+    e.servicio.on("POST", kBase + "/quelvara/residentes/r2/cama").respond(200, Json::object());
     CamasScreen pantalla;
     pantalla.resize(1200, 800);
     pantalla.show();
-    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return camasMostradas(&pantalla) == 2; }));
     QCOMPARE(pantalla.findChild<QLabel *>("ocupadas")->text(), QStringLiteral("1 de 2 camas ocupadas"));
     QCOMPARE(pantalla.findChild<QLabel *>("libres")->text(), QStringLiteral("1 libre · 1 residente sin cama"));
     QCOMPARE(pantalla.nueva()->isVisible(), edita);
     QCOMPARE(pantalla.findChild<QToolButton *>("menuHabitacion") != nullptr, edita);
-    const auto camas = pantalla.findChildren<_Cama *>();
-    QCOMPARE(camas.at(0)->toolTip(), QStringLiteral("Ver ficha"));
-    QCOMPARE(camas.at(0)->linea(), QStringLiteral("Ana Paz"));
-    QCOMPARE(camas.at(1)->toolTip(), edita ? QStringLiteral("Tocá para asignar · mantené para borrar") : QStringLiteral("Libre"));
-    // A free bed does nothing for a user who may not edit.
+    CuadriculaTarjetas *grilla = grillas(&pantalla).first();
+    const QModelIndex ocupada = grilla->model()->index(0, 0);
+    const QModelIndex libre = grilla->model()->index(1, 0);
+    QCOMPARE(ayuda(grilla, 0), QStringLiteral("Ver ficha"));
+    QCOMPARE(ocupada.data(Qt::DisplayRole).toString(), QStringLiteral("Ana Paz"));
+    QCOMPARE(libre.data(Qt::DisplayRole).toString(), QStringLiteral("Libre"));
+    QCOMPARE(ayuda(grilla, 1),
+             edita ? QStringLiteral("Tocá para asignar · mantené para borrar") : QStringLiteral("Libre"));
+    const DatosTarjeta datosOcupada = ocupada.data(roles::RolTarjeta).value<DatosTarjeta>();
+    const DatosTarjeta datosLibre = libre.data(roles::RolTarjeta).value<DatosTarjeta>();
+    QCOMPARE(datosOcupada.tinte, coloresTono(QStringLiteral("marca")).color);
+    QCOMPARE(datosOcupada.icono, QStringLiteral("bed_filled"));
+    QCOMPARE(datosOcupada.subtitulo, QStringLiteral("A"));
+    QCOMPARE(datosLibre.tinte, coloresTono(QStringLiteral("exito")).color);
+    QCOMPARE(datosLibre.icono, QStringLiteral("bed"));
+    // Only a free bed of a user who keeps the map can be held (deleted).
+    QVERIFY(datosOcupada.accion.isEmpty());
+    QCOMPARE(datosLibre.nombreAccion, edita ? QStringLiteral("Borrar cama") : QString());
+    // The tiles of a room card: 104 x 76, three to a line.
+    QCOMPARE(grilla->celda(), QSize(104, 76));
+    QVERIFY(testkit::waitUntil([&]() { return grilla->columnas() == 3; }));
+
+    // A free bed asks whom to put in it, for those who keep the map; it does nothing for the others.
+    QTest::mouseClick(grilla->viewport(), Qt::LeftButton, {}, centroDeCama(grilla, 1));
     if (!edita) {
-        QTest::mouseClick(camas.at(1), Qt::LeftButton);
         QVERIFY(!pantalla.findChild<DialogoAsignar *>());
+        return;
     }
+    auto *d = dialogo<DialogoAsignar>(&pantalla);
+    QVERIFY(d);
+    QCOMPARE(d->titulo()->text(), QStringLiteral("¿Quién va a Hab 1 · B?"));
+    QCOMPARE(d->opciones()->rowCount(), 1);
+    QCOMPARE(d->opciones()->tarjeta(0).titulo, QStringLiteral("Beto Gil"));
+    QTest::keyClick(d->lista()->vista(), Qt::Key_Return);
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("POST", kBase + "/quelvara/residentes/r2/cama") == 1; }));
+    QCOMPARE(e.servicio.requestsTo("POST", (kBase + "/quelvara/residentes/r2/cama").toUtf8()).first().json(),
+             (Json {{"cama_id", "c2"}}));
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", kHabitaciones) == 2; }));
 }
 
 void TestOperaciones::agregarCamaYBorrarPorMantener()
@@ -226,28 +290,32 @@ void TestOperaciones::agregarCamaYBorrarPorMantener()
     CamasScreen pantalla;
     pantalla.resize(1200, 800);
     pantalla.show();
-    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return camasMostradas(&pantalla) == 2; }));
 
     auto *menu = pantalla.findChild<QToolButton *>("menuHabitacion")->menu();
     QStringList entradas;
     for (QAction *a : menu->actions())
         entradas << a->text();
     QCOMPARE(entradas, (QStringList {"Agregar cama", "Renombrar", "Borrar habitación"}));
-    QPointer<_Cama> vieja = pantalla.findChildren<_Cama *>().at(1);
+    QPointer<CuadriculaTarjetas> vieja = grillas(&pantalla).first();
     menu->actions().at(0)->trigger();
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", kHabitaciones) == 2; }));
     QCOMPARE(e.servicio.requestsTo("POST", (kHabitaciones + "/h1/camas").toUtf8()).first().json(), (Json {{"nombre", "Cama 3"}}));
 
     // Holding a free bed deletes it; a plain click would have asked for a resident.
-    QVERIFY(testkit::waitUntil([&]() { return !vieja && pantalla.findChildren<_Cama *>().size() == 2; }));
-    _Cama *libre = pantalla.findChildren<_Cama *>().at(1);
-    QTest::mousePress(libre, Qt::LeftButton);
-    reloj.advance(_Cama::kMantener);
-    QTest::mouseRelease(libre, Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return !vieja && camasMostradas(&pantalla) == 2; }));
+    CuadriculaTarjetas *grilla = grillas(&pantalla).first();
+    QVERIFY(testkit::waitUntil([&]() { return grilla->columnas() == 3; }));
+    QTest::mousePress(grilla->viewport(), Qt::LeftButton, {}, centroDeCama(grilla, 1));
+    reloj.advance(kMantenerFila);
+    QTest::mouseRelease(grilla->viewport(), Qt::LeftButton, {}, centroDeCama(grilla, 1));
     // The delete asks first, naming the bed.
-    QVERIFY(testkit::responderPregunta(&pantalla).startsWith(QStringLiteral("¿Borrar la cama ")));
+    QCOMPARE(testkit::responderPregunta(&pantalla), QStringLiteral("¿Borrar la cama B de Hab 1?"));
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("DELETE", kBase + "/quelvara/camas/c2") == 1; }));
     QVERIFY(!pantalla.findChild<DialogoAsignar *>());
+
+    // The map is read again after the delete.
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", kHabitaciones) == 3; }));
 }
 
 void TestOperaciones::escrituraRechazadaAvisa()
@@ -259,13 +327,13 @@ void TestOperaciones::escrituraRechazadaAvisa()
     CamasScreen pantalla;
     pantalla.resize(1200, 800);
     pantalla.show();
-    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return camasMostradas(&pantalla) == 2; }));
     pantalla.findChild<QToolButton *>("menuHabitacion")->menu()->actions().at(2)->trigger();
     QVERIFY(!testkit::responderPregunta(&pantalla).isEmpty());
     QVERIFY(testkit::waitUntil([&]() { return !aviso(&pantalla).isEmpty(); }));
     QCOMPARE(aviso(&pantalla), QStringLiteral("Tiene residentes."));
     QCOMPARE(e.pedidos("GET", kHabitaciones), 1);
-    QCOMPARE(pantalla.findChildren<_Cama *>().size(), 2);
+    QCOMPARE(camasMostradas(&pantalla), 2);
 }
 
 void TestOperaciones::nombreVacioNoEnvia()
@@ -275,7 +343,7 @@ void TestOperaciones::nombreVacioNoEnvia()
     CamasScreen pantalla;
     pantalla.resize(1200, 800);
     pantalla.show();
-    QVERIFY(testkit::waitUntil([&]() { return pantalla.findChildren<_Cama *>().size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return camasMostradas(&pantalla) == 2; }));
     QTest::mouseClick(pantalla.nueva(), Qt::LeftButton);
     auto *d = dialogo<DialogoHabitacion>(&pantalla);
     QVERIFY(d);
@@ -311,11 +379,24 @@ void TestOperaciones::contadorDeCamas()
 void TestOperaciones::asignarSinResidentes()
 {
     DialogoAsignar todos(QStringLiteral("¿Quién va a Hab 1 · B?"), {});
-    QVERIFY(todos.opciones().isEmpty());
+    QVERIFY(!todos.lista());
     QCOMPARE(todos.findChild<QLabel *>("todosConCama")->text(), QStringLiteral("Todos los residentes ya tienen cama."));
-    DialogoAsignar uno(QStringLiteral("x"), {ResidenteSinCama {"r2", "Beto Gil"}});
-    uno.opciones().first()->click();
-    QCOMPARE(uno.elegido(), std::optional<QString>("r2"));
+
+    // One row per resident without a bed, in order; a click on one closes with its id.
+    DialogoAsignar dos(QStringLiteral("¿Quién va a Habitación 12 · Cama C?"),
+                       {ResidenteSinCama {"r2", "Beto Gil"}, ResidenteSinCama {"r3", "Carla Díaz"}});
+    QCOMPARE(dos.opciones()->rowCount(), 2);
+    QCOMPARE(dos.opciones()->tarjeta(1).titulo, QStringLiteral("Carla Díaz"));
+    QCOMPARE(dos.opciones()->tarjeta(1).icono, QStringLiteral("person"));
+    dos.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dos));
+    // The title on one line.
+    QCOMPARE(dos.titulo()->height(), dos.titulo()->heightForWidth(100000));
+    auto *filas = dos.lista()->vista();
+    QVERIFY(testkit::waitUntil([&]() { return filas->visualRect(dos.opciones()->index(1, 0)).bottom() < filas->height(); }));
+    QTest::mouseClick(filas->viewport(), Qt::LeftButton, {}, filas->visualRect(dos.opciones()->index(1, 0)).center());
+    QCOMPARE(dos.result(), int(QDialog::Accepted));
+    QCOMPARE(dos.elegido(), std::optional<QString>("r3"));
 }
 
 // ---- menus ----
@@ -459,7 +540,7 @@ void TestOperaciones::agrupar()
     for (const char *h : {"08:00", "20:00", "08:00", "12:00"})
         tomas << TomaModel::fromJson(toma(h, "pendiente"));
     tomas[2].estado = QStringLiteral("dada");
-    const QList<_Ronda::Grupo> grupos = _Ronda::agrupar(tomas);
+    const QList<MedicacionScreen::Ronda::Grupo> grupos = MedicacionScreen::Ronda::agrupar(tomas);
     QCOMPARE(grupos.size(), 3);
     QCOMPARE(grupos.at(0).horario, QStringLiteral("08:00"));
     QCOMPARE(grupos.at(1).horario, QStringLiteral("20:00"));
@@ -489,7 +570,7 @@ void TestOperaciones::progreso()
     d.total = total;
     d.dadas = dadas;
     d.omitidas = omitidas;
-    QTEST(_Ronda::progreso(d), "esperado");
+    QTEST(MedicacionScreen::Ronda::progreso(d), "esperado");
 }
 
 void TestOperaciones::textosDeFila_data()
@@ -500,16 +581,24 @@ void TestOperaciones::textosDeFila_data()
     QTest::addColumn<QString>("estado");
     QTest::addColumn<QString>("stock");
     QTest::addColumn<QString>("icono");
-    QTest::newRow("mínima") << QByteArray(R"({})") << "Ana Paz" << "Enalapril" << "" << "" << "circle_outline";
-    QTest::newRow("atrasada") << QByteArray(R"({"atrasada":true,"cama":"Hab 1 · A","dosis":"10 mg","via":"oral","dias_stock":1})")
-                              << "Ana Paz  ·  Hab 1 · A" << "Enalapril — 10 mg (oral)" << "Atrasada"
-                              << "Queda 1 día de stock" << "alarm";
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QStringList>("acciones");
+    const QStringList pendiente {"No se dio", "Dada"};
+    const QColor verde = AppTheme::tone(Tone::Success);
+    QTest::newRow("mínima") << QByteArray(R"({})") << "Ana Paz" << "Enalapril" << "" << "" << "circle_outline"
+                            << QColor::fromRgba(AppColors::muted) << pendiente;
+    QTest::newRow("atrasada") << QByteArray(R"({"atrasada":true,"cama":"Hab 1 · A","dosis":"10 mg","via":"oral","dias_stock":1,
+                                                "indicaciones":"Antes de comer"})")
+                              << "Ana Paz  ·  Hab 1 · A" << "Enalapril — 10 mg (oral)\nAntes de comer" << "Atrasada"
+                              << "Queda 1 día de stock" << "alarm" << AppTheme::tone(Tone::Error) << pendiente;
     QTest::newRow("dada con quien") << QByteArray(R"({"estado":"dada","atrasada":true,"registrada_por":"Eva","dias_stock":0})")
-                                    << "Ana Paz" << "Enalapril" << "Dada · Eva" << "Quedan 0 días de stock" << "check_circle";
+                                    << "Ana Paz" << "Enalapril" << "Dada · Eva" << "Quedan 0 días de stock" << "check_circle"
+                                    << verde << QStringList {"Deshacer"};
     QTest::newRow("omitida sin nota") << QByteArray(R"({"estado":"omitida","dias_stock":4})") << "Ana Paz" << "Enalapril"
-                                      << "No se dio: " << "" << "block";
+                                      << "No se dio: " << "" << "block" << AppTheme::tone(Tone::Warning)
+                                      << QStringList {"Deshacer"};
     QTest::newRow("stock 3") << QByteArray(R"({"dias_stock":3})") << "Ana Paz" << "Enalapril" << "" << "Quedan 3 días de stock"
-                             << "circle_outline";
+                             << "circle_outline" << QColor::fromRgba(AppColors::muted) << pendiente;
 }
 
 void TestOperaciones::textosDeFila()
@@ -518,28 +607,91 @@ void TestOperaciones::textosDeFila()
     Json j = toma("08:00", "pendiente");
     j.update(Json::parse(extra.toStdString()));
     const TomaModel t = TomaModel::fromJson(j);
-    QTEST(_FilaToma::titulo(t), "titulo");
-    QTEST(_FilaToma::detalle(t), "detalle");
-    QTEST(_FilaToma::lineaEstado(t), "estado");
-    QTEST(_FilaToma::avisoStock(t), "stock");
-    QTEST(_FilaToma::icono(t), "icono");
+    const DatosTarjeta d = MedicacionScreen::Ronda::tarjeta(MedicacionScreen::FilaToma {t});
+    QTEST(d.titulo, "titulo");
+    QTEST(d.subtitulo, "detalle");
+    // The state line is a chip in the state's tone, the stock warning a red chip with its icon.
+    QString estado;
+    QString stock;
+    for (const ChipTarjeta &c : d.chips) {
+        if (c.icono == QLatin1String("inventory")) {
+            stock = c.texto;
+            QCOMPARE(c.tono, std::optional<Tone>(Tone::Error));
+        } else {
+            estado = c.texto;
+        }
+    }
+    QTEST(estado, "estado");
+    QTEST(stock, "stock");
+    QTEST(d.icono, "icono");
+    QTEST(d.colorIcono, "color");
+    QCOMPARE(d.tinte.isValid(), t.estado == QLatin1String("dada"));
+    QStringList acciones;
+    for (const AccionTarjeta &a : d.accionesExtra) {
+        acciones << a.texto;
+        // Each action names the dose it registers.
+        QCOMPARE(a.nombre, a.texto + QStringLiteral(": Enalapril de Ana Paz, 08:00"));
+    }
+    QTEST(acciones, "acciones");
+    QVERIFY(d.encabezado.titulo.isEmpty());
 }
 
 namespace {
 
+// The round on screen: its rows are the list's, their actions painted on them.
 struct Ronda
 {
-    explicit Ronda(Entorno &e, Json dia)
+    explicit Ronda(Entorno &e, Json dia, QSize tamano = {1200, 800})
     {
         e.servicio.on("GET", kDia).respond(200, dia);
         e.servicio.on("GET", kStock).respond(200, Json {{"data", Json::array()}});
-        pantalla.resize(1200, 800);
+        pantalla.resize(tamano);
         pantalla.show();
-        QVERIFY(testkit::waitUntil([&]() { return !pantalla.findChildren<_FilaToma *>().isEmpty(); }));
+        QVERIFY(testkit::waitUntil([&]() { return filas() > 0; }));
     }
-    _FilaToma *fila(int i) { return pantalla.findChildren<_FilaToma *>().at(i); }
+    auto *modelo() { return pantalla.ronda()->modelo(); }
+    QAbstractItemView *vista() { return pantalla.ronda()->lista()->vista(); }
+    int filas() { return modelo()->rowCount(); }
+    bool ocupada(int fila) { return modelo()->fila(fila).ocupada; }
+    // The row's action with that text: its index, or -1.
+    int accion(int fila, const QString &texto)
+    {
+        const QList<AccionTarjeta> acciones = modelo()->tarjeta(fila).accionesExtra;
+        for (int i = 0; i < acciones.size(); ++i) {
+            if (acciones.at(i).texto == texto)
+                return i;
+        }
+        return -1;
+    }
+    bool habilitada(int fila, const QString &texto)
+    {
+        const int i = accion(fila, texto);
+        return i >= 0 && modelo()->tarjeta(fila).accionesExtra.at(i).habilitada;
+    }
+    // A click on the painted action, where the delegate draws it.
+    void tocar(int fila, const QString &texto)
+    {
+        const int i = accion(fila, texto);
+        QVERIFY2(i >= 0, qPrintable(texto));
+        const QModelIndex indice = modelo()->index(fila, 0);
+        vista()->scrollTo(indice);
+        const QRect r = DelegadoTarjeta::rectsAccionesExtra(modelo()->tarjeta(fila), DelegadoTarjeta::Estilo::tarjeta,
+                                                            vista()->visualRect(indice))
+                                .at(i);
+        QTest::mouseClick(vista()->viewport(), Qt::LeftButton, {}, r.center());
+    }
     MedicacionScreen pantalla;
 };
+
+// The registrations sent, in order.
+QList<FakeRequest> registrosDe(const Entorno &e)
+{
+    QList<FakeRequest> registros;
+    for (const FakeRequest &q : e.servicio.requests())
+        if (q.method == "POST")
+            registros << q;
+    return registros;
+}
 
 Json diaJson(QList<Json> tomas, int total, int dadas, int omitidas, int atrasadas)
 {
@@ -559,61 +711,130 @@ void TestOperaciones::registrarDadaOmitidaYDeshacer()
     Ronda r(e, diaJson({toma("08:00", "pendiente"), toma("20:00", "dada"), toma("12:00", "pendiente", "Beto")}, 8, 3, 1, 2));
     // Figures from the service's counters, progress from them, groups from the list.
     QStringList valores;
-    for (_Cifra *c : r.pantalla.findChildren<_Cifra *>())
-        valores << c->etiqueta() + "=" + c->valor();
+    for (QFrame *c : r.pantalla.findChildren<QFrame *>("cifra"))
+        valores << c->findChild<QLabel *>("etiquetaCifra")->text() + "=" + c->findChild<QLabel *>("valorCifra")->text();
     QCOMPARE(valores, (QStringList {"Tomas=8", "Dadas=3", "Omitidas=1", "Atrasadas=2"}));
     QCOMPARE(r.pantalla.ronda()->barra()->value(), 500);
     QStringList cuentas;
-    for (QLabel *l : r.pantalla.findChildren<QLabel *>("cuentaGrupo"))
-        cuentas << l->text();
-    QCOMPARE(cuentas, (QStringList {"0 de 1", "1 de 1", "0 de 1"}));
+    for (int i = 0; i < r.filas(); ++i) {
+        const EncabezadoGrupo g = r.modelo()->tarjeta(i).encabezado;
+        if (!g.titulo.isEmpty())
+            cuentas << g.titulo + " " + g.detalle;
+    }
+    QCOMPARE(cuentas, (QStringList {"08:00 0 de 1", "20:00 1 de 1", "12:00 0 de 1"}));
 
-    QTest::mouseClick(botonDe(r.fila(0), "dada"), Qt::LeftButton);
+    r.tocar(0, "Dada");
     QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kDia.toUtf8()).size() == 2; }));
-    QList<FakeRequest> registros;
-    for (const FakeRequest &q : e.servicio.requests())
-        if (q.method == "POST")
-            registros << q;
+    QList<FakeRequest> registros = registrosDe(e);
     QCOMPARE(registros.size(), 1);
     QCOMPARE(registros.last().json(), Json::parse(R"({"fecha":"2025-03-05","horario":"08:00","estado":"dada"})"));
     QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kStock.toUtf8()).size() == 2; }));
 
-    QVERIFY(testkit::waitUntil([&]() { return r.pantalla.findChildren<_FilaToma *>().size() == 3; }));
-    QTest::mouseClick(botonDe(r.fila(1), "deshacer"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return r.filas() == 3 && !r.ocupada(0); }));
+    r.tocar(1, "Deshacer");
     QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kDia.toUtf8()).size() == 3; }));
-    registros.clear();
-    for (const FakeRequest &q : e.servicio.requests())
-        if (q.method == "POST")
-            registros << q;
+    registros = registrosDe(e);
     QCOMPARE(registros.last().json(), Json::parse(R"({"fecha":"2025-03-05","horario":"20:00","estado":"pendiente"})"));
 
-    QVERIFY(testkit::waitUntil([&]() { return r.pantalla.findChildren<_FilaToma *>().size() == 3; }));
-    QTest::mouseClick(botonDe(r.fila(2), "noSeDio"), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return r.filas() == 3 && !r.ocupada(1); }));
+    r.tocar(2, "No se dio");
     auto *d = dialogo<DialogoMotivo>(&r.pantalla);
     QVERIFY(d);
     testkit::typeText(d->campo()->editor(), QStringLiteral("  Se negó "));
     QTest::mouseClick(d->registrar(), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kDia.toUtf8()).size() == 4; }));
-    registros.clear();
-    for (const FakeRequest &q : e.servicio.requests())
-        if (q.method == "POST")
-            registros << q;
+    registros = registrosDe(e);
     QCOMPARE(registros.size(), 3);
     QCOMPARE(registros.last().json(), Json::parse(R"({"fecha":"2025-03-05","horario":"12:00","estado":"omitida","nota":"Se negó"})"));
+}
+
+void TestOperaciones::accionesConTeclado()
+{
+    Entorno e({kClinica});
+    e.servicio.when([](const FakeRequest &r) { return r.path.endsWith("/registrar"); }).respond(200, Json::object());
+    Ronda r(e, diaJson({toma("08:00", "pendiente"), toma("08:00", "dada", "Beto")}, 2, 1, 0, 0));
+    // The list tells which actions a row has, by the dose they register.
+    QCOMPARE(r.modelo()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString(),
+             QStringLiteral("No se dio: Enalapril de Ana Paz, 08:00; Dada: Enalapril de Ana Paz, 08:00 (tecla Menú)"));
+    QVERIFY(r.modelo()->index(0, 0).data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("08:00, 1 de 2. Ana Paz")));
+
+    // Down to the second row, the Menu key: its one action, "Deshacer", chosen from the keyboard.
+    r.vista()->setFocus();
+    r.vista()->setCurrentIndex(r.modelo()->index(0, 0));
+    QTest::keyClick(r.vista(), Qt::Key_Down);
+    QCOMPARE(r.vista()->currentIndex().row(), 1);
+    QTest::keyClick(r.vista(), Qt::Key_Menu);
+    QMenu *menu = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (menu = r.vista()->findChild<QMenu *>("accionesFila")) && menu->isVisible(); }));
+    QStringList nombres;
+    for (QAction *a : menu->actions())
+        nombres << a->text();
+    QCOMPARE(nombres, QStringList {"Deshacer: Enalapril de Beto, 08:00"});
+    menu->actions().first()->trigger();
+    menu->close();
+    QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kDia.toUtf8()).size() == 2; }));
+    QList<FakeRequest> registros = registrosDe(e);
+    QCOMPARE(registros.size(), 1);
+    QVERIFY(registros.last().path.contains("Beto"));
+    QCOMPARE(registros.last().json(), Json::parse(R"({"fecha":"2025-03-05","horario":"08:00","estado":"pendiente"})"));
+}
+
+void TestOperaciones::mantieneLugarTrasRegistrar()
+{
+    Entorno e({kClinica});
+    e.servicio.when([](const FakeRequest &r) { return r.path.endsWith("/registrar"); }).respond(200, Json::object());
+    // Six time blocks of three doses: more than the list shows at once.
+    QList<Json> tomas;
+    for (const char *hora : {"06:00", "08:00", "10:00", "12:00", "14:00", "16:00"})
+        for (const char *quien : {"Ana Paz", "Beto Gil", "Carla Ruiz"})
+            tomas << toma(hora, "pendiente", quien);
+    Ronda r(e, diaJson(tomas, 18, 0, 0, 0), QSize(1000, 700));
+    QScrollBar *barra = r.vista()->verticalScrollBar();
+    QVERIFY(barra->maximum() > 0);
+    // A dose of a block in the middle, chosen and scrolled to the middle of the list.
+    const int medio = 7; // 10:00, Beto Gil
+    r.vista()->setCurrentIndex(r.modelo()->index(medio, 0));
+    r.vista()->scrollTo(r.modelo()->index(medio, 0), QAbstractItemView::PositionAtCenter);
+    const int desde = barra->value();
+    QVERIFY(desde > 0 && desde < barra->maximum());
+
+    // Given: the day read again shows it given, in the same place, the list where it was.
+    tomas[medio]["estado"] = "dada";
+    tomas[medio]["registrada_por"] = "Eva";
+    e.servicio.on("GET", kDia).respond(200, diaJson(tomas, 18, 1, 0, 0));
+    r.tocar(medio, "Dada");
+    QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kDia.toUtf8()).size() == 2; }));
+    QVERIFY(testkit::waitUntil([&]() { return r.modelo()->fila(medio).toma.estado == "dada" && !r.ocupada(medio); }));
+    QCOMPARE(r.modelo()->fila(medio).toma.residente, QStringLiteral("Beto Gil"));
+    QCOMPARE(r.vista()->currentIndex().row(), medio);
+    QVERIFY(r.vista()->selectionModel()->isSelected(r.modelo()->index(medio, 0)));
+    QCOMPARE(barra->value(), desde);
+    QTest::qWait(50); // nothing moves it later either
+    QCOMPARE(barra->value(), desde);
+
+    // Read again without that dose (its prescription ended): the dose after it takes its place.
+    tomas.removeAt(medio);
+    e.servicio.on("GET", kDia).respond(200, diaJson(tomas, 17, 0, 0, 0));
+    e.contenedor.invalidate(medicacionDelDiaProvider);
+    QVERIFY(testkit::waitUntil([&]() { return r.filas() == 17; }));
+    QCOMPARE(r.vista()->currentIndex().row(), medio);
+    QCOMPARE(r.modelo()->fila(medio).toma.residente, QStringLiteral("Carla Ruiz"));
+    QVERIFY(r.vista()->selectionModel()->isSelected(r.modelo()->index(medio, 0)));
+    QCOMPARE(barra->value(), desde);
 }
 
 void TestOperaciones::motivoVacioNoEnvia()
 {
     Entorno e({kClinica});
     Ronda r(e, diaJson({toma("08:00", "pendiente")}, 1, 0, 0, 0));
-    QTest::mouseClick(botonDe(r.fila(0), "noSeDio"), Qt::LeftButton);
+    r.tocar(0, "No se dio");
     auto *d = dialogo<DialogoMotivo>(&r.pantalla);
     QVERIFY(d);
     testkit::typeText(d->campo()->editor(), QStringLiteral("   "));
     QTest::mouseClick(d->registrar(), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&]() { return !aviso(&r.pantalla).isEmpty(); }));
     QCOMPARE(aviso(&r.pantalla), QStringLiteral("Escribí por qué no se dio para registrarlo."));
-    QVERIFY(!r.fila(0)->ocupada());
+    QVERIFY(!r.ocupada(0));
     for (const FakeRequest &q : e.servicio.requests())
         QVERIFY(q.method != "POST");
 }
@@ -623,15 +844,17 @@ void TestOperaciones::unPedidoPorFilaMientrasOcupada()
     Entorno e({kClinica});
     FakeRoute &lento = e.servicio.when([](const FakeRequest &q) { return q.path.endsWith("/registrar"); }).hang();
     Ronda r(e, diaJson({toma("08:00", "pendiente"), toma("09:00", "pendiente", "Beto")}, 2, 0, 0, 0));
-    QTest::mouseClick(botonDe(r.fila(0), "dada"), Qt::LeftButton);
+    r.tocar(0, "Dada");
     QVERIFY(testkit::waitUntil([&]() { return lento.hits() == 1; }));
-    QVERIFY(r.fila(0)->ocupada());
-    QVERIFY(!botonDe(r.fila(0), "dada")->isEnabled());
-    QVERIFY(!botonDe(r.fila(0), "noSeDio")->isEnabled());
-    r.fila(0)->_registrar(QStringLiteral("dada"));
+    QVERIFY(r.ocupada(0));
+    QVERIFY(!r.habilitada(0, "Dada"));
+    QVERIFY(!r.habilitada(0, "No se dio"));
+    // Neither a click on the faded action nor a direct call sends a second request.
+    r.tocar(0, "Dada");
+    r.pantalla.ronda()->registrar(0, QStringLiteral("dada"));
     // Another row stays usable meanwhile.
-    QVERIFY(botonDe(r.fila(1), "dada")->isEnabled());
-    QTest::mouseClick(botonDe(r.fila(1), "dada"), Qt::LeftButton);
+    QVERIFY(r.habilitada(1, "Dada"));
+    r.tocar(1, "Dada");
     QVERIFY(testkit::waitUntil([&]() { return lento.hits() == 2; }));
     QCOMPARE(lento.hits(), 2);
 }
@@ -642,22 +865,31 @@ void TestOperaciones::fallaAlRegistrarAvisa()
     e.servicio.when([](const FakeRequest &q) { return q.path.endsWith("/registrar"); })
             .respond(422, Json {{"message", "La toma ya fue registrada."}});
     Ronda r(e, diaJson({toma("08:00", "pendiente")}, 1, 0, 0, 0));
-    QTest::mouseClick(botonDe(r.fila(0), "dada"), Qt::LeftButton);
+    r.tocar(0, "Dada");
     QVERIFY(testkit::waitUntil([&]() { return !aviso(&r.pantalla).isEmpty(); }));
     QCOMPARE(aviso(&r.pantalla), QStringLiteral("La toma ya fue registrada."));
-    QVERIFY(!r.fila(0)->ocupada());
-    QVERIFY(botonDe(r.fila(0), "dada")->isEnabled());
+    QVERIFY(!r.ocupada(0));
+    QVERIFY(r.habilitada(0, "Dada"));
     QCOMPARE(e.servicio.requestsTo("GET", kDia.toUtf8()).size(), 1);
 }
 
 void TestOperaciones::filaCambiaDeDisposicion()
 {
-    _FilaToma fila(TomaModel::fromJson(toma("08:00", "pendiente")));
-    fila.resize(560, 120);
-    fila.show();
-    QVERIFY(fila.enLinea());
-    fila.resize(559, 120);
-    QVERIFY(testkit::waitUntil([&]() { return !fila.enLinea(); }));
+    // At 560 the actions stand beside the texts; at 559 they go on a line of their own under them,
+    // at the right end.
+    const DatosTarjeta d = MedicacionScreen::Ronda::tarjeta(MedicacionScreen::FilaToma {TomaModel::fromJson(toma("08:00", "pendiente"))});
+    const auto estilo = DelegadoTarjeta::Estilo::tarjeta;
+    const int alto560 = DelegadoTarjeta::alto(d, estilo, 560);
+    const int alto559 = DelegadoTarjeta::alto(d, estilo, 559);
+    const QList<QRect> en560 = DelegadoTarjeta::rectsAccionesExtra(d, estilo, QRect(0, 0, 560, alto560));
+    const QList<QRect> en559 = DelegadoTarjeta::rectsAccionesExtra(d, estilo, QRect(0, 0, 559, alto559));
+    QCOMPARE(en560.size(), 2);
+    QCOMPARE(en559.size(), 2);
+    QVERIFY(alto559 > alto560);
+    QVERIFY(en559.first().top() > en560.first().bottom());
+    QCOMPARE(en559.first().top(), en559.last().top());
+    QVERIFY(en559.first().right() < en559.last().left());
+    QVERIFY(en559.last().right() > 559 - 30);
 }
 
 void TestOperaciones::stockBajo()
@@ -665,14 +897,14 @@ void TestOperaciones::stockBajo()
     StockBajoModel s = StockBajoModel::fromJson(Json::parse(
             R"({"id":"p1","medicamento":"Enalapril","horarios":["08:00"],"desde":"2025-01-01","stock_unidades":5.6,"dias_stock":2,
                 "residente":"Ana Paz","telefono_familia":"011 15 4478-2291"})"));
-    QCOMPARE(_StockBajo::subtitulo(s), QStringLiteral("Quedan 6 unidades · 1 toma por día"));
-    QCOMPARE(_StockBajo::mensajeFamilia(s),
+    QCOMPARE(MedicacionScreen::StockBajo::subtitulo(s), QStringLiteral("Quedan 6 unidades · 1 toma por día"));
+    QCOMPARE(MedicacionScreen::StockBajo::mensajeFamilia(s),
              QStringLiteral("Hola, te escribimos de la residencia: a Ana Paz le quedan 2 días de Enalapril. ¿Podrás traer más? Gracias."));
-    const QString url = _StockBajo::direccionFamilia(s).value();
+    const QString url = MedicacionScreen::StockBajo::direccionFamilia(s).value();
     QVERIFY(url.startsWith(QStringLiteral("https://wa.me/5491144782291?text=Hola%2C%20te")));
     QVERIFY(!url.contains(QLatin1Char(' ')));
     s.telefonoFamilia.reset();
-    QCOMPARE(_StockBajo::direccionFamilia(s), std::nullopt);
+    QCOMPARE(MedicacionScreen::StockBajo::direccionFamilia(s), std::nullopt);
 }
 
 void TestOperaciones::sinPermisoClinico()
@@ -768,6 +1000,12 @@ void TestOperaciones::screenshots()
         QSKIP("QUELVARA_SHOTS is not set");
     DialogoHabitacion habitacion(std::nullopt);
     QVERIFY(testkit::foto(&habitacion, QStringLiteral("dialogo_habitacion")));
+    // The stand-in's map: who goes into the free bed of room 2 (the resident without a bed).
+    QFile habitaciones(QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/residencia/habitaciones.json"));
+    QVERIFY(habitaciones.open(QIODevice::ReadOnly));
+    const MapaCamasModel mapa = MapaCamasModel::fromJson(Json::parse(habitaciones.readAll().toStdString()));
+    DialogoAsignar asignar(QStringLiteral("¿Quién va a Habitación 2 · Cama B?"), mapa.sinCama);
+    QVERIFY(testkit::foto(&asignar, QStringLiteral("dialogo_asignar")));
     DialogoMotivo motivo;
     QVERIFY(testkit::foto(&motivo, QStringLiteral("dialogo_motivo")));
     DialogoPlato plato(QStringLiteral("Almuerzo del martes 15/12"), QStringLiteral("General"),

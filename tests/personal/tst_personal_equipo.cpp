@@ -12,6 +12,7 @@
 #include "fake_service_data.h"
 #include "services/empleados_repository.h"
 #include "providers/personal_providers.h"
+#include "core/widgets/cuadricula.h"
 #include "screens/personal/equipo.h"
 #include "screens/personal/grilla_turnos.h"
 #include "screens/personal/montos.h"
@@ -264,6 +265,18 @@ void TestPersonalEquipo::equipoSegunRol()
     const QStringList lineas = admin ? QStringList {"Antigüedad: 4 años y 9 meses", "Sueldo: $ 250,75"} : QStringList {};
     QCOMPARE(ana.subtitulo.split('\n').mid(1), lineas);
     QVERIFY(ana.chips.isEmpty());
+
+    // The cards stand in columns: side by side on a wide tab (three at most), one under the other
+    // on a narrow one.
+    auto *grilla = equipo.findChild<CuadriculaTarjetas *>(QStringLiteral("listaEquipo"));
+    QVERIFY(grilla);
+    const auto arriba = [&](int fila) { return grilla->visualRect(equipo.personas()->index(fila, 0)).top(); };
+    equipo.resize(1400, 700);
+    QVERIFY(testkit::waitUntil([&]() { return grilla->columnas() == 3 && arriba(1) == arriba(0); }));
+    QVERIFY(grilla->celda().width() >= 344);
+    equipo.resize(600, 700);
+    QVERIFY(testkit::waitUntil([&]() { return grilla->columnas() == 1 && arriba(1) > arriba(0); }));
+    equipo.resize(900, 600);
 
     // Only administrators see the dismissed staff, dimmed, with their leaving date.
     equipo.setBajas(true);

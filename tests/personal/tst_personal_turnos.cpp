@@ -627,9 +627,9 @@ void TestPersonalTurnos::pagoInicial()
     QFETCH(QString, monto);
     const FilaNominaModel f = NominaModel::fromJson(nominaJson()).data.at(fila);
     const std::optional<PagoModel> p = existente ? std::optional(f.pagos.first()) : std::nullopt;
-    QCOMPARE(DialogoPago::conceptoInicial(f, p), concepto);
-    QCOMPARE(DialogoPago::montoInicial(f, p), monto);
-    DialogoPago d(f, p);
+    QCOMPARE(PagoDialog::conceptoInicial(f, p), concepto);
+    QCOMPARE(PagoDialog::montoInicial(f, p), monto);
+    PagoDialog d(f, p);
     QCOMPARE(d.concepto()->currentData().toString(), concepto);
     QCOMPARE(d.monto()->text(), monto);
     QCOMPARE(d.pagado() != nullptr, !existente);
@@ -660,7 +660,7 @@ void TestPersonalTurnos::montoRechazado()
     QVERIFY(testkit::waitUntil([&]() { return nomina->personas().size() == 3; }));
     const FilaNominaModel luis = nomina->personas().at(1);
     auto resultado = empezar(nomina->_editarPago(luis, QStringLiteral("2026-12"), luis.pagos.first()));
-    DialogoPago *d = esperarHijo<DialogoPago>(nomina, QStringLiteral("dialogoPago"));
+    PagoDialog *d = esperarHijo<PagoDialog>(nomina, QStringLiteral("dialogoPago"));
     QVERIFY(d);
     if (!monto.isEmpty())
         d->monto()->setText(monto);
@@ -693,7 +693,7 @@ void TestPersonalTurnos::marcarPagado()
     QVERIFY(testkit::waitUntil([&]() { return nomina->personas().size() == 3; }));
     const FilaNominaModel luis = nomina->personas().at(1);
     auto resultado = empezar(nomina->_pagar(luis, luis.pagos.first()));
-    DialogoPagar *d = esperarHijo<DialogoPagar>(nomina, QStringLiteral("dialogoPagar"));
+    PagarDialog *d = esperarHijo<PagarDialog>(nomina, QStringLiteral("dialogoPagar"));
     QVERIFY(d);
     QCOMPARE(d->windowTitle(), "Pagar bono a Luis Gil");
     QCOMPARE(d->ultimoDia(), QDate(2026, 12, 17));
@@ -788,13 +788,13 @@ void TestPersonalTurnos::screenshots()
         pendiente = !p.pagado() && !pendiente ? std::optional(p) : pendiente;
     QVERIFY(pendiente);
     auto pagar = empezar(nomina->_pagar(primera, *pendiente));
-    DialogoPagar *dp = esperarHijo<DialogoPagar>(nomina, QStringLiteral("dialogoPagar"));
+    PagarDialog *dp = esperarHijo<PagarDialog>(nomina, QStringLiteral("dialogoPagar"));
     QVERIFY(dp);
     QVERIFY(testkit::foto(dp, QStringLiteral("personal-pagar")));
     dp->reject();
     QVERIFY(testkit::waitUntil([&]() { return pagar->done; }));
     auto agregar = empezar(nomina->_editarPago(primera, nomina->filas()->fila(0).periodo, std::nullopt));
-    DialogoPago *dpago = esperarHijo<DialogoPago>(nomina, QStringLiteral("dialogoPago"));
+    PagoDialog *dpago = esperarHijo<PagoDialog>(nomina, QStringLiteral("dialogoPago"));
     QVERIFY(dpago);
     dpago->monto()->setText(QStringLiteral("1.500"));
     dpago->guardar()->click();

@@ -175,6 +175,7 @@ private Q_SLOTS:
     void anular();
     void convertir();
     void conversionFallidaYPantallaCerrada();
+    void paginasRecorridasDeprisa();
 };
 
 void TestRemitos::lector_data()
@@ -515,6 +516,44 @@ void TestRemitos::conversionFallidaYPantallaCerrada()
     QTest::qWait(400);
     QCOMPARE(e.nav.currentPage(), base);
     QCOMPARE(e.nav.depth(), 1);
+}
+
+// The list, a note and the form opened and left quickly, the window turning narrow and wide while
+// they are shown, and a screen reader reading the window between every event: every page and its
+// sidebar go with nothing of theirs left to run.
+void TestRemitos::paginasRecorridasDeprisa()
+{
+    Entorno e;
+    e.nav.resize(1440, 900);
+    e.nav.show();
+    const auto leer = [&](int vueltas) {
+        for (int i = 0; i < vueltas; ++i) {
+            testkit::leerArbolAccesible(&e.nav);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    };
+    for (int vuelta = 0; vuelta < 4; ++vuelta) {
+        auto *lista = new RemitosListScreen;
+        e.nav.push(lista);
+        leer(3);
+        QVERIFY(testkit::waitUntil([&] { return cargada(lista->vista()); }));
+        Q_EMIT lista->lista()->activada(0);
+        leer(2);
+        e.nav.resize(vuelta % 2 ? 1440 : 800, 900);
+        leer(2);
+        QVERIFY(qobject_cast<RemitoDetailScreen *>(e.nav.currentPage()));
+        static_cast<AppScaffold *>(e.nav.currentPage())->volver();
+        leer(1);
+        e.nav.push(new RemitoFormScreen);
+        leer(2);
+        e.nav.resize(vuelta % 2 ? 800 : 1440, 900);
+        static_cast<AppScaffold *>(e.nav.currentPage())->volver();
+        e.nav.push(new RemitoDetailScreen(QStringLiteral("r2")));
+        e.nav.pushAndRemoveUntil(new RemitosListScreen);
+        leer(4);
+        e.nav.pushAndRemoveUntil(new QWidget);
+        leer(2);
+    }
 }
 
 QTEST_MAIN(TestRemitos)

@@ -25,6 +25,23 @@
 #include "test_helpers.h"
 
 #include "screens/residentes/widgets/buscadores.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "screens/medicacion/medicacion_screen.h"
+#include "screens/personal/widgets/de_turno_ahora.h"
+#include "screens/residentes/evoluciones.h"
+#include "screens/residentes/prescripcion_form_screen.h"
+#include "screens/personal/personal_form_screen.h"
+#include "core/widgets/app_scaffold.h"
+#include "core/widgets/piezas.h"
+#include "core/widgets/tarjeta.h"
+#include <QPainter>
+#include <QAbstractSpinBox>
+#include <QPlainTextEdit>
+
+#include <QHash>
+#include <QImage>
+#include <QVBoxLayout>
 
 #include <QComboBox>
 #include <QLabel>
@@ -62,6 +79,28 @@ struct Entorno
     })};
     QList<FakeRequest> lecturas() const { return servicio.requestsTo("GET", kResidentes.toUtf8()); }
 };
+
+// The ground under `texto` as `marco` draws it over the page: the colour most of the text's box has.
+QColor sueloBajo(QWidget *marco, QWidget *texto)
+{
+    marco->resize(marco->sizeHint().expandedTo(QSize(400, 0)));
+    marco->ensurePolished();
+    if (marco->layout())
+        marco->layout()->activate();
+    QImage imagen(marco->size(), QImage::Format_ARGB32);
+    imagen.fill(QColor::fromRgba(AppColors::page));
+    marco->render(&imagen, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect caja(texto->mapTo(marco, QPoint()), texto->size());
+    QHash<QRgb, int> cuenta;
+    for (int y = caja.top(); y <= caja.bottom(); ++y)
+        for (int x = caja.left(); x <= caja.right(); ++x)
+            ++cuenta[imagen.pixel(x, y)];
+    QRgb mayor = 0;
+    for (auto it = cuenta.cbegin(); it != cuenta.cend(); ++it)
+        if (it.value() > cuenta.value(mayor))
+            mayor = it.key();
+    return QColor::fromRgb(mayor);
+}
 
 MapaCamasModel mapa(qint64 camas, qint64 ocupadas)
 {
@@ -101,6 +140,12 @@ private Q_SLOTS:
     void egresoFallidoAvisa();
     void fichaSePliegaAngosta_data();
     void fichaSePliegaAngosta();
+    void encabezadoCompacto_data();
+    void encabezadoCompacto();
+    void textosNombradosLegibles_data();
+    void textosNombradosLegibles();
+    void formularioSinTabHastaSuPrimerCampo_data();
+    void formularioSinTabHastaSuPrimerCampo();
     void vistaClinica_data();
     void vistaClinica();
     void cambioDeCama_data();
@@ -348,29 +393,230 @@ void TestResidentes::fichaSePliegaAngosta_data()
 }
 
 // On a narrow window the Ficha's two cards go one under the other and its buttons wrap, all
-// inside the window; on a wide one they share a row.
+// inside the window; on a wide one the column follows the window (up to 900) and the cards share a
+// row. A long note is shown whole either way.
 void TestResidentes::fichaSePliegaAngosta()
 {
     QFETCH(int, ancho);
     QFETCH(bool, plegada);
     Entorno e({"modificar_clientes"});
+    Json r = residenteJson("r1", "Ana Paz");
+    r["observaciones"] = "Le gusta escuchar tango por la tarde. Usa audífono del lado izquierdo y prefiere "
+                         "que le hablen despacio; se desorienta a la noche y pide la luz del pasillo prendida.";
+    e.servicio.on("GET", kResidentes + "/r1").respond(200, r);
     ResidenteScreen pantalla("r1");
-    pantalla.resize(ancho, 700);
+    pantalla.resize(ancho / 2, 700);
     pantalla.show();
     QVERIFY(testkit::waitUntil([&]() { return pantalla.residente().has_value(); }));
+    // Built on a narrow window and then widened: the column follows.
+    pantalla.resize(ancho, 700);
     auto *bloques = pantalla.findChild<FilaPlegable *>("bloquesFicha");
     QVERIFY(bloques);
     testkit::waitUntil([&]() { return bloques->plegada() == plegada; });
-    // The Ficha's column stays at its first width (475 px) whatever the window's: on a wide window
-    // its blocks should share a row and do not yet.
-    QEXPECT_FAIL("ancha", "the Ficha's column does not follow the window's width", Continue);
-    QVERIFY(bloques->plegada() == plegada);
+    QTest::qWait(50);
+    QCOMPARE(bloques->plegada(), plegada);
+    auto *columna = pantalla.findChild<QWidget *>("columnaFicha");
+    QVERIFY(columna);
+    QVERIFY2(qAbs(columna->width() - std::min(900, columna->parentWidget()->width())) <= 2,
+             qPrintable(QStringLiteral("%1 in %2").arg(columna->width()).arg(columna->parentWidget()->width())));
     for (const char *nombre : {"botonCuenta", "botonCambiarCama", "botonEgreso"}) {
         auto *b = pantalla.findChild<QPushButton *>(nombre);
         QVERIFY(b);
         const QRect r(b->mapTo(&pantalla, QPoint(0, 0)), b->size());
         QVERIFY2(r.right() <= pantalla.width(), nombre);
     }
+    auto *nota = pantalla.findChild<QWidget *>("datoObservaciones")->findChild<QLabel *>("datoValor");
+    QVERIFY(nota);
+    QVERIFY2(nota->height() >= nota->heightForWidth(nota->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(nota->height()).arg(nota->heightForWidth(nota->width()))));
+}
+
+void TestResidentes::encabezadoCompacto_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<int>("alto");
+    QTest::addColumn<bool>("compacto");
+    QTest::newRow("800 x 600") << 800 << 600 << true;
+    QTest::newRow("1440 x 900") << 1440 << 900 << false;
+    QTest::newRow("1440 x 650") << 1440 << 650 << true;
+}
+
+// On a short window the record's header (avatar, name, bed) folds into the title row, which then
+// reads the bed: the tabs start right under the title row and keep more than three fifths of the
+// window (under the program's bar); a tall window shows the header.
+void TestResidentes::encabezadoCompacto()
+{
+    QFETCH(int, ancho);
+    QFETCH(int, alto);
+    QFETCH(bool, compacto);
+    Entorno e({"modificar_clientes", "ver_historia_clinica"});
+    AppNavigator nav;
+    auto *pantalla = new ResidenteScreen("r1");
+    nav.push(pantalla);
+    nav.resize(ancho, alto);
+    nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return pantalla->residente().has_value(); }));
+    QApplication::processEvents();
+    QCOMPARE(pantalla->compacta(), compacto);
+    auto *encabezado = pantalla->findChild<QWidget *>("encabezadoResidente");
+    auto *enBarra = pantalla->findChild<QLabel *>("estadoResidenteBarra");
+    QVERIFY(encabezado && enBarra);
+    QCOMPARE(encabezado->isVisible(), !compacto);
+    QCOMPARE(enBarra->isVisible(), compacto);
+    QCOMPARE(enBarra->text(), QStringLiteral("Hab 1 · A"));
+    if (compacto) {
+        const QWidget *fila = pantalla->findChild<QWidget *>("filaTitulo");
+        QCOMPARE(pantalla->tabs()->mapTo(pantalla, QPoint()).y(), fila->mapTo(pantalla, QPoint()).y() + fila->height());
+        const int contenido = pantalla->tabs()->currentWidget()->height();
+        QVERIFY2(contenido * 10 >= alto * 6, qPrintable(QString::number(contenido)));
+    }
+    // Back to a tall window: the header comes back.
+    nav.resize(ancho, 900);
+    QApplication::processEvents();
+    QVERIFY(encabezado->isVisible());
+    QVERIFY(!enBarra->isVisible());
+}
+
+void TestResidentes::textosNombradosLegibles_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("De turno ahora") << "De turno ahora";
+    QTest::newRow("omitidas") << "omitidas";
+    QTest::newRow("No se dio") << "No se dio";
+    QTest::newRow("libres") << "libres";
+    QTest::newRow("Comida") << "Comida";
+}
+
+// Texts drawn in a colour of their own (a shift's, a kind of care's) or in a tone read at 4.5:1 or
+// more on the ground they are drawn on: the text colour the widget paints with against the ground
+// rendered under it. The worst of the demo shifts' colours counts for the shift's block.
+void TestResidentes::textosNombradosLegibles()
+{
+    QFETCH(QString, texto);
+    AppTheme::light().applyToApplication();
+    double peor = 21;
+    const auto medir = [&](QWidget *marco, QWidget *t, QPalette::ColorRole rol) {
+        t->ensurePolished();
+        const QColor letra = t->palette().color(rol);
+        const QColor suelo = sueloBajo(marco, t);
+        const double r = AppTheme::contraste(letra, suelo);
+        qInfo("%s: %s on %s, %.2f:1", qPrintable(texto), qPrintable(letra.name()), qPrintable(suelo.name()), r);
+        peor = std::min(peor, r);
+    };
+    if (texto == QLatin1String("De turno ahora")) {
+        for (const char *color : {"#E8A23C", "#3D8FD1", "#6B4E9B", "#1FA6A6"}) {
+            TurnoAhoraModel turno;
+            turno.franja.nombre = QStringLiteral("Mañana");
+            turno.franja.color = QString::fromLatin1(color);
+            DeTurnoAhora::Bloque bloque(texto, turno, true);
+            medir(&bloque, bloque.findChild<QLabel *>("bloqueTitulo"), QPalette::WindowText);
+        }
+    } else if (texto == QLatin1String("omitidas")) {
+        // The round's figure tile: a panel in the warning tone holding its value in that tone.
+        QFrame cifra;
+        AppTheme::darRol(&cifra, QStringLiteral("panel"), AppTheme::nombreTono(AppTheme::tone(Tone::Warning)));
+        auto *col = new QVBoxLayout(&cifra);
+        QLabel *valor = operaciones::texto(QStringLiteral("2"), QStringLiteral("cifra"),
+                                           AppTheme::nombreTono(AppTheme::tone(Tone::Warning)));
+        col->addWidget(valor);
+        medir(&cifra, valor, QPalette::WindowText);
+    } else if (texto == QLatin1String("No se dio")) {
+        // The round's row shows it as a chip in the warning tone: its letters (the darkest pixels)
+        // against the chip's ground (the commonest coloured pixel), as the list paints them.
+        DatosTarjeta t;
+        t.chips << ChipTarjeta {QStringLiteral("No se dio: Se negó"), Tone::Warning, {}};
+        QImage imagen(420, DelegadoTarjeta::alto(t, DelegadoTarjeta::Estilo::tarjeta, 420), QImage::Format_ARGB32);
+        imagen.fill(QColor::fromRgba(AppColors::page));
+        {
+            QPainter p(&imagen);
+            DelegadoTarjeta::pintar(&p, imagen.rect(), t, DelegadoTarjeta::Estilo::tarjeta, QStyle::State_Enabled, 1.0);
+        }
+        QHash<QRgb, int> cuenta;
+        QColor letra = Qt::white;
+        for (int y = 0; y < imagen.height(); ++y)
+            for (int x = 0; x < imagen.width(); ++x) {
+                const QColor c = imagen.pixelColor(x, y);
+                if (c.saturation() > 20)
+                    ++cuenta[c.rgb()];
+                if (c.lightness() < letra.lightness())
+                    letra = c;
+            }
+        QRgb suelo = 0;
+        for (auto it = cuenta.cbegin(); it != cuenta.cend(); ++it)
+            if (it.value() > cuenta.value(suelo))
+                suelo = it.key();
+        const double r = AppTheme::contraste(letra, QColor::fromRgb(suelo));
+        qInfo("%s: %s on %s, %.2f:1", qPrintable(texto), qPrintable(letra.name()), qPrintable(QColor::fromRgb(suelo).name()), r);
+        peor = std::min(peor, r);
+    } else if (texto == QLatin1String("libres")) {
+        // The summary card of the beds: a card holding the count in the attention tone.
+        QFrame tarjeta;
+        tarjeta.setProperty("card", true);
+        auto *col = new QVBoxLayout(&tarjeta);
+        auto *l = new QLabel(QStringLiteral("2 libres · 1 residente sin cama"));
+        AppTheme::darRol(l, {}, QStringLiteral("atencion"));
+        col->addWidget(l);
+        medir(&tarjeta, l, QPalette::WindowText);
+    } else {
+        Entorno e({"ver_historia_clinica"});
+        CuidadosResidente cuidados(QStringLiteral("r1"));
+        QToolButton *tile = cuidados.tile(QStringLiteral("comida"));
+        QVERIFY(tile);
+        medir(tile, tile, QPalette::ButtonText);
+    }
+    QVERIFY2(peor >= 4.5, qPrintable(QString::number(peor)));
+}
+
+void TestResidentes::formularioSinTabHastaSuPrimerCampo_data()
+{
+    QTest::addColumn<QString>("formulario");
+    QTest::newRow("residente") << "residente";
+    QTest::newRow("indicación") << "prescripcion";
+    QTest::newRow("personal") << "personal";
+}
+
+// A form opens with the keyboard in its first field: the Tabs from the focus at opening to the
+// field that reads first (the highest, then leftmost, editable field of the page) are none.
+void TestResidentes::formularioSinTabHastaSuPrimerCampo()
+{
+    QFETCH(QString, formulario);
+    Entorno e({"modificar_clientes", "ver_historia_clinica"}, {UserModel::kAdminRole});
+    AppNavigator nav;
+    nav.resize(1440, 900);
+    nav.push(new QWidget);
+    nav.show();
+    QApplication::setActiveWindow(&nav);
+    QVERIFY(QTest::qWaitForWindowActive(&nav));
+    AppScaffold *form = nullptr;
+    if (formulario == QLatin1String("residente"))
+        form = new ResidenteFormScreen(std::nullopt);
+    else if (formulario == QLatin1String("prescripcion"))
+        form = new PrescripcionFormScreen(QStringLiteral("r1"), std::nullopt);
+    else
+        form = new PersonalFormScreen(std::nullopt);
+    nav.push(form);
+    QTest::qWait(50);
+    QWidget *primero = nullptr;
+    const auto antes = [](QWidget *a, QWidget *b, QWidget *raiz) {
+        const QPoint pa = a->mapTo(raiz, QPoint()), pb = b->mapTo(raiz, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    };
+    for (QWidget *w : form->cuerpo()->findChildren<QWidget *>()) {
+        const auto *linea = qobject_cast<QLineEdit *>(w);
+        const bool campo = (linea && !linea->isReadOnly()) || qobject_cast<QComboBox *>(w)
+                           || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QPlainTextEdit *>(w);
+        if (campo && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && (!primero || antes(w, primero, form)))
+            primero = w;
+    }
+    QVERIFY(primero);
+    int tabs = 0;
+    while (QApplication::focusWidget() != primero && tabs < 60) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &nav, Qt::Key_Tab);
+        ++tabs;
+    }
+    qInfo("%s: %d Tabs to %s", qPrintable(formulario), tabs, qPrintable(primero->accessibleName()));
+    QCOMPARE(tabs, 0);
 }
 
 void TestResidentes::egresoFallidoAvisa()

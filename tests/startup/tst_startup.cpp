@@ -2,7 +2,7 @@
 // first page, the page stack, the themes and the desktop-width test.
 
 #include "core/navigation/app_navigator.h"
-#include "core/network/deep_link_service.h"
+#include "services/deep_link_service.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_sidebar.h"

@@ -2,8 +2,11 @@
 
 #include "core/errors.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
+#include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <hpdf.h>
@@ -53,6 +56,10 @@ struct Documento::Privado
     QHash<char32_t, float> anchos[2]; // per 1000 units of size
     HPDF_STATUS fallo = HPDF_OK;
     HPDF_STATUS detalle = 0;
+    // While an image is being loaded its errors are only noted for that image.
+    bool enImagen = false;
+    bool imagenFallida = false;
+    QHash<QByteArray, HPDF_Image> imagenes; // each image is embedded once, however often drawn
 
     float anchoCaracter(int f, char32_t c)
     {
@@ -73,6 +80,10 @@ namespace {
 void alFallar(HPDF_STATUS codigo, HPDF_STATUS detalle, void *datos)
 {
     auto *d = static_cast<Documento::Privado *>(datos);
+    if (d->enImagen) {
+        d->imagenFallida = true;
+        return;
+    }
     if (d->fallo == HPDF_OK && codigo != HPDF_STREAM_EOF) {
         d->fallo = codigo;
         d->detalle = detalle;
@@ -210,10 +221,30 @@ private:
     QList<bool> modulos_;
 };
 
-class Fila final : public Bloque
+class Imagen final : public Bloque
 {
 public:
-    Fila(QList<Celda> celdas, float hueco, Vertical v) : celdas_(std::move(celdas)), hueco_(hueco), vertical_(v) { }
+    Imagen(QByteArray bytes, QSizeF tam, float ancho, float alto)
+        : bytes_(std::move(bytes)), tam_(tam), ancho_(ancho), alto_(alto) { }
+    float alto(Documento &, float) const override { return alto_; }
+    void dibujar(Documento &, Lienzo &l, float x, float y, float) const override
+    {
+        l.imagen(bytes_, x, y + (alto_ - float(tam_.height())) / 2, float(tam_.width()), float(tam_.height()));
+    }
+
+private:
+    QByteArray bytes_;
+    QSizeF tam_;
+    float ancho_;
+    float alto_;
+};
+
+class FilaDocumento final : public Bloque
+{
+public:
+    FilaDocumento(QList<Celda> celdas, float hueco, Vertical v)
+        : celdas_(std::move(celdas)), hueco_(hueco), vertical_(v)
+    { }
     float alto(Documento &doc, float ancho) const override
     {
         const QList<float> anchos = repartir(ancho);
@@ -271,7 +302,9 @@ public:
     void dibujar(Documento &doc, Lienzo &l, float x, float y, float ancho) const override
     {
         const float h = alto(doc, ancho);
-        if (m_.conFondo || m_.borde > 0) {
+        if (m_.radio > 0 && m_.conFondo && m_.borde <= 0) {
+            l.rectanguloRedondeado(x, y, ancho, h, m_.radio, m_.fondo);
+        } else if (m_.conFondo || m_.borde > 0) {
             l.rectangulo(x + m_.borde / 2, y + m_.borde / 2, ancho - m_.borde, h - m_.borde,
                          m_.conFondo ? &m_.fondo : nullptr, m_.borde > 0 ? &m_.colorBorde : nullptr, m_.borde);
         }
@@ -299,9 +332,19 @@ BloqueP divisor(Rgb color, float grosor, float margen) { return std::make_shared
 BloqueP qr(const QString &t, float lado) { return std::make_shared<Qr>(t, lado); }
 BloqueP fila(QList<Celda> celdas, float hueco, Vertical vertical)
 {
-    return std::make_shared<Fila>(std::move(celdas), hueco, vertical);
+    return std::make_shared<FilaDocumento>(std::move(celdas), hueco, vertical);
 }
 BloqueP caja(BloqueP hijo, Marco marco) { return std::make_shared<Caja>(std::move(hijo), marco); }
+BloqueP imagen(const QByteArray &bytes, float ancho, float alto)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader lector(&buffer);
+    const QSize s = lector.size();
+    if (!s.isValid() || s.isEmpty())
+        return nullptr;
+    return std::make_shared<Imagen>(bytes, QSizeF(s).scaled(QSizeF(ancho, alto), Qt::KeepAspectRatio), ancho, alto);
+}
 
 QString textoImprimible(const QString &texto)
 {
@@ -413,40 +456,57 @@ QByteArray Documento::paginaUnica(float ancho, float margen, const BloqueP &cont
 
 QByteArray Documento::paginas(TamanoPagina tamano, const BloqueP &cabecera, const BloqueP &pie, const QList<Pieza> &cuerpo)
 {
+    return paginas(tamano, cabecera, Pie([pie](int, int) { return pie; }), cuerpo);
+}
+
+QByteArray Documento::paginas(TamanoPagina tamano, const BloqueP &cabecera, const Pie &pie, const QList<Pieza> &cuerpo)
+{
     const float interior = tamano.ancho - 2 * tamano.margen;
     const float altoCabecera = cabecera ? cabecera->alto(*this, interior) : 0;
-    const float altoPie = pie ? pie->alto(*this, interior) : 0;
+    const BloqueP primerPie = pie ? pie(1, 1) : nullptr;
+    const float altoPie = primerPie ? primerPie->alto(*this, interior) : 0;
     const float arriba = tamano.margen + altoCabecera;
     const float abajo = tamano.alto - tamano.margen - altoPie;
 
-    std::optional<Lienzo> lienzo;
-    float y = 0;
-    const auto nuevaPagina = [&] {
-        HPDF_Page page = HPDF_AddPage(d->pdf);
-        HPDF_Page_SetWidth(page, tamano.ancho);
-        HPDF_Page_SetHeight(page, tamano.alto);
-        lienzo.emplace(*this, page, tamano.alto);
-        if (cabecera)
-            cabecera->dibujar(*this, *lienzo, tamano.margen, tamano.margen, interior);
-        if (pie)
-            pie->dibujar(*this, *lienzo, tamano.margen, abajo, interior);
-        y = arriba;
+    // The layout first: every block with its page and its top, so that each footer knows the count.
+    struct Colocado
+    {
+        int pagina;
+        float y;
+        BloqueP bloque;
     };
-    nuevaPagina();
-    for (qsizetype i = 0; i < cuerpo.size(); ++i) {
-        const Pieza &p = cuerpo[i];
+    QList<Colocado> colocados;
+    int pagina = 0;
+    float y = arriba;
+    for (const Pieza &p : cuerpo) {
         if (!p.bloque)
             continue;
         const float h = p.bloque->alto(*this, interior);
         if (y + h > abajo && y > arriba) {
-            nuevaPagina();
+            ++pagina;
+            y = arriba;
             if (p.repetir) {
-                p.repetir->dibujar(*this, *lienzo, tamano.margen, y, interior);
+                colocados.append({pagina, y, p.repetir});
                 y += p.repetir->alto(*this, interior);
             }
         }
-        p.bloque->dibujar(*this, *lienzo, tamano.margen, y, interior);
+        colocados.append({pagina, y, p.bloque});
         y += h;
+    }
+
+    const int total = pagina + 1;
+    qsizetype siguiente = 0;
+    for (int n = 0; n < total; ++n) {
+        HPDF_Page page = HPDF_AddPage(d->pdf);
+        HPDF_Page_SetWidth(page, tamano.ancho);
+        HPDF_Page_SetHeight(page, tamano.alto);
+        Lienzo lienzo(*this, page, tamano.alto);
+        if (cabecera)
+            cabecera->dibujar(*this, lienzo, tamano.margen, tamano.margen, interior);
+        if (const BloqueP p = pie ? pie(n + 1, total) : nullptr)
+            p->dibujar(*this, lienzo, tamano.margen, abajo, interior);
+        for (; siguiente < colocados.size() && colocados[siguiente].pagina == n; ++siguiente)
+            colocados[siguiente].bloque->dibujar(*this, lienzo, tamano.margen, colocados[siguiente].y, interior);
     }
     return guardar();
 }
@@ -495,6 +555,64 @@ void Lienzo::rectangulo(float x, float y, float ancho, float alto, const Rgb *re
         HPDF_Page_Stroke(page);
     else
         HPDF_Page_EndPath(page);
+}
+
+void Lienzo::rectanguloRedondeado(float x, float y, float ancho, float alto, float radio, Rgb relleno)
+{
+    auto *p = static_cast<HPDF_Page>(pagina_);
+    HPDF_Page_SetRGBFill(p, relleno.r, relleno.g, relleno.b);
+    const float x0 = x, x1 = x + ancho;
+    const float y0 = altoPagina_ - y - alto, y1 = altoPagina_ - y; // bottom and top in PDF space
+    const float rr = std::min({radio, ancho / 2, alto / 2});
+    const float k = rr * 0.5523f; // a quarter circle as a Bézier curve
+    HPDF_Page_MoveTo(p, x0 + rr, y0);
+    HPDF_Page_LineTo(p, x1 - rr, y0);
+    HPDF_Page_CurveTo(p, x1 - rr + k, y0, x1, y0 + rr - k, x1, y0 + rr);
+    HPDF_Page_LineTo(p, x1, y1 - rr);
+    HPDF_Page_CurveTo(p, x1, y1 - rr + k, x1 - rr + k, y1, x1 - rr, y1);
+    HPDF_Page_LineTo(p, x0 + rr, y1);
+    HPDF_Page_CurveTo(p, x0 + rr - k, y1, x0, y1 - rr + k, x0, y1 - rr);
+    HPDF_Page_LineTo(p, x0, y0 + rr);
+    HPDF_Page_CurveTo(p, x0, y0 + rr - k, x0 + rr - k, y0, x0 + rr, y0);
+    HPDF_Page_Fill(p);
+}
+
+bool Lienzo::imagen(const QByteArray &bytes, float x, float y, float ancho, float alto)
+{
+    Documento::Privado *d = doc_.d.get();
+    HPDF_Image img = d->imagenes.value(bytes, nullptr);
+    if (!img && !d->imagenes.contains(bytes)) {
+        d->enImagen = true;
+        d->imagenFallida = false;
+        if (bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 && uchar(bytes[2]) == 0xFF)
+            img = HPDF_LoadJpegImageFromMem(d->pdf, reinterpret_cast<const HPDF_BYTE *>(bytes.constData()),
+                                            HPDF_UINT(bytes.size()));
+        if (!img || d->imagenFallida) {
+            // Any other kind (or a JPEG libharu refuses) as a plain 8-bit PNG.
+            img = nullptr;
+            const QImage leida = QImage::fromData(bytes);
+            if (!leida.isNull()) {
+                QByteArray png;
+                QBuffer salida(&png);
+                salida.open(QIODevice::WriteOnly);
+                leida.convertToFormat(leida.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888)
+                        .save(&salida, "PNG");
+                HPDF_ResetError(d->pdf);
+                d->imagenFallida = false;
+                img = HPDF_LoadPngImageFromMem(d->pdf, reinterpret_cast<const HPDF_BYTE *>(png.constData()),
+                                               HPDF_UINT(png.size()));
+            }
+        }
+        if (d->imagenFallida)
+            img = nullptr;
+        d->enImagen = false;
+        HPDF_ResetError(d->pdf);
+        d->imagenes.insert(bytes, img);
+    }
+    if (!img)
+        return false;
+    HPDF_Page_DrawImage(static_cast<HPDF_Page>(pagina_), img, x, altoPagina_ - y - alto, ancho, alto);
+    return true;
 }
 
 void Lienzo::linea(float x0, float y0, float x1, float y1, Rgb color, float grosor)

@@ -1,10 +1,11 @@
 #pragma once
 // The small document kit every PDF of the program is written with: a document with its two
 // embedded fonts (PT Sans regular and bold, UTF-8, so any description prints), blocks that measure
-// themselves for a width and draw at a place (wrapping text, columns, rows, framed boxes, dividers,
-// QR codes), and the two ways of laying them on paper: one page as tall as its content (a roll
-// ticket) or pages of a fixed size whose body flows from page to page under a header and over a
-// footer that repeat on every page.
+// themselves for a width and draw at a place (wrapping text, columns, rows, framed boxes with square
+// or rounded corners, dividers, QR codes, images), and the two ways of laying them on paper: one
+// page as tall as its content (a roll ticket) or pages of a fixed size whose body flows from page to
+// page under a header and over a footer that repeat on every page (the footer may number the pages:
+// "Página 2 de 3").
 //
 //     documento::Documento doc;                         // throws AppError when the fonts are missing
 //     auto cuerpo = documento::columna({documento::texto("Hola", {12, true})});
@@ -18,6 +19,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace documento {
@@ -66,6 +68,10 @@ BloqueP espacio(float alto);
 BloqueP divisor(Rgb color, float grosor = 0.5f, float margen = 4);
 // The QR code of a text (UTF-8, error correction L), `lado` points square, black on the page.
 BloqueP qr(const QString &texto, float lado);
+// An image (JPEG, PNG or anything else QImage reads) scaled to fit inside a box `ancho` x `alto`
+// keeping its proportions, at the box's left edge and centred vertically; the block is the box.
+// Null when the bytes are no readable image; an image the PDF writer then refuses is left out.
+BloqueP imagen(const QByteArray &bytes, float ancho, float alto);
 
 // One cell of a row: a fixed width, or a share (`peso`) of what the fixed cells leave.
 struct Celda
@@ -87,6 +93,7 @@ struct Marco
     Rgb colorBorde = kNegro;
     bool conFondo = false;
     Rgb fondo = kBlanco;
+    float radio = 0; // rounded corners of the background (a frame without border)
 };
 // A block inside a frame: background, border and inner space.
 BloqueP caja(BloqueP hijo, Marco marco);
@@ -122,6 +129,11 @@ public:
     // between them, each piece on the page where it fits whole (a piece taller than a page gets one
     // of its own and is cut at its foot).
     QByteArray paginas(TamanoPagina tamano, const BloqueP &cabecera, const BloqueP &pie, const QList<Pieza> &cuerpo);
+    // The same with a footer that shows the page's number and the number of pages ("Página 2 de
+    // 3"): the body is laid out first, then every page is drawn with its footer. The footer's
+    // height is taken from the first page's (pie(1, 1)) and must not depend on the numbers.
+    using Pie = std::function<BloqueP(int pagina, int paginas)>;
+    QByteArray paginas(TamanoPagina tamano, const BloqueP &cabecera, const Pie &pie, const QList<Pieza> &cuerpo);
 
     // Measuring for the blocks.
     float ancho(const QString &texto, const Estilo &estilo);
@@ -144,6 +156,11 @@ public:
     void texto(const Estilo &estilo, float x, float y, const QString &linea);
     void rectangulo(float x, float y, float ancho, float alto, const Rgb *relleno, const Rgb *borde, float grosor);
     void linea(float x0, float y0, float x1, float y1, Rgb color, float grosor);
+    // A filled rectangle with corners rounded by `radio`.
+    void rectanguloRedondeado(float x, float y, float ancho, float alto, float radio, Rgb relleno);
+    // The image of `bytes` at (x, y), `ancho` x `alto`; false (nothing drawn) when the PDF writer
+    // cannot read it.
+    bool imagen(const QByteArray &bytes, float x, float y, float ancho, float alto);
 
 private:
     Documento &doc_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/theme/app_colors.h"
+#include "core/theme/tinte.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -37,10 +38,7 @@ QColor color(QRgb rgb, qreal opacity = 1.0)
 // A soft fill of `rgb` as it shows on the light page: the ground a tone's text is read on.
 QColor sobrePagina(QRgb rgb, qreal opacidad)
 {
-    const QColor c = QColor::fromRgba(rgb);
-    const QColor p = QColor::fromRgba(AppColors::page);
-    const auto mezcla = [opacidad](int a, int b) { return int(std::lround(a * opacidad + b * (1 - opacidad))); };
-    return QColor(mezcla(c.red(), p.red()), mezcla(c.green(), p.green()), mezcla(c.blue(), p.blue()));
+    return tinte(QColor::fromRgba(rgb), opacidad, QColor::fromRgba(AppColors::page));
 }
 
 QString css(const QColor &c)
@@ -443,9 +441,11 @@ QColor AppTheme::legible(const QColor &color, const QColor &fondo)
         return color;
     QColor c = color.toHsv();
     c.setAlpha(255);
-    for (int paso = 0; paso < 100 && contraste(c, fondo) < 4.5; ++paso)
+    // Judged as drawn: in 8 bits a channel, as a style sheet names the colour.
+    const auto enOcho = [](const QColor &h) { return QColor(h.toRgb().name()); };
+    for (int paso = 0; paso < 100 && contraste(enOcho(c), fondo) < 4.5; ++paso)
         c.setHsv(c.hsvHue(), c.hsvSaturation(), std::max(0, c.value() - 4));
-    return c.toRgb();
+    return enOcho(c);
 }
 
 QString AppTheme::nombreTono(const QColor &c)

@@ -1,13 +1,13 @@
 #include "core/widgets/app_scaffold.h"
 
 #include "core/navigation/app_navigator.h"
-#include "core/navigation/guardia_sesion.h"
 #include "core/navigation/paginas.h"
 #include "core/state/state.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/iconos.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/responsive.h"
 
@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -36,6 +37,20 @@ struct AppScaffold::Sesion
 {
     state::Subscription guardia;
 };
+
+QPushButton *botonFlotantePrimario(const QString &texto, const QString &icono, const QString &nombre, int ladoIcono,
+                                   const QString &nombreAccesible)
+{
+    auto *b = new QPushButton(texto);
+    b->setObjectName(nombre);
+    b->setProperty("class", QStringLiteral("primary"));
+    b->setIcon(QIcon(iconoPixmap(icono, QColor::fromRgba(AppColors::white), ladoIcono)));
+    if (!nombreAccesible.isEmpty()) {
+        b->setToolTip(nombreAccesible);
+        b->setAccessibleName(nombreAccesible);
+    }
+    return b;
+}
 
 AppScaffold::AppScaffold(const QString &titulo, QWidget *cuerpo, Opciones opciones, QWidget *parent)
     : QWidget(parent), opciones_(std::move(opciones)), cuerpo_(cuerpo ? cuerpo : new QWidget),

@@ -8,7 +8,7 @@
 //
 // The top bar is the program's (core/navigation/paginas.h): it shows the signed-in user and signs
 // out without a question. Once nobody is signed in (and the session is not loading) the login
-// screen becomes the only page.
+// screen becomes the only page (the program's guardarSesion).
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -24,6 +24,14 @@ class BotonRefrescar;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+
+class QPushButton;
+
+// The page's floating primary button ("Nuevo residente"): the primary look, its icon in the
+// button's white text colour. Without a text it is a round icon button, and `nombreAccesible` is its
+// tooltip and accessible name.
+QPushButton *botonFlotantePrimario(const QString &texto, const QString &icono, const QString &nombre,
+                                   int ladoIcono = 20, const QString &nombreAccesible = {});
 
 struct OpcionesScaffold
 {

@@ -7,7 +7,6 @@
 #include "core/widgets/desplazable.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
-#include "providers/auth_providers.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -19,7 +18,7 @@
 namespace {
 
 constexpr int kAltoTile = 44;
-constexpr int kIcono = 21;
+constexpr int kIconoBarra = 21;
 constexpr qreal kOpacidadFondo = 0.09;
 
 } // namespace
@@ -77,15 +76,15 @@ void SidebarTile::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(6, medio - 10, 3, 20), 1.5, 1.5);
     }
     const QColor colorIcono = seleccionado_ ? acento_ : QColor::fromRgba(AppColors::muted);
-    p.drawPixmap(QPoint(18, medio - kIcono / 2),
-                 iconoPixmap(icono_, colorIcono, kIcono, devicePixelRatioF()));
+    p.drawPixmap(QPoint(18, medio - kIconoBarra / 2),
+                 iconoPixmap(icono_, colorIcono, kIconoBarra, devicePixelRatioF()));
 
     QFont fuente = font();
     fuente.setPixelSize(14);
     fuente.setWeight(seleccionado_ ? QFont::Bold : QFont::Medium);
     p.setFont(fuente);
     p.setPen(QColor::fromRgba(AppColors::darkPurple));
-    const QRect zona(18 + kIcono + 12, 0, width() - (18 + kIcono + 12) - 8, height());
+    const QRect zona(18 + kIconoBarra + 12, 0, width() - (18 + kIconoBarra + 12) - 8, height());
     p.drawText(zona, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(fuente).elidedText(text(), Qt::ElideRight, zona.width()));
     if (hasFocus())
@@ -112,8 +111,8 @@ AppSidebar::AppSidebar(std::optional<AppSection> actual, QWidget *parent)
     marco->addWidget(desplazable_);
 
     if (state::Container *contenedor = state::Container::current()) {
-        sesion_ = state::watch(this, *contenedor, authControllerProvider,
-                               [this](const AuthState &s) { construir(s.valueOr(std::nullopt)); });
+        sesion_ = seguirAcceso(this, *contenedor,
+                               [this](const std::optional<AccesoSecciones> &acceso) { construir(acceso); });
     } else {
         construir(std::nullopt);
     }
@@ -140,12 +139,12 @@ void AppSidebar::paintEvent(QPaintEvent *)
     p.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(AppColors::border));
 }
 
-void AppSidebar::construir(const std::optional<UserModel> &usuario)
+void AppSidebar::construir(const std::optional<AccesoSecciones> &acceso)
 {
     // A new session state with the same entries (the session settling while the page is shown)
     // leaves the tiles as they are: no widget is taken out under a reader of the page.
     QStringList entradas;
-    for (const AppSectionEntry &entrada : buildAppSections(usuario)) {
+    for (const AppSectionEntry &entrada : buildAppSections(acceso)) {
         if (entrada.visible)
             entradas << entrada.screen;
     }
@@ -167,7 +166,7 @@ void AppSidebar::construir(const std::optional<UserModel> &usuario)
     lista_->addWidget(divisor);
     lista_->addSpacing(6);
 
-    for (const AppSectionEntry &entrada : buildAppSections(usuario)) {
+    for (const AppSectionEntry &entrada : buildAppSections(acceso)) {
         if (!entrada.visible)
             continue;
         const bool seleccionado = actual_ == entrada.section;

@@ -50,7 +50,8 @@ public:
     static constexpr int kAncho = 236;
 
     // `actual`: the section of the page that holds the sidebar; none for the home and for pages
-    // that are not a section's own screen. The entries follow the signed-in user.
+    // that are not a section's own screen. The entries follow the signed-in user's access, as the
+    // program gives it (seguirAcceso in core/navigation/paginas.h).
     explicit AppSidebar(std::optional<AppSection> actual, QWidget *parent = nullptr);
 
     std::optional<AppSection> actual() const { return actual_; }
@@ -71,7 +72,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void construir(const std::optional<UserModel> &usuario);
+    void construir(const std::optional<AccesoSecciones> &acceso);
     void abrir(QWidget *pagina);
     void tocar(std::optional<AppSection> seccion, const QString &screen);
     void mostrarSeleccionado();

@@ -122,7 +122,16 @@ FilaPlegable::FilaPlegable(int anchoMinimo, int separacion, QWidget *parent)
 
 void FilaPlegable::agregar(QWidget *bloque)
 {
-    caja_->addWidget(bloque, 1, Qt::AlignTop);
+    // A box asks a block's height for the whole row's width even where the block stays narrower
+    // (its maximum width, one under the other), and then gives it the height of that wider and
+    // shorter block: a wrapped text inside would be cut. A holder as wide as the block may be lays
+    // the block out at its own width and answers the height for it.
+    auto *sosten = new QWidget;
+    sosten->setMaximumWidth(bloque->maximumWidth());
+    auto *fila = new QHBoxLayout(sosten);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->addWidget(bloque);
+    caja_->addWidget(sosten, 1, Qt::AlignTop);
     acomodar();
 }
 

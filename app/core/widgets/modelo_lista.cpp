@@ -95,7 +95,11 @@ QVariant ModeloListaBase::datoDe(const DatosTarjeta &t, int role)
     case Qt::DisplayRole:
         return t.titulo;
     case Qt::AccessibleTextRole: {
-        QStringList partes {t.titulo};
+        QStringList partes;
+        if (!t.encabezado.titulo.isEmpty())
+            partes << (t.encabezado.detalle.isEmpty() ? t.encabezado.titulo
+                                                      : t.encabezado.titulo + QStringLiteral(", ") + t.encabezado.detalle);
+        partes << t.titulo;
         if (!t.subtitulo.isEmpty())
             partes << t.subtitulo;
         for (const ChipTarjeta &chip : t.chips)
@@ -104,8 +108,17 @@ QVariant ModeloListaBase::datoDe(const DatosTarjeta &t, int role)
             partes << t.textoFinal;
         return partes.join(QStringLiteral(". "));
     }
-    case Qt::AccessibleDescriptionRole:
-        return t.accion.isEmpty() ? QVariant() : QVariant(t.nombreAccion + QStringLiteral(" (tecla Menú)"));
+    case Qt::AccessibleDescriptionRole: {
+        // The row's actions by name, reached with the Menu key.
+        QStringList nombres;
+        for (const AccionTarjeta &a : t.accionesExtra) {
+            if (a.habilitada)
+                nombres << a.nombre;
+        }
+        if (!t.accion.isEmpty())
+            nombres << t.nombreAccion;
+        return nombres.isEmpty() ? QVariant() : QVariant(nombres.join(QStringLiteral("; ")) + QStringLiteral(" (tecla Menú)"));
+    }
     case roles::RolAccion:
         return t.accion.isEmpty() ? QString() : t.nombreAccion;
     case roles::RolTarjeta:

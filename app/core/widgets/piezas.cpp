@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -45,6 +46,14 @@ QPushButton *boton(const QString &t, const QString &clase, const QString &icono,
         b->setIcon(QIcon(iconoPixmap(icono, color, 18)));
     }
     return b;
+}
+
+QFrame *divisor()
+{
+    auto *linea = new QFrame;
+    linea->setFrameShape(QFrame::HLine);
+    linea->setProperty("divider", true);
+    return linea;
 }
 
 QLabel *icono(const QString &nombre, const QColor &color, int lado)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QDialog;
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -24,6 +25,9 @@ QColor conAlfa(QRgb color, double opacidad);
 // A push button of the theme's class ("primary", "outlined", "text") with an optional icon.
 QPushButton *boton(const QString &texto, const QString &clase, const QString &icono = {},
                    const char *nombre = nullptr);
+
+// A thin horizontal rule between two parts of a page (the theme's "divider").
+QFrame *divisor();
 
 // A line icon as a label, `lado` pixels square.
 QLabel *icono(const QString &nombre, const QColor &color, int lado);

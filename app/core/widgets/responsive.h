@@ -6,9 +6,13 @@
 class QWidget;
 
 inline constexpr int kAnchoVentanaAmplia = 900;
+// Below this height a page folds its headers into their compact form (an 800 x 600 window).
+inline constexpr int kAltoVentanaBaja = 700;
 
 // The width of the window that shows `widget`; 0 without a widget.
 int anchoDeVentana(const QWidget *widget);
+// The height of the window that shows `widget`; 0 without a widget.
+int altoDeVentana(const QWidget *widget);
 
 // Sign-in frame and splash: the window is at least 900 logical pixels wide.
 inline bool esEscritorio(const QWidget *widget)
@@ -20,4 +24,12 @@ inline bool esEscritorio(const QWidget *widget)
 inline bool esAncho(const QWidget *widget)
 {
     return anchoDeVentana(widget) > kAnchoVentanaAmplia;
+}
+
+// A short window (less than 700 high): headers take their compact form so that the content keeps
+// most of the height.
+inline bool esBaja(const QWidget *widget)
+{
+    const int alto = altoDeVentana(widget);
+    return alto > 0 && alto < kAltoVentanaBaja;
 }

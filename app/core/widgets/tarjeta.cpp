@@ -1,6 +1,7 @@
 #include "core/widgets/tarjeta.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/tinte.h"
 #include "core/widgets/iconos.h"
 
 #include <QAbstractItemView>
@@ -8,12 +9,9 @@
 #include <QCursor>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QTextLayout>
 
 #include <algorithm>
-#include <list>
-#include <unordered_map>
 
 namespace {
 
@@ -30,8 +28,15 @@ constexpr int kAltoChip = 22;
 constexpr int kEntreChips = 6;
 constexpr int kRellenoChip = 8;
 constexpr int kIconoChip = 14;
+// A further action with a text: its inner margin, its icon, and the gap between two of them.
+constexpr int kRellenoBoton = 14;
+constexpr int kIconoBoton = 18;
+constexpr int kEntreBotones = 8;
+// A group heading above a row: its height (room above included) and its icon.
+constexpr int kAltoGrupo = 46;
+constexpr int kIconoGrupo = 22;
 
-QColor color(QRgb rgb, qreal alfa = 1.0)
+QColor colorTarjeta(QRgb rgb, qreal alfa = 1.0)
 {
     QColor c = QColor::fromRgba(rgb);
     c.setAlphaF(alfa);
@@ -52,30 +57,15 @@ struct Fuentes
     QFont subtituloDestacado;
     QFont chip;
     QFont avatar;
-    // Their measures, taken once.
-    int pasoTitulo = 0;
-    int altoTitulo = 0;
-    int pasoSubtitulo = 0;
-    int pasoDestacado = 0;
-    int pasoCodigo = 0;
-    int altoCodigo = 0;
-    // Changes with the application's font: layouts made with other fonts are stale.
-    quint32 generacion = 0;
+    QFont boton;
+    QFont encabezado;
+    QFont detalleEncabezado;
 };
 
-// The fonts of a look, made again only when the application's font changes.
-const Fuentes &fuentes(DelegadoTarjeta::Estilo estilo)
+Fuentes fuentes(DelegadoTarjeta::Estilo estilo)
 {
-    static Fuentes hechas[2];
-    static QFont bases[2];
-    static quint32 generaciones = 0;
-    const int i = estilo == DelegadoTarjeta::Estilo::tarjeta ? 0 : 1;
     const QFont base = QApplication::font();
-    Fuentes &f = hechas[i];
-    if (f.generacion != 0 && bases[i] == base && bases[i].resolveMask() == base.resolveMask())
-        return f;
-    bases[i] = base;
-    f = Fuentes {base, base, base, base, base, base};
+    Fuentes f {base, base, base, base};
     if (estilo == DelegadoTarjeta::Estilo::tarjeta) {
         f.titulo.setPixelSize(15);
         f.subtitulo.setPixelSize(13);
@@ -88,124 +78,24 @@ const Fuentes &fuentes(DelegadoTarjeta::Estilo estilo)
     f.chip.setBold(true);
     f.avatar.setPixelSize(15);
     f.avatar.setBold(true);
-    f.pasoTitulo = QFontMetrics(f.titulo).lineSpacing();
-    f.altoTitulo = QFontMetrics(f.titulo).height();
-    f.pasoSubtitulo = QFontMetrics(f.subtitulo).lineSpacing();
-    f.pasoDestacado = QFontMetrics(f.subtituloDestacado).lineSpacing();
-    f.pasoCodigo = QFontMetrics(f.codigo).lineSpacing();
-    f.altoCodigo = QFontMetrics(f.codigo).height();
-    f.generacion = ++generaciones;
+    f.boton = base;
+    f.boton.setPixelSize(13);
+    f.boton.setWeight(QFont::DemiBold);
+    f.encabezado = base;
+    f.encabezado.setPixelSize(20);
+    f.encabezado.setBold(true);
+    f.detalleEncabezado = base;
+    f.detalleEncabezado.setPixelSize(14);
     return f;
-}
-
-// One line of text, kept shaped: laid out as QPainter::drawText lays out a single line of plain
-// text aligned left, so that drawing it (trazar) gives the same pixels without shaping it again.
-// Without a layout (a text with tabs or breaks) the line is drawn with drawText.
-struct Linea
-{
-    QString texto;
-    std::shared_ptr<const QTextLayout> trazo;
-
-    qreal ancho() const { return trazo->lineAt(0).naturalTextWidth(); }
-};
-
-Linea linea(const QString &texto, const QFont &fuente)
-{
-    Linea l {texto, {}};
-    if (texto.isEmpty())
-        return l;
-    for (const QChar c : texto) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c.unicode() == 0x9c
-            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return l;
-    }
-    auto trazo = std::make_shared<QTextLayout>(texto, fuente);
-    QTextOption opcion;
-    opcion.setTextDirection(Qt::LeftToRight);
-    opcion.setAlignment(Qt::AlignLeft);
-    trazo->setTextOption(opcion);
-    trazo->setCacheEnabled(true);
-    trazo->beginLayout();
-    QTextLine unica = trazo->createLine();
-    if (unica.isValid()) {
-        unica.setLineWidth(0x01000000);
-        unica.setPosition(QPointF(0, 0));
-    }
-    const bool otra = trazo->createLine().isValid();
-    trazo->endLayout();
-    if (unica.isValid() && !otra)
-        l.trazo = std::move(trazo);
-    return l;
-}
-
-// A text whose layout is also its measure: it has no breaks, tabs nor repeated or outer spaces.
-bool simple(const QString &texto)
-{
-    if (texto.isEmpty() || texto.front().isSpace() || texto.back().isSpace())
-        return false;
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto.at(i);
-        if (c.isSpace() && (c != QLatin1Char(' ') || texto.at(i + 1) == QLatin1Char(' ')))
-            return false;
-    }
-    return true;
-}
-
-// The application's default resolution, which fonts without a paint device are measured at.
-bool resolucionPorDefecto(const QPaintDevice *dispositivo)
-{
-    if (!dispositivo)
-        return false;
-    const QScreen *pantalla = QGuiApplication::primaryScreen();
-    return pantalla && dispositivo->logicalDpiX() == qRound(pantalla->logicalDotsPerInchX())
-            && dispositivo->logicalDpiY() == qRound(pantalla->logicalDotsPerInchY());
-}
-
-// Draws `l` in `rect` as p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-// l.texto) does, from its kept layout when the painter draws with that layout's font.
-void trazar(QPainter *p, const QRect &rect, const Linea &l)
-{
-    if (!l.trazo || p->layoutDirection() != Qt::LeftToRight || p->pen().style() == Qt::NoPen
-        || !(p->font() == l.trazo->font()) || !resolucionPorDefecto(p->device())) {
-        p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.texto);
-        return;
-    }
-    const QRectF r(rect);
-    const QTextLine unica = l.trazo->lineAt(0);
-    const qreal alto = unica.height();
-    qreal arriba = (r.height() - alto) / 2;
-    if (p->transform().type() <= QTransform::TxScale) {
-        const qreal escala = p->transform().m22();
-        if (escala != 0)
-            arriba = -qRound(-arriba * escala) / escala;
-    }
-    const QRectF caja(r.x(), r.y() + arriba, unica.naturalTextWidth(), alto);
-    const bool recortar = !r.contains(caja);
-    if (recortar) {
-        p->save();
-        p->setClipRect(r, Qt::IntersectClip);
-    }
-    unica.draw(p, QPointF(r.x(), r.y() + arriba));
-    if (recortar)
-        p->restore();
 }
 
 // The text broken into the lines of `ancho`; at most `maximo` lines (0: all), the last one cut
 // with an ellipsis when more would follow.
-QList<Linea> lineas(const QString &texto, const QFont &fuente, int ancho, int maximo)
+QStringList lineas(const QString &texto, const QFont &fuente, int ancho, int maximo)
 {
-    QList<Linea> resultado;
+    QStringList resultado;
     if (texto.isEmpty() || ancho <= 0)
         return resultado;
-    // The common case: a line that fits, with room to spare (no rounding can wrap it). Its layout
-    // for drawing is its measure.
-    if (simple(texto)) {
-        Linea l = linea(texto, fuente);
-        if (l.trazo && l.ancho() <= ancho - 1) {
-            resultado << std::move(l);
-            return resultado;
-        }
-    }
     const QFontMetrics medidas(fuente);
     if (texto.contains(QLatin1Char('\n'))) {
         // Each paragraph wraps on its own; the limit counts all lines.
@@ -223,19 +113,26 @@ QList<Linea> lineas(const QString &texto, const QFont &fuente, int ancho, int ma
     layout.setTextOption(opcion);
     layout.beginLayout();
     for (;;) {
-        QTextLine renglon = layout.createLine();
-        if (!renglon.isValid())
+        QTextLine linea = layout.createLine();
+        if (!linea.isValid())
             break;
-        renglon.setLineWidth(ancho);
+        linea.setLineWidth(ancho);
         if (maximo > 0 && resultado.size() == maximo - 1) {
-            resultado << linea(medidas.elidedText(texto.mid(renglon.textStart()).simplified(), Qt::ElideRight, ancho),
-                               fuente);
+            resultado << medidas.elidedText(texto.mid(linea.textStart()).simplified(), Qt::ElideRight, ancho);
             break;
         }
-        resultado << linea(texto.mid(renglon.textStart(), renglon.textLength()).trimmed(), fuente);
+        resultado << texto.mid(linea.textStart(), linea.textLength()).trimmed();
     }
     layout.endLayout();
     return resultado;
+}
+
+int anchoAccion(const AccionTarjeta &a, const QFont &fuente)
+{
+    if (a.texto.isEmpty())
+        return kAccion;
+    // A little room over the text's advance: the painter's metrics may round it up.
+    return 2 * kRellenoBoton + (a.icono.isEmpty() ? 0 : kIconoBoton + 6) + QFontMetrics(fuente).horizontalAdvance(a.texto) + 4;
 }
 
 // Where each part of a card goes, in a rectangle of `ancho` starting at (0, 0).
@@ -250,25 +147,22 @@ struct Disposicion
     QRect subtitulo;
     QRect accion;
     QList<QRect> extras;
+    QRect encabezado;
     // Each chip's place and its text (cut with an ellipsis when wider than the row).
     QList<QRect> chips;
-    QList<Linea> textosChips;
-    QList<Linea> lineasTitulo;
-    QList<Linea> lineasSubtitulo;
-    Linea textoCodigo;
-    // The final text as it fits its place (cut on the left when it does not).
-    Linea textoFinal;
+    QStringList textosChips;
+    QStringList lineasTitulo;
+    QStringList lineasSubtitulo;
     int alto = 0;
 };
 
-Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int ancho)
+Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int ancho, const Fuentes &f)
 {
     const bool esTarjeta = estilo == DelegadoTarjeta::Estilo::tarjeta;
     const QMargins relleno = esTarjeta ? QMargins(14, 12, 10, 12) : QMargins(16, 8, 16, 8);
     const int espacio = esTarjeta ? 12 : 16;
     const bool insignia = (esTarjeta && t.tinte.isValid()) || (t.insigniaIcono && t.colorIcono.isValid());
     const int ladoIcono = insignia ? kInsignia : kIcono;
-    const Fuentes &f = fuentes(estilo);
 
     Disposicion d;
     int x = relleno.left();
@@ -293,56 +187,81 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     }
     if (!t.textoFinal.isEmpty()) {
         const QFontMetrics medidas(f.codigo);
-        Linea final = simple(t.textoFinal) ? linea(t.textoFinal, f.codigo) : Linea {t.textoFinal, {}};
         const int anchoFinal = qMin(medidas.horizontalAdvance(t.textoFinal) + 2, qMax(1, (derecha - x) / 2));
-        d.final = QRect(derecha - anchoFinal, 0, anchoFinal, f.altoCodigo);
+        d.final = QRect(derecha - anchoFinal, 0, anchoFinal, medidas.height());
         derecha -= anchoFinal + espacio;
-        // Whole when it fits with room to spare; otherwise cut as it always was.
-        if (final.trazo && final.ancho() <= anchoFinal - 1)
-            d.textoFinal = std::move(final);
-        else
-            d.textoFinal = linea(medidas.elidedText(t.textoFinal, Qt::ElideLeft, anchoFinal), f.codigo);
     }
-    for (qsizetype i = t.accionesExtra.size() - 1; i >= 0; --i) {
-        d.extras.prepend(QRect(derecha - kAccion, 0, kAccion, kAccion));
-        derecha -= kAccion + (i == 0 ? espacio / 2 : 2);
+    // The further actions: beside the texts, or (narrower than the row asks) on lines of their own
+    // under them, each line at the right end.
+    const bool debajo = !t.accionesExtra.isEmpty() && t.anchoAccionesEnLinea > 0 && ancho < t.anchoAccionesEnLinea;
+    int altoExtras = 0;
+    if (!debajo) {
+        for (qsizetype i = t.accionesExtra.size() - 1; i >= 0; --i) {
+            const AccionTarjeta &a = t.accionesExtra.at(i);
+            const int anchoA = anchoAccion(a, f.boton);
+            d.extras.prepend(QRect(derecha - anchoA, 0, anchoA, kAccion));
+            const bool conTexto = !a.texto.isEmpty() || (i > 0 && !t.accionesExtra.at(i - 1).texto.isEmpty());
+            derecha -= anchoA + (i == 0 ? (a.texto.isEmpty() ? espacio / 2 : espacio) : conTexto ? kEntreBotones : 2);
+        }
+    } else {
+        const int disponible = qMax(1, ancho - relleno.left() - relleno.right());
+        QList<QList<int>> renglones(1);
+        int ocupado = 0;
+        for (const AccionTarjeta &a : t.accionesExtra) {
+            const int anchoA = qMin(disponible, anchoAccion(a, f.boton));
+            if (!renglones.last().isEmpty() && ocupado + kEntreBotones + anchoA > disponible) {
+                renglones.append(QList<int> {});
+                ocupado = 0;
+            }
+            ocupado += (renglones.last().isEmpty() ? 0 : kEntreBotones) + anchoA;
+            renglones.last().append(anchoA);
+        }
+        int y = 0;
+        for (const QList<int> &renglon : renglones) {
+            int total = 0;
+            for (int a : renglon)
+                total += a;
+            total += kEntreBotones * int(renglon.size() - 1);
+            int bx = ancho - relleno.right() - total;
+            for (int a : renglon) {
+                d.extras << QRect(bx, y, a, kAccion);
+                bx += a + kEntreBotones;
+            }
+            y += kAccion + kEntreBotones;
+        }
+        altoExtras = y - kEntreBotones;
     }
     const int anchoTexto = qMax(1, derecha - x);
     d.lineasTitulo = lineas(t.titulo, f.titulo, anchoTexto, 0);
     const QFont &fuenteSubtitulo = t.colorSubtitulo.isValid() ? f.subtituloDestacado : f.subtitulo;
     d.lineasSubtitulo = lineas(t.subtitulo, fuenteSubtitulo, anchoTexto, t.lineasSubtitulo);
-    const int altoTitulo = int(qMax<qsizetype>(1, d.lineasTitulo.size())) * f.pasoTitulo;
-    const int altoSubtitulo
-            = int(d.lineasSubtitulo.size()) * (t.colorSubtitulo.isValid() ? f.pasoDestacado : f.pasoSubtitulo);
+    const int altoTitulo = int(qMax<qsizetype>(1, d.lineasTitulo.size())) * QFontMetrics(f.titulo).lineSpacing();
+    const int altoSubtitulo = int(d.lineasSubtitulo.size()) * QFontMetrics(fuenteSubtitulo).lineSpacing();
     // The chips, left to right, on as many lines as they need.
     const QFontMetrics medidasChip(f.chip);
     int cx = 0;
     int cy = 0;
     for (const ChipTarjeta &chip : t.chips) {
         const int extra = 2 * kRellenoChip + (chip.icono.isEmpty() ? 0 : kIconoChip + 4);
-        const int cabe = qMax(1, anchoTexto - extra);
-        Linea texto = simple(chip.texto) ? linea(chip.texto, f.chip) : Linea {};
-        // A layout's width is not rounded as the font's measure is: the chip is as wide as it always was.
-        if (!texto.trazo || texto.ancho() > cabe - 1)
-            texto = linea(medidasChip.elidedText(chip.texto, Qt::ElideRight, cabe), f.chip);
-        const int anchoChip = qMin(anchoTexto, extra + medidasChip.horizontalAdvance(texto.texto));
+        const QString texto = medidasChip.elidedText(chip.texto, Qt::ElideRight, qMax(1, anchoTexto - extra));
+        const int anchoChip = qMin(anchoTexto, extra + medidasChip.horizontalAdvance(texto));
         if (cx > 0 && cx + anchoChip > anchoTexto) {
             cx = 0;
             cy += kAltoChip + kEntreChips;
         }
         d.chips << QRect(cx, cy, anchoChip, kAltoChip);
-        d.textosChips << std::move(texto);
+        d.textosChips << texto;
         cx += anchoChip + kEntreChips;
     }
     const int altoChips = d.chips.isEmpty() ? 0 : cy + kAltoChip;
     const int altoTextos = altoTitulo + (altoSubtitulo > 0 ? kEntreTextos + altoSubtitulo : 0)
             + (altoChips > 0 ? 6 + altoChips : 0);
-    const int altoCodigo = t.codigo.isEmpty() ? 0 : f.altoCodigo;
+    const int altoCodigo = t.codigo.isEmpty() ? 0 : QFontMetrics(f.codigo).height();
     const int contenido = std::max(
             {altoTextos, altoCodigo, d.icono.height(), d.chevron.height(), d.accion.height(),
-             d.final.height(), t.accionesExtra.isEmpty() ? 0 : kAccion, f.altoTitulo});
+             d.final.height(), t.accionesExtra.isEmpty() || debajo ? 0 : kAccion, QFontMetrics(f.titulo).height()});
 
-    d.fondo = QRect(0, 0, ancho, relleno.top() + contenido + relleno.bottom());
+    d.fondo = QRect(0, 0, ancho, relleno.top() + contenido + (debajo ? kEntreBotones + altoExtras : 0) + relleno.bottom());
     const int arriba = relleno.top();
     const int textosArriba = arriba + (contenido - altoTextos) / 2;
     d.titulo = QRect(x, textosArriba, anchoTexto, altoTitulo);
@@ -350,30 +269,122 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     const int chipsArriba = textosArriba + altoTextos - altoChips;
     for (QRect &r : d.chips)
         r.translate(x, chipsArriba);
-    if (!d.codigo.isNull()) {
-        d.codigo = QRect(d.codigo.x(), textosArriba, kAnchoCodigo, f.altoCodigo);
-        d.textoCodigo = linea(t.codigo, f.codigo);
-    }
+    if (!d.codigo.isNull())
+        d.codigo = QRect(d.codigo.x(), textosArriba, kAnchoCodigo, QFontMetrics(f.codigo).height());
     d.icono.moveTop(arriba + (contenido - d.icono.height()) / 2);
     d.chevron.moveTop(arriba + (contenido - d.chevron.height()) / 2);
     d.final.moveTop(arriba + (contenido - d.final.height()) / 2);
     d.accion.moveTop(arriba + (contenido - d.accion.height()) / 2);
-    for (QRect &r : d.extras)
-        r.moveTop(arriba + (contenido - kAccion) / 2);
+    for (QRect &r : d.extras) {
+        if (debajo)
+            r.translate(0, arriba + contenido + kEntreBotones);
+        else
+            r.moveTop(arriba + (contenido - kAccion) / 2);
+    }
     d.alto = d.fondo.height() + (esTarjeta ? kSeparacionTarjetas : 0);
+    if (!t.encabezado.titulo.isEmpty()) {
+        // The heading stands above the card: everything else moves down under it.
+        const QPoint bajar(0, kAltoGrupo);
+        for (QRect *r : {&d.fondo, &d.codigo, &d.icono, &d.chevron, &d.final, &d.titulo, &d.subtitulo, &d.accion}) {
+            if (!r->isNull())
+                r->translate(bajar);
+        }
+        for (QRect &r : d.extras)
+            r.translate(bajar);
+        for (QRect &r : d.chips)
+            r.translate(bajar);
+        d.encabezado = QRect(0, 0, ancho, kAltoGrupo);
+        d.alto += kAltoGrupo;
+    }
     return d;
 }
 
-void textos(QPainter *p, const QRect &rect, const QList<Linea> &lineas, const QFont &fuente, int paso,
-            const QColor &color)
+void textos(QPainter *p, const QRect &rect, const QStringList &lineas, const QFont &fuente, const QColor &color)
 {
     p->setFont(fuente);
     p->setPen(color);
-    QRect renglon(rect.x(), rect.y(), rect.width(), paso);
-    for (const Linea &l : lineas) {
-        // Plain text: neither drawText nor a layout reads markup.
-        trazar(p, renglon, l);
-        renglon.translate(0, paso);
+    const int paso = QFontMetrics(fuente).lineSpacing();
+    QRect linea(rect.x(), rect.y(), rect.width(), paso);
+    for (const QString &texto : lineas) {
+        // Plain text: drawText never reads markup.
+        p->drawText(linea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texto);
+        linea.translate(0, paso);
+    }
+}
+
+// A further action: an icon, or a button with its text (filled, outlined or bare, in its tone).
+void pintarAccion(QPainter *p, const QRect &r, const AccionTarjeta &a, const QFont &fuente, qreal escala)
+{
+    p->save();
+    if (!a.habilitada)
+        p->setOpacity(0.4);
+    const QColor gris = colorTarjeta(AppColors::muted);
+    if (a.texto.isEmpty()) {
+        const QRect icono(r.center() - QPoint(kIcono / 2 - 1, kIcono / 2 - 1), QSize(kIcono, kIcono));
+        p->drawPixmap(icono, iconoPixmap(a.icono, a.tono ? AppTheme::tone(*a.tono) : gris, kIcono, escala));
+        p->restore();
+        return;
+    }
+    const QColor tono = a.tono ? AppTheme::tone(*a.tono) : colorTarjeta(AppColors::purple);
+    const QRectF caja = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radio = caja.height() / 2;
+    QColor letra;
+    switch (a.forma) {
+    case AccionTarjeta::Forma::lleno:
+        p->setPen(Qt::NoPen);
+        p->setBrush(tono);
+        p->drawRoundedRect(caja, radio, radio);
+        letra = Qt::white;
+        break;
+    case AccionTarjeta::Forma::contorno:
+        p->setPen(QPen(a.tono ? tono : colorTarjeta(AppColors::border), 1));
+        p->setBrush(colorTarjeta(AppColors::white));
+        p->drawRoundedRect(caja, radio, radio);
+        letra = a.tono ? AppTheme::legible(tono) : colorTarjeta(AppColors::darkPurple);
+        break;
+    case AccionTarjeta::Forma::texto:
+        letra = AppTheme::legible(tono);
+        break;
+    }
+    QRect dentro = r.adjusted(kRellenoBoton, 0, -kRellenoBoton, 0);
+    if (!a.icono.isEmpty()) {
+        const QRect icono(dentro.x(), r.y() + (r.height() - kIconoBoton) / 2, kIconoBoton, kIconoBoton);
+        p->drawPixmap(icono, iconoPixmap(a.icono, letra, kIconoBoton, escala));
+        dentro.setLeft(icono.right() + 7);
+    }
+    p->setFont(fuente);
+    p->setPen(letra);
+    p->drawText(dentro, Qt::AlignCenter | Qt::TextSingleLine,
+                QFontMetrics(fuente).elidedText(a.texto, Qt::ElideRight, dentro.width()));
+    p->restore();
+}
+
+// A group heading: the icon, the title in large bold type and the grey detail, on the heading's
+// lower part (the room above parts it from the group before).
+void pintarEncabezado(QPainter *p, const QRect &r, const EncabezadoGrupo &e, const Fuentes &f, bool esTarjeta,
+                      qreal escala)
+{
+    const int alto = QFontMetrics(f.encabezado).height();
+    const QRect linea(r.x() + (esTarjeta ? 2 : 16), r.bottom() - alto - 6, r.width() - (esTarjeta ? 4 : 32), alto);
+    int x = linea.x();
+    if (!e.icono.isEmpty()) {
+        const QColor c = e.colorIcono.isValid() ? e.colorIcono : colorTarjeta(AppColors::purple);
+        p->drawPixmap(QRect(x, linea.y() + (alto - kIconoGrupo) / 2, kIconoGrupo, kIconoGrupo),
+                      iconoPixmap(e.icono, c, kIconoGrupo, escala));
+        x += kIconoGrupo + 8;
+    }
+    const QFontMetrics medidas(f.encabezado);
+    const QString titulo = medidas.elidedText(e.titulo, Qt::ElideRight, qMax(1, linea.right() - x));
+    p->setFont(f.encabezado);
+    p->setPen(colorTarjeta(AppColors::darkPurple));
+    p->drawText(QRect(x, linea.y(), linea.right() - x, alto), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                titulo);
+    x += medidas.horizontalAdvance(titulo) + 10;
+    if (!e.detalle.isEmpty() && x < linea.right()) {
+        p->setFont(f.detalleEncabezado);
+        p->setPen(colorTarjeta(AppColors::muted));
+        p->drawText(QRect(x, linea.y(), linea.right() - x, alto), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    QFontMetrics(f.detalleEncabezado).elidedText(e.detalle, Qt::ElideRight, linea.right() - x));
     }
 }
 
@@ -387,23 +398,95 @@ DatosTarjeta tarjetaDe(const QModelIndex &index)
     return t;
 }
 
-int anchoDe(const QStyleOptionViewItem &option)
+int anchoDeTarjeta(const QStyleOptionViewItem &option)
 {
     if (const auto *vista = qobject_cast<const QAbstractItemView *>(option.widget))
         return vista->viewport()->width();
     return option.rect.width();
 }
 
-// Paints the card `t` laid out as `d` in `rect`.
-void dibujar(QPainter *p, const QRect &rect, const DatosTarjeta &t, const Disposicion &d, DelegadoTarjeta::Estilo estilo,
-             QStyle::State estado, qreal escala)
+} // namespace
+
+DelegadoTarjeta::DelegadoTarjeta(Estilo estilo, QObject *parent) : QStyledItemDelegate(parent), estilo_(estilo)
+{ }
+
+void DelegadoTarjeta::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const Fuentes &f = fuentes(estilo);
-    const bool esTarjeta = estilo == DelegadoTarjeta::Estilo::tarjeta;
+    QStyle::State estado = option.state;
+    const auto *vista = qobject_cast<const QAbstractItemView *>(option.widget);
+    if (vista && !vista->hasFocus())
+        estado &= ~QStyle::State_HasFocus;
+    const qreal escala = option.widget ? option.widget->devicePixelRatioF() : 1.0;
+    const DatosTarjeta tarjeta = tarjetaDe(index);
+    estado &= ~QStyle::State_On;
+    if (vista && (estado & QStyle::State_MouseOver) && !tarjeta.accion.isEmpty()
+        && rectAccion(tarjeta, estilo_, option.rect).contains(vista->viewport()->mapFromGlobal(QCursor::pos())))
+        estado |= QStyle::State_On;
+    pintar(painter, option.rect, tarjeta, estilo_, estado, escala);
+    if (estilo_ == Estilo::fila && index.row() > 0 && tarjeta.encabezado.titulo.isEmpty()) {
+        painter->save();
+        painter->setPen(colorTarjeta(AppColors::border));
+        painter->drawLine(option.rect.topLeft(), option.rect.topRight());
+        painter->restore();
+    }
+}
+
+QSize DelegadoTarjeta::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int ancho = anchoDeTarjeta(option);
+    return QSize(ancho, alto(tarjetaDe(index), estilo_, ancho));
+}
+
+QRect DelegadoTarjeta::rectAccion(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect)
+{
+    if (tarjeta.accion.isEmpty())
+        return {};
+    return disponer(tarjeta, estilo, rect.width(), fuentes(estilo)).accion.translated(rect.topLeft());
+}
+
+QList<QRect> DelegadoTarjeta::rectsAccionesExtra(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect)
+{
+    QList<QRect> out;
+    if (tarjeta.accionesExtra.isEmpty())
+        return out;
+    for (const QRect &r : disponer(tarjeta, estilo, rect.width(), fuentes(estilo)).extras)
+        out << r.translated(rect.topLeft());
+    return out;
+}
+
+QRect DelegadoTarjeta::rectEncabezado(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect)
+{
+    if (tarjeta.encabezado.titulo.isEmpty())
+        return {};
+    return disponer(tarjeta, estilo, rect.width(), fuentes(estilo)).encabezado.translated(rect.topLeft());
+}
+
+QString DatosTarjeta::iniciales(const QString &nombre)
+{
+    const QStringList palabras = nombre.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (palabras.isEmpty())
+        return QStringLiteral("?");
+    QString r = palabras.first().left(1);
+    if (palabras.size() > 1)
+        r += palabras.last().left(1);
+    return r.toUpper();
+}
+
+int DelegadoTarjeta::alto(const DatosTarjeta &tarjeta, Estilo estilo, int ancho)
+{
+    return disponer(tarjeta, estilo, ancho, fuentes(estilo)).alto;
+}
+
+void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta &t, Estilo estilo, QStyle::State estado,
+                             qreal escala)
+{
+    const Fuentes f = fuentes(estilo);
+    Disposicion d = disponer(t, estilo, rect.width(), f);
+    const bool esTarjeta = estilo == Estilo::tarjeta;
     const bool encima = estado & QStyle::State_MouseOver;
     const bool elegida = estado & (QStyle::State_Selected | QStyle::State_Sunken);
     const bool foco = estado & QStyle::State_HasFocus;
-    const QColor morado = color(AppColors::purple);
+    const QColor morado = colorTarjeta(AppColors::purple);
 
     p->save();
     p->translate(rect.topLeft());
@@ -413,10 +496,13 @@ void dibujar(QPainter *p, const QRect &rect, const DatosTarjeta &t, const Dispos
     if (esTarjeta) {
         const QRectF caja = QRectF(d.fondo).adjusted(0.5, 0.5, -0.5, -0.5);
         const QColor tinte = t.tinte.isValid() ? t.tinte : morado;
-        const QColor fondo = t.tinte.isValid() ? conAlfa(tinte, elegida ? 0.16 : encima ? 0.12 : 0.08)
+        const QColor fondo = t.tinte.isValid() ? conAlfa(tinte,
+                                                         elegida          ? 0.16
+                                                                 : encima ? 0.12
+                                                                          : 0.08)
                                                : (elegida || encima ? conAlfa(morado, elegida ? 0.10 : 0.05)
-                                                                    : color(AppColors::white));
-        p->setPen(QPen(t.tinte.isValid() ? conAlfa(tinte, 0.55) : color(AppColors::border), 1));
+                                                                    : colorTarjeta(AppColors::white));
+        p->setPen(QPen(t.tinte.isValid() ? conAlfa(tinte, 0.55) : colorTarjeta(AppColors::border), 1));
         p->setBrush(fondo);
         p->drawRoundedRect(caja, kRadio, kRadio);
         if (foco) {
@@ -434,10 +520,10 @@ void dibujar(QPainter *p, const QRect &rect, const DatosTarjeta &t, const Dispos
         }
     }
 
-    const QColor oscuro = color(AppColors::darkPurple);
-    const QColor gris = color(AppColors::muted);
+    const QColor oscuro = colorTarjeta(AppColors::darkPurple);
+    const QColor gris = colorTarjeta(AppColors::muted);
     if (!d.codigo.isNull())
-        textos(p, d.codigo, {d.textoCodigo}, f.codigo, f.pasoCodigo, oscuro);
+        textos(p, d.codigo, {t.codigo}, f.codigo, oscuro);
     if (!t.avatar.isEmpty()) {
         const QColor tinte = t.colorAvatar.isValid() ? t.colorAvatar : morado;
         p->setPen(Qt::NoPen);
@@ -463,18 +549,23 @@ void dibujar(QPainter *p, const QRect &rect, const DatosTarjeta &t, const Dispos
             p->drawPixmap(d.icono, iconoPixmap(t.icono, t.colorIcono.isValid() ? t.colorIcono : gris, kIcono, escala));
         }
     }
-    textos(p, d.titulo, d.lineasTitulo, f.titulo, f.pasoTitulo, oscuro);
+    textos(p, d.titulo, d.lineasTitulo, f.titulo, oscuro);
     if (!d.final.isNull())
-        textos(p, d.final, {d.textoFinal}, f.codigo, f.pasoCodigo, oscuro);
+        textos(p, d.final, {QFontMetrics(f.codigo).elidedText(t.textoFinal, Qt::ElideLeft, d.final.width())},
+               f.codigo, oscuro);
     if (t.colorSubtitulo.isValid())
-        textos(p, d.subtitulo, d.lineasSubtitulo, f.subtituloDestacado, f.pasoDestacado, t.colorSubtitulo);
+        textos(p, d.subtitulo, d.lineasSubtitulo, f.subtituloDestacado, t.colorSubtitulo);
     else
-        textos(p, d.subtitulo, d.lineasSubtitulo, f.subtitulo, f.pasoSubtitulo, gris);
+        textos(p, d.subtitulo, d.lineasSubtitulo, f.subtitulo, gris);
     for (int i = 0; i < d.chips.size(); ++i) {
         const ChipTarjeta &chip = t.chips.at(i);
         const QRect &r = d.chips.at(i);
         const QColor tono = chip.tono ? AppTheme::tone(*chip.tono) : gris;
-        const QColor letra = !chip.tono ? oscuro : *chip.tono == Tone::Error ? color(AppColors::errorText) : tono.darker(150);
+        // A toned chip's letters are its tone, darkened as little as needed to read on its tinted ground
+        // (judged on a slightly stronger tint, so that the ground's rounding to 8 bits cannot undo it).
+        const QColor letra = !chip.tono                 ? oscuro
+                : *chip.tono == Tone::Error ? colorTarjeta(AppColors::errorText)
+                                            : AppTheme::legible(tono.darker(150), tinte(tono, 0.18));
         p->setPen(Qt::NoPen);
         p->setBrush(conAlfa(tono, chip.tono ? 0.14 : 0.10));
         p->drawRoundedRect(QRectF(r), kAltoChip / 2.0, kAltoChip / 2.0);
@@ -486,12 +577,12 @@ void dibujar(QPainter *p, const QRect &rect, const DatosTarjeta &t, const Dispos
         }
         p->setFont(f.chip);
         p->setPen(letra);
-        trazar(p, texto, d.textosChips.at(i));
+        p->drawText(texto, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.textosChips.at(i));
     }
-    for (qsizetype i = 0; i < d.extras.size(); ++i) {
-        const QRect icono(d.extras[i].center() - QPoint(kIcono / 2 - 1, kIcono / 2 - 1), QSize(kIcono, kIcono));
-        p->drawPixmap(icono, iconoPixmap(t.accionesExtra[i].icono, gris, kIcono, escala));
-    }
+    for (qsizetype i = 0; i < d.extras.size(); ++i)
+        pintarAccion(p, d.extras.at(i), t.accionesExtra.at(i), f.boton, escala);
+    if (!d.encabezado.isNull())
+        pintarEncabezado(p, d.encabezado, t.encabezado, f, esTarjeta, escala);
     if (!t.accion.isEmpty()) {
         // State_On: the pointer is on the action itself (see paint()).
         if (estado & QStyle::State_On) {
@@ -507,154 +598,4 @@ void dibujar(QPainter *p, const QRect &rect, const DatosTarjeta &t, const Dispos
         p->drawPixmap(d.chevron, iconoPixmap(t.iconoFinal, t.colorIconoFinal.isValid() ? t.colorIconoFinal : gris,
                                              kChevron, escala));
     p->restore();
-}
-
-} // namespace
-
-namespace {
-
-// The layouts of the rows a delegate has measured or painted, by card, at the width of its list (a
-// few widths at most: a resize lays every row out again). A row whose card changed is looked up by
-// its new card, so a kept layout never shows an old text; a change of the application's font drops
-// them all. Bounded: a list longer than the bound is laid out again as it scrolls.
-class Disposiciones
-{
-public:
-    // The cache of `delegado`, made with it and dropped with it.
-    static Disposiciones &para(const DelegadoTarjeta *delegado)
-    {
-        std::unique_ptr<Disposiciones> &cache = cachesPorDelegado()[delegado];
-        if (!cache)
-            cache = std::make_unique<Disposiciones>();
-        return *cache;
-    }
-    static void crear(DelegadoTarjeta *delegado)
-    {
-        cachesPorDelegado()[delegado] = std::make_unique<Disposiciones>();
-        QObject::connect(delegado, &QObject::destroyed, [delegado]() { cachesPorDelegado().erase(delegado); });
-    }
-
-    const Disposicion &de(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int ancho)
-    {
-        const quint32 actual = fuentes(estilo).generacion;
-        if (generacion_ != actual) {
-            anchos_.clear();
-            generacion_ = actual;
-        }
-        auto it = std::find_if(anchos_.begin(), anchos_.end(), [ancho](const auto &a) { return a.first == ancho; });
-        if (it == anchos_.end()) {
-            if (qsizetype(anchos_.size()) >= kAnchos)
-                anchos_.pop_back();
-            anchos_.emplace_front(ancho, Mapa {});
-        } else if (it != anchos_.begin()) {
-            anchos_.splice(anchos_.begin(), anchos_, it);
-        }
-        Mapa &mapa = anchos_.front().second;
-        if (const auto hallada = mapa.find(t); hallada != mapa.end())
-            return *hallada->second;
-        if (qsizetype(mapa.size()) >= kFilas)
-            mapa.clear();
-        auto d = std::make_shared<const Disposicion>(disponer(t, estilo, ancho));
-        return *mapa.emplace(t, std::move(d)).first->second;
-    }
-
-private:
-    static constexpr qsizetype kFilas = 20000;
-    static constexpr qsizetype kAnchos = 3;
-
-    struct Hash
-    {
-        size_t operator()(const DatosTarjeta &t) const noexcept
-        {
-            size_t h = qHashMulti(0, t.titulo, t.subtitulo, t.codigo, t.textoFinal, t.avatar, t.chips.size());
-            for (const ChipTarjeta &chip : t.chips)
-                h = qHashMulti(h, chip.texto);
-            return h;
-        }
-    };
-    using Mapa = std::unordered_map<DatosTarjeta, std::shared_ptr<const Disposicion>, Hash>;
-
-    static std::unordered_map<const DelegadoTarjeta *, std::unique_ptr<Disposiciones>> &cachesPorDelegado()
-    {
-        // Never destroyed: a delegate may outlive the program's static objects.
-        static auto *caches = new std::unordered_map<const DelegadoTarjeta *, std::unique_ptr<Disposiciones>>;
-        return *caches;
-    }
-
-    quint32 generacion_ = 0;
-    std::list<std::pair<int, Mapa>> anchos_; // the most recent first
-};
-
-} // namespace
-
-DelegadoTarjeta::DelegadoTarjeta(Estilo estilo, QObject *parent) : QStyledItemDelegate(parent), estilo_(estilo)
-{
-    Disposiciones::crear(this);
-}
-
-void DelegadoTarjeta::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    QStyle::State estado = option.state;
-    const auto *vista = qobject_cast<const QAbstractItemView *>(option.widget);
-    if (vista && !vista->hasFocus())
-        estado &= ~QStyle::State_HasFocus;
-    const qreal escala = option.widget ? option.widget->devicePixelRatioF() : 1.0;
-    const DatosTarjeta tarjeta = tarjetaDe(index);
-    const Disposicion &d = Disposiciones::para(this).de(tarjeta, estilo_, option.rect.width());
-    estado &= ~QStyle::State_On;
-    if (vista && (estado & QStyle::State_MouseOver) && !tarjeta.accion.isEmpty()
-        && d.accion.translated(option.rect.topLeft()).contains(vista->viewport()->mapFromGlobal(QCursor::pos())))
-        estado |= QStyle::State_On;
-    dibujar(painter, option.rect, tarjeta, d, estilo_, estado, escala);
-    if (estilo_ == Estilo::fila && index.row() > 0) {
-        painter->save();
-        painter->setPen(color(AppColors::border));
-        painter->drawLine(option.rect.topLeft(), option.rect.topRight());
-        painter->restore();
-    }
-}
-
-QSize DelegadoTarjeta::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const int ancho = anchoDe(option);
-    return QSize(ancho, Disposiciones::para(this).de(tarjetaDe(index), estilo_, ancho).alto);
-}
-
-QRect DelegadoTarjeta::rectAccion(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect)
-{
-    if (tarjeta.accion.isEmpty())
-        return {};
-    return disponer(tarjeta, estilo, rect.width()).accion.translated(rect.topLeft());
-}
-
-QList<QRect> DelegadoTarjeta::rectsAccionesExtra(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect)
-{
-    QList<QRect> out;
-    if (tarjeta.accionesExtra.isEmpty())
-        return out;
-    for (const QRect &r : disponer(tarjeta, estilo, rect.width()).extras)
-        out << r.translated(rect.topLeft());
-    return out;
-}
-
-QString DatosTarjeta::iniciales(const QString &nombre)
-{
-    const QStringList palabras = nombre.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (palabras.isEmpty())
-        return QStringLiteral("?");
-    QString r = palabras.first().left(1);
-    if (palabras.size() > 1)
-        r += palabras.last().left(1);
-    return r.toUpper();
-}
-
-int DelegadoTarjeta::alto(const DatosTarjeta &tarjeta, Estilo estilo, int ancho)
-{
-    return disponer(tarjeta, estilo, ancho).alto;
-}
-
-void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta &t, Estilo estilo, QStyle::State estado,
-                             qreal escala)
-{
-    dibujar(p, rect, t, disponer(t, estilo, rect.width()), estilo, estado, escala);
 }

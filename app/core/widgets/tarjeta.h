@@ -13,6 +13,11 @@
 // action (an icon button at the right end, in place of the chevron). The action is not a widget:
 // VistaLista emits accion(fila) when it is clicked, or when the Menu key (or Shift+F10) is pressed
 // on the row; its name is the row's accessible description and the button's tooltip.
+//
+// Further actions (accionesExtra) stand before it: icon buttons, or buttons with a text (filled,
+// outlined or bare, in a tone). A row may open a group of rows with a heading painted above it
+// (encabezado: a line icon, the heading in large bold type and a grey detail); the heading is
+// not part of the row's card, takes no clicks and is said with the row's text.
 
 #include "core/theme/app_theme.h"
 
@@ -37,10 +42,33 @@ struct ChipTarjeta
 // A further trailing action of a row: its line icon and its name (tooltip, accessible text).
 struct AccionTarjeta
 {
+    enum class Forma {
+        contorno, // outlined in the tone (a grey border without one)
+        lleno, // filled with the tone (the brand's colour without one), white text
+        texto, // a bare text in the tone (the brand's colour without one)
+    };
+
     QString icono;
     QString nombre;
+    // A button with this text (the icon before it, when there is one); empty: the icon alone.
+    QString texto;
+    Forma forma = Forma::contorno;
+    std::optional<Tone> tono;
+    // A disabled action is drawn faded and takes no click (a row busy with a request).
+    bool habilitada = true;
 
     bool operator==(const AccionTarjeta &) const = default;
+};
+
+// The heading of a group of rows, painted above the row that opens the group.
+struct EncabezadoGrupo
+{
+    QString titulo; // none when empty
+    QString detalle; // grey, after the title ("3 de 5")
+    QString icono; // a line icon before the title, in `colorIcono` (the brand's colour when invalid)
+    QColor colorIcono;
+
+    bool operator==(const EncabezadoGrupo &) const = default;
 };
 
 struct DatosTarjeta
@@ -83,6 +111,11 @@ struct DatosTarjeta
     // More action buttons before it (a line's "Restar" and "Sumar"), left to right; VistaLista
     // emits accionExtra(fila, i) for the i-th.
     QList<AccionTarjeta> accionesExtra;
+    // Narrower than this, the further actions go on a line of their own under the texts, at the
+    // right end, wrapping; 0: always beside the texts.
+    int anchoAccionesEnLinea = 0;
+    // The heading of the group this row opens; none when its title is empty.
+    EncabezadoGrupo encabezado;
 
     // Up to two initials of a person's name ("Ana María Pérez" -> "AP"); "?" for an empty name.
     static QString iniciales(const QString &nombre);
@@ -126,6 +159,8 @@ public:
     static QRect rectAccion(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect);
     // Where each of the further actions is drawn, in their order.
     static QList<QRect> rectsAccionesExtra(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect);
+    // Where the group heading above the row is drawn; empty when the row opens no group.
+    static QRect rectEncabezado(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect);
 
 private:
     Estilo estilo_;

@@ -1,14 +1,17 @@
 #include "core/widgets/vista_lista.h"
 
 #include "core/theme/app_colors.h"
+#include "core/widgets/cuadricula.h"
 #include "core/widgets/iconos.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStackedLayout>
@@ -16,7 +19,7 @@
 
 namespace {
 
-QLabel *etiqueta(const QString &texto, int pixeles, bool negrita, QRgb color, const QString &nombre)
+QLabel *etiquetaLista(const QString &texto, int pixeles, bool negrita, QRgb color, const QString &nombre)
 {
     auto *l = new QLabel(texto);
     l->setObjectName(nombre);
@@ -209,36 +212,43 @@ bool VistaLista::vacia() const
     return !vista_->model() || vista_->model()->rowCount(vista_->rootIndex()) == 0;
 }
 
-int VistaLista::accionEn(const QPoint &punto) const
+std::optional<VistaLista::TarjetaEn> VistaLista::tarjetaEn(const QPoint &punto) const
 {
     const QModelIndex indice = vista_->indexAt(punto);
-    if (!indice.isValid() || indice.data(roles::RolAccion).toString().isEmpty())
-        return -1;
+    if (!indice.isValid())
+        return std::nullopt;
     const auto *delegado = qobject_cast<const DelegadoTarjeta *>(vista_->itemDelegateForIndex(indice));
     const QVariant datos = indice.data(roles::RolTarjeta);
     if (!delegado || !datos.canConvert<DatosTarjeta>())
+        return std::nullopt;
+    return TarjetaEn {indice.row(), datos.value<DatosTarjeta>(), delegado->estilo(), vista_->visualRect(indice)};
+}
+
+int VistaLista::accionEn(const QPoint &punto) const
+{
+    const std::optional<TarjetaEn> en = tarjetaEn(punto);
+    if (!en || en->tarjeta.accion.isEmpty())
         return -1;
-    const QRect rect = DelegadoTarjeta::rectAccion(datos.value<DatosTarjeta>(), delegado->estilo(),
-                                                   vista_->visualRect(indice));
-    return rect.contains(punto) ? indice.row() : -1;
+    return DelegadoTarjeta::rectAccion(en->tarjeta, en->estilo, en->rect).contains(punto) ? en->fila : -1;
 }
 
 std::pair<int, int> VistaLista::accionExtraEn(const QPoint &punto) const
 {
-    const QModelIndex indice = vista_->indexAt(punto);
-    if (!indice.isValid())
+    const std::optional<TarjetaEn> en = tarjetaEn(punto);
+    if (!en)
         return {-1, -1};
-    const auto *delegado = qobject_cast<const DelegadoTarjeta *>(vista_->itemDelegateForIndex(indice));
-    const QVariant datos = indice.data(roles::RolTarjeta);
-    if (!delegado || !datos.canConvert<DatosTarjeta>())
-        return {-1, -1};
-    const QList<QRect> rects = DelegadoTarjeta::rectsAccionesExtra(datos.value<DatosTarjeta>(), delegado->estilo(),
-                                                                   vista_->visualRect(indice));
+    const QList<QRect> rects = DelegadoTarjeta::rectsAccionesExtra(en->tarjeta, en->estilo, en->rect);
     for (qsizetype i = 0; i < rects.size(); ++i) {
         if (rects[i].contains(punto))
-            return {indice.row(), int(i)};
+            return {en->fila, int(i)};
     }
     return {-1, -1};
+}
+
+bool VistaLista::enEncabezado(const QPoint &punto) const
+{
+    const std::optional<TarjetaEn> en = tarjetaEn(punto);
+    return en && DelegadoTarjeta::rectEncabezado(en->tarjeta, en->estilo, en->rect).contains(punto);
 }
 
 bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
@@ -247,12 +257,19 @@ bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
         const auto *teclaEvento = static_cast<QKeyEvent *>(evento);
         const int tecla = teclaEvento->key();
         const QModelIndex actual = vista_->currentIndex();
-        if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && actual.isValid()) {
+        // In a grid, whose items stand as buttons do, Space chooses too.
+        const bool elegir = tecla == Qt::Key_Return || tecla == Qt::Key_Enter
+                || (tecla == Qt::Key_Space && qobject_cast<const CuadriculaTarjetas *>(vista_));
+        if (elegir && actual.isValid()) {
             Q_EMIT activada(actual.row());
             return true;
         }
         const bool menu = tecla == Qt::Key_Menu
                 || (tecla == Qt::Key_F10 && teclaEvento->modifiers().testFlag(Qt::ShiftModifier));
+        if (menu && actual.isValid() && !actual.data(roles::RolTarjeta).value<DatosTarjeta>().accionesExtra.isEmpty()) {
+            menuDeAcciones(actual);
+            return true;
+        }
         if (menu && actual.isValid() && !actual.data(roles::RolAccion).toString().isEmpty()) {
             Q_EMIT accion(actual.row());
             return true;
@@ -264,10 +281,14 @@ bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease: {
             const auto *raton = static_cast<QMouseEvent *>(evento);
+            if (enEncabezado(raton->position().toPoint()))
+                return true; // a group's heading is not its first row
             if (raton->button() == Qt::LeftButton) {
                 const auto [filaExtra, extra] = accionExtraEn(raton->position().toPoint());
                 if (filaExtra >= 0) {
-                    if (evento->type() == QEvent::MouseButtonRelease)
+                    if (evento->type() == QEvent::MouseButtonPress)
+                        vista_->setCurrentIndex(vista_->model()->index(filaExtra, 0, vista_->rootIndex()));
+                    if (evento->type() == QEvent::MouseButtonRelease && habilitada(filaExtra, extra))
                         Q_EMIT accionExtra(filaExtra, extra);
                     return true;
                 }
@@ -279,6 +300,17 @@ bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
                 vista_->setCurrentIndex(vista_->model()->index(fila, 0, vista_->rootIndex()));
             if (evento->type() == QEvent::MouseButtonRelease)
                 Q_EMIT accion(fila);
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            // A right click on a row that has an action runs it, as the Menu key does.
+            const auto *menu = static_cast<QContextMenuEvent *>(evento);
+            const QModelIndex indice = vista_->indexAt(menu->pos());
+            if (menu->reason() != QContextMenuEvent::Mouse || !indice.isValid()
+                || indice.data(roles::RolAccion).toString().isEmpty())
+                break;
+            vista_->setCurrentIndex(indice);
+            Q_EMIT accion(indice.row());
             return true;
         }
         case QEvent::MouseMove: {
@@ -309,6 +341,40 @@ bool VistaLista::eventFilter(QObject *objeto, QEvent *evento)
         }
     }
     return QWidget::eventFilter(objeto, evento);
+}
+
+bool VistaLista::habilitada(int fila, int indice) const
+{
+    const QVariant datos = vista_->model()->index(fila, 0, vista_->rootIndex()).data(roles::RolTarjeta);
+    const QList<AccionTarjeta> acciones = datos.value<DatosTarjeta>().accionesExtra;
+    return indice >= 0 && indice < acciones.size() && acciones.at(indice).habilitada;
+}
+
+void VistaLista::menuDeAcciones(const QModelIndex &indice)
+{
+    const DatosTarjeta tarjeta = indice.data(roles::RolTarjeta).value<DatosTarjeta>();
+    auto *menu = new QMenu(vista_);
+    menu->setObjectName(QStringLiteral("accionesFila"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPersistentModelIndex fila(indice);
+    for (int i = 0; i < tarjeta.accionesExtra.size(); ++i) {
+        const AccionTarjeta &a = tarjeta.accionesExtra.at(i);
+        QAction *opcion = menu->addAction(a.nombre);
+        opcion->setEnabled(a.habilitada);
+        connect(opcion, &QAction::triggered, this, [this, fila, i]() {
+            if (fila.isValid() && habilitada(fila.row(), i))
+                Q_EMIT accionExtra(fila.row(), i);
+        });
+    }
+    if (!tarjeta.accion.isEmpty()) {
+        QAction *opcion = menu->addAction(tarjeta.nombreAccion);
+        connect(opcion, &QAction::triggered, this, [this, fila]() {
+            if (fila.isValid())
+                Q_EMIT accion(fila.row());
+        });
+    }
+    const QRect rect = vista_->visualRect(indice);
+    menu->popup(vista_->viewport()->mapToGlobal(QPoint(rect.right() - menu->sizeHint().width(), rect.bottom())));
 }
 
 void VistaLista::revisar()
@@ -383,8 +449,8 @@ QWidget *bloqueVacio(const QString &icono, const QColor &color, const QString &t
     imagen->setFixedSize(56, 56);
     imagen->setStyleSheet(QStringLiteral("background: transparent;"));
     columna->addWidget(imagen, 0, Qt::AlignHCenter);
-    columna->addWidget(etiqueta(titulo, 18, true, AppColors::darkPurple, QStringLiteral("vacioTitulo")));
-    columna->addWidget(etiqueta(detalle, 14, false, AppColors::muted, QStringLiteral("vacioDetalle")));
+    columna->addWidget(etiquetaLista(titulo, 18, true, AppColors::darkPurple, QStringLiteral("vacioTitulo")));
+    columna->addWidget(etiquetaLista(detalle, 14, false, AppColors::muted, QStringLiteral("vacioDetalle")));
     columna->addStretch(1);
     return caja;
 }

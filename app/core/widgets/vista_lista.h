@@ -9,18 +9,22 @@
 //    grid, no row numbers, the last column stretched.
 //  - VistaLista: either view with an empty state in its place while the model has no rows, one
 //    signal for choosing a row with a click or Enter, and one for a row's trailing action (a click
-//    on it, or the Menu key / Shift+F10 on the current row).
+//    on it, a right click, the Menu key / Shift+F10; a grid, and holding a row: cuadricula.h).
 //  - DelegadoDisco: a table's cell as a figure in a disc.
 //  - BotonTarjeta: one row that is a widget of its own (a fixed choice above a list), painted as the
 //    list's rows are.
 //
-// Keyboard: the arrows, Home/End and Page Up/Down move the current row; Enter chooses it.
+// Keyboard: the arrows, Home/End and Page Up/Down move the current row; Enter chooses it. On a row
+// with further actions the Menu key (or Shift+F10) opens a menu of them, by their names (and the
+// trailing action last); on a row with only a trailing action it runs that action.
 
 #include "core/widgets/tarjeta.h"
 
 #include <QAbstractButton>
 #include <QListView>
 #include <QTableView>
+
+#include <optional>
 
 class QLabel;
 class QStackedLayout;
@@ -84,10 +88,11 @@ public:
 Q_SIGNALS:
     // The row was clicked, or Enter was pressed on it.
     void activada(int fila);
-    // The row's trailing action (DatosTarjeta::accion) was clicked, or the Menu key or Shift+F10 was
-    // pressed on the row. A click on the action does not also choose the row.
+    // The row's trailing action (DatosTarjeta::accion) was clicked, or the row right-clicked, held
+    // (cuadricula.h) or given the Menu key or Shift+F10. A click on the action does not choose it.
     void accion(int fila);
-    // The row's i-th further action (DatosTarjeta::accionesExtra) was clicked.
+    // The row's i-th further action (DatosTarjeta::accionesExtra) was clicked, or chosen in the
+    // row's menu of actions. A disabled action sends nothing.
     void accionExtra(int fila, int indice);
 
 protected:
@@ -95,10 +100,25 @@ protected:
 
 private:
     void revisar();
+    // The row under `punto` of the viewport, with its card, its look and its place; none off the
+    // rows or on a view that does not paint cards.
+    struct TarjetaEn
+    {
+        int fila;
+        DatosTarjeta tarjeta;
+        DelegadoTarjeta::Estilo estilo;
+        QRect rect;
+    };
+    std::optional<TarjetaEn> tarjetaEn(const QPoint &punto) const;
     // The row whose trailing action lies under `punto` of the viewport; -1 when none does.
     int accionEn(const QPoint &punto) const;
     // The row and index of the further action under `punto`; {-1, -1} when none.
     std::pair<int, int> accionExtraEn(const QPoint &punto) const;
+    // Whether `punto` lies on a group heading painted above a row.
+    bool enEncabezado(const QPoint &punto) const;
+    bool habilitada(int fila, int indice) const;
+    // The row's further actions (and its trailing one) as a menu under it.
+    void menuDeAcciones(const QModelIndex &indice);
 
     QAbstractItemView *vista_;
     QStackedLayout *pila_;

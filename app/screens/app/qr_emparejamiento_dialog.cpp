@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kAncho = 320;
+constexpr int kAnchoQr = 320;
 
 // `tono`: one of the theme's text tones ("error", "gris"), none for the plain text colour.
 QLabel *textoCentrado(const QString &texto, const QString &tono = {})
@@ -26,7 +26,7 @@ QLabel *textoCentrado(const QString &texto, const QString &tono = {})
     auto *l = new QLabel(texto);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
-    l->setFixedWidth(kAncho);
+    l->setFixedWidth(kAnchoQr);
     if (!tono.isEmpty())
         AppTheme::darRol(l, {}, tono);
     return l;

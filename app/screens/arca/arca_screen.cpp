@@ -38,9 +38,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using operaciones::boton;
-using operaciones::texto;
-
 namespace arca {
 
 namespace {
@@ -54,7 +51,7 @@ QFont monoespaciada()
 
 QLabel *gris(const QString &t)
 {
-    QLabel *l = texto(t, QString(), QStringLiteral("gris"));
+    QLabel *l = operaciones::texto(t, QString(), QStringLiteral("gris"));
     l->setWordWrap(true);
     return l;
 }
@@ -139,7 +136,7 @@ Paso::Paso(int numero, const QString &titulo, QWidget *parent)
     fila->setSpacing(10);
     circulo_->setFixedSize(28, 28);
     fila->addWidget(circulo_);
-    QLabel *t = texto(titulo, QStringLiteral("tituloSeccion"));
+    QLabel *t = operaciones::texto(titulo, QStringLiteral("tituloSeccion"));
     fila->addWidget(t, 1);
     columna->addLayout(fila);
     contenido_->setContentsMargins(0, 0, 0, 0);
@@ -254,8 +251,8 @@ CertificadoDialog::CertificadoDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("certificadoDialog"));
     setFixedWidth(480);
-    elegir_ = boton(QStringLiteral("Elegir archivo .crt"), QStringLiteral("outlined"), QStringLiteral("folder_open"),
-                    "certificadoElegir");
+    elegir_ = operaciones::boton(QStringLiteral("Elegir archivo .crt"), QStringLiteral("outlined"),
+                                 QStringLiteral("folder_open"), "certificadoElegir");
     connect(elegir_, &QPushButton::clicked, this, &CertificadoDialog::elegirArchivo);
     cuerpo()->addWidget(elegir_, 0, Qt::AlignLeft);
     cuerpo()->addSpacing(2);
@@ -399,7 +396,7 @@ QWidget *ArcaScreen::formulario()
     ambientes->setSpacing(8);
     auto *grupo = new QButtonGroup(w);
     const auto opcion = [&](const QString &etiqueta, const QString &icono, const char *nombre) {
-        QPushButton *b = boton(etiqueta, QStringLiteral("outlined"), icono, nombre);
+        QPushButton *b = operaciones::boton(etiqueta, QStringLiteral("outlined"), icono, nombre);
         b->setCheckable(true);
         grupo->addButton(b);
         ambientes->addWidget(b);
@@ -411,7 +408,7 @@ QWidget *ArcaScreen::formulario()
     connect(prueba_, &QAbstractButton::clicked, this, [this]() { elegirAmbiente(QStringLiteral("homologacion")); });
     connect(produccion_, &QAbstractButton::clicked, this, [this]() { elegirAmbiente(QStringLiteral("produccion")); });
     col->addLayout(ambientes);
-    textoAmbiente_ = texto(QString(), QStringLiteral("pequena"), QStringLiteral("gris"));
+    textoAmbiente_ = operaciones::texto(QString(), QStringLiteral("pequena"), QStringLiteral("gris"));
     textoAmbiente_->setObjectName(QStringLiteral("textoAmbiente"));
     textoAmbiente_->setWordWrap(true);
     col->addWidget(textoAmbiente_);
@@ -462,7 +459,8 @@ QWidget *ArcaScreen::formulario()
     flujo2->addWidget(inicio_);
     col->addWidget(fila2);
 
-    guardarDatos_ = boton(QStringLiteral("Guardar datos"), QStringLiteral("primary"), QString(), "botonGuardarDatos");
+    guardarDatos_ = operaciones::boton(QStringLiteral("Guardar datos"), QStringLiteral("primary"), QString(),
+                                       "botonGuardarDatos");
     col->addWidget(guardarDatos_, 0, Qt::AlignLeft);
     connect(guardarDatos_, &QPushButton::clicked, this, [this]() { guardar(std::nullopt); });
 
@@ -483,7 +481,7 @@ QWidget *ArcaScreen::certificado()
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    estadoCertificado_ = texto(QString(), QStringLiteral("negrita"), QStringLiteral("exito"));
+    estadoCertificado_ = operaciones::texto(QString(), QStringLiteral("negrita"), QStringLiteral("exito"));
     estadoCertificado_->setObjectName(QStringLiteral("estadoCertificado"));
     col->addWidget(estadoCertificado_);
 
@@ -518,11 +516,11 @@ QWidget *ArcaScreen::certificado()
 
     auto *botones = new QWidget;
     auto *flujo = new Flujo(8, 8, botones);
-    generar_ = boton(QStringLiteral("Generar pedido de certificado"), QStringLiteral("outlined"), QStringLiteral("key"),
-                     "botonGenerarPedido");
+    generar_ = operaciones::boton(QStringLiteral("Generar pedido de certificado"), QStringLiteral("outlined"),
+                                  QStringLiteral("key"), "botonGenerarPedido");
     connect(generar_, &QPushButton::clicked, this, &ArcaScreen::generarPedido);
-    cargarCertificado_ = boton(QStringLiteral("Cargar certificado"), QStringLiteral("primary"), QStringLiteral("upload"),
-                               "botonCargarCertificado");
+    cargarCertificado_ = operaciones::boton(QStringLiteral("Cargar certificado"), QStringLiteral("primary"),
+                                            QStringLiteral("upload"), "botonCargarCertificado");
     connect(cargarCertificado_, &QPushButton::clicked, this, &ArcaScreen::subirCertificado);
     flujo->addWidget(generar_);
     flujo->addWidget(cargarCertificado_);
@@ -536,11 +534,11 @@ QWidget *ArcaScreen::activar()
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    probar_ = boton(QStringLiteral("Probar conexión con ARCA"), QStringLiteral("outlined"),
-                    QStringLiteral("network_check"), "botonProbar");
+    probar_ = operaciones::boton(QStringLiteral("Probar conexión con ARCA"), QStringLiteral("outlined"),
+                                 QStringLiteral("network_check"), "botonProbar");
     connect(probar_, &QPushButton::clicked, this, &ArcaScreen::probar);
     col->addWidget(probar_, 0, Qt::AlignLeft);
-    resultadoPrueba_ = texto(QString(), QString());
+    resultadoPrueba_ = operaciones::texto(QString(), QString());
     resultadoPrueba_->setObjectName(QStringLiteral("resultadoPrueba"));
     resultadoPrueba_->setWordWrap(true);
     resultadoPrueba_->hide();
@@ -554,7 +552,7 @@ QWidget *ArcaScreen::activar()
         guardar(valor);
     });
     col->addWidget(activo_);
-    subtituloActivo_ = texto(QString(), QString(), QStringLiteral("gris"));
+    subtituloActivo_ = operaciones::texto(QString(), QString(), QStringLiteral("gris"));
     subtituloActivo_->setObjectName(QStringLiteral("subtituloActivo"));
     subtituloActivo_->setWordWrap(true);
     col->addWidget(subtituloActivo_);
@@ -632,11 +630,12 @@ void ArcaScreen::dibujar(const std::optional<ArcaConfiguracionModel> &c)
         auto *l = new QHBoxLayout(fila);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
-        QLabel *numero = texto(QString::number(i + 1) + QLatin1Char('.'), QStringLiteral("negrita"));
+        QLabel *numero
+                = operaciones::texto(QString::number(i + 1) + QLatin1Char('.'), QStringLiteral("negrita"));
         numero->setFixedWidth(22);
         numero->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->addWidget(numero, 0, Qt::AlignTop);
-        QLabel *t = texto(pasos.at(i), QString());
+        QLabel *t = operaciones::texto(pasos.at(i), QString());
         t->setWordWrap(true);
         t->setTextInteractionFlags(Qt::TextSelectableByMouse);
         l->addWidget(t, 1);
@@ -781,9 +780,11 @@ void ArcaScreen::generarPedido()
             auto *d = new MarcoDialogo(QStringLiteral("¿Generar un pedido nuevo?"), self);
             d->setObjectName(QStringLiteral("confirmarPedidoNuevo"));
             d->setAttribute(Qt::WA_DeleteOnClose);
-            QLabel *t = texto(QStringLiteral("El certificado que ya cargaste deja de servir y la factura electrónica se "
-                                             "desactiva hasta que subas el nuevo."),
-                              QString());
+            QLabel *t = operaciones::texto(
+                    QStringLiteral(
+                            "El certificado que ya cargaste deja de servir y la factura electrónica se "
+                            "desactiva hasta que subas el nuevo."),
+                    QString());
             t->setWordWrap(true);
             d->cuerpo()->addWidget(t);
             d->acciones({{QStringLiteral("Volver")}, {QStringLiteral("Generar"), MarcoDialogo::Primaria}});

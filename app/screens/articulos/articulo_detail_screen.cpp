@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kAnchoMaximo = 820;
+constexpr int kAnchoMaximoArticulo = 820;
 constexpr int kAltoImagen = 220;
 
 QString dia(const std::optional<QDateTime> &momento)
@@ -79,8 +79,10 @@ ArticuloDetailScreen::ArticuloDetailScreen(QString articuloId, QWidget *parent)
     connect(editar_, &QToolButton::clicked, this, [this]() { editar(); });
     connect(ajustar_, &QPushButton::clicked, this, [this]() { ajustarStock(); });
 
-    auto *contenido = new ColumnaCentrada(kAnchoMaximo, {.margenes = QMargins(16, 16, 16, 88), .desplazable = true,
-                                                         .vertical = ColumnaCentrada::Vertical::Arriba});
+    auto *contenido = new ColumnaCentrada(kAnchoMaximoArticulo,
+                                          {.margenes = QMargins(16, 16, 16, 88),
+                                           .desplazable = true,
+                                           .vertical = ColumnaCentrada::Vertical::Arriba});
     QVBoxLayout *col = contenido->column();
     col->setSpacing(8);
     imagen_ = new QLabel;

@@ -38,7 +38,7 @@ QString textoDia(const QDate &dia)
     return dia.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-Json textoONulo(const std::optional<QString> &texto)
+Json textoONuloArticuloForm(const std::optional<QString> &texto)
 {
     return texto ? Json(texto->toStdString()) : Json(nullptr);
 }
@@ -312,8 +312,8 @@ std::optional<Json> ArticuloFormScreen::cuerpoArticulo()
     b["precio_costo"] = costo.value_or(0);
     b["precio_venta"] = venta.value_or(0);
     b["precio_promocional"] = promo ? Json(*promo) : Json(nullptr);
-    b["promocion_desde"] = textoONulo(fechaApi(promocionDesde_));
-    b["promocion_hasta"] = textoONulo(fechaApi(promocionHasta_));
+    b["promocion_desde"] = textoONuloArticuloForm(fechaApi(promocionDesde_));
+    b["promocion_hasta"] = textoONuloArticuloForm(fechaApi(promocionHasta_));
     if (!articulo_ && inicial)
         b["stock_inicial"] = *inicial;
     b["stock_minimo"] = minimo ? Json(*minimo) : Json(nullptr);

@@ -43,20 +43,13 @@ ArticulosListScreen::ArticulosListScreen(QWidget *parent)
                        b->setProperty("class", QStringLiteral("icon"));
                        b->setToolTip(QStringLiteral("Más acciones"));
                        b->setAccessibleName(QStringLiteral("Más acciones"));
-                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), Qt::white, 22)));
+                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), QColor::fromRgba(AppColors::white), 22)));
                        b->setPopupMode(QToolButton::InstantPopup);
                        AppTheme::darRol(b, QStringLiteral("sinFlecha"));
                        return b;
                    }()},
-                   .botonFlotante = [] {
-                       auto *b = new QPushButton;
-                       b->setObjectName(QStringLiteral("nuevoArticulo"));
-                       b->setProperty("class", QStringLiteral("primary"));
-                       b->setToolTip(QStringLiteral("Nuevo artículo"));
-                       b->setAccessibleName(QStringLiteral("Nuevo artículo"));
-                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), Qt::white, 24)));
-                       return b;
-                   }()},
+                   .botonFlotante = botonFlotantePrimario({}, QStringLiteral("add"), QStringLiteral("nuevoArticulo"), 24,
+                                                          QStringLiteral("Nuevo artículo"))},
                   parent),
       articulos_(new ModeloLista<ArticuloModel>([](const ArticuloModel &a) { return a.id; },
                                                 &ArticuloListItem::tarjeta, this))

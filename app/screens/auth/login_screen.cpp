@@ -3,7 +3,7 @@
 #include "controllers/mensaje_de_login.h"
 #include "core/async.h"
 #include "core/navigation/app_navigator.h"
-#include "core/network/deep_link_service.h"
+#include "services/deep_link_service.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/app_text_field.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-QPushButton *textButton(const QString &text, QWidget *parent)
+QPushButton *textButtonLogin(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setProperty("class", QStringLiteral("text"));
@@ -89,7 +89,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     email_->lineEdit()->setProperty("autofillGroup", QStringLiteral("login"));
     password_->lineEdit()->setProperty("autofillGroup", QStringLiteral("login"));
 
-    auto *olvido = textButton(QStringLiteral("¿Olvidaste tu contraseña?"), form);
+    auto *olvido = textButtonLogin(QStringLiteral("¿Olvidaste tu contraseña?"), form);
     olvido->setObjectName(QStringLiteral("loginForgot"));
     connect(olvido, &QPushButton::clicked, this, [this]() {
         if (AppNavigator *nav = AppNavigator::of(this))
@@ -112,7 +112,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     column->addWidget(google_);
     column->addSpacing(16);
 
-    auto *registro = textButton(QStringLiteral("¿No tenés cuenta? Registrá tu residencia"), form);
+    auto *registro = textButtonLogin(QStringLiteral("¿No tenés cuenta? Registrá tu residencia"), form);
     registro->setObjectName(QStringLiteral("loginRegister"));
     connect(registro, &QPushButton::clicked, this, [this]() {
         if (AppNavigator *nav = AppNavigator::of(this))

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kAnchoMaximo = 820;
+constexpr int kAnchoMaximoHistorial = 820;
 }
 
 CajaHistorialScreen::CajaHistorialScreen(QWidget *parent)
@@ -35,5 +35,5 @@ CajaHistorialScreen::CajaHistorialScreen(QWidget *parent)
 
     auto *cuerpoLayout = new QVBoxLayout(cuerpo());
     cuerpoLayout->setContentsMargins(0, 0, 0, 0);
-    cuerpoLayout->addWidget(new ColumnaCentrada(vista_, kAnchoMaximo));
+    cuerpoLayout->addWidget(new ColumnaCentrada(vista_, kAnchoMaximoHistorial));
 }

@@ -27,10 +27,7 @@
 
 namespace {
 
-constexpr int kAnchoMaximo = 720;
-
-using operaciones::boton;
-using operaciones::texto;
+constexpr int kAnchoMaximoCaja = 720;
 
 QFrame *separador()
 {
@@ -155,12 +152,12 @@ CajaScreen::CajaScreen(QWidget *parent)
     auto *columnaTarjeta = new QVBoxLayout(tarjeta);
     columnaTarjeta->setContentsMargins(18, 16, 18, 16);
     columnaTarjeta->setSpacing(10);
-    tituloResumen_ = texto(QStringLiteral("Resumen"), QStringLiteral("tituloSeccion"));
+    tituloResumen_ = operaciones::texto(QStringLiteral("Resumen"), QStringLiteral("tituloSeccion"));
     tituloResumen_->setObjectName(QStringLiteral("cajaTituloResumen"));
     columnaTarjeta->addWidget(tituloResumen_);
     columnaTarjeta->addWidget(separador());
-    sinResumen_ = texto(QStringLiteral("Sin conexión: el resumen se actualiza al sincronizar."), QString(),
-                        QStringLiteral("gris"));
+    sinResumen_ = operaciones::texto(QStringLiteral("Sin conexión: el resumen se actualiza al sincronizar."),
+                                     QString(), QStringLiteral("gris"));
     sinResumen_->setObjectName(QStringLiteral("cajaSinResumen"));
     sinResumen_->setWordWrap(true);
     columnaTarjeta->addWidget(sinResumen_);
@@ -174,8 +171,8 @@ CajaScreen::CajaScreen(QWidget *parent)
         if (linea.destacada && !kLineas[&linea - kLineas - 1].destacada)
             grilla->addWidget(separador(), fila++, 0, 1, 2);
         const QString rol = linea.destacada ? QStringLiteral("destacada") : QString();
-        auto *etiqueta = texto(QString::fromUtf8(linea.etiqueta), rol);
-        auto *monto = texto(QString(), rol);
+        auto *etiqueta = operaciones::texto(QString::fromUtf8(linea.etiqueta), rol);
+        auto *monto = operaciones::texto(QString(), rol);
         monto->setObjectName(QStringLiteral("cajaMonto%1").arg(int(&linea - kLineas)));
         monto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grilla->addWidget(etiqueta, fila, 0);
@@ -186,10 +183,11 @@ CajaScreen::CajaScreen(QWidget *parent)
     columnaTarjeta->addWidget(filasResumen_);
     columnaAbierta->addWidget(tarjeta);
 
-    movimiento_ = boton(QStringLiteral("Registrar movimiento"), QStringLiteral("outlined"), QStringLiteral("swap_horiz"),
-                        "botonMovimiento");
+    movimiento_ = operaciones::boton(QStringLiteral("Registrar movimiento"), QStringLiteral("outlined"),
+                                     QStringLiteral("swap_horiz"), "botonMovimiento");
     connect(movimiento_, &QPushButton::clicked, this, &CajaScreen::registrarMovimiento);
-    cerrar_ = boton(QStringLiteral("Cerrar caja"), QStringLiteral("primary"), QStringLiteral("lock"), "botonCerrarCaja");
+    cerrar_ = operaciones::boton(QStringLiteral("Cerrar caja"), QStringLiteral("primary"),
+                                 QStringLiteral("lock"), "botonCerrarCaja");
     connect(cerrar_, &QPushButton::clicked, this, &CajaScreen::cerrarCaja);
     columnaAbierta->addWidget(movimiento_);
     columnaAbierta->addWidget(cerrar_);
@@ -203,10 +201,12 @@ CajaScreen::CajaScreen(QWidget *parent)
     columnaSinCaja->addWidget(operaciones::icono(QStringLiteral("point_of_sale_outlined"),
                                                  QColor::fromRgba(AppColors::neutral), 72),
                               0, Qt::AlignHCenter);
-    auto *noHay = texto(QStringLiteral("No hay una caja abierta."), QStringLiteral("tituloSeccion"));
+    auto *noHay
+            = operaciones::texto(QStringLiteral("No hay una caja abierta."), QStringLiteral("tituloSeccion"));
     noHay->setAlignment(Qt::AlignHCenter);
     columnaSinCaja->addWidget(noHay);
-    abrir_ = boton(QStringLiteral("Abrir caja"), QStringLiteral("primary"), QStringLiteral("lock_open"), "botonAbrirCaja");
+    abrir_ = operaciones::boton(QStringLiteral("Abrir caja"), QStringLiteral("primary"),
+                                QStringLiteral("lock_open"), "botonAbrirCaja");
     connect(abrir_, &QPushButton::clicked, this, &CajaScreen::abrirCaja);
     columnaSinCaja->addWidget(abrir_, 0, Qt::AlignHCenter);
 
@@ -218,8 +218,9 @@ CajaScreen::CajaScreen(QWidget *parent)
     columna->addWidget(sinCaja_);
     columna->addStretch(1);
 
-    auto *pagina = new ColumnaCentrada(contenido, kAnchoMaximo,
-                                       {.margenes = QMargins(16, 16, 16, 16), .desplazable = true,
+    auto *pagina = new ColumnaCentrada(contenido, kAnchoMaximoCaja,
+                                       {.margenes = QMargins(16, 16, 16, 16),
+                                        .desplazable = true,
                                         .vertical = ColumnaCentrada::Vertical::Arriba});
     contenedor_ = state::Container::current();
     dibujar(std::nullopt);
@@ -402,7 +403,8 @@ void CajaScreen::mostrarResultadoCierre(const CajaModel &caja)
     lineas->setWordWrap(true);
     d->cuerpo()->addWidget(lineas);
     if (!r.diferencia.isEmpty()) {
-        auto *diferencia = texto(r.diferencia, QStringLiteral("destacada"), AppTheme::nombreTono(r.color));
+        auto *diferencia = operaciones::texto(r.diferencia, QStringLiteral("destacada"),
+                                              AppTheme::nombreTono(r.color));
         diferencia->setObjectName(QStringLiteral("resultadoDiferencia"));
         d->cuerpo()->addWidget(diferencia);
     }

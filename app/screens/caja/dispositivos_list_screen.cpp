@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kAnchoMaximo = 820;
+constexpr int kAnchoMaximoDispositivos = 820;
 
 QString nombreDe(const DispositivoModel &d)
 {
@@ -55,7 +55,7 @@ DispositivosListScreen::DispositivosListScreen(QWidget *parent)
 
     auto *cuerpoLayout = new QVBoxLayout(cuerpo());
     cuerpoLayout->setContentsMargins(0, 0, 0, 0);
-    cuerpoLayout->addWidget(new ColumnaCentrada(vista_, kAnchoMaximo));
+    cuerpoLayout->addWidget(new ColumnaCentrada(vista_, kAnchoMaximoDispositivos));
 }
 
 DatosTarjeta DispositivosListScreen::tarjeta(const DispositivoModel &d, bool ocupado)

@@ -3,7 +3,6 @@
 
 #include "core/app_sections.h"
 #include "core/async.h"
-#include "core/clock.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
@@ -13,19 +12,21 @@
 #include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
+#include "core/theme/tonos.h"
+#include "core/widgets/baldosa.h"
+#include "core/widgets/cuadricula.h"
 #include "core/widgets/vaciar.h"
 #include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
 #include "screens/camas/widgets/comunes.h"
 #include "screens/residentes/residente_screen.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -34,16 +35,14 @@
 
 #include <cmath>
 
-using namespace operaciones;
-
 namespace {
 
-const QString kEdicion = QStringLiteral("modificar_clientes");
-constexpr QRgb kLibre = AppColors::success;
+const QString kEdicionCamas = QStringLiteral("modificar_clientes");
 constexpr QRgb kOcupada = AppColors::purple;
-constexpr QRgb kFondoOcupada = AppColors::lavender;
-constexpr QRgb kAviso = AppColors::coral;
-constexpr QRgb kGris = AppColors::muted;
+constexpr QRgb kGrisCamas = AppColors::muted;
+// A bed tile, as the room cards show them.
+constexpr QSize kBaldosa(104, 76);
+constexpr int kEntreCamas = 8;
 
 QFrame *tarjeta()
 {
@@ -53,107 +52,6 @@ QFrame *tarjeta()
 }
 
 } // namespace
-
-// ---- bed tile ----
-
-_Cama::_Cama(const CamaModel &cama, std::function<void()> alTocar, std::function<void()> alMantener,
-             QWidget *parent)
-    : QWidget(parent), cama_(cama), alTocar_(std::move(alTocar)), alMantener_(std::move(alMantener))
-{
-    setObjectName(QStringLiteral("cama"));
-    setFixedSize(104, 76);
-    setToolTip(ayuda(ocupada(), bool(alMantener_)));
-    setAccessibleName(cama_.nombre + QStringLiteral(": ") + linea());
-    if (alTocar_) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-}
-
-_Cama::~_Cama() = default;
-
-QString _Cama::linea() const
-{
-    return ocupada() ? cama_.residente.value_or(QString()) : QStringLiteral("Libre");
-}
-
-QString _Cama::ayuda(bool ocupada, bool conMantener)
-{
-    if (ocupada)
-        return QStringLiteral("Ver ficha");
-    return conMantener ? QStringLiteral("Tocá para asignar · mantené para borrar") : QStringLiteral("Libre");
-}
-
-void _Cama::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRgb tono = ocupada() ? kOcupada : kLibre;
-    const QRectF caja = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(conAlfa(tono, 0.4), hasFocus() ? 2 : 1));
-    p.setBrush(ocupada() ? QColor::fromRgba(kFondoOcupada) : conAlfa(kLibre, 0.08));
-    p.drawRoundedRect(caja, 12, 12);
-    const qreal escala = devicePixelRatioF();
-    p.drawPixmap(QRect(width() / 2 - 11, 8, 22, 22),
-                 iconoPixmap(ocupada() ? QStringLiteral("bed_filled") : QStringLiteral("bed"),
-                             QColor::fromRgba(tono), 22, escala));
-    QFont f(AppTheme::fontFamily());
-    f.setPixelSize(11);
-    p.setFont(f);
-    p.setPen(QColor::fromRgba(kGris));
-    const QFontMetrics fmN(f);
-    p.drawText(QRect(4, 32, width() - 8, 16), Qt::AlignCenter, fmN.elidedText(cama_.nombre, Qt::ElideRight, width() - 8));
-    f.setPixelSize(12);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(ocupada() ? QColor::fromRgba(AppColors::darkPurple) : QColor::fromRgba(kLibre));
-    const QFontMetrics fm(f);
-    p.drawText(QRect(4, 50, width() - 8, 18), Qt::AlignCenter, fm.elidedText(linea(), Qt::ElideRight, width() - 8));
-}
-
-void _Cama::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    mantenida_ = false;
-    if (alMantener_) {
-        QPointer<_Cama> self(this);
-        mantener_ = appClock().schedule(kMantener, [self]() {
-            if (!self)
-                return;
-            self->mantenida_ = true;
-            auto accion = self->alMantener_;
-            accion();
-        });
-    }
-}
-
-void _Cama::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mouseReleaseEvent(event);
-    mantener_.reset();
-    if (!mantenida_ && rect().contains(event->position().toPoint()) && alTocar_) {
-        auto accion = alTocar_;
-        accion();
-    }
-    mantenida_ = false;
-}
-
-void _Cama::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && alTocar_) {
-        auto accion = alTocar_;
-        accion();
-        return;
-    }
-    if (event->key() == Qt::Key_Delete && alMantener_) {
-        auto accion = alMantener_;
-        accion();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
 // ---- ring ----
 
@@ -221,7 +119,7 @@ DialogoHabitacion::DialogoHabitacion(const std::optional<HabitacionModel> &habit
         mas_->setProperty("class", QStringLiteral("icon"));
         mas_->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), QColor::fromRgba(AppColors::purple), 20)));
         mas_->setAccessibleName(QStringLiteral("Una cama más"));
-        cuenta_ = texto(QString(), QStringLiteral("tituloDialogo"));
+        cuenta_ = operaciones::texto(QString(), QStringLiteral("tituloDialogo"));
         cuenta_->setObjectName(QStringLiteral("cuentaCamas"));
         cuenta_->setMinimumWidth(28);
         cuenta_->setAlignment(Qt::AlignCenter);
@@ -269,25 +167,33 @@ DialogoAsignar::DialogoAsignar(const QString &titulo, const QList<ResidenteSinCa
     : MarcoDialogo(titulo, parent)
 {
     setObjectName(QStringLiteral("dialogoAsignar"));
-    // Wide enough for "¿Quién va a <room> · <bed>?" on one line and the residents' names.
-    setMinimumWidth(420);
     QVBoxLayout *col = cuerpo();
     col->setSpacing(6);
+    // Wide enough for "¿Quién va a <room> · <bed>?" on one line and the residents' names.
+    QLabel *cabecera = MarcoDialogo::titulo();
+    cabecera->ensurePolished();
+    setMinimumWidth(qMax(420, cabecera->fontMetrics().horizontalAdvance(cabecera->text()) + 72));
     if (residentes.isEmpty()) {
         auto *nadie = AppTheme::label(QStringLiteral("Todos los residentes ya tienen cama."), TextRole::Body);
         nadie->setObjectName(QStringLiteral("todosConCama"));
         col->addWidget(nadie);
-    }
-    for (const ResidenteSinCama &r : residentes) {
-        auto *b = boton(r.nombre, QStringLiteral("text"), QStringLiteral("person"), "opcionResidente");
-        AppTheme::darRol(b, QStringLiteral("opcion"));
-        const QString id = r.id;
-        connect(b, &QPushButton::clicked, this, [this, id]() {
-            elegido_ = id;
+    } else {
+        opciones_ = new ModeloLista<ResidenteSinCama>(
+                [](const ResidenteSinCama &r) { return r.id; },
+                [](const ResidenteSinCama &r) { return DatosTarjeta {.titulo = r.nombre, .icono = QStringLiteral("person")}; },
+                this);
+        opciones_->setFilas(residentes);
+        auto *filas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+        filas->setObjectName(QStringLiteral("opcionesResidentes"));
+        filas->setAjustada(true);
+        filas->setModel(opciones_);
+        filas->setCurrentIndex(opciones_->index(0, 0));
+        lista_ = new VistaLista(filas);
+        connect(lista_, &VistaLista::activada, this, [this](int fila) {
+            elegido_ = opciones_->fila(fila).id;
             accept();
         });
-        opciones_ << b;
-        col->addWidget(b);
+        col->addWidget(lista_);
     }
     acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelar"}});
 }
@@ -297,7 +203,7 @@ QCoro::Task<std::optional<QString>> DialogoAsignar::pedir(QWidget *parent, QStri
 {
     QPointer<DialogoAsignar> d(new DialogoAsignar(titulo, residentes, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
-    const int r = co_await abrirDialogo(d);
+    const int r = co_await abrirDialogo(d, d->lista_ ? d->lista_->vista() : nullptr);
     if (!d || r != QDialog::Accepted)
         co_return std::nullopt;
     co_return d->elegido_;
@@ -333,11 +239,14 @@ QString CamasScreen::nombreCamaNueva(const HabitacionModel &habitacion)
 
 CamasScreen::CamasScreen(QWidget *parent)
     : AppScaffold(QStringLiteral("Habitaciones"), new QWidget,
-                  {.seccion = AppSection::camas, .botonFlotante = [] {
-                       auto *b = boton(QStringLiteral("Nueva habitación"), QStringLiteral("primary"),
-                                       QStringLiteral("add"), "nuevaHabitacion");
-                       return b;
-                   }()},
+                  {.seccion = AppSection::camas,
+                   .botonFlotante =
+                           [] {
+                               auto *b = operaciones::boton(QStringLiteral("Nueva habitación"),
+                                                            QStringLiteral("primary"), QStringLiteral("add"),
+                                                            "nuevaHabitacion");
+                               return b;
+                           }()},
                   parent)
 {
     setObjectName(QStringLiteral("CamasScreen"));
@@ -371,7 +280,7 @@ CamasScreen::~CamasScreen() = default;
 
 bool CamasScreen::editable() const
 {
-    return puede(kEdicion);
+    return operaciones::puede(kEdicionCamas);
 }
 
 void CamasScreen::dibujar(const MapaCamasModel &mapa)
@@ -382,7 +291,7 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
 
     if (mapa.data.isEmpty()) {
         columna_->addSpacing(60);
-        auto *i = icono(QStringLiteral("bed"), QColor::fromRgba(kOcupada), 64);
+        auto *i = operaciones::icono(QStringLiteral("bed"), QColor::fromRgba(kOcupada), 64);
         columna_->addWidget(i, 0, Qt::AlignHCenter);
         auto *t = AppTheme::label(QStringLiteral("Cargá las habitaciones y sus camas\npara ver la ocupación de un vistazo."),
                                   TextRole::Body, Qt::AlignHCenter);
@@ -402,9 +311,10 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
     fila->addWidget(new _Anillo(r.fraccion, r.porcentaje));
     auto *textos = new QVBoxLayout;
     textos->setSpacing(4);
-    auto *ocup = texto(r.ocupadas, QStringLiteral("tituloSeccion"));
+    auto *ocup = operaciones::texto(r.ocupadas, QStringLiteral("tituloSeccion"));
     ocup->setObjectName(QStringLiteral("ocupadas"));
-    auto *lib = texto(r.libres, {}, r.aviso ? QStringLiteral("atencion") : QStringLiteral("gris"));
+    auto *lib
+            = operaciones::texto(r.libres, {}, r.aviso ? QStringLiteral("atencion") : QStringLiteral("gris"));
     lib->setObjectName(QStringLiteral("libres"));
     textos->addStretch(1);
     textos->addWidget(ocup);
@@ -421,25 +331,29 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
         card->setProperty("habitacionId", h.id);
         card->setFixedWidth(360);
         auto *c = new QVBoxLayout(card);
-        c->setContentsMargins(14, 12, 10, 14);
+        // Inside the card's 1 px border, 10 + 338 + 10: three tiles and their gaps fit in a line.
+        c->setContentsMargins(10, 12, 10, 6);
         c->setSpacing(10);
         auto *cab = new QHBoxLayout;
         cab->setSpacing(10);
-        cab->addWidget(icono(QStringLiteral("meeting_room"), QColor::fromRgba(kOcupada), 22), 0, Qt::AlignTop);
+        cab->addWidget(operaciones::icono(QStringLiteral("meeting_room"), QColor::fromRgba(kOcupada), 22), 0,
+                       Qt::AlignTop);
         auto *nombres = new QVBoxLayout;
         nombres->setSpacing(0);
-        auto *n = texto(h.nombre, QStringLiteral("nombreFila"));
+        auto *n = operaciones::texto(h.nombre, QStringLiteral("nombreFila"));
         n->setObjectName(QStringLiteral("nombreHabitacion"));
         nombres->addWidget(n);
         if (h.piso)
-            nombres->addWidget(texto(*h.piso, QStringLiteral("pequena"), QStringLiteral("gris")));
+            nombres->addWidget(
+                    operaciones::texto(*h.piso, QStringLiteral("pequena"), QStringLiteral("gris")));
         cab->addLayout(nombres, 1);
         if (edita) {
             auto *menuBoton = new QToolButton;
             menuBoton->setObjectName(QStringLiteral("menuHabitacion"));
             menuBoton->setProperty("class", QStringLiteral("icon"));
             menuBoton->setToolTip(QStringLiteral("Acciones"));
-            menuBoton->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), QColor::fromRgba(kGris), 20)));
+            menuBoton->setIcon(
+                    QIcon(iconoPixmap(QStringLiteral("more_vert"), QColor::fromRgba(kGrisCamas), 20)));
             menuBoton->setPopupMode(QToolButton::InstantPopup);
             AppTheme::darRol(menuBoton, QStringLiteral("sinFlecha"));
             auto *menu = new QMenu(menuBoton);
@@ -455,36 +369,71 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
             cab->addWidget(menuBoton, 0, Qt::AlignTop);
         }
         c->addLayout(cab);
-        if (!h.camas.isEmpty()) {
-            auto *camas = new QWidget;
-            auto *fc = new Flujo(8, camas);
-            for (const CamaModel &cama : h.camas) {
-                std::function<void()> tocar;
-                std::function<void()> mantener;
-                if (cama.residenteId) {
-                    const QString id = *cama.residenteId;
-                    tocar = [this, id]() { abrirResidente(id); };
-                } else if (edita) {
-                    tocar = [this, h, cama]() {
-                        if (mapa_)
-                            _asignar(h, cama, *mapa_);
-                    };
-                    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
-                    const QString camaId = cama.id;
-                    const QString titulo = QStringLiteral("¿Borrar la cama ") + cama.nombre + QStringLiteral(" de ")
-                                           + h.nombre + QStringLiteral("?");
-                    mantener = [this, repo, camaId, titulo]() {
-                        _borrar(titulo, [repo, camaId]() { return repo->borrarCama(camaId); });
-                    };
-                }
-                fc->addWidget(new _Cama(cama, tocar, mantener));
-            }
-            c->addWidget(camas);
-        }
+        if (!h.camas.isEmpty())
+            c->addWidget(camasDe(h, edita, card));
         flujo->addWidget(card);
     }
     columna_->addWidget(salas);
     columna_->addStretch(1);
+}
+
+DatosTarjeta CamasScreen::tarjetaCama(const CamaModel &cama, bool edita)
+{
+    const bool ocupada = cama.residenteId.has_value();
+    DatosTarjeta t {.titulo = ocupada ? cama.residente.value_or(QString()) : QStringLiteral("Libre"),
+                    .subtitulo = cama.nombre,
+                    .icono = ocupada ? QStringLiteral("bed_filled") : QStringLiteral("bed")};
+    t.tinte = coloresTono(ocupada ? QStringLiteral("marca") : QStringLiteral("exito")).color;
+    if (!ocupada && edita) {
+        t.accion = QStringLiteral("delete");
+        t.nombreAccion = QStringLiteral("Borrar cama");
+    }
+    return t;
+}
+
+QString CamasScreen::ayudaCama(const CamaModel &cama, bool edita)
+{
+    if (cama.residenteId)
+        return QStringLiteral("Ver ficha");
+    return edita ? QStringLiteral("Tocá para asignar · mantené para borrar") : QStringLiteral("Libre");
+}
+
+QWidget *CamasScreen::camasDe(const HabitacionModel &h, bool edita, QWidget *tarjeta)
+{
+    auto *camas = new ModeloLista<CamaModel>([](const CamaModel &c) { return c.id; },
+                                             [edita](const CamaModel &c) { return tarjetaCama(c, edita); }, tarjeta);
+    camas->setFilas(h.camas);
+    auto *grilla = new CuadriculaTarjetas(DelegadoTarjeta::Estilo::tarjeta, {.separacion = kEntreCamas});
+    grilla->setObjectName(QStringLiteral("camasHabitacion"));
+    grilla->setItemDelegate(new DelegadoBaldosa(
+            kBaldosa, [camas, edita](const QModelIndex &i) { return ayudaCama(camas->fila(i.row()), edita); }, grilla));
+    grilla->setAjustada(true);
+    grilla->setModel(camas);
+    grilla->setAccessibleName(QStringLiteral("Camas de ") + h.nombre);
+    auto *vista = new VistaLista(grilla);
+    if (edita)
+        mantenerParaAccion(vista);
+    // A taken bed opens its resident's record for everyone; a free one asks whom to put in it, for
+    // those who keep the map.
+    connect(vista, &VistaLista::activada, this, [this, h, camas](int fila) {
+        const CamaModel cama = camas->fila(fila);
+        if (cama.residenteId)
+            abrirResidente(*cama.residenteId);
+        else if (editable() && mapa_)
+            _asignar(h, cama, *mapa_);
+    });
+    // Holding a free bed (or its right click, or the Menu key) deletes it, once confirmed.
+    connect(vista, &VistaLista::accion, this, [this, h, camas](int fila) {
+        const CamaModel cama = camas->fila(fila);
+        state::Container *c = state::Container::current();
+        if (cama.residenteId || !editable() || !c)
+            return;
+        auto repo = c->read(quelvaraRepositoryProvider);
+        const QString camaId = cama.id;
+        _borrar(QStringLiteral("¿Borrar la cama ") + cama.nombre + QStringLiteral(" de ") + h.nombre + QLatin1Char('?'),
+                [repo, camaId]() { return repo->borrarCama(camaId); });
+    });
+    return vista;
 }
 
 void CamasScreen::accionHabitacion(const HabitacionModel &h, const QString &valor)
@@ -526,7 +475,7 @@ void CamasScreen::_accion(std::function<QCoro::Task<>()> accion)
         } catch (const RequestError &e) {
             const ValidationErrors errores = ValidationErrors::fromRequestError(e);
             const QString mensaje = errores.hasFieldErrors() ? errores.fieldErrors().first().second : errores.message();
-            avisar(self, mensaje);
+            operaciones::avisar(self, mensaje);
             co_return;
         }
         if (c)
@@ -543,7 +492,7 @@ void CamasScreen::_nuevaHabitacion(std::optional<HabitacionModel> habitacion)
         if (!self || !AppNavigator::muestra(self) || !datos)
             co_return;
         if (datos->nombre.isEmpty()) {
-            avisar(self, QStringLiteral("Escribí el nombre de la habitación para guardarla."));
+            operaciones::avisar(self, QStringLiteral("Escribí el nombre de la habitación para guardarla."));
             co_return;
         }
         state::Container *c = state::Container::current();

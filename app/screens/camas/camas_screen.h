@@ -8,6 +8,7 @@
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/dialogo.h"
+#include "core/widgets/modelo_lista.h"
 #include "models/quelvara_model.h"
 
 #include <QDialog>
@@ -22,40 +23,8 @@ class CampoTexto;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-class TimerHandle;
 class VistaAsincrona;
-
-// The tile of one bed, 104 x 76. A click runs the tap action, a press held for half a second the
-// long-press action (and then no tap).
-class _Cama : public QWidget
-{
-    Q_OBJECT
-public:
-    static constexpr std::chrono::milliseconds kMantener {500};
-
-    _Cama(const CamaModel &cama, std::function<void()> alTocar, std::function<void()> alMantener,
-          QWidget *parent = nullptr);
-    ~_Cama() override;
-
-    const CamaModel &cama() const { return cama_; }
-    bool ocupada() const { return cama_.residenteId.has_value(); }
-    // The bold line: the occupant's name, or "Libre".
-    QString linea() const;
-    static QString ayuda(bool ocupada, bool conMantener);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    CamaModel cama_;
-    std::function<void()> alTocar_;
-    std::function<void()> alMantener_;
-    std::unique_ptr<TimerHandle> mantener_;
-    bool mantenida_ = false;
-};
+class VistaLista;
 
 // The dialog of a new room (name, floor, 1 to 12 beds starting at 2) or of an existing one (name and
 // floor only).
@@ -94,21 +63,24 @@ private:
     QPushButton *mas_ = nullptr;
 };
 
-// "¿Quién va a <room> · <bed>?": one option per resident without a bed; choosing one closes the
-// dialog with that resident's id.
+// "¿Quién va a <room> · <bed>?": a list of the residents without a bed (a person icon and the
+// name); choosing one (a click, Enter) closes the dialog with that resident's id.
 class DialogoAsignar : public MarcoDialogo
 {
     Q_OBJECT
 public:
     DialogoAsignar(const QString &titulo, const QList<ResidenteSinCama> &residentes, QWidget *parent = nullptr);
 
-    QList<QPushButton *> opciones() const { return opciones_; }
+    // None when every resident has a bed (the dialog then only says so).
+    VistaLista *lista() const { return lista_; }
+    const ModeloLista<ResidenteSinCama> *opciones() const { return opciones_; }
     std::optional<QString> elegido() const { return elegido_; }
 
     static QCoro::Task<std::optional<QString>> pedir(QWidget *parent, QString titulo, QList<ResidenteSinCama> residentes);
 
 private:
-    QList<QPushButton *> opciones_;
+    ModeloLista<ResidenteSinCama> *opciones_ = nullptr;
+    VistaLista *lista_ = nullptr;
     std::optional<QString> elegido_;
 };
 
@@ -143,6 +115,12 @@ public:
         bool aviso = false; // some resident has no bed
     };
     static Resumen resumen(const MapaCamasModel &mapa);
+    // The tile of one bed: the bed icon (filled when taken), the bed's name and, in bold, the
+    // occupant or "Libre", in the brand's tone when taken and the success tone when free. A free bed
+    // of a user who keeps the map has "Borrar cama" as its held action.
+    static DatosTarjeta tarjetaCama(const CamaModel &cama, bool edita);
+    // The tile's tooltip: "Ver ficha", "Tocá para asignar · mantené para borrar" or "Libre".
+    static QString ayudaCama(const CamaModel &cama, bool edita);
     // "Cama " and the room's bed count plus one.
     static QString nombreCamaNueva(const HabitacionModel &habitacion);
 
@@ -163,6 +141,8 @@ public:
 
 private:
     void dibujar(const MapaCamasModel &mapa);
+    // The room's beds as tiles of a grid, with their tap and held actions.
+    QWidget *camasDe(const HabitacionModel &habitacion, bool edita, QWidget *tarjeta);
     bool editable() const;
     void abrirResidente(const QString &id);
 

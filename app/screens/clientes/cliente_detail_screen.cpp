@@ -3,21 +3,18 @@
 #include "core/async.h"
 #include "core/formato.h"
 #include "core/navigation/app_navigator.h"
-#include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
-#include "providers/auth_providers.h"
 #include "providers/clientes_providers.h"
+#include "screens/camas/widgets/comunes.h"
 #include "screens/clientes/cliente_form_screen.h"
-#include "screens/clientes/widgets/movimiento_cta_cte_item.h"
-#include "screens/clientes/widgets/pago_cta_cte_dialog.h"
 #include "screens/clientes/widgets/venta_historial_item.h"
+#include "screens/tienda/cuenta_corriente.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,52 +23,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kAnchoPagina = 820;
-
-bool puede(const QString &permiso)
-{
-    state::Container *c = state::Container::current();
-    if (!c)
-        return false;
-    const AuthState s = c->read(authControllerProvider);
-    return s.hasValue() && s.value() && s.value()->hasPermission(permiso);
-}
-
-QFrame *divisor()
-{
-    auto *linea = new QFrame;
-    linea->setFrameShape(QFrame::HLine);
-    linea->setProperty("divider", true);
-    return linea;
-}
-
-QLabel *encabezado(const QString &texto)
-{
-    QLabel *l = AppTheme::label(texto, TextRole::Subtitle);
-    AppTheme::setRole(l, TextRole::Subtitle, true);
-    return l;
-}
-
-} // namespace
-
 ClienteDetailScreen::ClienteDetailScreen(const QString &clienteId, QWidget *parent)
     : AppScaffold(QStringLiteral("Detalle del cliente"), new QWidget,
-                  {.acciones = [] {
-                       QList<QWidget *> acciones;
-                       if (puede(QStringLiteral("modificar_clientes"))) {
-                           auto *editar = new BotonIcono(QStringLiteral("edit"), QColor::fromRgba(AppColors::white),
-                                                         QStringLiteral("Editar cliente"));
-                           editar->setObjectName(QStringLiteral("botonEditarCliente"));
-                           acciones.append(editar);
-                       }
-                       return acciones;
-                   }()},
+                  {.acciones = tienda::accionesEditar(operaciones::puede(QStringLiteral("modificar_clientes")),
+                                                      QStringLiteral("Editar cliente"),
+                                                      QStringLiteral("botonEditarCliente"))},
                   parent),
       clienteId_(clienteId),
-      movimientos_(new ModeloLista<CuentaCorrienteMovimientoModel>(
-              [](const CuentaCorrienteMovimientoModel &m) { return m.id; }, &MovimientoCtaCteItem::tarjeta, this)),
       ventasModelo_(new ModeloLista<VentaModel>([](const VentaModel &v) { return v.id; }, &VentaHistorialItem::tarjeta,
                                                 this))
 {
@@ -82,18 +40,19 @@ ClienteDetailScreen::ClienteDetailScreen(const QString &clienteId, QWidget *pare
 
     // Every block is made (and starts its read) before the page shows: the four requests leave
     // together.
-    auto *pagina = new ColumnaCentrada(kAnchoPagina, {.margenes = QMargins(16, 16, 16, 32), .desplazable = true,
-                                                      .vertical = ColumnaCentrada::Vertical::Arriba});
+    ColumnaCentrada *pagina = tienda::paginaRegistro();
     QVBoxLayout *col = pagina->column();
-    col->setSpacing(12);
     col->addWidget(bloqueCliente());
-    col->addWidget(divisor());
-    col->addWidget(encabezado(QStringLiteral("Total comprado")));
+    col->addWidget(tienda::divisor());
+    col->addWidget(tienda::encabezado(QStringLiteral("Total comprado")));
     col->addWidget(bloqueEstadisticas());
-    col->addWidget(divisor());
-    col->addWidget(bloqueCuenta());
-    col->addWidget(divisor());
-    col->addWidget(encabezado(QStringLiteral("Historial de ventas")));
+    col->addWidget(tienda::divisor());
+    cuenta_ = new BloqueCuentaCorriente(operaciones::puede(QStringLiteral("actualizar_caja")), true);
+    if (QPushButton *pago = cuenta_->botonPago())
+        connect(pago, &QPushButton::clicked, this, &ClienteDetailScreen::_registrarPago);
+    col->addWidget(cuenta_);
+    col->addWidget(tienda::divisor());
+    col->addWidget(tienda::encabezado(QStringLiteral("Historial de ventas")));
     col->addWidget(bloqueVentas());
 
     cliente_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar el cliente."));
@@ -106,8 +65,9 @@ ClienteDetailScreen::ClienteDetailScreen(const QString &clienteId, QWidget *pare
             periodos_.at(i * 2 + 1)->setText(textoVentas(periodos[i].cantidad));
         }
     });
-    cuenta_->mostrar(clienteCuentaCorrienteProvider(clienteId_),
-                     [this](const ClienteCuentaCorrienteModel &c) { mostrarCuenta(c); });
+    cuenta_->vista()->mostrar(clienteCuentaCorrienteProvider(clienteId_), [this](const ClienteCuentaCorrienteModel &c) {
+        cuenta_->mostrar(c.saldo, colorSaldo(c.saldo, c.limite), c.limite, c.movimientos.data);
+    });
     ventas_->mostrar(clienteVentasProvider(clienteId_),
                      [this](const PaginatedResponse<VentaModel> &p) { ventasModelo_->setFilas(p.data); });
 
@@ -120,22 +80,10 @@ ClienteDetailScreen::~ClienteDetailScreen() = default;
 
 QWidget *ClienteDetailScreen::bloqueCliente()
 {
-    auto *bloque = new QWidget;
-    auto *col = new QVBoxLayout(bloque);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    auto *fila = new QHBoxLayout;
-    fila->setSpacing(12);
-    nombre_ = AppTheme::label(QString(), TextRole::Title);
-    nombre_->setObjectName(QStringLiteral("nombreCliente"));
-    nombre_->setWordWrap(true);
-    fila->addWidget(nombre_, 1);
-    inactivo_ = new QLabel(QStringLiteral("Inactivo"));
-    AppTheme::darRol(inactivo_, QStringLiteral("insignia"), QStringLiteral("error"));
-    inactivo_->setObjectName(QStringLiteral("chipInactivo"));
-    inactivo_->hide();
-    fila->addWidget(inactivo_, 0, Qt::AlignVCenter);
-    col->addLayout(fila);
+    const tienda::CabeceraRegistro cabecera = tienda::cabeceraRegistro(QStringLiteral("nombreCliente"));
+    nombre_ = cabecera.nombre;
+    inactivo_ = cabecera.inactivo;
+    QVBoxLayout *col = cabecera.columna;
     condicion_ = AppTheme::label(QString(), TextRole::Body);
     condicion_->setObjectName(QStringLiteral("condicionIva"));
     col->addWidget(condicion_);
@@ -143,7 +91,7 @@ QWidget *ClienteDetailScreen::bloqueCliente()
     datos_->setObjectName(QStringLiteral("datosCliente"));
     datos_->setWordWrap(true);
     col->addWidget(datos_);
-    return bloque;
+    return cabecera.bloque;
 }
 
 QWidget *ClienteDetailScreen::bloqueEstadisticas()
@@ -177,53 +125,6 @@ QWidget *ClienteDetailScreen::bloqueEstadisticas()
     estadisticas_->setObjectName(QStringLiteral("vistaEstadisticas"));
     estadisticas_->setMinimumHeight(90);
     return estadisticas_;
-}
-
-QWidget *ClienteDetailScreen::bloqueCuenta()
-{
-    auto *bloque = new QWidget;
-    auto *col = new QVBoxLayout(bloque);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    auto *cabecera = new QHBoxLayout;
-    cabecera->addWidget(encabezado(QStringLiteral("Cuenta corriente")), 1);
-    if (puede(QStringLiteral("actualizar_caja"))) {
-        pago_ = new QPushButton(QStringLiteral("Registrar pago"));
-        pago_->setObjectName(QStringLiteral("botonRegistrarPago"));
-        pago_->setProperty("class", QStringLiteral("outlined"));
-        pago_->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), QColor::fromRgba(AppColors::purple), 18)));
-        connect(pago_, &QPushButton::clicked, this, &ClienteDetailScreen::_registrarPago);
-        cabecera->addWidget(pago_);
-    }
-    col->addLayout(cabecera);
-
-    auto *contenido = new QWidget;
-    auto *c = new QVBoxLayout(contenido);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(6);
-    auto *filaSaldo = new QHBoxLayout;
-    filaSaldo->setSpacing(8);
-    saldo_ = new QLabel;
-    saldo_->setTextFormat(Qt::PlainText);
-    saldo_->setObjectName(QStringLiteral("saldo"));
-    limite_ = AppTheme::label(QString(), TextRole::Caption);
-    limite_->setObjectName(QStringLiteral("limite"));
-    filaSaldo->addWidget(saldo_);
-    filaSaldo->addWidget(limite_, 0, Qt::AlignBottom);
-    filaSaldo->addStretch(1);
-    c->addLayout(filaSaldo);
-    auto *lista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
-    lista->setModel(movimientos_);
-    lista->setAjustada(true);
-    listaMovimientos_ = new VistaLista(lista);
-    listaMovimientos_->setTextoVacio(QStringLiteral("Todavía no tiene movimientos."));
-    c->addWidget(listaMovimientos_);
-
-    cuenta_ = new VistaAsincrona(contenido, QStringLiteral("Error al cargar cuenta corriente."));
-    cuenta_->setObjectName(QStringLiteral("vistaCuenta"));
-    cuenta_->setMinimumHeight(90);
-    col->addWidget(cuenta_);
-    return bloque;
 }
 
 QWidget *ClienteDetailScreen::bloqueVentas()
@@ -265,18 +166,6 @@ void ClienteDetailScreen::mostrarCliente(const ClienteModel &c)
     datos_->setVisible(!lineas.isEmpty());
 }
 
-void ClienteDetailScreen::mostrarCuenta(const ClienteCuentaCorrienteModel &cuenta)
-{
-    saldoCargado_ = cuenta.saldo;
-    saldo_->setText(QStringLiteral("Saldo: ") + dinero(cuenta.saldo));
-    AppTheme::darRol(saldo_, QStringLiteral("tituloFicha"),
-                     AppTheme::nombreTono(colorSaldo(cuenta.saldo, cuenta.limite)));
-    limite_->setText(cuenta.limite ? QStringLiteral("(límite ") + dinero(*cuenta.limite) + QStringLiteral(")")
-                                   : QString());
-    limite_->setVisible(cuenta.limite.has_value());
-    movimientos_->setFilas(cuenta.movimientos.data);
-}
-
 QColor ClienteDetailScreen::colorSaldo(qint64 saldo, const std::optional<qint64> &limite)
 {
     if (saldo <= 0)
@@ -313,55 +202,21 @@ void ClienteDetailScreen::_editar()
     nav->push(new ClienteFormScreen(*ultimo_));
 }
 
-void ClienteDetailScreen::setPagando(bool pagando)
-{
-    pagando_ = pagando;
-    if (pago_)
-        pago_->setEnabled(!pagando);
-}
-
 void ClienteDetailScreen::_registrarPago()
 {
     state::Container *contenedor = state::Container::current();
-    if (pagando_ || !pago_ || !contenedor)
+    if (!contenedor)
         return;
-    setPagando(true);
-    const qint64 saldo = cuenta_->estado() == VistaAsincrona::Estado::contenido ? saldoCargado_.value_or(0) : 0;
     const QString id = clienteId_;
     const auto repo = contenedor->read(clientesRepositoryProvider);
-    QPointer<state::Container> c(contenedor);
-    QPointer<ClienteDetailScreen> self(this);
-    launch(this, [self, c, repo, id, saldo]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<PagoCtaCte>> dialogo = PagoCtaCteDialog::pedir(self, saldo);
-        const std::optional<PagoCtaCte> pago = co_await std::move(dialogo);
-        if (!self)
-            co_return;
-        if (!pago) {
-            self->setPagando(false);
-            co_return;
-        }
-        std::optional<QString> fallo;
-        bool releer = true;
-        try {
-            co_await repo->registrarPago(id, pago->formaPago, pago->monto, pago->nota);
-        } catch (const RequestError &e) {
-            // Refused: nothing changed. Without a reply it may have been recorded: read the account
-            // before saying so, so the user sees it before paying again.
-            releer = !e.hasReply();
-            fallo = ValidationErrors::fromRequestError(e).message();
-        } catch (const AppError &e) {
-            releer = false;
-            fallo = e.message();
-        }
-        if (releer && c) {
-            QCoro::Task<> lectura = detail::releer(c, clienteCuentaCorrienteProvider(id));
-            co_await std::move(lectura);
-        }
-        if (!self)
-            co_return;
-        self->setPagando(false);
-        if (AppNavigator::muestra(self))
-            SnackBar::showMessage(self, fallo ? QStringLiteral("No se pudo registrar: ") + *fallo
-                                              : QStringLiteral("Pago registrado"));
-    });
+    cuenta_->registrarPago(
+            [repo, id](const PagoCtaCte &p) { return repo->registrarPago(id, p.formaPago, p.monto, p.nota); },
+            [c = QPointer<state::Container>(contenedor), id]() { return detail::releer(c, clienteCuentaCorrienteProvider(id)); });
 }
+
+VistaAsincrona *ClienteDetailScreen::vistaCuenta() const { return cuenta_->vista(); }
+QLabel *ClienteDetailScreen::saldo() const { return cuenta_->saldo(); }
+QLabel *ClienteDetailScreen::limite() const { return cuenta_->limite(); }
+QPushButton *ClienteDetailScreen::botonPago() const { return cuenta_->botonPago(); }
+VistaLista *ClienteDetailScreen::listaMovimientos() const { return cuenta_->lista(); }
+const ModeloLista<CuentaCorrienteMovimientoModel> *ClienteDetailScreen::movimientos() const { return cuenta_->movimientos(); }

@@ -19,6 +19,7 @@
 
 #include <optional>
 
+class BloqueCuentaCorriente;
 class BotonIcono;
 class QLabel;
 class QPushButton;
@@ -45,49 +46,39 @@ public:
 
     VistaAsincrona *vistaCliente() const { return cliente_; }
     VistaAsincrona *vistaEstadisticas() const { return estadisticas_; }
-    VistaAsincrona *vistaCuenta() const { return cuenta_; }
+    VistaAsincrona *vistaCuenta() const;
     VistaAsincrona *vistaVentas() const { return ventas_; }
-    QLabel *saldo() const { return saldo_; }
-    QLabel *limite() const { return limite_; }
-    QPushButton *botonPago() const { return pago_; }
+    QLabel *saldo() const;
+    QLabel *limite() const;
+    QPushButton *botonPago() const;
     BotonIcono *botonEditar() const { return editar_; }
-    VistaLista *listaMovimientos() const { return listaMovimientos_; }
+    VistaLista *listaMovimientos() const;
     VistaLista *listaVentas() const { return listaVentas_; }
-    const ModeloLista<CuentaCorrienteMovimientoModel> *movimientos() const { return movimientos_; }
+    const ModeloLista<CuentaCorrienteMovimientoModel> *movimientos() const;
     const ModeloLista<VentaModel> *ventas() const { return ventasModelo_; }
 
 private:
     QWidget *bloqueCliente();
     QWidget *bloqueEstadisticas();
-    QWidget *bloqueCuenta();
     QWidget *bloqueVentas();
     void mostrarCliente(const ClienteModel &c);
-    void mostrarCuenta(const ClienteCuentaCorrienteModel &cuenta);
     void abrirVenta(const VentaModel &venta);
-    void setPagando(bool pagando);
 
     QString clienteId_;
     std::optional<ClienteModel> ultimo_;
-    std::optional<qint64> saldoCargado_;
-    bool pagando_ = false;
 
     VistaAsincrona *cliente_ = nullptr;
     VistaAsincrona *estadisticas_ = nullptr;
-    VistaAsincrona *cuenta_ = nullptr;
+    BloqueCuentaCorriente *cuenta_ = nullptr;
     VistaAsincrona *ventas_ = nullptr;
     BotonIcono *editar_ = nullptr;
-    QPushButton *pago_ = nullptr;
 
     QLabel *nombre_ = nullptr;
     QLabel *inactivo_ = nullptr;
     QLabel *condicion_ = nullptr;
     QLabel *datos_ = nullptr;
     QList<QLabel *> periodos_; // title, total and count of each card, in order
-    QLabel *saldo_ = nullptr;
-    QLabel *limite_ = nullptr;
 
-    ModeloLista<CuentaCorrienteMovimientoModel> *movimientos_;
     ModeloLista<VentaModel> *ventasModelo_;
-    VistaLista *listaMovimientos_ = nullptr;
     VistaLista *listaVentas_ = nullptr;
 };

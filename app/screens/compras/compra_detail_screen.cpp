@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/piezas.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
@@ -23,14 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFrame *divisor()
-{
-    auto *linea = new QFrame;
-    linea->setFrameShape(QFrame::HLine);
-    linea->setProperty("divider", true);
-    return linea;
-}
 
 QLabel *texto(const char *nombre, TextRole rol = TextRole::Body)
 {
@@ -86,7 +79,7 @@ CompraDetailScreen::CompraDetailScreen(const QString &compraId, QWidget *parent)
     AppTheme::darRol(motivo_, QString(), QStringLiteral("error"));
     for (QLabel *l : {usuario_, factura_, formaPago_, motivo_})
         col->addWidget(l);
-    col->addWidget(divisor());
+    col->addWidget(operaciones::divisor());
     QLabel *articulos = AppTheme::label(QStringLiteral("Artículos"), TextRole::Subtitle);
     AppTheme::setRole(articulos, TextRole::Subtitle, true);
     col->addWidget(articulos);
@@ -96,7 +89,7 @@ CompraDetailScreen::CompraDetailScreen(const QString &compraId, QWidget *parent)
     auto *vistaItems = new VistaLista(lista);
     vistaItems->setTextoVacio(QString());
     col->addWidget(vistaItems);
-    col->addWidget(divisor());
+    col->addWidget(operaciones::divisor());
     auto *filaTotal = new QHBoxLayout;
     QLabel *etiquetaTotal = AppTheme::label(QStringLiteral("Total"), TextRole::Subtitle);
     AppTheme::setRole(etiquetaTotal, TextRole::Subtitle, true);

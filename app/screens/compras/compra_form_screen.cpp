@@ -9,15 +9,13 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/proveedores_providers.h"
-#include "core/theme/app_theme.h"
 #include "screens/compras/widgets/compra_item_dialog.h"
 #include "screens/compras/widgets/proveedor_selector_field.h"
+#include "screens/tienda/lineas_formulario.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 
 #include <QCheckBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -39,43 +37,11 @@ CompraFormScreen::CompraFormScreen(QWidget *parent)
     factura_ = new CampoTexto(QStringLiteral("Número de factura (opcional)"));
     factura_->setObjectName(QStringLiteral("campoFactura"));
     col->addWidget(factura_);
-    QPointer<CompraFormScreen> self(this);
-    buscador_ = new ArticuloSearchField([self](const ArticuloModel &a) {
-        if (self)
-            launch(self, [self, a]() -> QCoro::Task<> {
-                if (self)
-                    co_await self->_agregarArticulo(a);
-            });
-    });
-    col->addWidget(buscador_);
-
-    auto *filas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
-    filas->setModel(modelo_);
-    listaLineas_ = new VistaLista(filas);
-    listaLineas_->setObjectName(QStringLiteral("lineasCompra"));
-    listaLineas_->setTextoVacio(QStringLiteral("Todavía no agregaste artículos"));
-    connect(listaLineas_, &VistaLista::activada, this, [self](int fila) {
-        launch(self, [self, fila]() -> QCoro::Task<> {
-            if (self)
-                co_await self->_editarItem(fila);
-        });
-    });
-    connect(listaLineas_, &VistaLista::accion, this, &CompraFormScreen::_quitar);
-    col->addWidget(listaLineas_, 1);
-
-    auto *linea = new QFrame;
-    linea->setFrameShape(QFrame::HLine);
-    linea->setProperty("divider", true);
-    col->addWidget(linea);
-    auto *filaTotal = new QHBoxLayout;
-    auto *etiqueta = new QLabel(QStringLiteral("Total"));
-    AppTheme::darRol(etiqueta, QStringLiteral("tituloFicha"));
-    filaTotal->addWidget(etiqueta, 1);
-    total_ = new QLabel;
-    total_->setObjectName(QStringLiteral("totalCompra"));
-    AppTheme::darRol(total_, QStringLiteral("montoGrande"));
-    filaTotal->addWidget(total_);
-    col->addLayout(filaTotal);
+    const LineasFormulario partes =
+            agregarLineasFormulario(col, this, modelo_, QStringLiteral("lineasCompra"), QStringLiteral("totalCompra"));
+    buscador_ = partes.buscador;
+    listaLineas_ = partes.lista;
+    total_ = partes.total;
 
     formaPagoSelector_ = new FormaPagoSelector(
             formaPago_,
@@ -90,12 +56,8 @@ CompraFormScreen::CompraFormScreen(QWidget *parent)
     actualizaCosto_->setChecked(true);
     col->addWidget(actualizaCosto_);
 
-    boton_ = new PrimaryButton(QStringLiteral("Registrar compra"), [this]() { _guardar(); });
-    boton_->setObjectName(QStringLiteral("registrarCompra"));
-    boton_->setMinimumHeight(56);
-    QFont f = boton_->font();
-    f.setPixelSize(17);
-    boton_->setFont(f);
+    boton_ = botonGuardarFormulario(QStringLiteral("Registrar compra"), QStringLiteral("registrarCompra"),
+                                    [this]() { _guardar(); });
     col->addWidget(boton_);
 
     auto *exterior = new QVBoxLayout(cuerpo());
@@ -118,23 +80,12 @@ bool CompraFormScreen::guardando() const
 
 std::optional<qint64> CompraFormScreen::total(const QList<CompraItemDraft> &lineas)
 {
-    qint64 suma = 0;
-    for (const CompraItemDraft &d : lineas) {
-        const std::optional<qint64> s = d.subtotal();
-        if (!s || __builtin_add_overflow(suma, *s, &suma))
-            return std::nullopt;
-    }
-    return suma;
+    return sumaLineas(lineas, [](const CompraItemDraft &d) { return d.subtotal(); });
 }
 
 DatosTarjeta CompraFormScreen::tarjetaLinea(const CompraItemDraft &d)
 {
-    const std::optional<qint64> s = d.subtotal();
-    return DatosTarjeta {.titulo = d.articulo.descripcion,
-                         .subtitulo = QString::number(d.cantidad) + QStringLiteral(" x ") + dinero(d.precioUnitario),
-                         .chips = {ChipTarjeta {.texto = s ? dinero(*s) : QStringLiteral("-")}},
-                         .accion = QStringLiteral("close"),
-                         .nombreAccion = QStringLiteral("Quitar ") + d.articulo.descripcion};
+    return tarjetaLineaArticulo(d.articulo, d.cantidad, d.precioUnitario, d.subtotal());
 }
 
 void CompraFormScreen::setProveedor(const ProveedorModel &proveedor)

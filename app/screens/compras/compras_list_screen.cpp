@@ -2,19 +2,11 @@
 
 #include "core/app_sections.h"
 #include "core/formato.h"
-#include "core/navigation/app_navigator.h"
-#include "core/widgets/centered_column.h"
-#include "core/widgets/iconos.h"
-#include "core/widgets/vista_asincrona.h"
-#include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/proveedores_providers.h"
 #include "screens/camas/widgets/comunes.h"
 #include "screens/compras/compra_detail_screen.h"
 #include "screens/compras/compra_form_screen.h"
-
-#include <QPushButton>
-#include <QVBoxLayout>
 
 QString etiquetaFormaPagoCompra(const QString &formaPago)
 {
@@ -53,56 +45,19 @@ DatosTarjeta CompraListItem::tarjeta(const CompraModel &c)
 }
 
 ComprasListScreen::ComprasListScreen(QWidget *parent)
-    : AppScaffold(QStringLiteral("Compras"), new QWidget,
-                  {.seccion = AppSection::compras, .botonFlotante = [] {
-                       auto *b = new QPushButton(QStringLiteral("Nueva compra"));
-                       b->setObjectName(QStringLiteral("nuevaCompra"));
-                       b->setProperty("class", QStringLiteral("primary"));
-                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), Qt::white, 20)));
-                       return b;
-                   }()},
-                  parent),
-      compras_(new ModeloLista<CompraModel>([](const CompraModel &c) { return c.id; }, &CompraListItem::tarjeta,
-                                            this))
+    : PantallaLista({.titulo = QStringLiteral("Compras"),
+                     .seccion = AppSection::compras,
+                     .nombre = QStringLiteral("ComprasListScreen"),
+                     .textoNuevo = QStringLiteral("Nueva compra"),
+                     .nombreNuevo = QStringLiteral("nuevaCompra"),
+                     .textoVacio = QStringLiteral("Todavía no hay compras registradas"),
+                     .textoError = QStringLiteral("No pudimos cargar las compras.")},
+                    [](const CompraModel &c) { return c.id; }, &CompraListItem::tarjeta, parent)
 {
-    setObjectName(QStringLiteral("ComprasListScreen"));
-    nuevo_ = findChild<QPushButton *>(QStringLiteral("nuevaCompra"));
-
-    auto *filas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
-    filas->setModel(compras_);
-    lista_ = new VistaLista(filas);
-    lista_->setTextoVacio(QStringLiteral("Todavía no hay compras registradas"));
-    connect(lista_, &VistaLista::activada, this, [this](int fila) {
-        AppNavigator *nav = AppNavigator::of(this);
-        if (nav && fila >= 0 && fila < compras_->filas().size())
-            nav->push(new CompraDetailScreen(compras_->fila(fila).id));
-    });
-    connect(nuevo_, &QPushButton::clicked, this, [this]() {
-        if (AppNavigator *nav = AppNavigator::of(this))
-            nav->push(new CompraFormScreen());
-    });
-
-    vista_ = new VistaAsincrona(lista_, QStringLiteral("No pudimos cargar las compras."));
-    vista_->mostrar(comprasListProvider, [this](const PaginatedResponse<CompraModel> &p) { compras_->setFilas(p.data); });
-    vista_->refrescarDesde(this);
-
-    auto *pagina = new QWidget;
-    auto *columna = new QVBoxLayout(pagina);
-    columna->setContentsMargins(16, 16, 16, 0);
-    columna->addWidget(vista_, 1);
-    auto *exterior = new QVBoxLayout(cuerpo());
-    exterior->setContentsMargins(0, 0, 0, 0);
-    exterior->addWidget(new ColumnaCentrada(pagina, 900));
-
-    if (state::Container *contenedor = state::Container::current())
-        usuario_ = state::watch(this, *contenedor, authControllerProvider,
-                                [this](const AuthState &) { mostrarUsuario(); });
-    mostrarUsuario();
+    mostrar(comprasListProvider);
+    abrirCon([](const CompraModel &c) { return new CompraDetailScreen(c.id); });
+    nuevoAbre([] { return new CompraFormScreen(); });
+    nuevoSegun(authControllerProvider, [] { return operaciones::puede(QStringLiteral("ingresar_compras")); });
 }
 
 ComprasListScreen::~ComprasListScreen() = default;
-
-void ComprasListScreen::mostrarUsuario()
-{
-    nuevo_->setVisible(operaciones::puede(QStringLiteral("ingresar_compras")));
-}

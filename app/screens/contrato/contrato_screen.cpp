@@ -21,7 +21,7 @@
 namespace {
 
 // The service's "message" of a refused acceptance, or the fixed text.
-QString mensajeDe(const std::exception_ptr &error)
+QString mensajeDeContrato(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
@@ -78,7 +78,7 @@ ContratoScreen::ContratoScreen(const QString &version, QWidget *parent)
     col->addWidget(cerrarSesion_, 0, Qt::AlignHCenter);
 
     guardar_ = new AccionGuardar(this, [this](bool ocupado) { setEnviando(ocupado); }, {aceptar_, cerrarSesion_});
-    guardar_->fallo(&mensajeDe).campo(QStringLiteral("contrato"), checkbox_);
+    guardar_->fallo(&mensajeDeContrato).campo(QStringLiteral("contrato"), checkbox_);
 
     connect(checkbox_, &ContratoCheckbox::changed, this, [this](bool value) {
         aceptado_ = value;

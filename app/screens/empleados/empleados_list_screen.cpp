@@ -29,10 +29,10 @@
 
 namespace {
 
-constexpr int kAnchoMaximo = 900;
+constexpr int kAnchoMaximoEmpleados = 900;
 constexpr QRgb kVerdeEmpleado = 0xFF4F9D6E;
 
-QString textoDe(const std::exception_ptr &error)
+QString textoDeEmpleados(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
@@ -115,15 +115,8 @@ EmpleadosListScreen::EmpleadosListScreen(QWidget *parent)
                        b->setObjectName(QStringLiteral("botonComisiones"));
                        return QList<QWidget *> {b};
                    }(),
-                   .botonFlotante = [] {
-                       auto *b = new QPushButton;
-                       b->setObjectName(QStringLiteral("nuevoEmpleado"));
-                       b->setProperty("class", QStringLiteral("primary"));
-                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), Qt::white, 24)));
-                       b->setToolTip(QStringLiteral("Nuevo empleado"));
-                       b->setAccessibleName(QStringLiteral("Nuevo empleado"));
-                       return b;
-                   }()},
+                   .botonFlotante = botonFlotantePrimario({}, QStringLiteral("add"), QStringLiteral("nuevoEmpleado"), 24,
+                                                          QStringLiteral("Nuevo empleado"))},
                   parent),
       empleados_(new ModeloLista<EmpleadoModel>([](const EmpleadoModel &e) { return e.id; },
                                                 [this](const EmpleadoModel &e) {
@@ -165,7 +158,7 @@ EmpleadosListScreen::EmpleadosListScreen(QWidget *parent)
     columna->addWidget(vista_, 1);
     auto *exterior = new QVBoxLayout(cuerpo());
     exterior->setContentsMargins(0, 0, 0, 0);
-    exterior->addWidget(new ColumnaCentrada(pagina, kAnchoMaximo));
+    exterior->addWidget(new ColumnaCentrada(pagina, kAnchoMaximoEmpleados));
 
     if (state::Container *contenedor = state::Container::current())
         usuario_ = state::watch(this, *contenedor, authControllerProvider, [this](const AuthState &) {
@@ -241,7 +234,7 @@ void EmpleadosListScreen::cambiar(std::function<QCoro::Task<EmpleadoModel>(std::
             if (c)
                 c->invalidate(empleadosListProvider);
         } catch (...) {
-            fallo = textoDe(std::current_exception());
+            fallo = textoDeEmpleados(std::current_exception());
         }
         if (fallo && self && AppNavigator::muestra(self))
             SnackBar::showMessage(self, prefijo + *fallo);

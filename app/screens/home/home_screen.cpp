@@ -1,8 +1,8 @@
 #include "screens/home/home_screen.h"
 
-#include "core/app_sections.h"
+#include "models/acceso_secciones.h"
 #include "core/navigation/app_navigator.h"
-#include "core/navigation/guardia_sesion.h"
+#include "core/navigation/paginas.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_sidebar.h"
@@ -16,6 +16,7 @@
 #include "screens/home/widgets/acceso_seccion.h"
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/home/widgets/resumen_del_dia.h"
+#include "screens/app/guardia_sesion.h"
 #include "screens/pantallas.h"
 
 #include <QHBoxLayout>

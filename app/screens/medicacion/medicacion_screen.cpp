@@ -17,35 +17,27 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
 #include "core/widgets/vista_asincrona.h"
+#include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
 #include "screens/camas/widgets/comunes.h"
 #include "screens/residentes/residente_screen.h"
 #include "screens/residentes/widgets/pedir_unidades.h"
 
-#include <QApplication>
-#include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
-
-using namespace operaciones;
 
 namespace {
 
@@ -53,7 +45,6 @@ constexpr QRgb kVioleta = AppColors::purple;
 constexpr QRgb kVerde = AppColors::success;
 constexpr QRgb kAmbar = AppColors::warning;
 constexpr QRgb kRojo = AppColors::error;
-constexpr QRgb kGris = AppColors::muted;
 const QString kClinica = QStringLiteral("ver_historia_clinica");
 
 QDate hoy()
@@ -61,28 +52,91 @@ QDate hoy()
     return appClock().now().toLocalTime().date();
 }
 
-// A label that runs an action when clicked.
-class EnlaceTexto : public QLabel
+// A figure tile: the icon, and beside it the value over the label, on the colour at 8 %.
+class Cifra : public QFrame
 {
 public:
-    EnlaceTexto(const QString &t, std::function<void()> accion) : QLabel(t), accion_(std::move(accion))
+    Cifra(const QString &etiqueta, const QString &valor, const QColor &color, const QString &nombreIcono)
     {
-        setTextFormat(Qt::PlainText);
-        setCursor(Qt::PointingHandCursor);
+        setObjectName(QStringLiteral("cifra"));
+        setFixedWidth(150);
+        AppTheme::darRol(this, QStringLiteral("panel"), AppTheme::nombreTono(color));
+        auto *fila = new QHBoxLayout(this);
+        fila->setContentsMargins(12, 12, 12, 12);
+        fila->setSpacing(10);
+        fila->addWidget(operaciones::icono(nombreIcono, color, 24));
+        auto *col = new QVBoxLayout;
+        col->setSpacing(0);
+        auto *v = operaciones::texto(valor, QStringLiteral("cifra"), AppTheme::nombreTono(color));
+        v->setObjectName(QStringLiteral("valorCifra"));
+        col->addWidget(v);
+        auto *e = operaciones::texto(etiqueta, QStringLiteral("pequena"), QStringLiteral("gris"));
+        e->setObjectName(QStringLiteral("etiquetaCifra"));
+        col->addWidget(e);
+        fila->addLayout(col, 1);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && accion_) {
-            auto a = accion_;
-            a();
-        }
-    }
-
-private:
-    std::function<void()> accion_;
 };
+
+// ---- what a dose's row says ----
+
+// "Ana Paz  ·  Hab 1 · A".
+QString tituloToma(const TomaModel &t)
+{
+    return t.cama ? t.residente + QStringLiteral("  ·  ") + *t.cama : t.residente;
+}
+
+// "Enalapril — 10 mg (oral)".
+QString detalleToma(const TomaModel &t)
+{
+    QString d = t.medicamento;
+    if (t.dosis)
+        d += QStringLiteral(" — ") + *t.dosis;
+    if (t.via)
+        d += QStringLiteral(" (") + *t.via + QLatin1Char(')');
+    return d;
+}
+
+// "Dada · Eva", "No se dio: Se negó", "Atrasada"; empty for a pending dose on time.
+QString lineaEstado(const TomaModel &t)
+{
+    if (t.pendiente())
+        return t.atrasada ? QStringLiteral("Atrasada") : QString();
+    QString l = t.estado == QLatin1String("dada") ? QStringLiteral("Dada") : QStringLiteral("No se dio: ") + t.nota.value_or(QString());
+    if (t.registradaPor)
+        l += QStringLiteral(" · ") + *t.registradaPor;
+    return l;
+}
+
+// "Queda 1 día de stock", "Quedan 0 días de stock"; empty with more than 3 days or none known.
+QString avisoStock(const TomaModel &t)
+{
+    if (!t.diasStock || *t.diasStock > 3)
+        return {};
+    if (*t.diasStock == 1)
+        return QStringLiteral("Queda 1 día de stock");
+    return QStringLiteral("Quedan ") + QString::number(*t.diasStock) + QStringLiteral(" días de stock");
+}
+
+// The state's tone: given, not given, late; none for a pending dose on time (grey).
+std::optional<Tone> tonoToma(const TomaModel &t)
+{
+    if (t.estado == QLatin1String("dada"))
+        return Tone::Success;
+    if (t.estado == QLatin1String("omitida"))
+        return Tone::Warning;
+    if (t.atrasada)
+        return Tone::Error;
+    return std::nullopt;
+}
+
+QString iconoToma(const TomaModel &t)
+{
+    if (t.estado == QLatin1String("dada"))
+        return QStringLiteral("check_circle");
+    if (t.estado == QLatin1String("omitida"))
+        return QStringLiteral("block");
+    return t.atrasada ? QStringLiteral("alarm") : QStringLiteral("circle_outline");
+}
 
 void abrirResidente(QWidget *desde, const QString &id)
 {
@@ -91,27 +145,6 @@ void abrirResidente(QWidget *desde, const QString &id)
 }
 
 } // namespace
-
-// ---- figure tile ----
-
-_Cifra::_Cifra(const QString &etiqueta, const QString &valor, const QColor &color, const QString &icono, QWidget *parent)
-    : QFrame(parent), etiqueta_(etiqueta), valor_(valor)
-{
-    setObjectName(QStringLiteral("cifra"));
-    setFixedWidth(150);
-    AppTheme::darRol(this, QStringLiteral("panel"), AppTheme::nombreTono(color));
-    auto *fila = new QHBoxLayout(this);
-    fila->setContentsMargins(12, 12, 12, 12);
-    fila->setSpacing(10);
-    fila->addWidget(operaciones::icono(icono, color, 24));
-    auto *col = new QVBoxLayout;
-    col->setSpacing(0);
-    auto *v = texto(valor, QStringLiteral("cifra"), AppTheme::nombreTono(color));
-    v->setObjectName(QStringLiteral("valorCifra"));
-    col->addWidget(v);
-    col->addWidget(texto(etiqueta, QStringLiteral("pequena"), QStringLiteral("gris")));
-    fila->addLayout(col, 1);
-}
 
 // ---- reason dialog ----
 
@@ -129,210 +162,9 @@ QCoro::Task<std::optional<QString>> DialogoMotivo::pedir(QWidget *parent)
     return esperar(new DialogoMotivo(parent ? parent->window() : nullptr));
 }
 
-// ---- dose row ----
-
-QString _FilaToma::titulo(const TomaModel &t)
-{
-    return t.cama ? t.residente + QStringLiteral("  ·  ") + *t.cama : t.residente;
-}
-
-QString _FilaToma::detalle(const TomaModel &t)
-{
-    QString d = t.medicamento;
-    if (t.dosis)
-        d += QStringLiteral(" — ") + *t.dosis;
-    if (t.via)
-        d += QStringLiteral(" (") + *t.via + QLatin1Char(')');
-    return d;
-}
-
-QString _FilaToma::lineaEstado(const TomaModel &t)
-{
-    if (t.pendiente())
-        return t.atrasada ? QStringLiteral("Atrasada") : QString();
-    QString l = t.estado == QLatin1String("dada") ? QStringLiteral("Dada") : QStringLiteral("No se dio: ") + t.nota.value_or(QString());
-    if (t.registradaPor)
-        l += QStringLiteral(" · ") + *t.registradaPor;
-    return l;
-}
-
-QString _FilaToma::avisoStock(const TomaModel &t)
-{
-    if (!t.diasStock || *t.diasStock > 3)
-        return {};
-    if (*t.diasStock == 1)
-        return QStringLiteral("Queda 1 día de stock");
-    return QStringLiteral("Quedan ") + QString::number(*t.diasStock) + QStringLiteral(" días de stock");
-}
-
-QColor _FilaToma::color(const TomaModel &t)
-{
-    if (t.estado == QLatin1String("dada"))
-        return QColor::fromRgba(kVerde);
-    if (t.estado == QLatin1String("omitida"))
-        return QColor::fromRgba(kAmbar);
-    return QColor::fromRgba(t.atrasada ? kRojo : kGris);
-}
-
-QString _FilaToma::icono(const TomaModel &t)
-{
-    if (t.estado == QLatin1String("dada"))
-        return QStringLiteral("check_circle");
-    if (t.estado == QLatin1String("omitida"))
-        return QStringLiteral("block");
-    return t.atrasada ? QStringLiteral("alarm") : QStringLiteral("circle_outline");
-}
-
-_FilaToma::_FilaToma(const TomaModel &toma, QWidget *parent) : QFrame(parent), toma_(toma)
-{
-    setObjectName(QStringLiteral("filaToma"));
-    setProperty("card", true);
-    setProperty("clave", QString(toma_.prescripcionId + QLatin1Char(' ') + toma_.horario));
-    if (toma_.estado == QLatin1String("dada"))
-        AppTheme::darRol(this, {}, QStringLiteral("exito"));
-    const QColor c = color(toma_);
-    icono_ = operaciones::icono(icono(toma_), c, 28);
-    icono_->setObjectName(QStringLiteral("iconoToma"));
-
-    textos_ = new QWidget;
-    auto *col = new QVBoxLayout(textos_);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
-    const QString residenteId = toma_.residenteId;
-    auto *nombre = new EnlaceTexto(titulo(toma_), [this, residenteId]() { abrirResidente(this, residenteId); });
-    nombre->setObjectName(QStringLiteral("tituloToma"));
-    AppTheme::darRol(nombre, QStringLiteral("destacada"));
-    col->addWidget(nombre);
-    auto *det = texto(detalle(toma_), {});
-    det->setObjectName(QStringLiteral("detalleToma"));
-    det->setWordWrap(true);
-    col->addWidget(det);
-    if (toma_.indicaciones) {
-        auto *ind = texto(*toma_.indicaciones, QStringLiteral("nota"), QStringLiteral("gris"));
-        ind->setWordWrap(true);
-        col->addWidget(ind);
-    }
-    const QString estado = lineaEstado(toma_);
-    if (!estado.isEmpty()) {
-        auto *l = texto(estado, QStringLiteral("pequenaNegrita"), AppTheme::nombreTono(c));
-        l->setObjectName(QStringLiteral("estadoToma"));
-        l->setWordWrap(true);
-        col->addWidget(l);
-    }
-    const QString stock = avisoStock(toma_);
-    if (!stock.isEmpty()) {
-        auto *l = texto(stock, QStringLiteral("pequena"), QStringLiteral("error"));
-        l->setObjectName(QStringLiteral("stockToma"));
-        col->addWidget(l);
-    }
-
-    botones_ = new QWidget;
-    auto *fila = new QHBoxLayout(botones_);
-    fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(8);
-    fila->addStretch(1);
-    if (toma_.pendiente()) {
-        auto *no = boton(QStringLiteral("No se dio"), QStringLiteral("outlined"), {}, "noSeDio");
-        auto *dada = boton(QStringLiteral("Dada"), QStringLiteral("primary"), QStringLiteral("check_circle"), "dada");
-        AppTheme::darRol(dada, {}, QStringLiteral("exito"));
-        connect(no, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("omitida")); });
-        connect(dada, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("dada")); });
-        // A screen reader hears which dose each button registers.
-        const QString deQuien = QStringLiteral(": ") + toma_.medicamento + QStringLiteral(" de ") + toma_.residente
-                                + QStringLiteral(", ") + toma_.horario;
-        no->setAccessibleName(no->text() + deQuien);
-        dada->setAccessibleName(dada->text() + deQuien);
-        fila->addWidget(no);
-        fila->addWidget(dada);
-        acciones_ << no << dada;
-    } else {
-        auto *deshacer = boton(QStringLiteral("Deshacer"), QStringLiteral("text"), {}, "deshacer");
-        connect(deshacer, &QPushButton::clicked, this, [this]() { _registrar(QStringLiteral("pendiente")); });
-        deshacer->setAccessibleName(QStringLiteral("Deshacer: ") + toma_.medicamento + QStringLiteral(" de ")
-                                    + toma_.residente + QStringLiteral(", ") + toma_.horario);
-        fila->addWidget(deshacer);
-        acciones_ << deshacer;
-    }
-
-    grilla_ = new QGridLayout(this);
-    grilla_->setContentsMargins(14, 10, 14, 10);
-    grilla_->setHorizontalSpacing(12);
-    grilla_->setVerticalSpacing(8);
-    colocar();
-}
-
-void _FilaToma::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-    if ((width() >= kAnchoEnLinea) != enLinea_)
-        colocar();
-}
-
-void _FilaToma::colocar()
-{
-    enLinea_ = width() >= kAnchoEnLinea;
-    grilla_->removeWidget(icono_);
-    grilla_->removeWidget(textos_);
-    grilla_->removeWidget(botones_);
-    grilla_->addWidget(icono_, 0, 0, Qt::AlignTop);
-    grilla_->addWidget(textos_, 0, 1);
-    grilla_->setColumnStretch(1, 1);
-    if (enLinea_) {
-        grilla_->addWidget(botones_, 0, 2, Qt::AlignVCenter | Qt::AlignRight);
-    } else {
-        grilla_->addWidget(botones_, 1, 0, 1, 3, Qt::AlignRight);
-    }
-}
-
-void _FilaToma::setOcupada(bool ocupada)
-{
-    ocupada_ = ocupada;
-    for (QPushButton *b : acciones_)
-        b->setEnabled(!ocupada);
-}
-
-void _FilaToma::_registrar(const QString &estado)
-{
-    if (ocupada_)
-        return;
-    QPointer<_FilaToma> self(this);
-    QPointer<state::Container> c(state::Container::current());
-    const TomaModel toma = toma_;
-    launch(this, [self, c, toma, estado]() -> QCoro::Task<> {
-        std::optional<QString> nota;
-        if (estado == QLatin1String("omitida")) {
-            QCoro::Task<std::optional<QString>> dialogo = DialogoMotivo::pedir(self);
-            const std::optional<QString> motivo = co_await std::move(dialogo);
-            if (!self || !motivo)
-                co_return;
-            if (motivo->isEmpty()) {
-                avisar(self, QStringLiteral("Escribí por qué no se dio para registrarlo."));
-                co_return;
-            }
-            nota = *motivo;
-        }
-        if (!self || !c || self->ocupada_)
-            co_return;
-        self->setOcupada(true);
-        auto repo = c->read(quelvaraRepositoryProvider);
-        try {
-            QCoro::Task<> registro = repo->registrarToma(toma, estado, nota);
-            co_await std::move(registro);
-            if (c) {
-                c->invalidate(medicacionDelDiaProvider);
-                c->invalidate(stockBajoProvider);
-            }
-        } catch (const RequestError &e) {
-            avisar(self, ValidationErrors::fromRequestError(e).message());
-        }
-        if (self)
-            self->setOcupada(false);
-    });
-}
-
 // ---- round ----
 
-QString _Ronda::Grupo::cuenta() const
+QString MedicacionScreen::Ronda::Grupo::cuenta() const
 {
     qint64 hechas = 0;
     for (const TomaModel &t : tomas)
@@ -340,7 +172,7 @@ QString _Ronda::Grupo::cuenta() const
     return QString::number(hechas) + QStringLiteral(" de ") + QString::number(tomas.size());
 }
 
-QList<_Ronda::Grupo> _Ronda::agrupar(const QList<TomaModel> &tomas)
+QList<MedicacionScreen::Ronda::Grupo> MedicacionScreen::Ronda::agrupar(const QList<TomaModel> &tomas)
 {
     QList<Grupo> grupos;
     for (const TomaModel &t : tomas) {
@@ -353,38 +185,126 @@ QList<_Ronda::Grupo> _Ronda::agrupar(const QList<TomaModel> &tomas)
     return grupos;
 }
 
-double _Ronda::progreso(const MedicacionDiaModel &dia)
+QList<MedicacionScreen::FilaToma> MedicacionScreen::Ronda::filas(const QList<TomaModel> &tomas,
+                                                                 const QSet<QString> &ocupadas)
+{
+    QList<FilaToma> out;
+    out.reserve(tomas.size());
+    for (const Grupo &g : agrupar(tomas)) {
+        for (qsizetype i = 0; i < g.tomas.size(); ++i) {
+            const TomaModel &t = g.tomas.at(i);
+            out << FilaToma {t, i == 0 ? g.horario : QString(), i == 0 ? g.cuenta() : QString(), ocupadas.contains(clave(t))};
+        }
+    }
+    return out;
+}
+
+double MedicacionScreen::Ronda::progreso(const MedicacionDiaModel &dia)
 {
     if (dia.total <= 0)
         return 0;
     return std::clamp(double(dia.dadas + dia.omitidas) / double(dia.total), 0.0, 1.0);
 }
 
-QString _Ronda::textoDia(QDate dia, QDate hoyDia)
+QString MedicacionScreen::Ronda::textoDia(QDate dia, QDate hoyDia)
 {
     return dia == hoyDia ? QStringLiteral("Hoy, ") + fechaCorta(dia) : fechaCorta(dia);
 }
 
-_Ronda::_Ronda(QWidget *parent) : QWidget(parent)
+QString MedicacionScreen::Ronda::clave(const TomaModel &t)
 {
-    setObjectName(QStringLiteral("_Ronda"));
+    return t.fecha + QChar(0x1F) + t.prescripcionId + QChar(0x1F) + t.horario;
+}
+
+DatosTarjeta MedicacionScreen::Ronda::tarjeta(const FilaToma &fila)
+{
+    const TomaModel &t = fila.toma;
+    const std::optional<Tone> tono = tonoToma(t);
+    DatosTarjeta d;
+    d.titulo = tituloToma(t);
+    d.subtitulo = detalleToma(t);
+    if (t.indicaciones && !t.indicaciones->trimmed().isEmpty())
+        d.subtitulo += QLatin1Char('\n') + *t.indicaciones;
+    d.icono = iconoToma(t);
+    d.colorIcono = tono ? AppTheme::tone(*tono) : QColor::fromRgba(AppColors::muted);
+    d.insigniaIcono = true;
+    if (t.estado == QLatin1String("dada"))
+        d.tinte = AppTheme::tone(Tone::Success);
+    if (const QString estado = lineaEstado(t); !estado.isEmpty())
+        d.chips << ChipTarjeta {estado, tono, {}};
+    if (const QString stock = avisoStock(t); !stock.isEmpty())
+        d.chips << ChipTarjeta {stock, Tone::Error, QStringLiteral("inventory")};
+    // Each action names the dose it registers, for whoever hears the list.
+    const QString deQuien = QStringLiteral(": ") + t.medicamento + QStringLiteral(" de ") + t.residente
+            + QStringLiteral(", ") + t.horario;
+    const bool libre = !fila.ocupada;
+    if (t.pendiente()) {
+        d.accionesExtra = {
+                {.icono = {}, .nombre = QStringLiteral("No se dio") + deQuien, .texto = QStringLiteral("No se dio"),
+                 .forma = AccionTarjeta::Forma::contorno, .tono = {}, .habilitada = libre},
+                {.icono = QStringLiteral("check_circle"), .nombre = QStringLiteral("Dada") + deQuien,
+                 .texto = QStringLiteral("Dada"), .forma = AccionTarjeta::Forma::lleno, .tono = Tone::Success,
+                 .habilitada = libre},
+        };
+    } else {
+        d.accionesExtra = {{.icono = {}, .nombre = QStringLiteral("Deshacer") + deQuien, .texto = QStringLiteral("Deshacer"),
+                            .forma = AccionTarjeta::Forma::texto, .tono = {}, .habilitada = libre}};
+    }
+    d.anchoAccionesEnLinea = kAnchoEnLinea;
+    if (!fila.grupo.isEmpty())
+        d.encabezado = {fila.grupo, fila.cuentaGrupo, QStringLiteral("schedule"), QColor::fromRgba(kVioleta)};
+    return d;
+}
+
+MedicacionScreen::Ronda::Ronda(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pestanaRonda"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 12, 16, 0);
     col->setSpacing(12);
     cabecera_ = new CabeceraPeriodo(CabeceraPeriodo::Paso::dia,
                                     {.titulo = [](QDate d) -> QString { return textoDia(d, hoy()); }, .tituloElegible = true});
-    connect(cabecera_, &CabeceraPeriodo::tituloTocado, this, &_Ronda::elegirDia);
+    connect(cabecera_, &CabeceraPeriodo::tituloTocado, this, [this]() { elegirDia(); });
 
-    // The content: the day's round, or the note of a day without doses.
+    // The content: the day's figures, progress and doses, or the note of a day without doses.
     auto *pagina = new QWidget;
     pila_ = new QStackedLayout(pagina);
-    mensaje_ = mensajeCentrado();
+    mensaje_ = operaciones::mensajeCentrado();
     pila_->addWidget(mensaje_);
-    contenido_ = new QWidget;
-    columna_ = new QVBoxLayout(contenido_);
-    columna_->setContentsMargins(0, 12, 0, 24);
-    columna_->setSpacing(10);
-    pila_->addWidget(nuevoDesplazable(contenido_));
+    auto *contenido = new QWidget;
+    auto *columna = new QVBoxLayout(contenido);
+    columna->setContentsMargins(0, 12, 0, 0);
+    columna->setSpacing(10);
+    auto *figuras = new QWidget;
+    cifras_ = new Flujo(10, figuras);
+    columna->addWidget(figuras);
+    barra_ = new QProgressBar;
+    barra_->setObjectName(QStringLiteral("progresoRonda"));
+    barra_->setRange(0, 1000);
+    barra_->setTextVisible(false);
+    barra_->setFixedHeight(8);
+    columna->addWidget(barra_);
+
+    modelo_ = new ModeloLista<FilaToma>([](const FilaToma &f) { return clave(f.toma); }, &Ronda::tarjeta, this);
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    tarjetas->setObjectName(QStringLiteral("tomas"));
+    tarjetas->setAccessibleName(QStringLiteral("Tomas del día"));
+    tarjetas->setModel(modelo_);
+    lista_ = new VistaLista(tarjetas);
+    columna->addWidget(lista_, 1);
+    pila_->addWidget(contenido);
+    // The row leads to the resident's record; its actions register the dose.
+    connect(lista_, &VistaLista::activada, this, [this](int fila) {
+        if (fila >= 0 && fila < modelo_->rowCount())
+            abrirResidente(this, modelo_->fila(fila).toma.residenteId);
+    });
+    connect(lista_, &VistaLista::accionExtra, this, [this](int fila, int indice) {
+        if (fila < 0 || fila >= modelo_->rowCount())
+            return;
+        const bool pendiente = modelo_->fila(fila).toma.pendiente();
+        registrar(fila, !pendiente ? QStringLiteral("pendiente") : indice == 0 ? QStringLiteral("omitida") : QStringLiteral("dada"));
+    });
+
     vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar la medicación."));
     vista_->setCabecera(cabecera_);
     col->addWidget(vista_, 1);
@@ -394,11 +314,11 @@ _Ronda::_Ronda(QWidget *parent) : QWidget(parent)
     vista_->mostrar(medicacionDelDiaProvider, [this](const MedicacionDiaModel &dia) { dibujar(dia); });
 }
 
-_Ronda::~_Ronda() = default;
+MedicacionScreen::Ronda::~Ronda() = default;
 
-void _Ronda::elegirDia()
+void MedicacionScreen::Ronda::elegirDia()
 {
-    QPointer<_Ronda> self(this);
+    QPointer<Ronda> self(this);
     QPointer<state::Container> c(state::Container::current());
     const QDate primero(2024, 1, 1);
     const QDate ultimo = hoy().addDays(7);
@@ -411,104 +331,124 @@ void _Ronda::elegirDia()
     });
 }
 
-QCoro::Task<> _Ronda::refrescar()
+QCoro::Task<> MedicacionScreen::Ronda::refrescar()
 {
     return vista_->refrescar();
 }
 
-void _Ronda::dibujar(const MedicacionDiaModel &dia)
+void MedicacionScreen::Ronda::dibujar(const MedicacionDiaModel &dia)
 {
-    // The round read again after a dose was registered keeps its place: the scroll and the row
-    // that had the keyboard, whose buttons are built anew.
-    auto *area = qobject_cast<QScrollArea *>(pila_->widget(1));
-    const int desde = area ? area->verticalScrollBar()->value() : 0;
-    QString filaConFoco;
-    if (QWidget *foco = QApplication::focusWidget(); foco && area && contenido_->isAncestorOf(foco)) {
-        for (QWidget *w = foco; w && w != contenido_; w = w->parentWidget()) {
-            if (w->property("clave").isValid())
-                filaConFoco = w->property("clave").toString();
-        }
-        area->setFocus(Qt::OtherFocusReason); // not handed on to a row below while this one goes
-    }
-    vaciarLayout(columna_);
-    barra_ = nullptr;
+    // The same day read again (after a registration, a refresh) keeps the user's place; another
+    // day starts at its top.
+    const bool mismoDia = !dia_.data.isEmpty() && !dia.data.isEmpty() && dia_.data.first().fecha == dia.data.first().fecha;
+    dia_ = dia;
     if (dia.data.isEmpty()) {
+        modelo_->setFilas({});
         mensaje_->setText(QStringLiteral("No hay medicación indicada para este día.\nSe carga desde la ficha de cada residente."));
         pila_->setCurrentWidget(mensaje_);
         return;
     }
-    auto *cifras = new QWidget;
-    auto *flujo = new Flujo(10, cifras);
-    flujo->addWidget(new _Cifra(QStringLiteral("Tomas"), QString::number(dia.total), QColor::fromRgba(kVioleta),
-                                QStringLiteral("medication")));
-    flujo->addWidget(new _Cifra(QStringLiteral("Dadas"), QString::number(dia.dadas), QColor::fromRgba(kVerde),
-                                QStringLiteral("check_circle")));
-    flujo->addWidget(new _Cifra(QStringLiteral("Omitidas"), QString::number(dia.omitidas), QColor::fromRgba(kAmbar),
-                                QStringLiteral("block")));
-    flujo->addWidget(new _Cifra(QStringLiteral("Atrasadas"), QString::number(dia.atrasadas), QColor::fromRgba(kRojo),
-                                QStringLiteral("alarm")));
-    columna_->addWidget(cifras);
-    barra_ = new QProgressBar;
-    barra_->setObjectName(QStringLiteral("progresoRonda"));
-    barra_->setRange(0, 1000);
+    vaciarLayout(cifras_);
+    cifras_->addWidget(new Cifra(QStringLiteral("Tomas"), QString::number(dia.total), QColor::fromRgba(kVioleta),
+                                 QStringLiteral("medication")));
+    cifras_->addWidget(new Cifra(QStringLiteral("Dadas"), QString::number(dia.dadas), AppTheme::tone(Tone::Success),
+                                 QStringLiteral("check_circle")));
+    cifras_->addWidget(new Cifra(QStringLiteral("Omitidas"), QString::number(dia.omitidas), AppTheme::tone(Tone::Warning),
+                                 QStringLiteral("block")));
+    cifras_->addWidget(new Cifra(QStringLiteral("Atrasadas"), QString::number(dia.atrasadas), AppTheme::tone(Tone::Error),
+                                 QStringLiteral("alarm")));
     barra_->setValue(int(std::lround(progreso(dia) * 1000)));
-    barra_->setTextVisible(false);
-    barra_->setFixedHeight(8);
-    columna_->addWidget(barra_);
-    for (const Grupo &g : agrupar(dia.data)) {
-        auto *cab = new QWidget;
-        cab->setObjectName(QStringLiteral("grupoToma"));
-        cab->setProperty("horario", g.horario);
-        auto *fila = new QHBoxLayout(cab);
-        fila->setContentsMargins(0, 10, 0, 0);
-        fila->setSpacing(8);
-        fila->addWidget(icono(QStringLiteral("schedule"), QColor::fromRgba(kVioleta), 22));
-        fila->addWidget(texto(g.horario, QStringLiteral("cifra")));
-        auto *cuenta = texto(g.cuenta(), {}, QStringLiteral("gris"));
-        cuenta->setObjectName(QStringLiteral("cuentaGrupo"));
-        fila->addWidget(cuenta);
-        fila->addStretch(1);
-        columna_->addWidget(cab);
-        for (const TomaModel &t : g.tomas)
-            columna_->addWidget(new _FilaToma(t));
-    }
-    columna_->addStretch(1);
     pila_->setCurrentIndex(1);
-    if (!area)
+    mostrarFilas(mismoDia);
+}
+
+void MedicacionScreen::Ronda::mostrarFilas(bool mantenerLugar)
+{
+    QAbstractItemView *vista = lista_->vista();
+    QScrollBar *barra = vista->verticalScrollBar();
+    const int desde = barra->value();
+    const QModelIndex actual = vista->currentIndex();
+    const int filaActual = actual.isValid() ? actual.row() : -1;
+    const QString claveActual = filaActual >= 0 ? clave(modelo_->fila(filaActual).toma) : QString();
+
+    modelo_->setFilas(filas(dia_.data, ocupadas_));
+    // The rows' heights follow what they show (a chip more, a line less): lay them out again now,
+    // so that the scroll goes back to a place of the new layout.
+    vista->doItemsLayout();
+
+    if (!mantenerLugar) {
+        vista->setCurrentIndex({});
+        barra->setValue(0);
         return;
-    const auto volver = [area = QPointer<QScrollArea>(area), contenido = QPointer<QWidget>(contenido_), desde,
-                         filaConFoco]() {
-        if (!area || !contenido)
-            return;
-        contenido->layout()->activate();
-        area->verticalScrollBar()->setValue(desde);
-        if (filaConFoco.isEmpty())
-            return;
-        for (QWidget *fila : contenido->findChildren<QWidget *>(QStringLiteral("filaToma"))) {
-            if (fila->property("clave").toString() != filaConFoco)
-                continue;
-            QWidget *destino = fila->focusProxy() ? fila->focusProxy() : fila;
-            for (QPushButton *b : fila->findChildren<QPushButton *>()) {
-                if (b->isVisibleTo(fila) && b->isEnabled()) {
-                    destino = b;
-                    break;
-                }
-            }
-            if (destino->focusPolicy() != Qt::NoFocus)
-                destino->setFocus(Qt::OtherFocusReason);
-            else
-                area->setFocus(Qt::OtherFocusReason);
-            area->verticalScrollBar()->setValue(desde);
-            break;
+    }
+    if (filaActual >= 0 && modelo_->rowCount() > 0) {
+        int nueva = -1;
+        for (int i = 0; i < modelo_->rowCount() && nueva < 0; ++i) {
+            if (clave(modelo_->fila(i).toma) == claveActual)
+                nueva = i;
         }
-    };
-    volver();
-    QTimer::singleShot(0, contenido_, volver);
+        if (nueva < 0) // the row left the list: its neighbour takes its place
+            nueva = std::min(filaActual, modelo_->rowCount() - 1);
+        const QModelIndex indice = modelo_->index(nueva, 0);
+        vista->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::ClearAndSelect);
+    }
+    barra->setValue(desde);
+}
+
+void MedicacionScreen::Ronda::setOcupada(const QString &k, bool ocupada)
+{
+    if (ocupada)
+        ocupadas_.insert(k);
+    else
+        ocupadas_.remove(k);
+    mostrarFilas(true);
+}
+
+void MedicacionScreen::Ronda::registrar(int fila, const QString &estado)
+{
+    if (fila < 0 || fila >= modelo_->rowCount())
+        return;
+    const TomaModel toma = modelo_->fila(fila).toma;
+    const QString k = clave(toma);
+    if (ocupadas_.contains(k))
+        return;
+    QPointer<Ronda> self(this);
+    QPointer<state::Container> c(state::Container::current());
+    launch(this, [self, c, toma, k, estado]() -> QCoro::Task<> {
+        std::optional<QString> nota;
+        if (estado == QLatin1String("omitida")) {
+            QCoro::Task<std::optional<QString>> dialogo = DialogoMotivo::pedir(self);
+            const std::optional<QString> motivo = co_await std::move(dialogo);
+            if (!self || !motivo)
+                co_return;
+            if (motivo->isEmpty()) {
+                operaciones::avisar(self, QStringLiteral("Escribí por qué no se dio para registrarlo."));
+                co_return;
+            }
+            nota = *motivo;
+        }
+        if (!self || !c || self->ocupadas_.contains(k))
+            co_return;
+        self->setOcupada(k, true);
+        auto repo = c->read(quelvaraRepositoryProvider);
+        try {
+            QCoro::Task<> registro = repo->registrarToma(toma, estado, nota);
+            co_await std::move(registro);
+            if (c) {
+                c->invalidate(medicacionDelDiaProvider);
+                c->invalidate(stockBajoProvider);
+            }
+        } catch (const RequestError &e) {
+            operaciones::avisar(self, ValidationErrors::fromRequestError(e).message());
+        }
+        if (self)
+            self->setOcupada(k, false);
+    });
 }
 
 // ---- low stock ----
 
-QString _StockBajo::subtitulo(const StockBajoModel &s)
+QString MedicacionScreen::StockBajo::subtitulo(const StockBajoModel &s)
 {
     const qint64 unidades = s.prescripcion.stockUnidades ? std::llround(*s.prescripcion.stockUnidades) : 0;
     const qsizetype tomas = s.prescripcion.horarios.size();
@@ -516,14 +456,14 @@ QString _StockBajo::subtitulo(const StockBajoModel &s)
             + QLatin1Char(' ') + (tomas == 1 ? QStringLiteral("toma") : QStringLiteral("tomas")) + QStringLiteral(" por día");
 }
 
-QString _StockBajo::mensajeFamilia(const StockBajoModel &s)
+QString MedicacionScreen::StockBajo::mensajeFamilia(const StockBajoModel &s)
 {
     const QString dias = s.prescripcion.diasStock ? QString::number(*s.prescripcion.diasStock) : QStringLiteral("pocos");
     return QStringLiteral("Hola, te escribimos de la residencia: a ") + s.residente + QStringLiteral(" le quedan ") + dias
             + QStringLiteral(" días de ") + s.prescripcion.medicamento + QStringLiteral(". ¿Podrás traer más? Gracias.");
 }
 
-std::optional<QString> _StockBajo::direccionFamilia(const StockBajoModel &s)
+std::optional<QString> MedicacionScreen::StockBajo::direccionFamilia(const StockBajoModel &s)
 {
     if (!s.telefonoFamilia || s.telefonoFamilia->trimmed().isEmpty())
         return std::nullopt;
@@ -531,15 +471,15 @@ std::optional<QString> _StockBajo::direccionFamilia(const StockBajoModel &s)
             + QString::fromLatin1(QUrl::toPercentEncoding(mensajeFamilia(s)));
 }
 
-_StockBajo::_StockBajo(QWidget *parent) : QWidget(parent)
+MedicacionScreen::StockBajo::StockBajo(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("_StockBajo"));
+    setObjectName(QStringLiteral("pestanaStockBajo"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     pila_ = new QStackedLayout;
     col->addLayout(pila_);
-    pila_->addWidget(cargando());
-    mensaje_ = mensajeCentrado();
+    pila_->addWidget(operaciones::cargando());
+    mensaje_ = operaciones::mensajeCentrado();
     pila_->addWidget(mensaje_);
     auto *contenido = new QWidget;
     columna_ = new QVBoxLayout(contenido);
@@ -559,21 +499,22 @@ _StockBajo::_StockBajo(QWidget *parent) : QWidget(parent)
     }
 }
 
-_StockBajo::~_StockBajo() = default;
+MedicacionScreen::StockBajo::~StockBajo() = default;
 
-QCoro::Task<> _StockBajo::refrescar()
+QCoro::Task<> MedicacionScreen::StockBajo::refrescar()
 {
     if (state::Container *c = state::Container::current())
         c->invalidate(stockBajoProvider);
     co_return;
 }
 
-void _StockBajo::dibujar(const QList<StockBajoModel> &lista)
+void MedicacionScreen::StockBajo::dibujar(const QList<StockBajoModel> &lista)
 {
     vaciarLayout(columna_);
     if (lista.isEmpty()) {
         columna_->addStretch(1);
-        columna_->addWidget(icono(QStringLiteral("inventory"), QColor::fromRgba(kVerde), 48), 0, Qt::AlignHCenter);
+        columna_->addWidget(operaciones::icono(QStringLiteral("inventory"), QColor::fromRgba(kVerde), 48), 0,
+                            Qt::AlignHCenter);
         auto *t = AppTheme::label(QStringLiteral("No hay medicamentos por terminarse.\nSolo se controlan los que tienen stock cargado."),
                                   TextRole::Body, Qt::AlignCenter);
         t->setObjectName(QStringLiteral("sinStockBajo"));
@@ -589,13 +530,13 @@ void _StockBajo::dibujar(const QList<StockBajoModel> &lista)
     for (const StockBajoModel &s : lista) {
         auto *card = new QFrame;
         card->setProperty("card", true);
-        card->setObjectName(QStringLiteral("stockBajo"));
+        card->setObjectName(QStringLiteral("pestanaStockBajo"));
         auto *fila = new QHBoxLayout(card);
         fila->setContentsMargins(14, 10, 10, 10);
         fila->setSpacing(12);
         const QString dias = s.prescripcion.diasStock ? QString::number(*s.prescripcion.diasStock) + QLatin1Char('d')
                                                       : QStringLiteral("–");
-        auto *insignia = texto(dias, QStringLiteral("negrita"), QStringLiteral("error"));
+        auto *insignia = operaciones::texto(dias, QStringLiteral("negrita"), QStringLiteral("error"));
         insignia->setObjectName(QStringLiteral("diasStock"));
         insignia->setAlignment(Qt::AlignCenter);
         insignia->setFixedSize(40, 40);
@@ -604,11 +545,12 @@ void _StockBajo::dibujar(const QList<StockBajoModel> &lista)
         fila->addWidget(insignia);
         auto *textos = new QVBoxLayout;
         textos->setSpacing(2);
-        auto *t = texto(s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente, QStringLiteral("destacada"));
+        auto *t = operaciones::texto(s.prescripcion.medicamento + QStringLiteral(" — ") + s.residente,
+                                     QStringLiteral("destacada"));
         t->setObjectName(QStringLiteral("tituloStock"));
         t->setWordWrap(true);
         textos->addWidget(t);
-        auto *sub = texto(subtitulo(s), QStringLiteral("pequena"), QStringLiteral("gris"));
+        auto *sub = operaciones::texto(subtitulo(s), QStringLiteral("pequena"), QStringLiteral("gris"));
         sub->setObjectName(QStringLiteral("subtituloStock"));
         textos->addWidget(sub);
         fila->addLayout(textos, 1);
@@ -640,9 +582,9 @@ void _StockBajo::dibujar(const QList<StockBajoModel> &lista)
     pila_->setCurrentIndex(2);
 }
 
-void _StockBajo::reponer(const StockBajoModel &s)
+void MedicacionScreen::StockBajo::reponer(const StockBajoModel &s)
 {
-    QPointer<_StockBajo> self(this);
+    QPointer<StockBajo> self(this);
     QPointer<state::Container> c(state::Container::current());
     const QString id = s.prescripcion.id;
     const QString medicamento = s.prescripcion.medicamento;
@@ -656,7 +598,9 @@ void _StockBajo::reponer(const StockBajoModel &s)
             QCoro::Task<> envio = repo->reponer(id, *unidades);
             co_await std::move(envio);
         } catch (const RequestError &e) {
-            avisar(self, QStringLiteral("No se pudo reponer: ") + ValidationErrors::fromRequestError(e).message());
+            operaciones::avisar(self,
+                                QStringLiteral("No se pudo reponer: ")
+                                        + ValidationErrors::fromRequestError(e).message());
             co_return;
         }
         if (c)
@@ -672,7 +616,7 @@ MedicacionScreen::MedicacionScreen(QWidget *parent)
     setObjectName(QStringLiteral("MedicacionScreen"));
     auto *col = new QVBoxLayout(cuerpo());
     col->setContentsMargins(0, 0, 0, 0);
-    if (!puede(kClinica)) {
+    if (!operaciones::puede(kClinica)) {
         auto *t = AppTheme::label(QStringLiteral("No tenés permiso para ver la medicación de los residentes."),
                                   TextRole::Body, Qt::AlignCenter);
         t->setObjectName(QStringLiteral("sinPermiso"));
@@ -683,11 +627,12 @@ MedicacionScreen::MedicacionScreen(QWidget *parent)
     tabs_->setObjectName(QStringLiteral("pestanasMedicacion"));
     tabs_->setDocumentMode(true);
     tabs_->setIconSize(QSize(34, 24));
-    ronda_ = new _Ronda;
-    stock_ = new _StockBajo;
+    ronda_ = new Ronda;
+    stock_ = new StockBajo;
     tabs_->addTab(ronda_, QIcon(iconoPixmap(QStringLiteral("checklist"), QColor::fromRgba(kVioleta), 24, 2.0)),
                   QStringLiteral("Ronda del día"));
-    tabs_->addTab(stock_, iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), 0),
+    tabs_->addTab(stock_,
+                  operaciones::iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), 0),
                   QStringLiteral("Stock por terminarse"));
     col->addWidget(tabs_);
     setRefresco([this]() -> QCoro::Task<> {
@@ -707,5 +652,6 @@ MedicacionScreen::~MedicacionScreen() = default;
 void MedicacionScreen::mostrarInsignia(int n)
 {
     insignia_ = n;
-    tabs_->setTabIcon(1, iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), n));
+    tabs_->setTabIcon(
+            1, operaciones::iconoConInsignia(QStringLiteral("inventory"), QColor::fromRgba(kVioleta), n));
 }

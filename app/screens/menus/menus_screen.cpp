@@ -34,17 +34,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace operaciones;
-
 namespace {
 
 constexpr QRgb kHoy = AppColors::purple;
 constexpr QRgb kDia = AppColors::darkPurple;
 constexpr QRgb kBorde = AppColors::border;
-constexpr QRgb kCoral = AppColors::coral;
-constexpr QRgb kGris = AppColors::muted;
+constexpr QRgb kCoralMenu = AppColors::coral;
+constexpr QRgb kGrisMenu = AppColors::muted;
 
-QDate hoy()
+QDate hoyMenu()
 {
     return appClock().now().toLocalTime().date();
 }
@@ -64,7 +62,7 @@ public:
         col->setContentsMargins(8, 6, 8, 6);
         if (plato) {
             AppTheme::darRol(this, QStringLiteral("celda"), QStringLiteral("marca"));
-            auto *t = texto(*plato, {});
+            auto *t = operaciones::texto(*plato, {});
             t->setWordWrap(true);
             t->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             col->addWidget(t, 1);
@@ -301,7 +299,7 @@ MenusScreen::~MenusScreen() = default;
 
 bool MenusScreen::editable() const
 {
-    const std::optional<UserModel> u = usuarioActual();
+    const std::optional<UserModel> u = operaciones::usuarioActual();
     return u && (u->hasRole(QStringLiteral("admin_comercio")) || u->hasPermission(QStringLiteral("modificar_clientes")));
 }
 
@@ -350,16 +348,18 @@ void MenusScreen::dibujarDietas()
     col->setContentsMargins(16, 12, 16, 14);
     auto *cab = new QHBoxLayout;
     auto *i = new QLabel;
-    i->setPixmap(iconoPixmap(QStringLiteral("restaurant_menu"), QColor::fromRgba(kCoral), 20, 2.0));
+    i->setPixmap(iconoPixmap(QStringLiteral("restaurant_menu"), QColor::fromRgba(kCoralMenu), 20, 2.0));
     i->setFixedSize(20, 20);
     i->setScaledContents(true);
     cab->addWidget(i);
-    cab->addWidget(texto(QStringLiteral("Dietas de los residentes"), QStringLiteral("destacada")), 1);
+    cab->addWidget(
+            operaciones::texto(QStringLiteral("Dietas de los residentes"), QStringLiteral("destacada")), 1);
     col->addLayout(cab);
     auto *fila = new QWidget;
     auto *flujo = new Flujo(8, fila);
     for (const DietaModel &d : dietas_) {
-        auto *c = texto(d.dieta + QStringLiteral(": ") + QString::number(d.cantidad), QStringLiteral("negrita"));
+        auto *c = operaciones::texto(d.dieta + QStringLiteral(": ") + QString::number(d.cantidad),
+                                     QStringLiteral("negrita"));
         c->setObjectName(QStringLiteral("dietaEnUso"));
         AppTheme::darRol(c, QStringLiteral("chip"), QStringLiteral("atencion"));
         c->setToolTip(d.residentes.join(QStringLiteral(", ")));
@@ -374,12 +374,13 @@ void MenusScreen::dibujarControles()
     // The week's own controls follow the period header; made once, they only change their state.
     if (!imprimir_) {
         if (editable()) {
-            copiar_ = boton(QStringLiteral("Copiar semana anterior"), QStringLiteral("outlined"), QStringLiteral("content_copy"),
-                            "copiarSemana");
+            copiar_ = operaciones::boton(QStringLiteral("Copiar semana anterior"), QStringLiteral("outlined"),
+                                         QStringLiteral("content_copy"), "copiarSemana");
             connect(copiar_, &QPushButton::clicked, this, &MenusScreen::copiarSemana);
             semana_->agregar(copiar_);
         }
-        imprimir_ = boton(QStringLiteral("Imprimir"), QStringLiteral("outlined"), QStringLiteral("print"), "imprimir");
+        imprimir_ = operaciones::boton(QStringLiteral("Imprimir"), QStringLiteral("outlined"),
+                                       QStringLiteral("print"), "imprimir");
         connect(imprimir_, &QPushButton::clicked, this, [this]() {
             if (const auto menus = menusMostrados())
                 _imprimir(lunes_, *menus);
@@ -401,7 +402,8 @@ void MenusScreen::dibujarChips()
         chips_->layout()->addWidget(b);
     }
     if (editable()) {
-        auto *otra = boton(QStringLiteral("Otra dieta"), QStringLiteral("chip"), QStringLiteral("add"), "otraDieta");
+        auto *otra = operaciones::boton(QStringLiteral("Otra dieta"), QStringLiteral("chip"),
+                                        QStringLiteral("add"), "otraDieta");
         connect(otra, &QPushButton::clicked, this, &MenusScreen::otraDieta);
         chips_->layout()->addWidget(otra);
     }
@@ -422,7 +424,7 @@ void MenusScreen::dibujarGrilla()
     if (!menus_)
         return;
     const bool edita = editable();
-    const QDate hoyDia = hoy();
+    const QDate hoyDia = hoyMenu();
     const QList<Opcion> &comidas = comidasMenu();
     if (tabla_) {
         auto *card = new QFrame;
@@ -434,13 +436,14 @@ void MenusScreen::dibujarGrilla()
         g->setVerticalSpacing(8);
         g->setColumnMinimumWidth(0, 110);
         for (int j = 0; j < comidas.size(); ++j) {
-            g->addWidget(texto(comidas.at(j).etiqueta, QStringLiteral("negrita")), 0, j + 1);
+            g->addWidget(operaciones::texto(comidas.at(j).etiqueta, QStringLiteral("negrita")), 0, j + 1);
             g->setColumnStretch(j + 1, 1);
         }
         int fila = 1;
         for (const QDate &d : dias(lunes_)) {
-            auto *n = texto(nombreDia(d.dayOfWeek()) + QLatin1Char(' ') + QString::number(d.day()), QStringLiteral("negrita"),
-                            d == hoyDia ? QStringLiteral("marca") : QString());
+            auto *n = operaciones::texto(
+                    nombreDia(d.dayOfWeek()) + QLatin1Char(' ') + QString::number(d.day()),
+                    QStringLiteral("negrita"), d == hoyDia ? QStringLiteral("marca") : QString());
             n->setObjectName(QStringLiteral("nombreDia"));
             n->setFixedWidth(110);
             g->addWidget(n, fila, 0, Qt::AlignTop);
@@ -457,14 +460,15 @@ void MenusScreen::dibujarGrilla()
             auto *col = new QVBoxLayout(card);
             col->setContentsMargins(12, 10, 12, 12);
             col->setSpacing(6);
-            auto *n = texto(nombreDia(d.dayOfWeek()) + QLatin1Char(' ') + QString::number(d.day()) + QLatin1Char('/')
-                                    + QString::number(d.month()),
-                            QStringLiteral("destacada"), d == hoyDia ? QStringLiteral("marca") : QString());
+            auto *n = operaciones::texto(
+                    nombreDia(d.dayOfWeek()) + QLatin1Char(' ') + QString::number(d.day()) + QLatin1Char('/')
+                            + QString::number(d.month()),
+                    QStringLiteral("destacada"), d == hoyDia ? QStringLiteral("marca") : QString());
             n->setObjectName(QStringLiteral("nombreDia"));
             col->addWidget(n);
             for (const Opcion &o : comidas) {
                 auto *fila = new QHBoxLayout;
-                auto *et = texto(o.etiqueta, QStringLiteral("pequena"), QStringLiteral("gris"));
+                auto *et = operaciones::texto(o.etiqueta, QStringLiteral("pequena"), QStringLiteral("gris"));
                 et->setFixedWidth(84);
                 fila->addWidget(et, 0, Qt::AlignTop);
                 fila->addWidget(celda(d, o.valor, edita), 1);
@@ -491,7 +495,9 @@ void MenusScreen::_editar(QDate dia, const QString &comida, std::optional<QStrin
             QCoro::Task<> guardar = repo->guardarMenu(comida, *texto, dieta, dia);
             co_await std::move(guardar);
         } catch (const RequestError &e) {
-            avisar(self, QStringLiteral("No se pudo guardar el plato: ") + ValidationErrors::fromRequestError(e).message());
+            operaciones::avisar(self,
+                                QStringLiteral("No se pudo guardar el plato: ")
+                                        + ValidationErrors::fromRequestError(e).message());
             co_return;
         }
         if (c)
@@ -513,13 +519,17 @@ void MenusScreen::copiarSemana()
             QCoro::Task<qint64> copia = repo->copiarSemanaMenus(lunes);
             copiados = co_await std::move(copia);
         } catch (const RequestError &e) {
-            avisar(self, QStringLiteral("No se pudo copiar la semana: ") + ValidationErrors::fromRequestError(e).message());
+            operaciones::avisar(self,
+                                QStringLiteral("No se pudo copiar la semana: ")
+                                        + ValidationErrors::fromRequestError(e).message());
             co_return;
         }
         if (c)
             c->invalidate(menusSemanaProvider);
-        avisar(self, copiados != 0 ? QStringLiteral("Se copiaron ") + QString::number(copiados) + QStringLiteral(" platos.")
-                                   : QStringLiteral("No había nada nuevo para copiar."));
+        operaciones::avisar(self,
+                            copiados != 0 ? QStringLiteral("Se copiaron ") + QString::number(copiados)
+                                            + QStringLiteral(" platos.")
+                                          : QStringLiteral("No había nada nuevo para copiar."));
     });
 }
 
@@ -536,7 +546,7 @@ void MenusScreen::otraDieta()
 
 void MenusScreen::_imprimir(QDate lunes, QList<MenuModel> menus)
 {
-    const std::optional<UserModel> u = usuarioActual();
+    const std::optional<UserModel> u = operaciones::usuarioActual();
     MenuSemanalDoc doc {.comercio = u ? u->nombreComercio : std::nullopt, .lunes = lunes, .dieta = dieta_,
                         .menus = std::move(menus)};
     launch(this, [doc]() -> QCoro::Task<> {

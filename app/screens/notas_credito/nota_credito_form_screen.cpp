@@ -25,12 +25,12 @@
 
 namespace {
 
-constexpr int kAnchoPagina = 720;
+constexpr int kAnchoPaginaNotaCredito = 720;
 
 const QString kSinRespuesta = QStringLiteral(
         "No sabemos si se generó: revisá las notas de crédito de la venta antes de reintentar.");
 
-QLabel *etiqueta(const QString &texto, const QString &rol = {}, const QString &tono = {})
+QLabel *etiquetaNotaCredito(const QString &texto, const QString &rol = {}, const QString &tono = {})
 {
     QLabel *l = operaciones::texto(texto, rol, tono);
     l->setWordWrap(true);
@@ -60,7 +60,7 @@ NotaCreditoFormScreen::NotaCreditoFormScreen(const VentaModel &venta, QWidget *p
     auto *col = new QVBoxLayout(contenido);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(10);
-    col->addWidget(etiqueta(QStringLiteral("Elegí cuánto devolver de cada artículo:")));
+    col->addWidget(etiquetaNotaCredito(QStringLiteral("Elegí cuánto devolver de cada artículo:")));
 
     // A failed read of the sale's notes: nothing can be sent until they are read.
     avisoError_ = new QFrame;
@@ -68,7 +68,8 @@ NotaCreditoFormScreen::NotaCreditoFormScreen(const VentaModel &venta, QWidget *p
     AppTheme::darRol(avisoError_, QStringLiteral("banner"), QStringLiteral("error"));
     auto *filaAviso = new QHBoxLayout(avisoError_);
     filaAviso->setContentsMargins(14, 10, 14, 10);
-    filaAviso->addWidget(etiqueta(QStringLiteral("No pudimos cargar las devoluciones de esta venta.")), 1);
+    filaAviso->addWidget(
+            etiquetaNotaCredito(QStringLiteral("No pudimos cargar las devoluciones de esta venta.")), 1);
     auto *reintentar = new QPushButton(QStringLiteral("Reintentar"));
     reintentar->setObjectName(QStringLiteral("botonReintentarDevoluciones"));
     reintentar->setProperty("class", QStringLiteral("outlined"));
@@ -101,13 +102,13 @@ NotaCreditoFormScreen::NotaCreditoFormScreen(const VentaModel &venta, QWidget *p
         h->setSpacing(10);
         auto *textos = new QVBoxLayout;
         textos->setSpacing(2);
-        textos->addWidget(etiqueta(item.descripcion, QStringLiteral("negrita")));
-        f.detalle = etiqueta(QString(), {}, QStringLiteral("gris"));
+        textos->addWidget(etiquetaNotaCredito(item.descripcion, QStringLiteral("negrita")));
+        f.detalle = etiquetaNotaCredito(QString(), {}, QStringLiteral("gris"));
         textos->addWidget(f.detalle);
         h->addLayout(textos, 1);
         f.menos = botonPaso(QStringLiteral("remove"), QStringLiteral("Devolver una unidad menos de ") + item.descripcion);
         h->addWidget(f.menos);
-        f.cantidad = etiqueta(QStringLiteral("0"), QStringLiteral("destacada"));
+        f.cantidad = etiquetaNotaCredito(QStringLiteral("0"), QStringLiteral("destacada"));
         f.cantidad->setAlignment(Qt::AlignCenter);
         f.cantidad->setMinimumWidth(32);
         f.cantidad->setWordWrap(false);
@@ -136,7 +137,7 @@ NotaCreditoFormScreen::NotaCreditoFormScreen(const VentaModel &venta, QWidget *p
 
     auto *cuerpoLayout = new QVBoxLayout(cuerpo());
     cuerpoLayout->setContentsMargins(0, 0, 0, 0);
-    cuerpoLayout->addWidget(nuevoDesplazable(new ColumnaCentrada(contenido, kAnchoPagina)));
+    cuerpoLayout->addWidget(nuevoDesplazable(new ColumnaCentrada(contenido, kAnchoPaginaNotaCredito)));
 
     guardar_ = new AccionGuardar(
             this,

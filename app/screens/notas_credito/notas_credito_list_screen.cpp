@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kAnchoPagina = 900;
+constexpr int kAnchoPaginaNotasCredito = 900;
 
 } // namespace
 
@@ -41,5 +41,5 @@ NotasCreditoListScreen::NotasCreditoListScreen(QWidget *parent)
 
     auto *cuerpoLayout = new QVBoxLayout(cuerpo());
     cuerpoLayout->setContentsMargins(0, 0, 0, 0);
-    cuerpoLayout->addWidget(new ColumnaCentrada(vista_, kAnchoPagina));
+    cuerpoLayout->addWidget(new ColumnaCentrada(vista_, kAnchoPaginaNotasCredito));
 }

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kLado = 40;
-constexpr int kIcono = 24;
+constexpr int kIconoNotificaciones = 24;
 
 } // namespace
 
@@ -94,10 +94,10 @@ void NotificacionesBoton::paintEvent(QPaintEvent *)
     }
     if (hasFocus())
         AppTheme::drawFocusRing(p, this, QRectF(rect()), kLado / 2.0);
-    const QPoint esquina((kLado - kIcono) / 2, (kLado - kIcono) / 2);
+    const QPoint esquina((kLado - kIconoNotificaciones) / 2, (kLado - kIconoNotificaciones) / 2);
     p.drawPixmap(esquina,
-                 iconoPixmap(QStringLiteral("notifications"), QColor::fromRgba(AppColors::white), kIcono,
-                             devicePixelRatioF()));
+                 iconoPixmap(QStringLiteral("notifications"), QColor::fromRgba(AppColors::white),
+                             kIconoNotificaciones, devicePixelRatioF()));
 
     const QString texto = insignia();
     if (texto.isEmpty())

@@ -41,7 +41,7 @@ namespace {
 constexpr int kRadioAvatar = 36;
 
 // A text of the page in a role of the theme.
-QLabel *texto(const QString &text, TextRole rol)
+QLabel *textoPerfil(const QString &text, TextRole rol)
 {
     return AppTheme::label(text, rol);
 }
@@ -172,7 +172,7 @@ QFrame *PerfilScreen::_tarjeta(const QString &titulo, QWidget *contenido)
     auto *layout = new QVBoxLayout(tarjeta);
     layout->setContentsMargins(20, 18, 20, 20);
     layout->setSpacing(14);
-    layout->addWidget(texto(titulo, TextRole::Subtitle));
+    layout->addWidget(textoPerfil(titulo, TextRole::Subtitle));
     layout->addWidget(contenido);
     return tarjeta;
 }
@@ -186,7 +186,7 @@ QWidget *PerfilScreen::panelPerfil(const std::optional<UserModel> &user)
     l->addWidget(avatarUsuario_, 0, Qt::AlignHCenter);
     nombreUsuario_ = campoDeTexto(QStringLiteral("Nombre"), "nombreUsuario", user ? user->name : QString());
     l->addWidget(nombreUsuario_);
-    email_ = texto(user ? user->email : QString(), TextRole::Caption);
+    email_ = textoPerfil(user ? user->email : QString(), TextRole::Caption);
     email_->setObjectName(QStringLiteral("emailUsuario"));
     l->addWidget(email_);
     auto *guardar = botonGuardar("guardarNombreUsuario", [this]() { _guardarNombreUsuario(); });
@@ -250,9 +250,9 @@ QWidget *PerfilScreen::panelMercadoPago()
     check->setPixmap(
             iconoPixmap(QStringLiteral("check_circle"), AppTheme::tone(Tone::Success, AppTheme::Brightness::Dark), 24, devicePixelRatioF()));
     fila->addWidget(check, 0, Qt::AlignTop);
-    fila->addWidget(texto(QStringLiteral("Tu cuenta de Mercado Pago está conectada — ya podés cobrar "
-                                             "con un Point desde Nueva Venta."),
-                              TextRole::Body),
+    fila->addWidget(textoPerfil(QStringLiteral("Tu cuenta de Mercado Pago está conectada — ya podés cobrar "
+                                               "con un Point desde Nueva Venta."),
+                                TextRole::Body),
                     1);
     col->addLayout(fila);
     desconectar_ = new QPushButton(QStringLiteral("Desconectar"));
@@ -263,9 +263,9 @@ QWidget *PerfilScreen::panelMercadoPago()
 
     auto *desconectado = new QWidget;
     QVBoxLayout *dl = columnaDe(desconectado);
-    dl->addWidget(texto(QStringLiteral("Conectá tu cuenta de Mercado Pago para poder cobrar las ventas "
-                                           "con un terminal Point."),
-                            TextRole::Body));
+    dl->addWidget(textoPerfil(QStringLiteral("Conectá tu cuenta de Mercado Pago para poder cobrar las ventas "
+                                             "con un terminal Point."),
+                              TextRole::Body));
     conectar_ = new PrimaryButton(QStringLiteral("Conectar Mercado Pago"), [this]() { _conectarMercadoPago(); });
     conectar_->setObjectName(QStringLiteral("conectarMercadoPago"));
     dl->addWidget(conectar_);
@@ -288,10 +288,10 @@ QWidget *PerfilScreen::panelArca()
 {
     auto *panel = new QWidget;
     QVBoxLayout *l = columnaDe(panel);
-    l->addWidget(texto(QStringLiteral("Hacé facturas A, B o C con CAE desde la venta, con tu propio "
-                                          "certificado de ARCA. Se imprimen en hoja o ticket, con el QR "
-                                          "obligatorio."),
-                           TextRole::Body));
+    l->addWidget(textoPerfil(QStringLiteral("Hacé facturas A, B o C con CAE desde la venta, con tu propio "
+                                            "certificado de ARCA. Se imprimen en hoja o ticket, con el QR "
+                                            "obligatorio."),
+                             TextRole::Body));
     auto *configurar = new QPushButton(QStringLiteral("Configurar factura electrónica"));
     configurar->setObjectName(QStringLiteral("configurarArca"));
     configurar->setProperty("class", QStringLiteral("outlined"));
@@ -309,12 +309,13 @@ QWidget *PerfilScreen::panelImpresora(const std::optional<UserModel> &user)
 {
     auto *panel = new QWidget;
     QVBoxLayout *l = columnaDe(panel);
-    l->addWidget(texto(QStringLiteral("Elegí tu equipo de la lista de homologados por ARCA. Todavía no "
-                                          "imprime tickets fiscales de verdad — esto solo guarda qué equipo "
-                                          "tenés para cuando se agregue soporte."),
-                           TextRole::Caption));
+    l->addWidget(
+            textoPerfil(QStringLiteral("Elegí tu equipo de la lista de homologados por ARCA. Todavía no "
+                                       "imprime tickets fiscales de verdad — esto solo guarda qué equipo "
+                                       "tenés para cuando se agregue soporte."),
+                        TextRole::Caption));
 
-    l->addWidget(texto(QStringLiteral("Equipo"), TextRole::Caption));
+    l->addWidget(textoPerfil(QStringLiteral("Equipo"), TextRole::Caption));
     marcaCombo_ = new QComboBox;
     marcaCombo_->setObjectName(QStringLiteral("equipoImpresora"));
     marcaCombo_->setAccessibleName(QStringLiteral("Equipo"));

@@ -7,8 +7,10 @@
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/app_scaffold.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/cuadricula.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "models/quelvara_model.h"
@@ -21,6 +23,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A card's narrowest width in the grid, and the gap between cards.
+constexpr int kAnchoTarjeta = 344;
+constexpr int kEntreTarjetas = 12;
 
 QPushButton *segmento(const QString &t, const char *nombre)
 {
@@ -93,7 +99,9 @@ Equipo::Equipo(bool admin, QWidget *parent) : QWidget(parent), admin_(admin)
 
     personas_ = new ModeloLista<PersonalModel>([](const PersonalModel &p) { return p.id; },
                                                [admin](const PersonalModel &p) { return tarjeta(p, admin); }, this);
-    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::tarjeta);
+    // Cards of about 360 side by side, three where the width allows.
+    auto *tarjetas = new CuadriculaTarjetas(DelegadoTarjeta::Estilo::tarjeta,
+                                            {.separacion = kEntreTarjetas, .anchoMinimo = kAnchoTarjeta, .maxColumnas = 3});
     tarjetas->setObjectName(QStringLiteral("listaEquipo"));
     tarjetas->setAjustada(true);
     tarjetas->setModel(personas_);
@@ -103,8 +111,9 @@ Equipo::Equipo(bool admin, QWidget *parent) : QWidget(parent), admin_(admin)
             _abrir(personas_->fila(fila));
     });
     connect(lista_, &VistaLista::accion, this, [this](int fila) { _whatsapp(personas_->fila(fila)); });
-    // Room under the last card for the floating "Sumar persona".
-    auto *columnaLista = new ColumnaCentrada(lista_, 760,
+    // At most three cards of 360 and their gaps; room under the last card for the floating
+    // "Sumar persona".
+    auto *columnaLista = new ColumnaCentrada(lista_, 3 * (360 + kEntreTarjetas) + 1,
                                              {.margenes = QMargins(16, 16, 16, 80), .desplazable = true,
                                               .vertical = VerticalColumna::Arriba});
 
@@ -112,10 +121,9 @@ Equipo::Equipo(bool admin, QWidget *parent) : QWidget(parent), admin_(admin)
     columna->addWidget(vista_, 1);
 
     if (admin_) {
-        sumar_ = new QPushButton(QStringLiteral("Sumar persona"), this);
-        sumar_->setObjectName(QStringLiteral("sumarPersona"));
-        sumar_->setProperty("class", QStringLiteral("primary"));
-        sumar_->setIcon(QIcon(iconoPixmap(QStringLiteral("person_add"), Qt::white, 20)));
+        sumar_ = botonFlotantePrimario(QStringLiteral("Sumar persona"), QStringLiteral("person_add"),
+                                       QStringLiteral("sumarPersona"));
+        sumar_->setParent(this);
         sumar_->adjustSize();
         connect(sumar_, &QPushButton::clicked, this, [this]() { _abrir(std::nullopt); });
     }

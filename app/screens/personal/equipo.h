@@ -1,5 +1,6 @@
 #pragma once
-// The "Equipo" tab of the staff section: the staff members as cards of a list.
+// The "Equipo" tab of the staff section: the staff members as cards in a grid (three columns
+// where the width allows).
 // Administrators choose between the active and the dismissed staff, see each member's seniority,
 // salary and leaving date, open a member's form by clicking the card and add members with the
 // floating "Sumar persona"; other users see the active members' names, positions and phones. Every

@@ -8,6 +8,7 @@
 #include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/color_dato.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/desplazable.h"
@@ -40,14 +41,14 @@ namespace {
 
 const QColor kMorado = QColor::fromRgba(AppColors::purple);
 const QColor kLinea = QColor::fromRgba(AppColors::border);
-const QColor kGris = QColor::fromRgba(AppColors::muted);
-const QColor kRojo = QColor::fromRgba(AppColors::error);
+const QColor kGrisGrilla = QColor::fromRgba(AppColors::muted);
+const QColor kRojoGrilla = QColor::fromRgba(AppColors::error);
 constexpr int kAltoEncabezado = 40;
 constexpr int kAltoLineaCobertura = 16;
 
 const char *const kDias[] = {"Lun", "Mar", "Mié", "Jue", "Vie", "Sáb", "Dom"};
 
-QColor conAlfa(QColor c, qreal alfa)
+QColor conAlfaGrilla(QColor c, qreal alfa)
 {
     c.setAlphaF(alfa);
     return c;
@@ -106,7 +107,7 @@ public:
         if (m->esEncabezado(fila)) {
             p->fillRect(r, QColor::fromRgba(AppColors::lavender));
             if (hoy)
-                p->fillRect(r, conAlfa(kMorado, 0.18));
+                p->fillRect(r, conAlfaGrilla(kMorado, 0.18));
             p->setFont(fuente(10, true));
             p->setPen(hoy ? kMorado : QColor::fromRgba(AppColors::darkPurple));
             p->drawText(r.adjusted(col == 0 ? 12 : 0, 0, 0, 0), (col == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
@@ -115,9 +116,9 @@ public:
             return;
         }
         if (m->esCobertura(fila))
-            p->fillRect(r, conAlfa(QColor::fromRgba(AppColors::page), 0.8));
+            p->fillRect(r, conAlfaGrilla(QColor::fromRgba(AppColors::page), 0.8));
         if (hoy)
-            p->fillRect(r, conAlfa(kMorado, 0.05));
+            p->fillRect(r, conAlfaGrilla(kMorado, 0.05));
         if (m->esCobertura(fila)) {
             if (col == 0) {
                 p->setFont(fuente(10, true));
@@ -129,7 +130,7 @@ public:
                 int y = r.top() + 6;
                 for (const FranjaModel &f : franjas) {
                     const int n = GrillaTurnos::cobertura(m->grilla(), f.id, m->dia(col));
-                    p->setPen(n == 0 ? kRojo : kGris);
+                    p->setPen(n == 0 ? kRojoGrilla : kGrisGrilla);
                     p->drawText(QRect(r.left(), y, r.width(), kAltoLineaCobertura), Qt::AlignHCenter | Qt::AlignVCenter,
                                 GrillaTurnos::lineaCobertura(f, n));
                     y += kAltoLineaCobertura;
@@ -152,7 +153,7 @@ public:
             p->drawText(QRect(area.left(), y, area.width(), mn.height()), Qt::AlignLeft | Qt::AlignVCenter,
                         mn.elidedText(persona->nombre, Qt::ElideRight, area.width()));
             p->setFont(fp);
-            p->setPen(kGris);
+            p->setPen(kGrisGrilla);
             p->drawText(QRect(area.left(), y + mn.height(), area.width(), mp.height()), Qt::AlignLeft | Qt::AlignVCenter,
                         mp.elidedText(persona->puesto, Qt::ElideRight, area.width()));
             p->restore();
@@ -173,7 +174,7 @@ public:
         }
         if (m->admin() && option.state.testFlag(QStyle::State_MouseOver)) {
             p->setPen(Qt::NoPen);
-            p->fillRect(r, conAlfa(kMorado, 0.06));
+            p->fillRect(r, conAlfaGrilla(kMorado, 0.06));
         }
         p->restore();
     }
@@ -529,11 +530,9 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
         auto *casilla = new QCheckBox(f.nombre);
         casilla->setObjectName(QStringLiteral("franja_") + f.id);
         casilla->setChecked(asignados.contains(f.id));
-        const QString color = colorDeFranja(f).name();
         AppTheme::darRol(casilla, QStringLiteral("casillaFranja"));
         // Checked, the box takes the shift's own colour, as the service keeps it.
-        casilla->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background-color: %1; border-color: %1; }")
-                                       .arg(color));
+        darColorDato(casilla, colorDeFranja(f), UsoColorDato::casillaMarcada);
         auto *horario = new QLabel(f.horario());
         horario->setProperty("secondary", true);
         horario->setContentsMargins(26, 0, 0, 6);

@@ -40,14 +40,14 @@
 
 namespace {
 
-const QColor kVerde = QColor::fromRgba(AppColors::success);
-const QColor kAmbar = QColor::fromRgba(AppColors::warning);
-const QColor kRojo = QColor::fromRgba(AppColors::error);
+const QColor kVerdeNomina = QColor::fromRgba(AppColors::success);
+const QColor kAmbarNomina = QColor::fromRgba(AppColors::warning);
+const QColor kRojoNomina = QColor::fromRgba(AppColors::error);
 const QColor kGris = QColor::fromRgba(AppColors::muted);
-const QColor kMorado = QColor::fromRgba(AppColors::purple);
+const QColor kMoradoNomina = QColor::fromRgba(AppColors::purple);
 
 // A plain text label with a text role and a tone of the theme (none when empty).
-QLabel *texto(const QString &t, const QString &rol = {}, const QString &tono = {})
+QLabel *textoNomina(const QString &t, const QString &rol = {}, const QString &tono = {})
 {
     auto *l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);
@@ -96,8 +96,8 @@ CifraNomina::CifraNomina(const QString &etiqueta, const QString &valor, const QC
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(4);
     col->addWidget(icono(nombreIcono, color, 24));
-    valor_ = texto(valor, QStringLiteral("cifra"), AppTheme::nombreTono(color));
-    etiqueta_ = texto(etiqueta, QStringLiteral("pequena"), QStringLiteral("gris"));
+    valor_ = textoNomina(valor, QStringLiteral("cifra"), AppTheme::nombreTono(color));
+    etiqueta_ = textoNomina(etiqueta, QStringLiteral("pequena"), QStringLiteral("gris"));
     col->addWidget(valor_);
     col->addWidget(etiqueta_);
 }
@@ -125,7 +125,7 @@ void CifraNomina::paintEvent(QPaintEvent *)
 
 // ---- payment dialog ----
 
-QString DialogoPago::conceptoInicial(const FilaNominaModel &fila, const std::optional<PagoModel> &pago)
+QString PagoDialog::conceptoInicial(const FilaNominaModel &fila, const std::optional<PagoModel> &pago)
 {
     if (pago)
         return pago->concepto;
@@ -136,7 +136,7 @@ QString DialogoPago::conceptoInicial(const FilaNominaModel &fila, const std::opt
     return QStringLiteral("sueldo");
 }
 
-QString DialogoPago::montoInicial(const FilaNominaModel &fila, const std::optional<PagoModel> &pago)
+QString PagoDialog::montoInicial(const FilaNominaModel &fila, const std::optional<PagoModel> &pago)
 {
     if (pago)
         return montoEditable(pago->monto);
@@ -145,7 +145,7 @@ QString DialogoPago::montoInicial(const FilaNominaModel &fila, const std::option
     return {};
 }
 
-DialogoPago::DialogoPago(const FilaNominaModel &fila, const std::optional<PagoModel> &pago, QWidget *parent)
+PagoDialog::PagoDialog(const FilaNominaModel &fila, const std::optional<PagoModel> &pago, QWidget *parent)
     : MarcoDialogo(pago ? QStringLiteral("Editar") : QStringLiteral("Agregar a ") + fila.nombre, parent)
 {
     setObjectName(QStringLiteral("dialogoPago"));
@@ -183,10 +183,10 @@ DialogoPago::DialogoPago(const FilaNominaModel &fila, const std::optional<PagoMo
     guardar_ = acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelar"},
                          {QStringLiteral("Guardar"), Confirmar, "guardar"}})
                        .last();
-    connect(guardar_, &QPushButton::clicked, this, &DialogoPago::intentar);
+    connect(guardar_, &QPushButton::clicked, this, &PagoDialog::intentar);
 }
 
-void DialogoPago::intentar()
+void PagoDialog::intentar()
 {
     const MontoLeido m = leerMonto(monto_->text());
     const QString error = !m.error.isEmpty() ? m.error : m.valor ? QString() : QStringLiteral("Poné el monto.");
@@ -200,7 +200,7 @@ void DialogoPago::intentar()
 
 // ---- pay dialog ----
 
-DialogoPagar::DialogoPagar(const FilaNominaModel &fila, const PagoModel &pago, QWidget *parent)
+PagarDialog::PagarDialog(const FilaNominaModel &fila, const PagoModel &pago, QWidget *parent)
     : MarcoDialogo(QStringLiteral("Pagar ") + etiquetaConcepto(pago.concepto).toLower() + QStringLiteral(" a ")
                            + fila.nombre,
                    parent),
@@ -211,7 +211,7 @@ DialogoPagar::DialogoPagar(const FilaNominaModel &fila, const PagoModel &pago, Q
     setMinimumWidth(380);
     QVBoxLayout *col = cuerpo();
     col->setSpacing(10);
-    auto *monto = texto(pesos(pago.monto), QStringLiteral("montoGrande"));
+    auto *monto = textoNomina(pesos(pago.monto), QStringLiteral("montoGrande"));
     monto->setObjectName(QStringLiteral("montoPagar"));
     col->addWidget(monto);
     campoFecha_ = new CampoFecha(
@@ -237,7 +237,7 @@ DialogoPagar::DialogoPagar(const FilaNominaModel &fila, const PagoModel &pago, Q
     auto *fila2 = new QHBoxLayout(lineaCbu_);
     fila2->setContentsMargins(0, 0, 0, 0);
     if (cbu_) {
-        auto *l = texto(QStringLiteral("CBU/alias: ") + *cbu_);
+        auto *l = textoNomina(QStringLiteral("CBU/alias: ") + *cbu_);
         l->setProperty("secondary", true);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         fila2->addWidget(l, 1);
@@ -255,23 +255,23 @@ DialogoPagar::DialogoPagar(const FilaNominaModel &fila, const PagoModel &pago, Q
               {QStringLiteral("Marcar pagado"), Primaria, "marcarPagado"}});
 }
 
-QDate DialogoPagar::ultimoDia() const
+QDate PagarDialog::ultimoDia() const
 {
     return appClock().now().toLocalTime().date().addDays(1);
 }
 
-void DialogoPagar::setFecha(QDate fecha)
+void PagarDialog::setFecha(QDate fecha)
 {
     fecha_ = fecha;
     campoFecha_->setValor(fecha);
 }
 
-QString DialogoPagar::medio() const
+QString PagarDialog::medio() const
 {
     return medios_->currentData().toString();
 }
 
-void DialogoPagar::mostrarCbu()
+void PagarDialog::mostrarCbu()
 {
     lineaCbu_->setVisible(cbu_ && medio() == QLatin1String("transferencia"));
 }
@@ -322,7 +322,7 @@ DatosTarjeta Nomina::tarjeta(const FilaNomina &fila)
         t.titulo += QStringLiteral(" · ") + *pago.detalle;
     t.subtitulo = estadoPago(pago);
     t.icono = pago.pagado() ? QStringLiteral("check_circle") : QStringLiteral("schedule");
-    t.colorIcono = pago.pagado() ? kVerde : kAmbar;
+    t.colorIcono = pago.pagado() ? kVerdeNomina : kAmbarNomina;
     t.chips << ChipTarjeta {pesos(pago.monto), pago.pagado() ? std::optional(Tone::Success) : std::optional(Tone::Warning), {}};
     t.nombreAccion = QStringLiteral("Más opciones de ") + t.titulo;
     return t;
@@ -387,7 +387,7 @@ void Nomina::elegir(const FilaNomina &fila, const QString &opcion)
 QCoro::Task<> Nomina::_editarPago(FilaNominaModel persona, QString periodo, std::optional<PagoModel> pago)
 {
     QPointer<Nomina> self(this);
-    auto *dialogo = new DialogoPago(persona, pago, this);
+    auto *dialogo = new PagoDialog(persona, pago, this);
     const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
@@ -411,7 +411,7 @@ QCoro::Task<> Nomina::_editarPago(FilaNominaModel persona, QString periodo, std:
 QCoro::Task<> Nomina::_pagar(FilaNominaModel persona, PagoModel pago)
 {
     QPointer<Nomina> self(this);
-    auto *dialogo = new DialogoPagar(persona, pago, this);
+    auto *dialogo = new PagarDialog(persona, pago, this);
     const int r = co_await abrirDialogo(dialogo);
     if (!self)
         co_return;
@@ -442,8 +442,9 @@ QCoro::Task<> Nomina::_historial(FilaNominaModel persona)
                     titulo += QStringLiteral(" (") + *p.detalle + QStringLiteral(")");
                 return DatosTarjeta {.titulo = titulo,
                                      .subtitulo = estadoPago(p),
-                                     .icono = p.pagado() ? QStringLiteral("check_circle") : QStringLiteral("schedule"),
-                                     .colorIcono = p.pagado() ? kVerde : kAmbar,
+                                     .icono = p.pagado() ? QStringLiteral("check_circle")
+                                                         : QStringLiteral("schedule"),
+                                     .colorIcono = p.pagado() ? kVerdeNomina : kAmbarNomina,
                                      .chips = {ChipTarjeta {pesos(p.monto), {}, {}}}};
             },
             dialogo);
@@ -473,7 +474,7 @@ Nomina::Nomina(QWidget *parent) : QWidget(parent)
     cabecera_->setContentsMargins(16, 12, 16, 4);
     generar_ = new QPushButton(QStringLiteral("Cargar sueldos del mes"));
     generar_->setObjectName(QStringLiteral("cargarSueldos"));
-    generar_->setIcon(QIcon(iconoPixmap(QStringLiteral("playlist_add"), kMorado, 18)));
+    generar_->setIcon(QIcon(iconoPixmap(QStringLiteral("playlist_add"), kMoradoNomina, 18)));
     cabecera_->agregar(generar_);
     QPointer<Nomina> self(this);
     connect(generar_, &QPushButton::clicked, this, [self]() {
@@ -573,10 +574,12 @@ QList<FilaNominaModel> Nomina::personas() const
 void Nomina::dibujar(const NominaModel &n)
 {
     vaciarLayout(cifras_);
-    cifras_->addWidget(new CifraNomina(QStringLiteral("Total del mes"), pesos(n.total), kMorado, QStringLiteral("wallet")));
-    cifras_->addWidget(new CifraNomina(QStringLiteral("Pagado"), pesos(n.pagado), kVerde, QStringLiteral("check_circle")));
-    cifras_->addWidget(new CifraNomina(QStringLiteral("Falta pagar"), pesos(n.pendiente), n.pendiente > 0 ? kRojo : kGris,
-                                       QStringLiteral("schedule")));
+    cifras_->addWidget(new CifraNomina(QStringLiteral("Total del mes"), pesos(n.total), kMoradoNomina,
+                                       QStringLiteral("wallet")));
+    cifras_->addWidget(new CifraNomina(QStringLiteral("Pagado"), pesos(n.pagado), kVerdeNomina,
+                                       QStringLiteral("check_circle")));
+    cifras_->addWidget(new CifraNomina(QStringLiteral("Falta pagar"), pesos(n.pendiente),
+                                       n.pendiente > 0 ? kRojoNomina : kGris, QStringLiteral("schedule")));
     nota_->setText(notaSinCargar(n.sinCargar));
     nota_->setVisible(n.sinCargar >= 1);
     vacio_->setVisible(n.data.isEmpty());

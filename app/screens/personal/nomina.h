@@ -57,12 +57,12 @@ private:
 
 class Nomina;
 
-// The dialog of one payment, new or existing. "Guardar" closes it only with an amount that reads.
-class DialogoPago : public MarcoDialogo
+// The dialog that adds or edits one payment. "Guardar" closes it only with an amount that reads.
+class PagoDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:
-    DialogoPago(const FilaNominaModel &fila, const std::optional<PagoModel> &pago, QWidget *parent = nullptr);
+    PagoDialog(const FilaNominaModel &fila, const std::optional<PagoModel> &pago, QWidget *parent = nullptr);
 
     // The starting concept and amount text of a payment of `fila` (none: a new one).
     static QString conceptoInicial(const FilaNominaModel &fila, const std::optional<PagoModel> &pago);
@@ -90,11 +90,11 @@ private:
 };
 
 // The dialog that marks a pending payment as paid.
-class DialogoPagar : public MarcoDialogo
+class PagarDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:
-    DialogoPagar(const FilaNominaModel &fila, const PagoModel &pago, QWidget *parent = nullptr);
+    PagarDialog(const FilaNominaModel &fila, const PagoModel &pago, QWidget *parent = nullptr);
 
     QDate fecha() const { return fecha_; }
     void setFecha(QDate fecha);

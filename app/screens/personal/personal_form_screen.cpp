@@ -28,7 +28,7 @@
 
 namespace {
 
-QLabel *gris(const QString &texto)
+QLabel *grisPersonalForm(const QString &texto)
 {
     auto *l = new QLabel(texto);
     l->setWordWrap(true);
@@ -119,7 +119,7 @@ PersonalFormScreen::PersonalFormScreen(std::optional<PersonalModel> persona, QWi
     ingresoCampo_->setObjectName(QStringLiteral("fechaIngreso"));
     col->addWidget(ingresoCampo_);
     if (_p && p.antiguedad) {
-        antiguedad_ = gris(QStringLiteral("Antigüedad: ") + textoAntiguedad(p.antiguedad));
+        antiguedad_ = grisPersonalForm(QStringLiteral("Antigüedad: ") + textoAntiguedad(p.antiguedad));
         antiguedad_->setObjectName(QStringLiteral("antiguedad"));
         col->addWidget(antiguedad_);
     }
@@ -156,7 +156,7 @@ PersonalFormScreen::PersonalFormScreen(std::optional<PersonalModel> persona, QWi
         activoCheck_ = new QCheckBox(QStringLiteral("Trabaja actualmente"));
         activoCheck_->setObjectName(QStringLiteral("trabajaActualmente"));
         activoCheck_->setChecked(_activo);
-        activoSub_ = gris(QString());
+        activoSub_ = grisPersonalForm(QString());
         activoSub_->setObjectName(QStringLiteral("subtituloActivo"));
         connect(activoCheck_, &QCheckBox::toggled, this, [this](bool v) {
             _activo = v;

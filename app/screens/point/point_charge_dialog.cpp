@@ -37,14 +37,14 @@ const QString kActivado = QStringLiteral("Listo. Reiniciá el Point y volvé a t
 const QString kFalloActivar =
         QStringLiteral("No pudimos activar el modo integrado. Lo puede hacer el administrador del negocio.");
 
-QLabel *textoCentrado(const QString &texto, QWidget *parent)
+QLabel *textoCentradoCobro(const QString &texto, QWidget *parent)
 {
     QLabel *l = AppTheme::label(texto, TextRole::Body, Qt::AlignHCenter, parent);
     l->setWordWrap(true);
     return l;
 }
 
-QLabel *icono(const QString &nombre, const QColor &color, int lado, QWidget *parent)
+QLabel *iconoCobro(const QString &nombre, const QColor &color, int lado, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setPixmap(iconoPixmap(nombre, color, lado, parent->devicePixelRatioF()));
@@ -114,20 +114,25 @@ PointChargeDialog::PointChargeDialog(qint64 montoCentavos, state::Container *con
     paginas_->addWidget(pagina(contenido, {{textoActivar_, 0}}));
 
     // esperandoPago
-    textoEsperando_ = textoCentrado(QStringLiteral("Esperando que el cliente pase la tarjeta en el Point..."), contenido);
+    textoEsperando_ = textoCentradoCobro(
+            QStringLiteral("Esperando que el cliente pase la tarjeta en el Point..."), contenido);
     QWidget *spinner = cargandoCentrado(0, contenido);
     paginas_->addWidget(pagina(contenido, {{spinner, 0}, {textoEsperando_, 20}}));
 
     // aprobado
-    textoAprobado_ = textoCentrado(QStringLiteral("¡Pago aprobado!"), contenido);
-    paginas_->addWidget(pagina(contenido, {{icono(QStringLiteral("check_circle"), AppTheme::tone(Tone::Success), 48, contenido), 0},
-                                           {textoAprobado_, 12}}));
+    textoAprobado_ = textoCentradoCobro(QStringLiteral("¡Pago aprobado!"), contenido);
+    paginas_->addWidget(pagina(
+            contenido,
+            {{iconoCobro(QStringLiteral("check_circle"), AppTheme::tone(Tone::Success), 48, contenido), 0},
+             {textoAprobado_, 12}}));
 
     // error
-    textoError_ = textoCentrado(QString(), contenido);
+    textoError_ = textoCentradoCobro(QString(), contenido);
     textoError_->setObjectName(QStringLiteral("pointError"));
-    paginas_->addWidget(pagina(contenido, {{icono(QStringLiteral("error"), AppTheme::tone(Tone::Error), 40, contenido), 0},
-                                           {textoError_, 12}}));
+    paginas_->addWidget(
+            pagina(contenido,
+                   {{iconoCobro(QStringLiteral("error"), AppTheme::tone(Tone::Error), 40, contenido), 0},
+                    {textoError_, 12}}));
     textoError_->setMinimumWidth(kAnchoContenido);
     textoEsperando_->setMinimumWidth(kAnchoContenido);
     textoAprobado_->setMinimumWidth(kAnchoContenido);

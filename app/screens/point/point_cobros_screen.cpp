@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kAnchoMaximo = 900;
+constexpr int kAnchoMaximoCobros = 900;
 const QString kSinVenta = QStringLiteral("sin_venta");
 
 struct Estado
@@ -137,7 +137,7 @@ PointCobrosScreen::PointCobrosScreen(QWidget *parent)
 
     auto *cuerpoLayout = new QVBoxLayout(cuerpo());
     cuerpoLayout->setContentsMargins(0, 0, 0, 0);
-    cuerpoLayout->addWidget(new ColumnaCentrada(pagina, kAnchoMaximo));
+    cuerpoLayout->addWidget(new ColumnaCentrada(pagina, kAnchoMaximoCobros));
 
     setRefresco([self = QPointer<PointCobrosScreen>(this)]() -> QCoro::Task<> {
         if (self)

@@ -400,7 +400,7 @@ void PosScreen::alCambiarCarrito(const QList<CartItem> &lineas)
     }
 }
 
-void PosScreen::dibujarTotal() { total_->setText(pesos(double(totalMostrado()) / 100.0)); }
+void PosScreen::dibujarTotal() { total_->setText(pesosDeCentavos(totalMostrado())); }
 
 void PosScreen::actualizarCobrar()
 {
@@ -469,7 +469,7 @@ QCoro::Task<> PosScreen::_cobrar()
     if (cobro && (!esTarjeta || cobro->monto != total)) {
         if (!cobro->esManual()) {
             // The card was charged for another sale than this one now: nothing is sent.
-            avisar(QStringLiteral("Ya se cobraron ") + pesos(double(cobro->monto) / 100.0)
+            avisar(QStringLiteral("Ya se cobraron ") + pesosDeCentavos(cobro->monto)
                    + QStringLiteral(" con Point para esta venta: volvé a tarjeta con ese total."));
             co_return;
         }
@@ -521,7 +521,7 @@ void PosScreen::mostrarResultadoPendiente()
 PosScreen::TextosResultado PosScreen::textosResultado(const VentaModel &venta, bool facturaPedida, bool arcaActivo)
 {
     TextosResultado t;
-    const QString total = QStringLiteral("Total: ") + pesos(double(venta.total) / 100.0);
+    const QString total = QStringLiteral("Total: ") + pesosDeCentavos(venta.total);
     if (venta.offline) {
         t.titulo = QStringLiteral("Venta guardada sin conexión");
         t.texto = QStringLiteral("Se sincroniza sola apenas vuelva internet.\n") + total;

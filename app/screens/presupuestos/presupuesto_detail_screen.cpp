@@ -15,11 +15,13 @@
 #include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/piezas.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/presupuestos_providers.h"
+#include "screens/camas/widgets/comunes.h"
 #include "screens/pantallas.h"
 #include "screens/presupuestos/presupuesto_form_screen.h"
 #include "screens/presupuestos/presupuesto_pdf.h"
@@ -36,18 +38,9 @@
 
 namespace {
 
-constexpr int kAnchoPagina = 760;
+constexpr int kAnchoPaginaPresupuesto = 760;
 
-bool puede(const QString &permiso)
-{
-    state::Container *c = state::Container::current();
-    if (!c)
-        return false;
-    const AuthState s = c->read(authControllerProvider);
-    return s.hasValue() && s.value() && s.value()->hasPermission(permiso);
-}
-
-QString importe(qint64 centavos)
+QString importePresupuesto(qint64 centavos)
 {
     return pesos(double(centavos) / 100.0);
 }
@@ -71,15 +64,7 @@ QString elCuando(const std::optional<QDateTime> &momento)
     return momento ? QStringLiteral(" el ") + cuando(*momento) : QString();
 }
 
-QFrame *divisor()
-{
-    auto *linea = new QFrame;
-    linea->setFrameShape(QFrame::HLine);
-    linea->setProperty("divider", true);
-    return linea;
-}
-
-QLabel *encabezado(const QString &texto)
+QLabel *encabezadoPresupuesto(const QString &texto)
 {
     QLabel *l = AppTheme::label(texto, TextRole::Subtitle);
     AppTheme::setRole(l, TextRole::Subtitle, true);
@@ -114,7 +99,8 @@ QWidget *filaImporte(const QString &etiqueta, QLabel *valor, bool total)
     return fila;
 }
 
-QPushButton *boton(const QString &texto, const QString &icono, const QString &clase, const char *nombre)
+QPushButton *botonPresupuesto(const QString &texto, const QString &icono, const QString &clase,
+                              const char *nombre)
 {
     auto *b = new QPushButton(texto);
     b->setObjectName(QLatin1String(nombre));
@@ -157,16 +143,18 @@ QString PresupuestoDetailScreen::_archivo(const PresupuestoModel &p)
 
 PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, QWidget *parent)
     : AppScaffold(QStringLiteral("Presupuesto"), new QWidget,
-                  {.acciones = [] {
-                       auto *editar = new BotonIcono(QStringLiteral("edit"), QColor::fromRgba(AppColors::white),
-                                                     QStringLiteral("Editar"));
-                       editar->setObjectName(QStringLiteral("botonEditar"));
-                       auto *duplicar = new BotonIcono(QStringLiteral("content_copy"),
-                                                       QColor::fromRgba(AppColors::white),
-                                                       QStringLiteral("Duplicar con precios de hoy"));
-                       duplicar->setObjectName(QStringLiteral("botonDuplicar"));
-                       return QList<QWidget *> {editar, duplicar};
-                   }()},
+                  {.acciones =
+                           [] {
+                               auto *editar = new BotonIcono(QStringLiteral("edit"),
+                                                             QColor::fromRgba(AppColors::white),
+                                                             QStringLiteral("Editar"));
+                               editar->setObjectName(QStringLiteral("botonEditar"));
+                               auto *duplicar = new BotonIcono(QStringLiteral("content_copy"),
+                                                               QColor::fromRgba(AppColors::white),
+                                                               QStringLiteral("Duplicar con precios de hoy"));
+                               duplicar->setObjectName(QStringLiteral("botonDuplicar"));
+                               return QList<QWidget *> {editar, duplicar};
+                           }()},
                   parent),
       presupuestoId_(presupuestoId),
       items_(new ModeloLista<PresupuestoItemModel>(
@@ -176,8 +164,8 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
               [](const PresupuestoItemModel &i) {
                   return DatosTarjeta {.titulo = i.articuloDescripcion,
                                        .subtitulo = QString::number(i.cantidad) + QStringLiteral(" x ")
-                                               + importe(i.precioUnitario),
-                                       .textoFinal = importe(i.subtotal)};
+                                               + importePresupuesto(i.precioUnitario),
+                                       .textoFinal = importePresupuesto(i.subtotal)};
               },
               this))
 {
@@ -189,8 +177,10 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
     editar_->hide();
     duplicar_->hide();
 
-    auto *pagina = new ColumnaCentrada(kAnchoPagina, {.margenes = QMargins(16, 16, 16, 32), .desplazable = true,
-                                                      .vertical = ColumnaCentrada::Vertical::Arriba});
+    auto *pagina = new ColumnaCentrada(kAnchoPaginaPresupuesto,
+                                       {.margenes = QMargins(16, 16, 16, 32),
+                                        .desplazable = true,
+                                        .vertical = ColumnaCentrada::Vertical::Arriba});
     QVBoxLayout *col = pagina->column();
     col->setSpacing(0);
 
@@ -242,12 +232,14 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
 
     auto *botones = new QWidget;
     auto *flujo = new Flujo(8, 8, botones);
-    imprimir_ = boton(QStringLiteral("Imprimir"), QStringLiteral("print"), QStringLiteral("primary"), "imprimir");
-    compartir_ = boton(QStringLiteral("Compartir PDF"), QStringLiteral("picture_as_pdf"), QStringLiteral("outlined"),
-                       "compartirPdf");
-    whatsapp_ = boton(QStringLiteral("Enviar por WhatsApp"), QStringLiteral("chat"), QStringLiteral("outlined"),
-                      "enviarWhatsApp");
-    copiar_ = boton(QStringLiteral("Copiar enlace"), QStringLiteral("share"), QStringLiteral("text"), "copiarEnlace");
+    imprimir_ = botonPresupuesto(QStringLiteral("Imprimir"), QStringLiteral("print"),
+                                 QStringLiteral("primary"), "imprimir");
+    compartir_ = botonPresupuesto(QStringLiteral("Compartir PDF"), QStringLiteral("picture_as_pdf"),
+                                  QStringLiteral("outlined"), "compartirPdf");
+    whatsapp_ = botonPresupuesto(QStringLiteral("Enviar por WhatsApp"), QStringLiteral("chat"),
+                                 QStringLiteral("outlined"), "enviarWhatsApp");
+    copiar_ = botonPresupuesto(QStringLiteral("Copiar enlace"), QStringLiteral("share"),
+                               QStringLiteral("text"), "copiarEnlace");
     for (QPushButton *b : {imprimir_, compartir_, whatsapp_, copiar_})
         flujo->addWidget(b);
     connect(imprimir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_imprimir);
@@ -257,9 +249,9 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
     col->addWidget(botones);
 
     col->addSpacing(16);
-    col->addWidget(divisor());
+    col->addWidget(operaciones::divisor());
     col->addSpacing(16);
-    col->addWidget(encabezado(QStringLiteral("Artículos")));
+    col->addWidget(encabezadoPresupuesto(QStringLiteral("Artículos")));
     col->addSpacing(4);
     auto *lista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
     lista->setModel(items_);
@@ -268,7 +260,7 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
     vistaItems->setObjectName(QStringLiteral("items"));
     col->addWidget(vistaItems);
     col->addSpacing(16);
-    col->addWidget(divisor());
+    col->addWidget(operaciones::divisor());
     col->addSpacing(16);
 
     subtotal_ = AppTheme::label(QString(), TextRole::Body, Qt::AlignRight);
@@ -291,7 +283,7 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
     auto *ob = new QVBoxLayout(bloqueObservaciones_);
     ob->setContentsMargins(0, 16, 0, 0);
     ob->setSpacing(4);
-    ob->addWidget(encabezado(QStringLiteral("Observaciones")));
+    ob->addWidget(encabezadoPresupuesto(QStringLiteral("Observaciones")));
     observaciones_ = AppTheme::label(QString(), TextRole::Body);
     observaciones_->setObjectName(QStringLiteral("observaciones"));
     ob->addWidget(observaciones_);
@@ -363,9 +355,9 @@ void PresupuestoDetailScreen::mostrar(const PresupuestoModel &p)
     items_->setFilas(p.items.value_or(QList<PresupuestoItemModel> {}));
     const qint64 descuento = p.descuento.value_or(0);
     filasDescuento_->setVisible(descuento > 0);
-    subtotal_->setText(importe(p.subtotal.value_or(0)));
-    descuento_->setText(QStringLiteral("- ") + importe(descuento));
-    total_->setText(importe(p.total));
+    subtotal_->setText(importePresupuesto(p.subtotal.value_or(0)));
+    descuento_->setText(QStringLiteral("- ") + importePresupuesto(descuento));
+    total_->setText(importePresupuesto(p.total));
     observaciones_->setText(p.observaciones.value_or(QString()));
     bloqueObservaciones_->setVisible(p.observaciones.has_value());
     mostrarAcciones();
@@ -374,8 +366,8 @@ void PresupuestoDetailScreen::mostrar(const PresupuestoModel &p)
 void PresupuestoDetailScreen::mostrarAcciones()
 {
     const bool cargado = ultimo_.has_value() && vista_ && vista_->estado() == VistaAsincrona::Estado::contenido;
-    const bool vende = puede(QStringLiteral("ingresar_ventas"));
-    const bool anula = puede(QStringLiteral("ingresar_devoluciones"));
+    const bool vende = operaciones::puede(QStringLiteral("ingresar_ventas"));
+    const bool anula = operaciones::puede(QStringLiteral("ingresar_devoluciones"));
     const bool vigente = cargado && ultimo_->estaVigente();
     editar_->setVisible(cargado && ultimo_->editable() && vende);
     duplicar_->setVisible(cargado && vende);

@@ -8,6 +8,7 @@
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/campo_con_error.h"
 #include "core/widgets/campos.h"
+#include "core/widgets/piezas.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_lista.h"
@@ -45,26 +46,18 @@ QString importe(qint64 centavos)
     return pesos(double(centavos) / 100.0);
 }
 
-QFrame *divisor()
-{
-    auto *linea = new QFrame;
-    linea->setFrameShape(QFrame::HLine);
-    linea->setProperty("divider", true);
-    return linea;
-}
-
 // Takes every item out of `layout`: widgets stay (the next layout takes them), spacing goes.
-void vaciarLayout(QLayout *layout)
+void vaciarLayoutPresupuestoForm(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (!item->widget() && item->layout())
-            vaciarLayout(item->layout());
+            vaciarLayoutPresupuestoForm(item->layout());
         delete item;
     }
 }
 
 // A label at the left and a value at the right.
-QWidget *filaImporte(QLabel *etiqueta, QLabel *valor)
+QWidget *filaImportePresupuestoForm(QLabel *etiqueta, QLabel *valor)
 {
     auto *fila = new QWidget;
     auto *h = new QHBoxLayout(fila);
@@ -360,15 +353,15 @@ PresupuestoFormScreen::PresupuestoFormScreen(std::optional<PresupuestoModel> pre
     auto *fd = new QVBoxLayout(filasDescuento_);
     fd->setContentsMargins(0, 0, 0, 0);
     fd->setSpacing(0);
-    fd->addWidget(filaImporte(subtotalEtiqueta_, subtotalValor_));
-    fd->addWidget(filaImporte(descuentoEtiqueta_, descuentoValor_));
+    fd->addWidget(filaImportePresupuestoForm(subtotalEtiqueta_, subtotalValor_));
+    fd->addWidget(filaImportePresupuestoForm(descuentoEtiqueta_, descuentoValor_));
     tot->addWidget(filasDescuento_);
     QLabel *totalEtiqueta = AppTheme::label(QStringLiteral("Total"), TextRole::Subtitle);
     AppTheme::setRole(totalEtiqueta, TextRole::Subtitle, true);
     totalValor_ = AppTheme::label(QString(), TextRole::Title, Qt::AlignRight);
     AppTheme::darRol(totalValor_, QStringLiteral("montoGrande"), QStringLiteral("atencion"));
     totalValor_->setObjectName(QStringLiteral("total"));
-    tot->addWidget(filaImporte(totalEtiqueta, totalValor_));
+    tot->addWidget(filaImportePresupuestoForm(totalEtiqueta, totalValor_));
     tot->addSpacing(16);
     boton_ = new PrimaryButton(edicion() ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar presupuesto"),
                                [this]() { guardar(); });
@@ -439,13 +432,13 @@ void PresupuestoFormScreen::aplicarAncho()
     if (dos == dosPaneles_)
         return;
     dosPaneles_ = dos;
-    vaciarLayout(panelIzquierdo_);
-    vaciarLayout(panelDerecho_);
-    vaciarLayout(columna_);
+    vaciarLayoutPresupuestoForm(panelIzquierdo_);
+    vaciarLayoutPresupuestoForm(panelDerecho_);
+    vaciarLayoutPresupuestoForm(columna_);
     static const char *kDivisor = "divisorTotales";
     QFrame *linea = findChild<QFrame *>(QLatin1String(kDivisor));
     if (!linea) {
-        linea = divisor();
+        linea = operaciones::divisor();
         linea->setObjectName(QLatin1String(kDivisor));
     }
     if (dos) {

@@ -1,7 +1,7 @@
 #include "screens/presupuestos/presupuesto_pdf.h"
 
 #include "core/clock.h"
-#include "core/documents/lienzo_pdf.h"
+#include "core/documents/documento_pdf.h"
 #include "core/formato.h"
 
 #include <QNetworkAccessManager>
@@ -17,333 +17,182 @@
 
 namespace {
 
-using Peso = LienzoPdf::Peso;
+using namespace documento;
 
 constexpr float kMargen = 36;
-constexpr float kAncho = LienzoPdf::kAnchoA4 - 2 * kMargen;
 constexpr float kLogoAncho = 110;
 constexpr float kLogoAlto = 56;
-constexpr float kLogoEspacio = 12;
-constexpr float kEntreColumnas = 12;
+constexpr float kEntreColumnas = 12; // after the logo, and between the business and the title
 constexpr float kCeldaX = 6;
 constexpr float kCeldaY = 7;
 constexpr float kCantidad = 48;
 
-const QColor kSecundario(0x5B, 0x63, 0x86);
-const QColor kLineas(0xDD, 0xE0, 0xEC);
-const QColor kRelleno(0xF3, 0xF4, 0xF8);
-const QColor kNegro(Qt::black);
+constexpr Rgb kSecundario = Rgb::de(0x5B, 0x63, 0x86);
+constexpr Rgb kLineas = Rgb::de(0xDD, 0xE0, 0xEC);
+constexpr Rgb kRelleno = Rgb::de(0xF3, 0xF4, 0xF8);
 
-struct Texto
+Estilo secundario(float tam)
 {
-    QString texto;
-    Peso peso = Peso::regular;
-    float tamano = 12;
-    QColor color = kNegro;
-};
-
-// The page flow: the header and footer of every page, and the body's cursor.
-class Flujo
-{
-public:
-    Flujo(LienzoPdf &lienzo, const PresupuestoModel &p, const std::optional<QByteArray> &logo, int total)
-        : l(lienzo), p_(p), logo_(logo), total_(total)
-    {
-        medirEncabezado();
-    }
-
-    LienzoPdf &l;
-    float y = 0;
-
-    void pagina()
-    {
-        l.nuevaPagina();
-        encabezado();
-        pie();
-        y = kMargen + altoEncabezado_;
-    }
-    float limite() const { return LienzoPdf::kAltoA4 - kMargen - altoPie() - 8; }
-    bool arriba() const { return y <= kMargen + altoEncabezado_ + 0.5f; }
-    // Room for `alto` more on this page, else a new one.
-    void asegurar(float alto)
-    {
-        if (y + alto > limite() && !arriba())
-            pagina();
-    }
-    float alto(const Texto &t) const { return l.altoLinea(t.peso, t.tamano); }
-    void escribir(float x, float arriba, const Texto &t) { l.texto(x, arriba, t.texto, t.peso, t.tamano, t.color); }
-    void derecha(float xFin, float arriba, const Texto &t)
-    {
-        l.texto(xFin - l.ancho(t.texto, t.peso, t.tamano), arriba, t.texto, t.peso, t.tamano, t.color);
-    }
-
-private:
-    float altoPie() const { return l.altoLinea(Peso::regular, 8); }
-
-    QList<Texto> columnaTitulo() const
-    {
-        QList<Texto> t {{QStringLiteral("PRESUPUESTO"), Peso::negrita, 18},
-                        {QStringLiteral("N° ") + QStringLiteral("%1").arg(p_.numero, 6, 10, QLatin1Char('0')),
-                         Peso::regular, 12}};
-        if (p_.fechaDeCreacion)
-            t.append({QStringLiteral("Fecha: ") + fechaCorta(p_.fechaDeCreacion->toLocalTime()), Peso::regular, 10,
-                      kSecundario});
-        if (p_.validoHasta)
-            t.append({QStringLiteral("Válido hasta: ") + fechaCorta(*p_.validoHasta), Peso::regular, 10,
-                      kSecundario});
-        return t;
-    }
-
-    QList<Texto> columnaComercio(float ancho) const
-    {
-        QList<Texto> t;
-        const ComercioPresupuesto c = p_.comercio.value_or(ComercioPresupuesto {});
-        for (const QString &linea : l.partir(c.nombreDelComercio, Peso::negrita, 16, ancho))
-            t.append({linea, Peso::negrita, 16});
-        QStringList datos;
-        if (c.cuit)
-            datos.append(QStringLiteral("CUIT ") + *c.cuit);
-        if (c.direccion)
-            datos.append(*c.direccion);
-        QStringList contacto;
-        if (c.telefonoDeContacto && !c.telefonoDeContacto->isEmpty())
-            contacto.append(*c.telefonoDeContacto);
-        if (c.emailDeContacto && !c.emailDeContacto->isEmpty())
-            contacto.append(*c.emailDeContacto);
-        datos.append(contacto.join(QStringLiteral(" · ")));
-        for (const QString &dato : std::as_const(datos)) {
-            if (dato.isEmpty())
-                continue;
-            for (const QString &linea : l.partir(dato, Peso::regular, 9, ancho))
-                t.append({linea, Peso::regular, 9, kSecundario});
-        }
-        return t;
-    }
-
-    void medirEncabezado()
-    {
-        titulo_ = columnaTitulo();
-        anchoTitulo_ = 0;
-        float altoTitulo = 0;
-        for (const Texto &t : std::as_const(titulo_)) {
-            anchoTitulo_ = std::max(anchoTitulo_, l.ancho(t.texto, t.peso, t.tamano));
-            altoTitulo += alto(t);
-        }
-        hayLogo_ = logo_ && !LienzoPdf::tamanoImagen(*logo_, QSizeF(kLogoAncho, kLogoAlto)).isEmpty();
-        xComercio_ = kMargen + (hayLogo_ ? kLogoAncho + kLogoEspacio : 0);
-        const float anchoComercio = std::max(40.0f, kMargen + kAncho - anchoTitulo_ - kEntreColumnas - xComercio_);
-        comercio_ = columnaComercio(anchoComercio);
-        float altoComercio = 0;
-        for (const Texto &t : std::as_const(comercio_))
-            altoComercio += alto(t);
-        altoFila_ = std::max({altoTitulo, altoComercio, hayLogo_ ? kLogoAlto : 0.0f});
-        altoEncabezado_ = altoFila_ + 8 + 16;
-    }
-
-    void encabezado()
-    {
-        float arriba = kMargen;
-        if (hayLogo_)
-            l.imagen(*logo_, QRectF(kMargen, arriba, kLogoAncho, kLogoAlto));
-        float yc = arriba;
-        for (const Texto &t : std::as_const(comercio_)) {
-            escribir(xComercio_, yc, t);
-            yc += alto(t);
-        }
-        float yt = arriba;
-        for (const Texto &t : std::as_const(titulo_)) {
-            derecha(kMargen + kAncho, yt, t);
-            yt += alto(t);
-        }
-        const float regla = kMargen + altoFila_ + 8 + 8;
-        l.linea(kMargen, regla, kMargen + kAncho, regla, 1.5f, kLineas);
-    }
-
-    void pie()
-    {
-        const float arriba = LienzoPdf::kAltoA4 - kMargen - altoPie();
-        escribir(kMargen, arriba, {QStringLiteral("Documento no válido como factura."), Peso::regular, 8, kSecundario});
-        if (total_ > 1)
-            derecha(kMargen + kAncho, arriba,
-                    {QStringLiteral("Página %1 de %2").arg(l.paginas()).arg(total_), Peso::regular, 8, kSecundario});
-    }
-
-    const PresupuestoModel &p_;
-    const std::optional<QByteArray> &logo_;
-    int total_;
-    QList<Texto> titulo_;
-    QList<Texto> comercio_;
-    float anchoTitulo_ = 0;
-    float xComercio_ = kMargen;
-    float altoFila_ = 0;
-    float altoEncabezado_ = 0;
-    bool hayLogo_ = false;
-};
-
-QString importe(qint64 centavos)
-{
-    return pesos(double(centavos) / 100.0);
+    return {tam, false, kSecundario};
 }
 
-// One table cell: its lines inside the column, 6 in from the edges and 7 below the row's top.
-struct Celda
+// The title column at the right: "PRESUPUESTO", the number, the date and the validity; its width is
+// its widest line.
+Celda columnaTitulo(Documento &doc, const PresupuestoModel &p)
 {
-    QStringList lineas;
-    Texto estilo;
-    bool derecha = false;
-};
-
-Celda celda(Flujo &f, const QString &texto, float ancho, bool derecha = false, bool titulo = false)
-{
-    Texto estilo = titulo ? Texto {QString(), Peso::negrita, 9, kSecundario} : Texto {QString(), Peso::regular, 11};
-    return {f.l.partir(texto, estilo.peso, estilo.tamano, ancho - 2 * kCeldaX), estilo, derecha};
+    QList<std::pair<QString, Estilo>> lineas {{QStringLiteral("PRESUPUESTO"), {18, true}},
+                                              {QStringLiteral("N° %1").arg(p.numero, 6, 10, QLatin1Char('0')), {12}}};
+    if (p.fechaDeCreacion)
+        lineas.append({QStringLiteral("Fecha: ") + fechaCorta(p.fechaDeCreacion->toLocalTime()), secundario(10)});
+    if (p.validoHasta)
+        lineas.append({QStringLiteral("Válido hasta: ") + fechaCorta(*p.validoHasta), secundario(10)});
+    float ancho = 0;
+    QList<BloqueP> bloques;
+    for (const auto &[texto, estilo] : lineas) {
+        ancho = std::max(ancho, doc.ancho(textoImprimible(texto), estilo));
+        bloques.append(documento::texto(texto, estilo, Alineacion::Derecha));
+    }
+    return fija(columna(bloques), ancho + 1);
 }
 
-// A table row: its cells in the columns starting at `xs` with widths `anchos`; the line under it.
-void fila(Flujo &f, const QList<Celda> &celdas, const QList<float> &xs, const QList<float> &anchos, bool titulo)
+// The business: its name in bold, then CUIT, address and the contact line, those it has.
+BloqueP columnaComercio(const PresupuestoModel &p)
 {
-    float altoTexto = 0;
-    for (const Celda &c : celdas)
-        altoTexto = std::max(altoTexto, float(c.lineas.size()) * f.alto(c.estilo));
-    const float alto = kCeldaY + altoTexto + kCeldaY;
-    f.asegurar(alto);
-    if (titulo)
-        f.l.caja(QRectF(kMargen, f.y, kAncho, alto), 0, kRelleno);
-    for (int i = 0; i < celdas.size(); ++i) {
-        const Celda &c = celdas.at(i);
-        float arriba = f.y + kCeldaY;
-        for (const QString &linea : c.lineas) {
-            Texto t = c.estilo;
-            t.texto = linea;
-            if (c.derecha)
-                f.derecha(xs.at(i) + anchos.at(i) - kCeldaX, arriba, t);
-            else
-                f.escribir(xs.at(i) + kCeldaX, arriba, t);
-            arriba += f.alto(t);
-        }
+    const ComercioPresupuesto c = p.comercio.value_or(ComercioPresupuesto {});
+    QList<BloqueP> bloques {texto(c.nombreDelComercio, {16, true})};
+    QStringList contacto;
+    if (c.telefonoDeContacto && !c.telefonoDeContacto->isEmpty())
+        contacto.append(*c.telefonoDeContacto);
+    if (c.emailDeContacto && !c.emailDeContacto->isEmpty())
+        contacto.append(*c.emailDeContacto);
+    const QString datos[] = {c.cuit ? QStringLiteral("CUIT ") + *c.cuit : QString(), c.direccion.value_or(QString()),
+                             contacto.join(QStringLiteral(" · "))};
+    for (const QString &dato : datos) {
+        if (!dato.isEmpty())
+            bloques.append(texto(dato, secundario(9)));
     }
-    f.y += alto;
-    f.l.linea(kMargen, f.y, kMargen + kAncho, f.y, 1, kLineas);
+    return columna(bloques);
+}
+
+// Every page's header: the logo (when it is an image), the business, the title column, and the rule.
+BloqueP cabecera(Documento &doc, const PresupuestoModel &p, const std::optional<QByteArray> &logo)
+{
+    QList<Celda> celdas;
+    if (BloqueP imagenLogo = logo ? imagen(*logo, kLogoAncho, kLogoAlto) : nullptr)
+        celdas.append(fija(imagenLogo, kLogoAncho));
+    celdas.append(flexible(columnaComercio(p)));
+    celdas.append(columnaTitulo(doc, p));
+    return columna({fila(celdas, kEntreColumnas), espacio(8), divisor(kLineas, 1.5f, (16 - 1.5f) / 2)});
+}
+
+// Every page's foot: the notice, and the page's number when there is more than one.
+BloqueP pie(int pagina, int paginas)
+{
+    BloqueP numero = paginas > 1 ? texto(QStringLiteral("Página %1 de %2").arg(pagina).arg(paginas), secundario(8),
+                                         Alineacion::Derecha)
+                                 : nullptr;
+    return columna({espacio(8), fila({flexible(texto(QStringLiteral("Documento no válido como factura."), secundario(8))),
+                                      flexible(numero)},
+                                     0, Vertical::Centro)});
+}
+
+// One table cell: its text 6 in from the edges and 7 below the row's top.
+Celda celda(const QString &contenido, float peso, bool derecha = false, bool titulo = false)
+{
+    const Estilo estilo = titulo ? Estilo {9, true, kSecundario} : Estilo {11};
+    BloqueP b = caja(texto(contenido, estilo, derecha ? Alineacion::Derecha : Alineacion::Izquierda),
+                     Marco {.relleno = kCeldaX, .rellenoVertical = kCeldaY});
+    return peso > 0 ? flexible(b, peso) : fija(b, kCantidad);
+}
+
+// A table row (the title row on the light fill) and the line under it.
+BloqueP filaTabla(const QStringList &textos, bool titulo)
+{
+    const BloqueP celdas = fila({celda(textos[0], 0, true, titulo), celda(textos[1], 4, false, titulo),
+                                 celda(textos[2], 1.4f, true, titulo), celda(textos[3], 1.5f, true, titulo)});
+    return columna({titulo ? caja(celdas, Marco {.conFondo = true, .fondo = kRelleno}) : celdas, divisor(kLineas, 1, 0)});
 }
 
 // One totals row at the right: the label right-aligned in 120, the value right-aligned in 110.
-void filaTotal(Flujo &f, const QString &etiqueta, const QString &valor, bool grande = false)
+BloqueP filaTotal(const QString &etiqueta, const QString &valor, bool grande = false)
 {
-    const Texto e {etiqueta, Peso::regular, grande ? 13.0f : 11.0f, kSecundario};
-    const Texto v {valor, grande ? Peso::negrita : Peso::regular, grande ? 18.0f : 11.0f};
-    const float alto = std::max(f.alto(e), f.alto(v));
-    f.asegurar(4 + alto);
-    f.y += 4;
-    const float fin = kMargen + kAncho;
-    // Both texts share the row's baseline.
-    const float base = f.y + std::max(f.l.ascenso(e.peso, e.tamano), f.l.ascenso(v.peso, v.tamano));
-    f.derecha(fin - 110, base - f.l.ascenso(e.peso, e.tamano), e);
-    f.derecha(fin, base - f.l.ascenso(v.peso, v.tamano), v);
-    f.y += alto;
+    const Estilo e = secundario(grande ? 13 : 11);
+    const Estilo v {grande ? 18.0f : 11.0f, grande};
+    return columna({espacio(4), fila({flexible(nullptr), fija(texto(etiqueta, e, Alineacion::Derecha), 120),
+                                      fija(texto(valor, v, Alineacion::Derecha), 110)},
+                                     0, Vertical::Centro)});
 }
 
-// Wrapped text across the body, a line at a time (each line may start a new page).
-void parrafo(Flujo &f, const Texto &estilo)
+// Wrapped text across the body, one piece per line (each line may start a new page); `antes` goes
+// with the first line.
+void parrafo(Documento &doc, QList<Pieza> &cuerpo, const QString &contenido, const Estilo &estilo, BloqueP antes)
 {
-    for (const QString &linea : f.l.partir(estilo.texto, estilo.peso, estilo.tamano, kAncho)) {
-        Texto t = estilo;
-        t.texto = linea;
-        f.asegurar(f.alto(t));
-        f.escribir(kMargen, f.y, t);
-        f.y += f.alto(t);
+    const float ancho = TamanoPagina {}.ancho - 2 * kMargen;
+    bool primera = true;
+    for (const QString &linea : doc.lineas(textoImprimible(contenido), estilo, ancho)) {
+        BloqueP b = texto(linea, estilo);
+        cuerpo.append({primera && antes ? columna({antes, b}) : b});
+        primera = false;
     }
 }
 
-void cajaCliente(Flujo &f, const PresupuestoModel &p)
+BloqueP cajaCliente(const PresupuestoModel &p)
 {
-    const float interior = kAncho - 20;
-    QList<Texto> lineas {{QStringLiteral("Cliente"), Peso::regular, 9, kSecundario}};
-    auto agregar = [&](const QString &texto, Peso peso, float tamano) {
-        for (const QString &l : f.l.partir(texto, peso, tamano, interior))
-            lineas.append({l, peso, tamano});
-    };
-    agregar(*p.clienteNombre, Peso::negrita, 12);
+    QList<BloqueP> lineas {texto(QStringLiteral("Cliente"), secundario(9)), texto(*p.clienteNombre, {12, true})};
     if (p.clienteDniCuit)
-        agregar(QStringLiteral("DNI/CUIT ") + *p.clienteDniCuit, Peso::regular, 10);
+        lineas.append(texto(QStringLiteral("DNI/CUIT ") + *p.clienteDniCuit, {10}));
     if (p.clienteDireccion)
-        agregar(*p.clienteDireccion, Peso::regular, 10);
+        lineas.append(texto(*p.clienteDireccion, {10}));
     if (p.clienteTelefono)
-        agregar(QStringLiteral("Tel. ") + *p.clienteTelefono, Peso::regular, 10);
-    float alto = 20;
-    for (const Texto &t : std::as_const(lineas))
-        alto += f.alto(t);
-    f.asegurar(alto);
-    f.l.caja(QRectF(kMargen, f.y, kAncho, alto), 6, kRelleno);
-    float y = f.y + 10;
-    for (const Texto &t : std::as_const(lineas)) {
-        f.escribir(kMargen + 10, y, t);
-        y += f.alto(t);
-    }
-    f.y += alto + 14;
+        lineas.append(texto(QStringLiteral("Tel. ") + *p.clienteTelefono, {10}));
+    return caja(columna(lineas), Marco {.relleno = 10, .conFondo = true, .fondo = kRelleno, .radio = 6});
 }
 
-// Lays the whole quote out on `lienzo`; `total` is the page count to print (0 while measuring).
-void componer(LienzoPdf &lienzo, const PresupuestoModel &p, const std::optional<QByteArray> &logo, int total)
+QList<Pieza> cuerpo(Documento &doc, const PresupuestoModel &p)
 {
-    Flujo f(lienzo, p, logo, total);
-    f.pagina();
-
-    if (p.clienteNombre)
-        cajaCliente(f, p);
-
-    const float resto = kAncho - kCantidad;
-    const float unidad = resto / (4 + 1.4f + 1.5f);
-    const QList<float> anchos {kCantidad, 4 * unidad, 1.4f * unidad, 1.5f * unidad};
-    QList<float> xs {kMargen};
-    for (int i = 1; i < anchos.size(); ++i)
-        xs.append(xs.last() + anchos.at(i - 1));
-    fila(f,
-         {celda(f, QStringLiteral("CANT."), anchos[0], true, true), celda(f, QStringLiteral("DESCRIPCIÓN"), anchos[1], false, true),
-          celda(f, QStringLiteral("PRECIO UNIT."), anchos[2], true, true),
-          celda(f, QStringLiteral("SUBTOTAL"), anchos[3], true, true)},
-         xs, anchos, true);
-    for (const PresupuestoItemModel &item : p.items.value_or(QList<PresupuestoItemModel> {})) {
-        fila(f,
-             {celda(f, QString::number(item.cantidad), anchos[0], true), celda(f, item.articuloDescripcion, anchos[1]),
-              celda(f, importe(item.precioUnitario), anchos[2], true), celda(f, importe(item.subtotal), anchos[3], true)},
-             xs, anchos, false);
+    QList<Pieza> piezas;
+    if (p.clienteNombre) {
+        piezas.append({cajaCliente(p)});
+        piezas.append({espacio(14)});
     }
-    f.y += 8;
+    // The title row once, above the first line only.
+    piezas.append({filaTabla({QStringLiteral("CANT."), QStringLiteral("DESCRIPCIÓN"), QStringLiteral("PRECIO UNIT."),
+                              QStringLiteral("SUBTOTAL")},
+                             true)});
+    for (const PresupuestoItemModel &item : p.items.value_or(QList<PresupuestoItemModel> {})) {
+        piezas.append({filaTabla({QString::number(item.cantidad), item.articuloDescripcion, pesosDeCentavos(item.precioUnitario),
+                                  pesosDeCentavos(item.subtotal)},
+                                 false)});
+    }
+    piezas.append({espacio(8)});
 
     const qint64 descuento = p.descuento.value_or(0);
     if (descuento > 0) {
-        filaTotal(f, QStringLiteral("Subtotal"), importe(p.subtotal.value_or(p.total)));
-        filaTotal(f, QStringLiteral("Descuento"), QStringLiteral("- ") + importe(descuento));
+        piezas.append({filaTotal(QStringLiteral("Subtotal"), pesosDeCentavos(p.subtotal.value_or(p.total)))});
+        piezas.append({filaTotal(QStringLiteral("Descuento"), QStringLiteral("- ") + pesosDeCentavos(descuento))});
     }
-    filaTotal(f, QStringLiteral("TOTAL"), importe(p.total), true);
+    piezas.append({filaTotal(QStringLiteral("TOTAL"), pesosDeCentavos(p.total), true)});
 
     if (p.observaciones && !p.observaciones->trimmed().isEmpty()) {
-        f.y += 20;
-        const Texto titulo {QStringLiteral("Observaciones"), Peso::negrita, 12};
-        f.asegurar(f.alto(titulo) + 4 + lienzo.altoLinea(Peso::regular, 10));
-        f.escribir(kMargen, f.y, titulo);
-        f.y += f.alto(titulo) + 4;
-        parrafo(f, {*p.observaciones, Peso::regular, 10});
+        const BloqueP titulo = columna({espacio(20), texto(QStringLiteral("Observaciones"), {12, true}), espacio(4)});
+        parrafo(doc, piezas, *p.observaciones, {10}, titulo);
     }
     if (p.validoHasta) {
-        f.y += 14;
-        parrafo(f, {QStringLiteral("Precios válidos hasta el ") + fechaCorta(*p.validoHasta)
-                            + QStringLiteral(". Pasada esa fecha pueden cambiar."),
-                    Peso::regular, 9, kSecundario});
+        parrafo(doc, piezas,
+                QStringLiteral("Precios válidos hasta el ") + fechaCorta(*p.validoHasta)
+                        + QStringLiteral(". Pasada esa fecha pueden cambiar."),
+                secundario(9), espacio(14));
     }
+    return piezas;
 }
 
 } // namespace
 
 QByteArray presupuestoPdf(const PresupuestoModel &presupuesto, const std::optional<QByteArray> &logo)
 {
-    const FuentesPdf fuentes = fuentesPtSans();
-    // A first pass counts the pages, so that every footer can say "de N".
-    LienzoPdf medida(fuentes, false);
-    componer(medida, presupuesto, logo, 0);
-    LienzoPdf lienzo(fuentes, true);
-    componer(lienzo, presupuesto, logo, medida.paginas());
-    return lienzo.bytes();
+    Documento doc;
+    return doc.paginas(TamanoPagina {.margen = kMargen}, cabecera(doc, presupuesto, logo), Documento::Pie(&pie),
+                       cuerpo(doc, presupuesto));
 }
 
 QString nombreArchivoPresupuesto(const PresupuestoModel &p)

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class BloqueCuentaCorriente;
 class BotonIcono;
 class QLabel;
 class QPushButton;
@@ -37,40 +38,32 @@ public:
     void _editar();
 
     VistaAsincrona *vistaProveedor() const { return proveedor_; }
-    VistaAsincrona *vistaCuenta() const { return cuenta_; }
+    VistaAsincrona *vistaCuenta() const;
     VistaAsincrona *vistaCompras() const { return compras_; }
-    QLabel *saldo() const { return saldo_; }
+    QLabel *saldo() const;
     QLabel *nombre() const { return nombre_; }
     QLabel *inactivo() const { return inactivo_; }
-    QPushButton *botonPago() const { return pago_; }
+    QPushButton *botonPago() const;
     BotonIcono *botonEditar() const { return editar_; }
-    const ModeloLista<CuentaCorrienteMovimientoModel> *movimientos() const { return movimientos_; }
+    const ModeloLista<CuentaCorrienteMovimientoModel> *movimientos() const;
     const ModeloLista<CompraModel> *listaCompras() const { return comprasModelo_; }
     VistaLista *vistaListaCompras() const { return listaCompras_; }
 
 private:
     QWidget *bloqueProveedor();
-    QWidget *bloqueCuenta();
     QWidget *bloqueCompras();
     void mostrarProveedor(const ProveedorModel &p);
-    void mostrarCuenta(const ProveedorCuentaCorrienteModel &cuenta);
-    void setPagando(bool pagando);
 
     QString proveedorId_;
     std::optional<ProveedorModel> ultimo_;
-    std::optional<qint64> saldoCargado_;
-    bool pagando_ = false;
 
     VistaAsincrona *proveedor_ = nullptr;
-    VistaAsincrona *cuenta_ = nullptr;
+    BloqueCuentaCorriente *cuenta_ = nullptr;
     VistaAsincrona *compras_ = nullptr;
     BotonIcono *editar_ = nullptr;
-    QPushButton *pago_ = nullptr;
     QLabel *nombre_ = nullptr;
     QLabel *inactivo_ = nullptr;
     QLabel *datos_ = nullptr;
-    QLabel *saldo_ = nullptr;
-    ModeloLista<CuentaCorrienteMovimientoModel> *movimientos_;
     ModeloLista<CompraModel> *comprasModelo_;
     VistaLista *listaCompras_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogo.h"
+#include "core/widgets/piezas.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
@@ -29,15 +30,7 @@ const QString RemitoDetailScreen::kSinClienteCuentaCorriente
 
 namespace {
 
-QFrame *divisor()
-{
-    auto *linea = new QFrame;
-    linea->setFrameShape(QFrame::HLine);
-    linea->setProperty("divider", true);
-    return linea;
-}
-
-QLabel *texto(const char *nombre)
+QLabel *textoRemito(const char *nombre)
 {
     QLabel *l = AppTheme::label(QString(), TextRole::Body);
     l->setObjectName(QLatin1String(nombre));
@@ -93,18 +86,18 @@ RemitoDetailScreen::RemitoDetailScreen(const QString &remitoId, QWidget *parent)
     chip_->setObjectName(QStringLiteral("chipEstado"));
     cabecera->addWidget(chip_, 0, Qt::AlignVCenter);
     col->addLayout(cabecera);
-    fecha_ = texto("fechaRemito");
+    fecha_ = textoRemito("fechaRemito");
     AppTheme::darRol(fecha_, QStringLiteral("pequena"), QStringLiteral("gris"));
     col->addWidget(fecha_);
     col->addSpacing(16);
-    cliente_ = texto("clienteRemito");
-    vendedor_ = texto("vendedorRemito");
-    motivo_ = texto("motivoRemito");
+    cliente_ = textoRemito("clienteRemito");
+    vendedor_ = textoRemito("vendedorRemito");
+    motivo_ = textoRemito("motivoRemito");
     AppTheme::darRol(motivo_, QString(), QStringLiteral("error"));
     col->addWidget(cliente_);
     col->addWidget(vendedor_);
     col->addWidget(motivo_);
-    col->addWidget(divisor());
+    col->addWidget(operaciones::divisor());
     QLabel *articulos = AppTheme::label(QStringLiteral("Artículos"), TextRole::Subtitle);
     AppTheme::setRole(articulos, TextRole::Subtitle, true);
     col->addWidget(articulos);
@@ -114,7 +107,7 @@ RemitoDetailScreen::RemitoDetailScreen(const QString &remitoId, QWidget *parent)
     auto *vistaItems = new VistaLista(lista);
     vistaItems->setTextoVacio(QString());
     col->addWidget(vistaItems);
-    col->addWidget(divisor());
+    col->addWidget(operaciones::divisor());
     auto *filaTotal = new QHBoxLayout;
     auto *etiquetaTotal = new QLabel(QStringLiteral("Total"));
     AppTheme::darRol(etiquetaTotal, QStringLiteral("tituloFicha"));

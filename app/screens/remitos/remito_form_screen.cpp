@@ -2,7 +2,6 @@
 
 #include "core/async.h"
 #include "core/formato.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogo.h"
@@ -11,11 +10,10 @@
 #include "core/widgets/vista_lista.h"
 #include "screens/compras/widgets/lineas_por_articulo.h"
 #include "providers/remitos_providers.h"
+#include "screens/tienda/lineas_formulario.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
 #include "screens/ventas/widgets/cliente_selector_field.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -49,50 +47,14 @@ RemitoFormScreen::RemitoFormScreen(QWidget *parent)
 
     selector_ = new ClienteSelectorField(std::nullopt, [this](const std::optional<ClienteModel> &c) { setCliente(c); });
     col->addWidget(selector_);
-    QPointer<RemitoFormScreen> self(this);
-    buscador_ = new ArticuloSearchField([self](const ArticuloModel &a) {
-        if (self)
-            launch(self, [self, a]() -> QCoro::Task<> {
-                if (self)
-                    co_await self->_agregarArticulo(a);
-            });
-    });
-    col->addWidget(buscador_);
+    const LineasFormulario partes =
+            agregarLineasFormulario(col, this, modelo_, QStringLiteral("lineasRemito"), QStringLiteral("totalRemito"));
+    buscador_ = partes.buscador;
+    listaLineas_ = partes.lista;
+    total_ = partes.total;
 
-    auto *filas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
-    filas->setModel(modelo_);
-    listaLineas_ = new VistaLista(filas);
-    listaLineas_->setObjectName(QStringLiteral("lineasRemito"));
-    listaLineas_->setTextoVacio(QStringLiteral("Todavía no agregaste artículos"));
-    connect(listaLineas_, &VistaLista::activada, this, [self](int fila) {
-        launch(self, [self, fila]() -> QCoro::Task<> {
-            if (self)
-                co_await self->_editarItem(fila);
-        });
-    });
-    connect(listaLineas_, &VistaLista::accion, this, &RemitoFormScreen::_quitar);
-    col->addWidget(listaLineas_, 1);
-
-    auto *linea = new QFrame;
-    linea->setFrameShape(QFrame::HLine);
-    linea->setProperty("divider", true);
-    col->addWidget(linea);
-    auto *filaTotal = new QHBoxLayout;
-    auto *etiqueta = new QLabel(QStringLiteral("Total"));
-    AppTheme::darRol(etiqueta, QStringLiteral("tituloFicha"));
-    filaTotal->addWidget(etiqueta, 1);
-    total_ = new QLabel;
-    total_->setObjectName(QStringLiteral("totalRemito"));
-    AppTheme::darRol(total_, QStringLiteral("montoGrande"));
-    filaTotal->addWidget(total_);
-    col->addLayout(filaTotal);
-
-    boton_ = new PrimaryButton(QStringLiteral("Generar remito"), [this]() { _guardar(); });
-    boton_->setObjectName(QStringLiteral("generarRemito"));
-    boton_->setMinimumHeight(56);
-    QFont f = boton_->font();
-    f.setPixelSize(17);
-    boton_->setFont(f);
+    boton_ = botonGuardarFormulario(QStringLiteral("Generar remito"), QStringLiteral("generarRemito"),
+                                    [this]() { _guardar(); });
     col->addWidget(boton_);
 
     auto *exterior = new QVBoxLayout(cuerpo());
@@ -115,23 +77,12 @@ bool RemitoFormScreen::guardando() const
 
 std::optional<qint64> RemitoFormScreen::total(const QList<ItemCantidadDraft> &lineas)
 {
-    qint64 suma = 0;
-    for (const ItemCantidadDraft &d : lineas) {
-        const std::optional<qint64> s = importeLinea(d);
-        if (!s || __builtin_add_overflow(suma, *s, &suma))
-            return std::nullopt;
-    }
-    return suma;
+    return sumaLineas(lineas, &importeLinea);
 }
 
 DatosTarjeta RemitoFormScreen::tarjetaLinea(const ItemCantidadDraft &d)
 {
-    const std::optional<qint64> s = importeLinea(d);
-    return DatosTarjeta {.titulo = d.articulo.descripcion,
-                         .subtitulo = QString::number(d.cantidad) + QStringLiteral(" x ") + dinero(d.articulo.precioVigente),
-                         .chips = {ChipTarjeta {.texto = s ? dinero(*s) : QStringLiteral("-")}},
-                         .accion = QStringLiteral("close"),
-                         .nombreAccion = QStringLiteral("Quitar ") + d.articulo.descripcion};
+    return tarjetaLineaArticulo(d.articulo, d.cantidad, d.articulo.precioVigente, importeLinea(d));
 }
 
 void RemitoFormScreen::setCliente(const std::optional<ClienteModel> &cliente)

@@ -2,20 +2,12 @@
 
 #include "core/app_sections.h"
 #include "core/formato.h"
-#include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
-#include "core/widgets/centered_column.h"
-#include "core/widgets/iconos.h"
-#include "core/widgets/vista_asincrona.h"
-#include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/remitos_providers.h"
 #include "screens/camas/widgets/comunes.h"
 #include "screens/remitos/remito_detail_screen.h"
 #include "screens/remitos/remito_form_screen.h"
-
-#include <QPushButton>
-#include <QVBoxLayout>
 
 Tone tonoDeColor(QRgb color)
 {
@@ -48,56 +40,19 @@ DatosTarjeta RemitoListItem::tarjeta(const RemitoModel &r)
 }
 
 RemitosListScreen::RemitosListScreen(QWidget *parent)
-    : AppScaffold(QStringLiteral("Remitos"), new QWidget,
-                  {.seccion = AppSection::remitos, .botonFlotante = [] {
-                       auto *b = new QPushButton(QStringLiteral("Nuevo remito"));
-                       b->setObjectName(QStringLiteral("nuevoRemito"));
-                       b->setProperty("class", QStringLiteral("primary"));
-                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), Qt::white, 20)));
-                       return b;
-                   }()},
-                  parent),
-      remitos_(new ModeloLista<RemitoModel>([](const RemitoModel &r) { return r.id; }, &RemitoListItem::tarjeta,
-                                            this))
+    : PantallaLista({.titulo = QStringLiteral("Remitos"),
+                     .seccion = AppSection::remitos,
+                     .nombre = QStringLiteral("RemitosListScreen"),
+                     .textoNuevo = QStringLiteral("Nuevo remito"),
+                     .nombreNuevo = QStringLiteral("nuevoRemito"),
+                     .textoVacio = QStringLiteral("Todavía no hay remitos"),
+                     .textoError = QStringLiteral("No pudimos cargar los remitos.")},
+                    [](const RemitoModel &r) { return r.id; }, &RemitoListItem::tarjeta, parent)
 {
-    setObjectName(QStringLiteral("RemitosListScreen"));
-    nuevo_ = findChild<QPushButton *>(QStringLiteral("nuevoRemito"));
-
-    auto *filas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
-    filas->setModel(remitos_);
-    lista_ = new VistaLista(filas);
-    lista_->setTextoVacio(QStringLiteral("Todavía no hay remitos"));
-    connect(lista_, &VistaLista::activada, this, [this](int fila) {
-        AppNavigator *nav = AppNavigator::of(this);
-        if (nav && fila >= 0 && fila < remitos_->filas().size())
-            nav->push(new RemitoDetailScreen(remitos_->fila(fila).id));
-    });
-    connect(nuevo_, &QPushButton::clicked, this, [this]() {
-        if (AppNavigator *nav = AppNavigator::of(this))
-            nav->push(new RemitoFormScreen());
-    });
-
-    vista_ = new VistaAsincrona(lista_, QStringLiteral("No pudimos cargar los remitos."));
-    vista_->mostrar(remitosListProvider, [this](const PaginatedResponse<RemitoModel> &p) { remitos_->setFilas(p.data); });
-    vista_->refrescarDesde(this);
-
-    auto *pagina = new QWidget;
-    auto *columna = new QVBoxLayout(pagina);
-    columna->setContentsMargins(16, 16, 16, 0);
-    columna->addWidget(vista_, 1);
-    auto *exterior = new QVBoxLayout(cuerpo());
-    exterior->setContentsMargins(0, 0, 0, 0);
-    exterior->addWidget(new ColumnaCentrada(pagina, 900));
-
-    if (state::Container *contenedor = state::Container::current())
-        usuario_ = state::watch(this, *contenedor, authControllerProvider,
-                                [this](const AuthState &) { mostrarUsuario(); });
-    mostrarUsuario();
+    mostrar(remitosListProvider);
+    abrirCon([](const RemitoModel &r) { return new RemitoDetailScreen(r.id); });
+    nuevoAbre([] { return new RemitoFormScreen(); });
+    nuevoSegun(authControllerProvider, [] { return operaciones::puede(QStringLiteral("ingresar_ventas")); });
 }
 
 RemitosListScreen::~RemitosListScreen() = default;
-
-void RemitosListScreen::mostrarUsuario()
-{
-    nuevo_->setVisible(operaciones::puede(QStringLiteral("ingresar_ventas")));
-}

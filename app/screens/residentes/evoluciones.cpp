@@ -1,6 +1,8 @@
 #include "screens/residentes/evoluciones.h"
 
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/color_dato.h"
 #include "core/async.h"
 #include "core/network/validation_errors.h"
 #include "core/widgets/campos.h"
@@ -158,13 +160,9 @@ CuidadosResidente::CuidadosResidente(const QString &residenteId, QWidget *parent
         t->setIconSize(QSize(28, 28));
         t->setFixedSize(128, 88);
         t->setCursor(Qt::PointingHandCursor);
-        const QString rgb = QStringLiteral("%1, %2, %3").arg(e.color.red()).arg(e.color.green()).arg(e.color.blue());
         AppTheme::darRol(t, QStringLiteral("tileCuidado"));
         // Each kind of care has its own colour; the theme gives the shape.
-        t->setStyleSheet(QStringLiteral("QToolButton { background: rgba(%1, 26); color: %2; }"
-                                        "QToolButton:hover { background: rgba(%1, 46); }"
-                                        "QToolButton:focus { border-color: %2; }")
-                                 .arg(rgb, e.color.name()));
+        darColorDato(t, e.color, UsoColorDato::fondoSuave);
         const QString clave = v.clave;
         connect(t, &QToolButton::clicked, this, [this, clave]() { registrar(clave); });
         fila->addWidget(t);

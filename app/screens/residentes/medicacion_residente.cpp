@@ -27,11 +27,11 @@
 
 namespace {
 
-const QColor kMorado = QColor::fromRgba(AppColors::purple);
-const QColor kGris = QColor::fromRgba(AppColors::muted);
+const QColor kMoradoMedicacionResidente = QColor::fromRgba(AppColors::purple);
+const QColor kGrisMedicacionResidente = QColor::fromRgba(AppColors::muted);
 
 // A plain text label with a role of the theme (none when empty).
-QLabel *texto(const QString &t, const QString &rol = {}, const QString &tono = {})
+QLabel *textoMedicacionResidente(const QString &t, const QString &rol = {}, const QString &tono = {})
 {
     auto *l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);
@@ -62,7 +62,7 @@ DatosTarjeta TarjetaPrescripcion::tarjeta(const PrescripcionModel &p)
     DatosTarjeta t {.titulo = p.medicamento,
                     .subtitulo = lineasTexto.join(QLatin1Char('\n')),
                     .icono = QStringLiteral("medication"),
-                    .colorIcono = p.vigente ? kMorado : kGris,
+                    .colorIcono = p.vigente ? kMoradoMedicacionResidente : kGrisMedicacionResidente,
                     .insigniaIcono = true,
                     .accion = QStringLiteral("more_vert"),
                     .nombreAccion = QStringLiteral("Acciones")};
@@ -201,7 +201,9 @@ MedicacionResidente::MedicacionResidente(const QString &residenteId, bool enResi
     auto *cabecera = new QWidget;
     auto *fila = new QHBoxLayout(cabecera);
     fila->setContentsMargins(0, 0, 0, 0);
-    fila->addWidget(texto(QStringLiteral("Indicaciones vigentes"), QStringLiteral("tituloSeccion")), 1);
+    fila->addWidget(textoMedicacionResidente(QStringLiteral("Indicaciones vigentes"),
+                                             QStringLiteral("tituloSeccion")),
+                    1);
     if (enResidencia_) {
         auto *nueva = new QPushButton(QStringLiteral("Nueva indicación"));
         nueva->setObjectName(QStringLiteral("nuevaIndicacion"));
@@ -211,7 +213,7 @@ MedicacionResidente::MedicacionResidente(const QString &residenteId, bool enResi
         fila->addWidget(nueva);
     }
     columna->addWidget(cabecera);
-    sinMedicacion_ = texto(QStringLiteral("No tiene medicación indicada."));
+    sinMedicacion_ = textoMedicacionResidente(QStringLiteral("No tiene medicación indicada."));
     sinMedicacion_->setObjectName(QStringLiteral("sinMedicacion"));
     sinMedicacion_->setProperty("secondary", true);
     columna->addWidget(sinMedicacion_);
@@ -230,7 +232,8 @@ MedicacionResidente::MedicacionResidente(const QString &residenteId, bool enResi
     listaVigentes_ = lista(modeloVigentes_);
     columna->addWidget(listaVigentes_);
     columna->addSpacing(16);
-    tituloOtras_ = texto(QStringLiteral("Suspendidas o programadas"), QStringLiteral("tituloSeccion"));
+    tituloOtras_ = textoMedicacionResidente(QStringLiteral("Suspendidas o programadas"),
+                                            QStringLiteral("tituloSeccion"));
     tituloOtras_->setObjectName(QStringLiteral("tituloSuspendidas"));
     columna->addWidget(tituloOtras_);
     listaOtras_ = lista(modeloOtras_);

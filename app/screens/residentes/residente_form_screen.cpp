@@ -21,10 +21,10 @@
 
 namespace {
 
-const QStringList kClavesError {QStringLiteral("nombre"), QStringLiteral("fecha_nacimiento"),
-                                QStringLiteral("cama_id"), QStringLiteral("contacto.email")};
+const QStringList kClavesErrorResidenteForm {QStringLiteral("nombre"), QStringLiteral("fecha_nacimiento"),
+                                             QStringLiteral("cama_id"), QStringLiteral("contacto.email")};
 
-QLabel *encabezado(const QString &texto)
+QLabel *encabezadoResidenteForm(const QString &texto)
 {
     auto *l = new QLabel(texto);
     AppTheme::darRol(l, QStringLiteral("tituloSeccion"));
@@ -79,12 +79,12 @@ ResidenteFormScreen::ResidenteFormScreen(std::optional<ResidenteModel> residente
         campos_.insert(clave, c);
         return c;
     };
-    for (const QString &clave : kClavesError)
+    for (const QString &clave : kClavesErrorResidenteForm)
         errorLineas_.insert(clave, lineaRoja(QStringLiteral("error_") + clave));
 
     general_ = lineaRoja(QStringLiteral("errorGeneral"));
     col->addWidget(general_);
-    col->addWidget(encabezado(QStringLiteral("Datos personales")));
+    col->addWidget(encabezadoResidenteForm(QStringLiteral("Datos personales")));
     col->addWidget(texto(QStringLiteral("nombre"), QStringLiteral("Nombre y apellido *"), r.nombre));
     col->addWidget(errorLineas_.value(QStringLiteral("nombre")));
 
@@ -125,7 +125,7 @@ ResidenteFormScreen::ResidenteFormScreen(std::optional<ResidenteModel> residente
     col->addLayout(filaDeDos(texto(QStringLiteral("obra_social"), QStringLiteral("Obra social / prepaga"), r.obraSocial),
                         texto(QStringLiteral("nro_afiliado"), QStringLiteral("N° de afiliado"), r.nroAfiliado)));
 
-    col->addWidget(encabezado(QStringLiteral("En la residencia")));
+    col->addWidget(encabezadoResidenteForm(QStringLiteral("En la residencia")));
     camaCombo_ = new QComboBox;
     camaCombo_->setObjectName(QStringLiteral("cama"));
     connect(camaCombo_, &QComboBox::activated, this, [this](int i) {
@@ -147,7 +147,7 @@ ResidenteFormScreen::ResidenteFormScreen(std::optional<ResidenteModel> residente
                          {.lineas = 3}));
 
     if (nuevo()) {
-        col->addWidget(encabezado(QStringLiteral("Familiar responsable")));
+        col->addWidget(encabezadoResidenteForm(QStringLiteral("Familiar responsable")));
         col->addWidget(nota(QStringLiteral("Es el contacto principal y a quien se le cobra la cuota. Podés sumar más "
                                            "familiares después.")));
         col->addWidget(texto(QStringLiteral("contacto.nombre"), QStringLiteral("Nombre y apellido"), std::nullopt));

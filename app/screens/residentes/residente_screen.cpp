@@ -12,6 +12,7 @@
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/responsive.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "providers/auth_providers.h"
@@ -37,8 +38,8 @@
 
 namespace {
 
-const QColor kRojo = QColor::fromRgba(AppColors::error);
-const QString kClinica = QStringLiteral("ver_historia_clinica");
+const QColor kRojoResidente = QColor::fromRgba(AppColors::error);
+const QString kClinicaResidente = QStringLiteral("ver_historia_clinica");
 const QString kEdicion = QStringLiteral("modificar_clientes");
 
 QLabel *tituloSeccion(const QString &texto)
@@ -48,7 +49,7 @@ QLabel *tituloSeccion(const QString &texto)
     return l;
 }
 
-QLabel *gris(const QString &texto)
+QLabel *grisResidente(const QString &texto)
 {
     auto *l = new QLabel(texto);
     l->setWordWrap(true);
@@ -85,6 +86,17 @@ std::optional<QString> unir(const QStringList &partes)
     if (llenas.isEmpty())
         return std::nullopt;
     return llenas.join(QStringLiteral(" · "));
+}
+
+// The state line as the title row shows it on a short window.
+QLabel *estadoEnBarra()
+{
+    auto *l = new QLabel;
+    l->setObjectName(QStringLiteral("estadoResidenteBarra"));
+    l->setTextFormat(Qt::PlainText);
+    AppTheme::darRol(l, QStringLiteral("pequena"));
+    l->hide();
+    return l;
 }
 
 BotonIcono *botonEditar()
@@ -148,10 +160,11 @@ QStringList ResidenteScreen::pestanas(bool clinica)
 }
 
 ResidenteScreen::ResidenteScreen(const QString &id, QWidget *parent)
-    : AppScaffold(QString(), new QWidget, {.acciones = {botonEditar()}}, parent),
+    : AppScaffold(QString(), new QWidget, {.acciones = {estadoEnBarra(), botonEditar()}}, parent),
       id_(id)
 {
     setObjectName(QStringLiteral("ResidenteScreen"));
+    estadoBarra_ = findChild<QLabel *>(QStringLiteral("estadoResidenteBarra"));
     editar_ = findChild<BotonIcono *>(QStringLiteral("editarResidente"));
     editar_->hide();
     connect(editar_, &QToolButton::clicked, this, &ResidenteScreen::editar);
@@ -173,7 +186,7 @@ ResidenteScreen::ResidenteScreen(const QString &id, QWidget *parent)
     nombre_ = new QLabel;
     nombre_->setObjectName(QStringLiteral("nombreResidente"));
     AppTheme::darRol(nombre_, QStringLiteral("tituloFicha"));
-    estado_ = gris(QString());
+    estado_ = grisResidente(QString());
     estado_->setObjectName(QStringLiteral("estadoResidente"));
     textos->addWidget(nombre_);
     textos->addWidget(estado_);
@@ -192,9 +205,29 @@ ResidenteScreen::ResidenteScreen(const QString &id, QWidget *parent)
     auto *cuerpoLayout = new QVBoxLayout(cuerpo());
     cuerpoLayout->setContentsMargins(0, 0, 0, 0);
     cuerpoLayout->addWidget(vista_);
+    aplicarAlto();
 }
 
 ResidenteScreen::~ResidenteScreen() = default;
+
+void ResidenteScreen::resizeEvent(QResizeEvent *event)
+{
+    AppScaffold::resizeEvent(event);
+    aplicarAlto();
+}
+
+void ResidenteScreen::showEvent(QShowEvent *event)
+{
+    AppScaffold::showEvent(event);
+    aplicarAlto();
+}
+
+void ResidenteScreen::aplicarAlto()
+{
+    compacta_ = esBaja(this);
+    encabezado_->setVisible(!compacta_);
+    estadoBarra_->setVisible(compacta_ && residente_.has_value());
+}
 
 std::optional<UserModel> ResidenteScreen::usuario() const
 {
@@ -214,7 +247,7 @@ bool ResidenteScreen::puede(const QString &permiso) const
 void ResidenteScreen::dibujar(const ResidenteModel &r)
 {
     residente_ = r;
-    const bool clinica = puede(kClinica);
+    const bool clinica = puede(kClinicaResidente);
     editar_->setVisible(puede(kEdicion));
     findChild<QLabel *>(QStringLiteral("tituloPagina"))->setText(r.nombre);
 
@@ -228,6 +261,8 @@ void ResidenteScreen::dibujar(const ResidenteModel &r)
         estado_->setText(QStringLiteral("Egresado · ") + etiquetaMotivo(r.motivoEgreso));
     else
         estado_->setText(r.cama && !r.cama->isEmpty() ? *r.cama : QStringLiteral("Sin cama asignada"));
+    estadoBarra_->setText(estado_->text());
+    aplicarAlto();
 
     const int actual = tabs_->currentIndex();
     while (tabs_->count() > 0) {
@@ -267,10 +302,17 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *contenido = new QWidget;
+    // The column takes the window's width up to 900 and is centred on a wider one: the gaps at
+    // either side only take what the column leaves.
     auto *centro = new QHBoxLayout(contenido);
+    centro->setContentsMargins(0, 0, 0, 0);
+    centro->setSpacing(0);
     auto *columnaW = new QWidget;
+    columnaW->setObjectName(QStringLiteral("columnaFicha"));
     columnaW->setMaximumWidth(900);
-    centro->addWidget(columnaW);
+    centro->addStretch(1);
+    centro->addWidget(columnaW, 1000);
+    centro->addStretch(1);
     auto *col = new QVBoxLayout(columnaW);
     col->setContentsMargins(16, 16, 16, 24);
     col->setSpacing(16);
@@ -281,7 +323,7 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
         AppTheme::darRol(banner, QStringLiteral("banner"), QStringLiteral("error"));
         auto *f = new QHBoxLayout(banner);
         auto *i = new QLabel;
-        i->setPixmap(iconoPixmap(QStringLiteral("report"), kRojo, 22, devicePixelRatioF()));
+        i->setPixmap(iconoPixmap(QStringLiteral("report"), kRojoResidente, 22, devicePixelRatioF()));
         f->addWidget(i);
         auto *t = new QLabel(QStringLiteral("Alergias: ") + *r.alergias);
         t->setObjectName(QStringLiteral("textoAlergias"));
@@ -341,7 +383,7 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
                            QStringLiteral("outlined"));
         connect(cama, &QPushButton::clicked, this, &ResidenteScreen::cambiarCama);
         auto *egreso = boton(QStringLiteral("Registrar egreso"), QStringLiteral("logout"), "botonEgreso",
-                             QStringLiteral("outlined"), kRojo);
+                             QStringLiteral("outlined"), kRojoResidente);
         AppTheme::darRol(egreso, {}, QStringLiteral("error"));
         connect(egreso, &QPushButton::clicked, this, &ResidenteScreen::egresar);
         acciones->addWidget(cama);
@@ -358,7 +400,6 @@ QWidget *ResidenteScreen::ficha(const ResidenteModel &r)
     if (r.veClinica)
         col->addWidget(diagnosticos(r));
     col->addStretch(1);
-    centro->setAlignment(columnaW, Qt::AlignHCenter | Qt::AlignTop);
     scroll->setWidget(contenido);
     return scroll;
 }
@@ -381,7 +422,7 @@ QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
     }
     col->addLayout(cabecera);
     if (r.contactos.isEmpty())
-        col->addWidget(gris(QStringLiteral("Sin contactos cargados.")));
+        col->addWidget(grisResidente(QStringLiteral("Sin contactos cargados.")));
     for (const ContactoModel &c : r.contactos) {
         auto *tarjeta = new QFrame;
         tarjeta->setObjectName(QStringLiteral("contacto"));
@@ -402,7 +443,7 @@ QWidget *ResidenteScreen::contactos(const ResidenteModel &r)
                 = unir({c.vinculo.value_or(QString()), c.telefono.value_or(QString()), c.email.value_or(QString()),
                         c.responsable ? QStringLiteral("Responsable") : QString()});
         if (linea) {
-            auto *l = gris(*linea);
+            auto *l = grisResidente(*linea);
             l->setTextFormat(Qt::PlainText);
             textos->addWidget(l);
         }
@@ -452,7 +493,7 @@ QWidget *ResidenteScreen::diagnosticos(const ResidenteModel &r)
     cabecera->addWidget(agregar);
     col->addLayout(cabecera);
     if (r.diagnosticos.isEmpty())
-        col->addWidget(gris(QStringLiteral("Sin diagnósticos cargados.")));
+        col->addWidget(grisResidente(QStringLiteral("Sin diagnósticos cargados.")));
     auto *chips = new QVBoxLayout;
     chips->setSpacing(6);
     for (const DiagnosticoModel &d : r.diagnosticos) {

@@ -50,6 +50,9 @@ public:
     VistaAsincrona *vista() const { return vista_; }
     QTabWidget *tabs() const { return tabs_; }
     std::optional<ResidenteModel> residente() const { return residente_; }
+    // On a short window the header under the title row goes and its state line joins the title
+    // row, so that the tabs keep most of the height.
+    bool compacta() const { return compacta_; }
 
     // The Ficha's actions.
     void cambiarCama();
@@ -62,7 +65,12 @@ public:
     void editar();
     void abrirCuenta();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void aplicarAlto();
     void dibujar(const ResidenteModel &r);
     QWidget *ficha(const ResidenteModel &r);
     QWidget *contactos(const ResidenteModel &r);
@@ -83,6 +91,8 @@ private:
     QWidget *encabezado_;
     QLabel *nombre_;
     QLabel *estado_;
+    QLabel *estadoBarra_;
+    bool compacta_ = false;
     QVBoxLayout *avatarHueco_;
     BotonIcono *editar_;
 };

@@ -31,11 +31,11 @@
 
 namespace {
 
-constexpr int kAnchoColumna = 380;
+constexpr int kAnchoColumnaResidentes = 380;
 constexpr int kSeparacion = 12;
-const QColor kGris(0x9E, 0x9E, 0x9E);
+const QColor kGrisResidentes(0x9E, 0x9E, 0x9E);
 
-QFont fuente(int puntos, int peso)
+QFont fuenteResidentes(int puntos, int peso)
 {
     QFont f(AppTheme::fontFamily());
     f.setPointSize(puntos);
@@ -47,7 +47,7 @@ QFont fuente(int puntos, int peso)
 // even a shortened pill fits (nothing painted).
 int pintarEtiqueta(QPainter *p, int x, int y, const Etiqueta &e, qreal escala, int disponible)
 {
-    const QFont f = fuente(9, QFont::DemiBold);
+    const QFont f = fuenteResidentes(9, QFont::DemiBold);
     const QFontMetrics fm(f);
     const int anchoTexto = std::min(170, disponible - (8 + 14 + 4 + 8));
     if (anchoTexto < fm.horizontalAdvance(QStringLiteral("M…")))
@@ -92,7 +92,7 @@ private:
     GrillaResidentes *grilla_;
 };
 
-QPushButton *segmento(const QString &texto, const char *nombre)
+QPushButton *segmentoResidentes(const QString &texto, const char *nombre)
 {
     auto *b = new QPushButton(texto);
     b->setObjectName(QLatin1String(nombre));
@@ -144,7 +144,8 @@ QList<Etiqueta> TarjetaResidente::etiquetas(const ResidenteModel &r)
                            QColor::fromRgba(conCama ? AppColors::purple : AppColors::coral)};
     } else {
         lista << Etiqueta {QStringLiteral("logout"),
-                           motivoCorto(r.motivoEgreso) + QLatin1Char(' ') + fechaCorta(*r.egresoAt), kGris};
+                           motivoCorto(r.motivoEgreso) + QLatin1Char(' ') + fechaCorta(*r.egresoAt),
+                           kGrisResidentes};
     }
     if (r.movilidad && !r.movilidad->isEmpty())
         lista << Etiqueta {QStringLiteral("elderly_person"), *r.movilidad, QColor::fromRgba(AppColors::muted)};
@@ -167,8 +168,8 @@ void TarjetaResidente::pintar(QPainter *p, const QRect &rect, const ResidenteMod
 
     const int xTexto = x0 + 2 * radio + 14;
     const int anchoTexto = rect.right() - 16 - 20 - xTexto;
-    const QFont nombreF = fuente(12, QFont::Bold);
-    const QFont lineaF = fuente(10, QFont::Normal);
+    const QFont nombreF = fuenteResidentes(12, QFont::Bold);
+    const QFont lineaF = fuenteResidentes(10, QFont::Normal);
     const QFontMetrics fmN(nombreF);
     const QFontMetrics fmL(lineaF);
     const QString sub = linea(r);
@@ -274,7 +275,7 @@ void GrillaResidentes::setMargenInferior(int margen)
 
 int GrillaResidentes::columnasPara(int ancho)
 {
-    return std::clamp(ancho / kAnchoColumna, 1, 4);
+    return std::clamp(ancho / kAnchoColumnaResidentes, 1, 4);
 }
 
 void GrillaResidentes::resizeEvent(QResizeEvent *event)
@@ -300,13 +301,9 @@ void GrillaResidentes::ajustar()
 
 ResidentesScreen::ResidentesScreen(QWidget *parent)
     : AppScaffold(QStringLiteral("Residentes"), new QWidget,
-                  {.seccion = AppSection::residentes, .botonFlotante = [] {
-                       auto *b = new QPushButton(QStringLiteral("Nuevo residente"));
-                       b->setObjectName(QStringLiteral("nuevoResidente"));
-                       b->setProperty("class", QStringLiteral("primary"));
-                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("person_add"), Qt::white, 20)));
-                       return b;
-                   }()},
+                  {.seccion = AppSection::residentes,
+                   .botonFlotante = botonFlotantePrimario(QStringLiteral("Nuevo residente"), QStringLiteral("person_add"),
+                                                          QStringLiteral("nuevoResidente"))},
                   parent),
       modelo_(new ModeloLista<ResidenteModel>(
               [](const ResidenteModel &r) { return r.id; },
@@ -326,9 +323,9 @@ ResidentesScreen::ResidentesScreen(QWidget *parent)
                          QLineEdit::LeadingPosition);
     connect(busqueda_, &QLineEdit::textChanged, this, &ResidentesScreen::_buscar);
 
-    auto *activos = segmento(QStringLiteral("Activos"), "segmentoActivos");
+    auto *activos = segmentoResidentes(QStringLiteral("Activos"), "segmentoActivos");
     activos->setIcon(QIcon(iconoPixmap(QStringLiteral("home"), QColor::fromRgba(AppColors::purple), 18)));
-    auto *egresados = segmento(QStringLiteral("Egresados"), "segmentoEgresados");
+    auto *egresados = segmentoResidentes(QStringLiteral("Egresados"), "segmentoEgresados");
     egresados->setIcon(QIcon(iconoPixmap(QStringLiteral("history"), QColor::fromRgba(AppColors::purple), 18)));
     activos_ = activos;
     egresados_ = egresados;

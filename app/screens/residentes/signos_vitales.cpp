@@ -22,7 +22,7 @@
 
 namespace {
 
-QLabel *texto(const QString &t, const char *nombre = nullptr)
+QLabel *textoSignos(const QString &t, const char *nombre = nullptr)
 {
     auto *l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);
@@ -125,7 +125,7 @@ FormSignos::FormSignos(const QString &residenteId, QWidget *parent)
     nota->setObjectName(QStringLiteral("nota"));
     campos_ << qMakePair(QStringLiteral("nota"), nota);
     col->addWidget(nota);
-    error_ = texto(QString(), "errorSignos");
+    error_ = textoSignos(QString(), "errorSignos");
     AppTheme::darRol(error_, {}, QStringLiteral("error"));
     error_->hide();
     col->addWidget(error_);
@@ -212,7 +212,7 @@ SignosVitales::SignosVitales(const QString &residenteId, QWidget *parent) : Pest
 {
     setObjectName(QStringLiteral("SignosVitales"));
     auto *cabecera = new QHBoxLayout;
-    auto *titulo = texto(QStringLiteral("Controles"));
+    auto *titulo = textoSignos(QStringLiteral("Controles"));
     AppTheme::darRol(titulo, QStringLiteral("tituloSeccion"));
     cabecera->addWidget(titulo, 1);
     auto *cargar = new QPushButton(QStringLiteral("Cargar control"));

@@ -26,11 +26,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-using namespace operaciones;
-
 namespace {
 
-const QString kClinica = QStringLiteral("ver_historia_clinica");
+const QString kClinicaTurno = QStringLiteral("ver_historia_clinica");
 const QColor kGris500(0x9E, 0x9E, 0x9E);
 const QColor kGris200(0xEE, 0xEE, 0xEE);
 
@@ -52,8 +50,8 @@ DatosTarjeta lineaDe(const AnotacionModel &a)
 QStackedLayout *pilaDeTab(QWidget *tab, QLabel *&mensaje, QWidget *contenido)
 {
     auto *pila = new QStackedLayout;
-    pila->addWidget(cargando());
-    mensaje = mensajeCentrado();
+    pila->addWidget(operaciones::cargando());
+    mensaje = operaciones::mensajeCentrado();
     pila->addWidget(mensaje);
     pila->addWidget(contenido);
     if (tab->layout())
@@ -276,7 +274,8 @@ _Abiertas::_Abiertas(QWidget *parent) : QWidget(parent)
     auto *vacio = new QWidget;
     auto *v = new QVBoxLayout(vacio);
     v->addStretch(1);
-    v->addWidget(icono(QStringLiteral("check_circle"), QColor::fromRgba(AppColors::success), 48), 0, Qt::AlignHCenter);
+    v->addWidget(operaciones::icono(QStringLiteral("check_circle"), QColor::fromRgba(AppColors::success), 48),
+                 0, Qt::AlignHCenter);
     auto *t = AppTheme::label(QStringLiteral("No hay incidencias abiertas."), TextRole::Body, Qt::AlignCenter);
     t->setObjectName(QStringLiteral("sinIncidencias"));
     v->addWidget(t);
@@ -323,7 +322,7 @@ TurnoScreen::TurnoScreen(QWidget *parent)
     setObjectName(QStringLiteral("TurnoScreen"));
     auto *col = new QVBoxLayout(cuerpo());
     col->setContentsMargins(0, 0, 0, 0);
-    if (!puede(kClinica)) {
+    if (!operaciones::puede(kClinicaTurno)) {
         auto *t = AppTheme::label(QStringLiteral("No tenés permiso para ver el pase de turno."), TextRole::Body, Qt::AlignCenter);
         t->setObjectName(QStringLiteral("sinPermiso"));
         col->addWidget(t);
@@ -341,7 +340,8 @@ TurnoScreen::TurnoScreen(QWidget *parent)
                   QStringLiteral("Parte de turno"));
     tabs_->addTab(cuidados_, QIcon(iconoPixmap(QStringLiteral("volunteer"), violeta, 24, 2.0)),
                   QStringLiteral("Cuidados de hoy"));
-    tabs_->addTab(abiertas_, iconoConInsignia(QStringLiteral("report"), violeta, 0), QStringLiteral("Incidencias abiertas"));
+    tabs_->addTab(abiertas_, operaciones::iconoConInsignia(QStringLiteral("report"), violeta, 0),
+                  QStringLiteral("Incidencias abiertas"));
     col->addWidget(tabs_);
     setRefresco([this]() -> QCoro::Task<> {
         switch (tabs_->currentIndex()) {
@@ -356,7 +356,7 @@ TurnoScreen::TurnoScreen(QWidget *parent)
     if (state::Container *c = state::Container::current()) {
         abiertasWatch_ = state::watch(this, *c, incidenciasAbiertasProvider, [this, violeta](const state::AsyncValue<QList<IncidenciaModel>> &v) {
             insignia_ = v.hasData() ? int(v.value().size()) : 0;
-            tabs_->setTabIcon(2, iconoConInsignia(QStringLiteral("report"), violeta, insignia_));
+            tabs_->setTabIcon(2, operaciones::iconoConInsignia(QStringLiteral("report"), violeta, insignia_));
         });
     }
 }

@@ -27,21 +27,13 @@
 
 namespace {
 
-constexpr int kAnchoPagina = 820;
+constexpr int kAnchoPaginaVenta = 820;
 
-QLabel *etiqueta(const QString &texto, const QString &rol = {}, const QString &tono = {})
+QLabel *etiquetaVenta(const QString &texto, const QString &rol = {}, const QString &tono = {})
 {
     QLabel *l = operaciones::texto(texto, rol, tono);
     l->setWordWrap(true);
     return l;
-}
-
-QFrame *divisor()
-{
-    auto *linea = new QFrame;
-    linea->setFrameShape(QFrame::HLine);
-    linea->setProperty("divider", true);
-    return linea;
 }
 
 // A label at the left and "$" with the amount at the right, both in one style: 18 bold for the
@@ -53,8 +45,8 @@ QWidget *TotalRow(const QString &texto, bool destacada, QLabel **monto)
     auto *h = new QHBoxLayout(fila);
     h->setContentsMargins(0, 2, 0, 2);
     const QString rol = destacada ? QStringLiteral("tituloFicha") : QString();
-    h->addWidget(etiqueta(texto, rol), 1);
-    *monto = etiqueta(QString(), rol);
+    h->addWidget(etiquetaVenta(texto, rol), 1);
+    *monto = etiquetaVenta(QString(), rol);
     (*monto)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(*monto);
     return fila;
@@ -103,27 +95,28 @@ VentaDetailScreen::VentaDetailScreen(const QString &ventaId, QWidget *parent)
 
     auto *cabecera = new QHBoxLayout;
     cabecera->setSpacing(10);
-    numero_ = etiqueta(QString(), QStringLiteral("tituloFicha"));
+    numero_ = etiquetaVenta(QString(), QStringLiteral("tituloFicha"));
     numero_->setObjectName(QStringLiteral("numeroVenta"));
     numero_->setWordWrap(false);
     cabecera->addWidget(numero_);
-    chipAnulada_ = etiqueta(QStringLiteral("Anulada"), QStringLiteral("insignia"), QStringLiteral("error"));
+    chipAnulada_
+            = etiquetaVenta(QStringLiteral("Anulada"), QStringLiteral("insignia"), QStringLiteral("error"));
     chipAnulada_->setObjectName(QStringLiteral("chipAnulada"));
     chipAnulada_->setWordWrap(false);
     cabecera->addWidget(chipAnulada_);
     cabecera->addStretch(1);
     col->addLayout(cabecera);
 
-    fecha_ = etiqueta(QString(), {}, QStringLiteral("gris"));
+    fecha_ = etiquetaVenta(QString(), {}, QStringLiteral("gris"));
     fecha_->setObjectName(QStringLiteral("fechaVenta"));
     col->addWidget(fecha_);
-    vendedor_ = etiqueta(QString());
+    vendedor_ = etiquetaVenta(QString());
     vendedor_->setObjectName(QStringLiteral("vendedorVenta"));
     col->addWidget(vendedor_);
-    cliente_ = etiqueta(QString());
+    cliente_ = etiquetaVenta(QString());
     cliente_->setObjectName(QStringLiteral("clienteVenta"));
     col->addWidget(cliente_);
-    formaPago_ = etiqueta(QString());
+    formaPago_ = etiquetaVenta(QString());
     formaPago_->setObjectName(QStringLiteral("formaPagoVenta"));
     col->addWidget(formaPago_);
 
@@ -140,18 +133,18 @@ VentaDetailScreen::VentaDetailScreen(const QString &ventaId, QWidget *parent)
     auto *check = new QLabel;
     check->setPixmap(iconoPixmap(QStringLiteral("check_circle"), QColor::fromRgba(AppColors::success), 20, devicePixelRatioF()));
     filaPoint->addWidget(check);
-    filaPoint->addWidget(etiqueta(QStringLiteral("Cobrada con Mercado Pago")), 1);
+    filaPoint->addWidget(etiquetaVenta(QStringLiteral("Cobrada con Mercado Pago")), 1);
     col->addWidget(point_);
 
-    motivoAnulacion_ = etiqueta(QString(), {}, QStringLiteral("error"));
+    motivoAnulacion_ = etiquetaVenta(QString(), {}, QStringLiteral("error"));
     motivoAnulacion_->setObjectName(QStringLiteral("motivoAnulacion"));
     col->addWidget(motivoAnulacion_);
 
     col->addSpacing(6);
-    col->addWidget(divisor());
-    col->addWidget(etiqueta(QStringLiteral("Artículos"), QStringLiteral("tituloSeccion")));
+    col->addWidget(operaciones::divisor());
+    col->addWidget(etiquetaVenta(QStringLiteral("Artículos"), QStringLiteral("tituloSeccion")));
     col->addWidget(listaAjustada(lineas_, "lineasVenta"));
-    col->addWidget(divisor());
+    col->addWidget(operaciones::divisor());
     filaSubtotal_ = TotalRow(QStringLiteral("Subtotal"), false, &subtotal_);
     subtotal_->setObjectName(QStringLiteral("subtotalVenta"));
     col->addWidget(filaSubtotal_);
@@ -167,14 +160,15 @@ VentaDetailScreen::VentaDetailScreen(const QString &ventaId, QWidget *parent)
     bloqueNotas_->setObjectName(QStringLiteral("bloqueNotasCredito"));
     auto *colNotas = new QVBoxLayout(bloqueNotas_);
     colNotas->setContentsMargins(0, 0, 0, 0);
-    colNotas->addWidget(divisor());
-    colNotas->addWidget(etiqueta(QStringLiteral("Notas de crédito"), QStringLiteral("tituloSeccion")));
+    colNotas->addWidget(operaciones::divisor());
+    colNotas->addWidget(etiquetaVenta(QStringLiteral("Notas de crédito"), QStringLiteral("tituloSeccion")));
     colNotas->addWidget(listaAjustada(notas_, "notasVenta"));
     bloqueNotas_->hide();
     col->addWidget(bloqueNotas_);
     col->addStretch(1);
 
-    vista_ = new VistaAsincrona(nuevoDesplazable(new ColumnaCentrada(contenido, kAnchoPagina)), QString());
+    vista_ = new VistaAsincrona(nuevoDesplazable(new ColumnaCentrada(contenido, kAnchoPaginaVenta)),
+                                QString());
     vista_->setTextoError([](const QString &error) -> QString { return QStringLiteral("Error: ") + error; });
     vista_->mostrar(ventaDetailProvider(ventaId_), [this](const VentaModel &v) { dibujar(v); });
     connect(vista_, &VistaAsincrona::estadoCambiado, this, &VentaDetailScreen::ponerAcciones);

@@ -43,7 +43,7 @@ std::optional<qint64> leerMonto(CampoConError *campo, bool cero, const QString &
     return monto.centesimos;
 }
 
-QLabel *gris(const QString &texto, QWidget *parent)
+QLabel *grisCajaDialogo(const QString &texto, QWidget *parent)
 {
     auto *l = new QLabel(texto, parent);
     l->setProperty("secondary", true);
@@ -198,15 +198,17 @@ CerrarCajaDialog::CerrarCajaDialog(std::optional<ResumenCierre> resumen, QWidget
     setWindowTitle(QStringLiteral("Cerrar caja"));
     auto *columna = new QVBoxLayout(this);
     columna->addWidget(dialogos::titulo(QStringLiteral("Cerrar caja"), this));
-    esperado_ = gris(resumen ? QStringLiteral("Efectivo esperado: ") + dinero(resumen->totalEfectivo)
-                             : QStringLiteral("Sin conexión: el total esperado se calcula al sincronizar."),
-                     this);
+    esperado_ = grisCajaDialogo(
+            resumen ? QStringLiteral("Efectivo esperado: ") + dinero(resumen->totalEfectivo)
+                    : QStringLiteral("Sin conexión: el total esperado se calcula al sincronizar."),
+            this);
     esperado_->setObjectName(QStringLiteral("cerrarCajaEsperado"));
     columna->addWidget(esperado_);
     if (resumen && resumen->totalCuentaCorriente >= 1) {
-        cuentaCorriente_ = gris(QStringLiteral("A cuenta corriente: ") + dinero(resumen->totalCuentaCorriente)
-                                        + QStringLiteral(" (no está en el cajón)"),
-                                this);
+        cuentaCorriente_ = grisCajaDialogo(QStringLiteral("A cuenta corriente: ")
+                                                   + dinero(resumen->totalCuentaCorriente)
+                                                   + QStringLiteral(" (no está en el cajón)"),
+                                           this);
         cuentaCorriente_->setObjectName(QStringLiteral("cerrarCajaCuentaCorriente"));
         columna->addWidget(cuentaCorriente_);
     }

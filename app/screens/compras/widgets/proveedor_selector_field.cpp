@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QIcon icono(const QString &nombre, const QWidget *w)
+QIcon iconoProveedor(const QString &nombre, const QWidget *w)
 {
     return QIcon(iconoPixmap(nombre, QColor::fromRgba(AppColors::muted), 22, w->devicePixelRatioF()));
 }
@@ -51,7 +51,7 @@ public:
         campo_->setObjectName(QStringLiteral("proveedorBuscadorCampo"));
         campo_->setFrame(false);
         campo_->setPlaceholderText(QStringLiteral("Buscar por nombre..."));
-        campo_->addAction(icono(QStringLiteral("search"), this), QLineEdit::LeadingPosition);
+        campo_->addAction(iconoProveedor(QStringLiteral("search"), this), QLineEdit::LeadingPosition);
         QObject::connect(campo_, &QLineEdit::textChanged, this, [this](const QString &t) { cambio(t); });
         fila->addWidget(campo_, 1);
         spinner_ = new Spinner(QColor::fromRgba(AppColors::purple), 16, 2, marco);
@@ -170,7 +170,7 @@ ProveedorSelectorField::ProveedorSelectorField(std::optional<ProveedorModel> pro
     nombre_->setFont(f);
     fila->addWidget(nombre_, 1);
     auto *lupa = new QLabel(this);
-    lupa->setPixmap(icono(QStringLiteral("search"), this).pixmap(22, 22));
+    lupa->setPixmap(iconoProveedor(QStringLiteral("search"), this).pixmap(22, 22));
     fila->addWidget(lupa);
     columna->addLayout(fila);
     setProveedor(std::move(proveedor));

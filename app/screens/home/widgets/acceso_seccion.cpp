@@ -13,8 +13,8 @@ constexpr int kAlto = 68;
 constexpr int kAltoApilado = 100;
 constexpr int kEspacioEtiqueta = 12;
 constexpr int kCuadro = 40;
-constexpr int kIcono = 22;
-constexpr int kMargen = 14;
+constexpr int kIconoAcceso = 22;
+constexpr int kMargenAcceso = 14;
 
 } // namespace
 
@@ -41,8 +41,8 @@ QFont AccesoSeccion::fuenteEtiqueta() const
 
 int AccesoSeccion::anchoEnFila() const
 {
-    return kMargen + kCuadro + kEspacioEtiqueta + QFontMetrics(fuenteEtiqueta()).horizontalAdvance(text())
-            + kMargen;
+    return kMargenAcceso + kCuadro + kEspacioEtiqueta
+            + QFontMetrics(fuenteEtiqueta()).horizontalAdvance(text()) + kMargenAcceso;
 }
 
 void AccesoSeccion::setApilado(bool apilado)
@@ -66,7 +66,7 @@ QSize AccesoSeccion::sizeHint() const
 
 QSize AccesoSeccion::minimumSizeHint() const
 {
-    return QSize(kMargen * 2 + kCuadro, alto(apilado_));
+    return QSize(kMargenAcceso * 2 + kCuadro, alto(apilado_));
 }
 
 void AccesoSeccion::paintEvent(QPaintEvent *)
@@ -92,16 +92,16 @@ void AccesoSeccion::paintEvent(QPaintEvent *)
         zona = QRect(4, int(cuadro.bottom()) + 8, width() - 8, altoTexto);
         alineacion = Qt::AlignHCenter | Qt::AlignVCenter;
     } else {
-        cuadro = QRectF(kMargen, (height() - kCuadro) / 2.0, kCuadro, kCuadro);
-        const int x = kMargen + kCuadro + kEspacioEtiqueta;
-        zona = QRect(x, 0, width() - x - kMargen, height());
+        cuadro = QRectF(kMargenAcceso, (height() - kCuadro) / 2.0, kCuadro, kCuadro);
+        const int x = kMargenAcceso + kCuadro + kEspacioEtiqueta;
+        zona = QRect(x, 0, width() - x - kMargenAcceso, height());
         alineacion = Qt::AlignLeft | Qt::AlignVCenter;
     }
     p.setPen(Qt::NoPen);
     p.setBrush(suave);
     p.drawRoundedRect(cuadro, 10, 10);
-    const QPointF esquina = cuadro.center() - QPointF(kIcono / 2.0, kIcono / 2.0);
-    p.drawPixmap(esquina, iconoPixmap(icono_, color_, kIcono, devicePixelRatioF()));
+    const QPointF esquina = cuadro.center() - QPointF(kIconoAcceso / 2.0, kIconoAcceso / 2.0);
+    p.drawPixmap(esquina, iconoPixmap(icono_, color_, kIconoAcceso, devicePixelRatioF()));
 
     // A stacked label that is still too long for its tile takes a smaller size before it is cut.
     QFont letra = fuente;

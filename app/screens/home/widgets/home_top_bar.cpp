@@ -1,6 +1,6 @@
 #include "screens/home/widgets/home_top_bar.h"
 
-#include "core/navigation/guardia_sesion.h"
+#include "screens/app/guardia_sesion.h"
 #include "core/state/state.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"

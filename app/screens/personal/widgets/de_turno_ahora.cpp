@@ -2,6 +2,8 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/tinte.h"
+#include "core/theme/color_dato.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vaciar.h"
@@ -12,6 +14,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace {
+
+// How much of the shift's colour tints the ground of the block of the shift running now.
+constexpr qreal kTinte = 0.12;
+
+} // namespace
 
 // ---- block ----
 
@@ -36,8 +45,11 @@ DeTurnoAhora::Bloque::Bloque(const QString &titulo, const TurnoAhoraModel &turno
     titulo_->setObjectName(QStringLiteral("bloqueTitulo"));
     titulo_->setTextFormat(Qt::PlainText);
     AppTheme::darRol(titulo_, QStringLiteral("negrita"));
-    // The shift's own colour, as the service keeps it.
-    titulo_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::legible(color_).name()));
+    // The shift's own colour, as the service keeps it, made legible on the block's ground (the page
+    // tinted with that colour for the shift running now, white for the next).
+    const QColor suelo = resaltado ? tinte(color_, kTinte, QColor::fromRgba(AppColors::page))
+                                   : QColor::fromRgba(AppColors::white);
+    darColorDato(titulo_, color_, UsoColorDato::texto, suelo);
     franja_ = new QLabel(turno.franja.nombre + QStringLiteral(" · ") + turno.franja.horario());
     franja_->setObjectName(QStringLiteral("bloqueFranja"));
     franja_->setTextFormat(Qt::PlainText);
@@ -92,10 +104,9 @@ void DeTurnoAhora::Bloque::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QColor borde = color_;
     borde.setAlphaF(0.5);
-    QColor fondo = color_;
-    fondo.setAlphaF(0.12);
     p.setPen(QPen(borde, 1));
-    p.setBrush(resaltado_ ? fondo : QColor::fromRgba(AppColors::white));
+    // The ground its title was made legible on.
+    p.setBrush(resaltado_ ? tinte(color_, kTinte, QColor::fromRgba(AppColors::page)) : QColor::fromRgba(AppColors::white));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 

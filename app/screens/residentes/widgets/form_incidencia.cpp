@@ -24,7 +24,7 @@
 
 namespace {
 
-QPushButton *chip(const QString &texto, const QString &clave, const char *nombre, bool marcado)
+QPushButton *chipIncidencia(const QString &texto, const QString &clave, const char *nombre, bool marcado)
 {
     auto *b = new QPushButton(texto);
     b->setObjectName(QLatin1String(nombre));
@@ -59,7 +59,7 @@ FormIncidencia::FormIncidencia(const QString &residenteId, QWidget *parent)
     auto *tiposFila = new Flujo(8, filaTipos);
     tipos_ = new QButtonGroup(this);
     for (const Vocablo &v : tiposIncidencia()) {
-        auto *b = chip(v.etiqueta, v.clave, "chipTipoIncidencia", v.clave == tipo_);
+        auto *b = chipIncidencia(v.etiqueta, v.clave, "chipTipoIncidencia", v.clave == tipo_);
         tipos_->addButton(b);
         const QString clave = v.clave;
         connect(b, &QPushButton::clicked, this, [this, clave]() { setTipo(clave); });
@@ -71,7 +71,7 @@ FormIncidencia::FormIncidencia(const QString &residenteId, QWidget *parent)
     segmentos->setSpacing(0);
     gravedades_ = new QButtonGroup(this);
     for (const Vocablo &v : gravedades()) {
-        auto *b = chip(v.etiqueta, v.clave, "segmentoGravedad", v.clave == gravedad_);
+        auto *b = chipIncidencia(v.etiqueta, v.clave, "segmentoGravedad", v.clave == gravedad_);
         gravedades_->addButton(b);
         const QString clave = v.clave;
         connect(b, &QPushButton::clicked, this, [this, clave]() { setGravedad(clave); });

@@ -124,7 +124,7 @@ void VisorImagen::mouseDoubleClickEvent(QMouseEvent *)
 
 namespace {
 
-QString tituloDe(const AdjuntoResModel &a)
+QString tituloDeVisor(const AdjuntoResModel &a)
 {
     return a.descripcion && !a.descripcion->isEmpty() ? *a.descripcion : a.nombreOriginal;
 }
@@ -151,7 +151,8 @@ OpcionesScaffold opcionesDe(const AdjuntoResModel &a)
 } // namespace
 
 VisorEstudio::VisorEstudio(const AdjuntoResModel &adjunto, const QByteArray &bytes, QWidget *parent)
-    : AppScaffold(tituloDe(adjunto), new QWidget, opcionesDe(adjunto), parent), adjunto_(adjunto), bytes_(bytes)
+    : AppScaffold(tituloDeVisor(adjunto), new QWidget, opcionesDe(adjunto), parent), adjunto_(adjunto),
+      bytes_(bytes)
 {
     setObjectName(QStringLiteral("VisorEstudio"));
     auto *layout = new QVBoxLayout(cuerpo());

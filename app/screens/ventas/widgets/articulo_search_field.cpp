@@ -20,7 +20,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-constexpr auto kPausa = 350ms;
+constexpr auto kPausaArticulo = 350ms;
 }
 
 // ---- ArticuloSearchField
@@ -48,10 +48,11 @@ DatosTarjeta ArticuloSearchField::tarjeta(const ArticuloModel &a)
 }
 
 ArticuloSearchField::ArticuloSearchField(std::function<void(const ArticuloModel &)> onSeleccionado,
-                                         bool expandirResultados, QWidget *focusNode, state::Container *container,
-                                         QWidget *parent)
+                                         bool expandirResultados, QWidget *focusNode,
+                                         state::Container *container, QWidget *parent)
     : QWidget(parent), onSeleccionado_(std::move(onSeleccionado)), expandir_(expandirResultados),
-      focusNode_(focusNode), container_(container ? container : state::Container::current()), pausa_(kPausa)
+      focusNode_(focusNode), container_(container ? container : state::Container::current()),
+      pausa_(kPausaArticulo)
 {
     setObjectName(QStringLiteral("articuloSearchField"));
     auto *columna = new QVBoxLayout(this);

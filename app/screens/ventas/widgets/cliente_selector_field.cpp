@@ -28,9 +28,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kPausa = 350ms;
+constexpr auto kPausaCliente = 350ms;
 
-QIcon icono(const QString &nombre, const QWidget *w)
+QIcon iconoCliente(const QString &nombre, const QWidget *w)
 {
     return QIcon(iconoPixmap(nombre, QColor::fromRgba(AppColors::muted), 22, w->devicePixelRatioF()));
 }
@@ -75,11 +75,11 @@ ClienteSelectorField::ClienteSelectorField(std::optional<ClienteModel> cliente, 
     nombre_->setFont(f);
     fila->addWidget(nombre_, 1);
     lupa_ = new QLabel(this);
-    lupa_->setPixmap(icono(QStringLiteral("search"), this).pixmap(22, 22));
+    lupa_->setPixmap(iconoCliente(QStringLiteral("search"), this).pixmap(22, 22));
     fila->addWidget(lupa_);
     quitar_ = new QToolButton(this);
     quitar_->setObjectName(QStringLiteral("clienteSelectorQuitar"));
-    quitar_->setIcon(icono(QStringLiteral("close"), this));
+    quitar_->setIcon(iconoCliente(QStringLiteral("close"), this));
     quitar_->setToolTip(QStringLiteral("Quitar cliente"));
     quitar_->setAutoRaise(true);
     connect(quitar_, &QToolButton::clicked, this, [this]() {
@@ -140,7 +140,7 @@ void ClienteSelectorField::paintEvent(QPaintEvent *)
 ClienteBuscadorDialog::ClienteBuscadorDialog(AlCambiarCliente onChanged, state::Container *container,
                                              QWidget *parent)
     : QDialog(parent), onChanged_(std::move(onChanged)),
-      container_(container ? container : state::Container::current()), pausa_(kPausa)
+      container_(container ? container : state::Container::current()), pausa_(kPausaCliente)
 {
     setObjectName(QStringLiteral("clienteBuscadorDialog"));
     setWindowTitle(QStringLiteral("Elegir cliente"));
@@ -157,7 +157,7 @@ ClienteBuscadorDialog::ClienteBuscadorDialog(AlCambiarCliente onChanged, state::
     campo_->setObjectName(QStringLiteral("clienteBuscadorCampo"));
     campo_->setFrame(false);
     campo_->setPlaceholderText(QStringLiteral("Buscar por nombre o DNI/CUIT..."));
-    campo_->addAction(icono(QStringLiteral("search"), this), QLineEdit::LeadingPosition);
+    campo_->addAction(iconoCliente(QStringLiteral("search"), this), QLineEdit::LeadingPosition);
     connect(campo_, &QLineEdit::textChanged, this, &ClienteBuscadorDialog::_onChanged);
     fila->addWidget(campo_, 1);
     spinner_ = new Spinner(QColor::fromRgba(AppColors::purple), 16, 2, marco);

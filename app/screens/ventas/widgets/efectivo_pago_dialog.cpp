@@ -17,7 +17,7 @@
 
 namespace {
 
-QLabel *etiqueta(const QString &texto, int tamano, QFont::Weight peso, QWidget *parent)
+QLabel *etiquetaEfectivo(const QString &texto, int tamano, QFont::Weight peso, QWidget *parent)
 {
     auto *l = new QLabel(texto, parent);
     QFont f = l->font();
@@ -40,9 +40,9 @@ EfectivoPagoDialog::EfectivoPagoDialog(qint64 totalCentavos, QWidget *parent)
     columna->addWidget(dialogos::titulo(QStringLiteral("Pago en efectivo"), this));
 
     auto *filaTotal = new QHBoxLayout;
-    filaTotal->addWidget(etiqueta(QStringLiteral("Total"), 0, QFont::DemiBold, this));
+    filaTotal->addWidget(etiquetaEfectivo(QStringLiteral("Total"), 0, QFont::DemiBold, this));
     filaTotal->addStretch(1);
-    auto *total = etiqueta(dinero(total_), 0, QFont::DemiBold, this);
+    auto *total = etiquetaEfectivo(dinero(total_), 0, QFont::DemiBold, this);
     total->setObjectName(QStringLiteral("efectivoTotal"));
     filaTotal->addWidget(total);
     columna->addLayout(filaTotal);
@@ -66,9 +66,9 @@ EfectivoPagoDialog::EfectivoPagoDialog(qint64 totalCentavos, QWidget *parent)
     filaVuelto_ = new QWidget(this);
     auto *filaVuelto = new QHBoxLayout(filaVuelto_);
     filaVuelto->setContentsMargins(0, 0, 0, 0);
-    filaVuelto->addWidget(etiqueta(QStringLiteral("Vuelto"), 18, QFont::DemiBold, filaVuelto_));
+    filaVuelto->addWidget(etiquetaEfectivo(QStringLiteral("Vuelto"), 18, QFont::DemiBold, filaVuelto_));
     filaVuelto->addStretch(1);
-    vuelto_ = etiqueta(QString(), 22, QFont::Bold, filaVuelto_);
+    vuelto_ = etiquetaEfectivo(QString(), 22, QFont::Bold, filaVuelto_);
     vuelto_->setObjectName(QStringLiteral("efectivoVuelto"));
     AppTheme::darRol(vuelto_, {}, QStringLiteral("exito"));
     filaVuelto->addWidget(vuelto_);

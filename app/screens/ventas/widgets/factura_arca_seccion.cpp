@@ -28,7 +28,7 @@ namespace {
 
 const QString kDireccionInvalida = QStringLiteral("No se abrió WhatsApp: la dirección que mandó el servicio no es válida.");
 
-QLabel *etiqueta(const QString &texto, const QString &rol = {}, const QString &tono = {})
+QLabel *etiquetaFactura(const QString &texto, const QString &rol = {}, const QString &tono = {})
 {
     QLabel *l = operaciones::texto(texto, rol, tono);
     l->setWordWrap(true);
@@ -81,15 +81,15 @@ FacturaArcaSeccion::FacturaArcaSeccion(const VentaModel &venta, std::function<vo
     filaTitulo->setSpacing(8);
     icono_ = new QLabel;
     filaTitulo->addWidget(icono_);
-    titulo_ = etiqueta(QString(), QStringLiteral("negrita"));
+    titulo_ = etiquetaFactura(QString(), QStringLiteral("negrita"));
     titulo_->setObjectName(QStringLiteral("tituloComprobante"));
     filaTitulo->addWidget(titulo_, 1);
-    prueba_ = etiqueta(QStringLiteral("Prueba"), QStringLiteral("chip"), QStringLiteral("aviso"));
+    prueba_ = etiquetaFactura(QStringLiteral("Prueba"), QStringLiteral("chip"), QStringLiteral("aviso"));
     prueba_->setObjectName(QStringLiteral("chipPrueba"));
     prueba_->setWordWrap(false);
     filaTitulo->addWidget(prueba_);
     cajaCol->addLayout(filaTitulo);
-    detalle_ = etiqueta(QString());
+    detalle_ = etiquetaFactura(QString());
     detalle_->setObjectName(QStringLiteral("detalleComprobante"));
     cajaCol->addWidget(detalle_);
 

@@ -13,7 +13,7 @@ namespace {
 constexpr qreal kAltoTexto = 18;
 constexpr qreal kEntreBarras = 0.18; // of a column's width, on each side together
 
-QFont fuente(const QWidget *w, bool negrita)
+QFont fuenteGrafico(const QWidget *w, bool negrita)
 {
     QFont f = w->font();
     f.setPixelSize(11);
@@ -122,7 +122,7 @@ void GraficoMensual::paintEvent(QPaintEvent *)
         p.fillPath(camino.simplified(), c.actual ? teal : tenue);
 
         const QRectF columna(i * ancho, 0, ancho, height());
-        p.setFont(fuente(this, c.actual));
+        p.setFont(fuenteGrafico(this, c.actual));
         p.setPen(gris);
         const QRectF arriba(columna.x() + 2, c.barra.top() - kAltoTexto, ancho - 4, kAltoTexto);
         p.drawText(arriba, Qt::AlignHCenter | Qt::AlignBottom,

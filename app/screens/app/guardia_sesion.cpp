@@ -1,8 +1,8 @@
-#include "core/navigation/guardia_sesion.h"
+#include "screens/app/guardia_sesion.h"
 
 #include "core/async.h"
 #include "core/navigation/app_navigator.h"
-#include "core/navigation/paginas.h"
+#include "models/acceso_secciones.h"
 #include "providers/auth_providers.h"
 
 #include <QPointer>
@@ -17,7 +17,15 @@ std::function<void()> accionCerrarSesion(state::Container &contenedor)
     };
 }
 
-state::Subscription guardarSesion(QWidget *pagina, state::Container &contenedor)
+state::Watch seguirAccesoDelUsuario(QObject *dueno, state::Container &contenedor, Paginas::AlCambiarAcceso alCambiar)
+{
+    return state::watch(dueno, contenedor, authControllerProvider,
+                        [alCambiar = std::move(alCambiar)](const AuthState &s) {
+                            alCambiar(accesoSecciones(s.valueOr(std::nullopt)));
+                        });
+}
+
+state::Subscription guardarPaginaDeSesion(QWidget *pagina, state::Container &contenedor)
 {
     QPointer<QWidget> guardada(pagina);
     return contenedor.listen(authControllerProvider, [guardada](const AuthState &estado) {

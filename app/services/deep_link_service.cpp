@@ -1,4 +1,4 @@
-#include "core/network/deep_link_service.h"
+#include "services/deep_link_service.h"
 
 #include "core/clock.h"
 #include "core/json/json_reader.h"

@@ -1,0 +1,93 @@
+#include "core/widgets/pantalla_lista.h"
+
+#include "core/navigation/app_navigator.h"
+#include "core/theme/app_colors.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/vista_lista.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The floating "Nuevo ..." button of a list page; none without a text.
+QPushButton *botonNuevoDe(const OpcionesPantallaLista &o)
+{
+    if (o.textoNuevo.isEmpty())
+        return nullptr;
+    return botonFlotantePrimario(o.textoNuevo, QStringLiteral("add"), o.nombreNuevo);
+}
+
+} // namespace
+
+PantallaListaBase::PantallaListaBase(Opciones opciones, ModeloListaBase *modelo, QWidget *parent)
+    : AppScaffold(opciones.titulo, new QWidget, {.seccion = opciones.seccion, .botonFlotante = botonNuevoDe(opciones)},
+                  parent),
+      modeloBase_(modelo)
+{
+    setObjectName(opciones.nombre);
+    modelo->setParent(this);
+    if (!opciones.textoNuevo.isEmpty())
+        nuevo_ = findChild<QPushButton *>(opciones.nombreNuevo);
+
+    auto *pagina = new QWidget;
+    auto *columna = new QVBoxLayout(pagina);
+    columna->setContentsMargins(16, 16, 16, 0);
+    if (opciones.busqueda) {
+        busqueda_ = new QLineEdit;
+        busqueda_->setObjectName(opciones.busqueda->nombre);
+        busqueda_->setPlaceholderText(opciones.busqueda->texto);
+        busqueda_->setClearButtonEnabled(opciones.busqueda->limpiar);
+        busqueda_->addAction(QIcon(iconoPixmap(QStringLiteral("search"), QColor::fromRgba(AppColors::muted), 20)),
+                             QLineEdit::LeadingPosition);
+        columna->setSpacing(12);
+        columna->addWidget(busqueda_);
+    }
+
+    auto *filas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    filas->setModel(modelo);
+    lista_ = new VistaLista(filas);
+    lista_->setTextoVacio(opciones.textoVacio);
+    connect(lista_, &VistaLista::activada, this, [this](int fila) {
+        if (fila >= 0)
+            activar(fila);
+    });
+
+    vista_ = new VistaAsincrona(lista_, opciones.textoError);
+    columna->addWidget(vista_, 1);
+    auto *exterior = new QVBoxLayout(cuerpo());
+    exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->addWidget(new ColumnaCentrada(pagina, opciones.anchoMaximo));
+}
+
+PantallaListaBase::~PantallaListaBase() = default;
+
+void PantallaListaBase::vincularBusqueda(const QString &texto, std::function<void(const QString &)> cambiar)
+{
+    if (!busqueda_)
+        return;
+    // The search in force outlives the page: the field shows it, so what is listed is what it says.
+    busqueda_->setText(texto);
+    connect(busqueda_, &QLineEdit::textChanged, this, std::move(cambiar));
+}
+
+void PantallaListaBase::nuevoAbre(std::function<QWidget *()> pagina)
+{
+    if (!nuevo_)
+        return;
+    connect(nuevo_, &QPushButton::clicked, this, [this, pagina = std::move(pagina)]() { abrirPagina(pagina); });
+}
+
+void PantallaListaBase::abrirPagina(const std::function<QWidget *()> &hacer)
+{
+    if (AppNavigator *nav = AppNavigator::of(this))
+        nav->push(hacer());
+}
+
+void PantallaListaBase::mostrarNuevo()
+{
+    if (nuevo_)
+        nuevo_->setVisible(puedeNuevo_ && puedeNuevo_());
+}
