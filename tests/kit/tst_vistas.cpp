@@ -162,6 +162,7 @@ private Q_SLOTS:
     void tarjetasDibujadasAlPedirlas();
     void filaCambiadaSeDisponeDeNuevo_data();
     void filaCambiadaSeDisponeDeNuevo();
+    void fuenteNuevaDisponeDeNuevo();
     void listaVaciaTeclasYActivacion();
     void chipsYAvatar();
     void accionDeFila();
@@ -198,6 +199,13 @@ void TestVistas::modeloPorClave_data()
     QTest::newRow("repetidas") << "a a' b" << "a b" << 0 << 1 << 0 << 0;
     QTest::newRow("todo nuevo") << "a b" << "x y z" << 1 << 1 << 0 << 0;
     QTest::newRow("a vacía") << "a b c" << "" << 0 << 1 << 0 << 0;
+    // As many rows as before: the rows are compared first, and a key that changed in its place
+    // (or rows that crossed) falls back to the keys, with nothing announced twice.
+    QTest::newRow("cambian dos") << "a b c" << "a' b c'" << 0 << 0 << 0 << 2;
+    QTest::newRow("otra clave en su lugar") << "a b c" << "a d c" << 1 << 1 << 0 << 0;
+    QTest::newRow("cambia y otra clave") << "a b c" << "a' d c" << 1 << 1 << 0 << 1;
+    QTest::newRow("se cruzan") << "a b" << "b a" << 0 << 0 << 1 << 0;
+    QTest::newRow("repetidas cambian") << "a a' b" << "a a b'" << 0 << 0 << 0 << 2;
 }
 
 // Rows are replaced by key: inserted, removed, moved and changed, never reset; a row kept by key
@@ -460,6 +468,24 @@ void TestVistas::filaCambiadaSeDisponeDeNuevo()
     const QImage imagenDespues = vieja.imagen();
     QCOMPARE(imagenDespues, nueva.imagen());
     QVERIFY(imagenDespues != imagenAntes);
+}
+
+// The kept layouts follow the application's font: a larger one lays the same row out taller (a
+// flat row's texts take the application's size), and the old font brings the old height back.
+void TestVistas::fuenteNuevaDisponeDeNuevo()
+{
+    const QFont original = QApplication::font();
+    const DatosTarjeta tarjeta {.titulo = QStringLiteral("Yerba mate compuesta con hierbas serranas, paquete de medio kilo"),
+                                .subtitulo = QStringLiteral("Almacén · Playadito")};
+    const auto estilo = DelegadoTarjeta::Estilo::fila;
+    const int antes = DelegadoTarjeta::alto(tarjeta, estilo, 320);
+    QFont grande = original;
+    grande.setPixelSize(28);
+    QApplication::setFont(grande);
+    const int conGrande = DelegadoTarjeta::alto(tarjeta, estilo, 320);
+    QApplication::setFont(original);
+    QVERIFY2(conGrande > antes, qPrintable(QStringLiteral("%1 -> %2").arg(antes).arg(conGrande)));
+    QCOMPARE(DelegadoTarjeta::alto(tarjeta, estilo, 320), antes);
 }
 
 void TestVistas::listaVaciaTeclasYActivacion()
