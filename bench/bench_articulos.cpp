@@ -198,6 +198,9 @@ void BM_BusquedaTecleada(benchmark::State &state)
     }
 }
 
+// The slowest page of (c) over all its repetitions: only their aggregates reach the reporter.
+double pasoMasLento = 0;
+
 // (c): the whole list painted and scrolled a page at a time; its slowest page as a counter.
 void BM_ListaCompletaDesplazada(benchmark::State &state)
 {
@@ -222,6 +225,7 @@ void BM_ListaCompletaDesplazada(benchmark::State &state)
         }
     }
     state.counters["paso_max_ms"] = pasoMaximo;
+    pasoMasLento = std::max(pasoMasLento, pasoMaximo);
     state.counters["paginas"] = paginas;
 }
 
@@ -244,8 +248,9 @@ int main(int argc, char **argv)
                        "BM_GetPelado_Busqueda", 1.5, "ms");
     informe.printRatio("(c) lista entera pintada y desplazada", "BM_ListaCompletaDesplazada", "BM_GetPelado_Todo", 1.0,
                        "ms");
-    if (const auto paso = informe.largest("BM_ListaCompletaDesplazada", "paso_max_ms"))
-        std::printf("(c) página más lenta: %.1f ms (target 16 ms or less) %s\n", *paso, *paso <= 16.0 ? "met" : "MISSED");
+    if (pasoMasLento > 0)
+        std::printf("(c) página más lenta: %.1f ms (target 16 ms or less) %s\n", pasoMasLento,
+                    pasoMasLento <= 16.0 ? "met" : "MISSED");
     benchmark::Shutdown();
     return 0;
 }

@@ -163,6 +163,9 @@ private Q_SLOTS:
     void columnaConEstilo_data();
     void columnaConEstilo();
     void tarjetasDibujadasAlPedirlas();
+    void filaCambiadaSeDisponeDeNuevo_data();
+    void filaCambiadaSeDisponeDeNuevo();
+    void fuenteNuevaDisponeDeNuevo();
     void listaVaciaTeclasYActivacion();
     void chipsYAvatar();
     void accionDeFila();
@@ -200,6 +203,13 @@ void TestVistas::modeloPorClave_data()
     QTest::newRow("repetidas") << "a a' b" << "a b" << 0 << 1 << 0 << 0;
     QTest::newRow("todo nuevo") << "a b" << "x y z" << 1 << 1 << 0 << 0;
     QTest::newRow("a vacía") << "a b c" << "" << 0 << 1 << 0 << 0;
+    // As many rows as before: the rows are compared first, and a key that changed in its place
+    // (or rows that crossed) falls back to the keys, with nothing announced twice.
+    QTest::newRow("cambian dos") << "a b c" << "a' b c'" << 0 << 0 << 0 << 2;
+    QTest::newRow("otra clave en su lugar") << "a b c" << "a d c" << 1 << 1 << 0 << 0;
+    QTest::newRow("cambia y otra clave") << "a b c" << "a' d c" << 1 << 1 << 0 << 1;
+    QTest::newRow("se cruzan") << "a b" << "b a" << 0 << 0 << 1 << 0;
+    QTest::newRow("repetidas cambian") << "a a' b" << "a a b'" << 0 << 0 << 0 << 2;
 }
 
 // Rows are replaced by key: inserted, removed, moved and changed, never reset; a row kept by key
@@ -382,6 +392,104 @@ void TestVistas::tarjetasDibujadasAlPedirlas()
     QCOMPARE(m->index(500, 0).data().toString(), "cambiada Cargar más");
     QCOMPARE(m->tarjeta(999).titulo, "fila 999 Cargar más");
     QCOMPARE(dibujadas, 3);
+}
+
+void TestVistas::filaCambiadaSeDisponeDeNuevo_data()
+{
+    QTest::addColumn<int>("estilo");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("despues");
+    QTest::addColumn<int>("anchoAntes");
+    QTest::addColumn<int>("anchoDespues");
+    QTest::addColumn<int>("alto"); // how the row's height changes: -1, 0 or 1
+    const QString largo = QStringLiteral("Yerba mate compuesta con hierbas serranas, paquete de medio kilo");
+    for (const auto estilo : {DelegadoTarjeta::Estilo::tarjeta, DelegadoTarjeta::Estilo::fila}) {
+        const QByteArray e = estilo == DelegadoTarjeta::Estilo::tarjeta ? "tarjeta: " : "fila: ";
+        const int i = int(estilo);
+        QTest::newRow(QByteArray(e + "otro texto, mismo alto").constData()) << i << "Yerba" << "Mate" << 320 << 320 << 0;
+        QTest::newRow(QByteArray(e + "el texto se alarga").constData()) << i << "Yerba" << largo << 320 << 320 << 1;
+        QTest::newRow(QByteArray(e + "el texto se acorta").constData()) << i << largo << "Yerba" << 320 << 320 << -1;
+        QTest::newRow(QByteArray(e + "la lista se angosta").constData()) << i << largo << largo << 900 << 320 << 1;
+        QTest::newRow(QByteArray(e + "la lista se ensancha").constData()) << i << largo << largo << 320 << 900 << -1;
+    }
+}
+
+// A row's layout is kept from its measure to its paints: a row whose card changes, or a list whose
+// width changes, is measured and painted anew, exactly as a list that never showed the old row.
+void TestVistas::filaCambiadaSeDisponeDeNuevo()
+{
+    QFETCH(int, estilo);
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+    QFETCH(int, anchoAntes);
+    QFETCH(int, anchoDespues);
+    QFETCH(int, alto);
+    struct Lista
+    {
+        ListaTarjetas vista;
+        ModeloLista<Fila> *modelo;
+        Lista(int estilo, const QString &titulo, int ancho)
+            : vista(DelegadoTarjeta::Estilo(estilo)), modelo(nuevoModelo(&vista))
+        {
+            vista.setModel(modelo);
+            poner(titulo);
+            vista.resize(ancho, 400);
+            vista.show();
+        }
+        void poner(const QString &titulo)
+        {
+            modelo->setFilas({{QStringLiteral("a"), QStringLiteral("Primera fila")},
+                              {QStringLiteral("b"), titulo},
+                              {QStringLiteral("c"), QStringLiteral("Última fila")}});
+        }
+        QRect rect(int fila)
+        {
+            vista.doItemsLayout();
+            return vista.visualRect(modelo->index(fila, 0));
+        }
+        QImage imagen()
+        {
+            vista.doItemsLayout();
+            return vista.viewport()->grab().toImage();
+        }
+    };
+    Lista vieja(estilo, antes, anchoAntes);
+    QVERIFY(QTest::qWaitForWindowExposed(&vieja.vista));
+    const QRect rectAntes = vieja.rect(1);
+    const QImage imagenAntes = vieja.imagen(); // painted: its layouts are kept
+
+    vieja.poner(despues);
+    vieja.vista.resize(anchoDespues, 400);
+    QCoreApplication::processEvents();
+    Lista nueva(estilo, despues, anchoDespues);
+    QVERIFY(QTest::qWaitForWindowExposed(&nueva.vista));
+
+    const QRect rectDespues = vieja.rect(1);
+    QCOMPARE(rectDespues, nueva.rect(1));
+    QCOMPARE(vieja.rect(2), nueva.rect(2));
+    QCOMPARE(rectDespues.height() > rectAntes.height(), alto > 0);
+    QCOMPARE(rectDespues.height() < rectAntes.height(), alto < 0);
+    const QImage imagenDespues = vieja.imagen();
+    QCOMPARE(imagenDespues, nueva.imagen());
+    QVERIFY(imagenDespues != imagenAntes);
+}
+
+// The kept layouts follow the application's font: a larger one lays the same row out taller (a
+// flat row's texts take the application's size), and the old font brings the old height back.
+void TestVistas::fuenteNuevaDisponeDeNuevo()
+{
+    const QFont original = QApplication::font();
+    const DatosTarjeta tarjeta {.titulo = QStringLiteral("Yerba mate compuesta con hierbas serranas, paquete de medio kilo"),
+                                .subtitulo = QStringLiteral("Almacén · Playadito")};
+    const auto estilo = DelegadoTarjeta::Estilo::fila;
+    const int antes = DelegadoTarjeta::alto(tarjeta, estilo, 320);
+    QFont grande = original;
+    grande.setPixelSize(28);
+    QApplication::setFont(grande);
+    const int conGrande = DelegadoTarjeta::alto(tarjeta, estilo, 320);
+    QApplication::setFont(original);
+    QVERIFY2(conGrande > antes, qPrintable(QStringLiteral("%1 -> %2").arg(antes).arg(conGrande)));
+    QCOMPARE(DelegadoTarjeta::alto(tarjeta, estilo, 320), antes);
 }
 
 void TestVistas::listaVaciaTeclasYActivacion()

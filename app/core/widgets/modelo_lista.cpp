@@ -13,6 +13,11 @@ int ModeloListaBase::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : qMax(1, columnas());
 }
 
+void ModeloListaBase::avisarCambio(int fila)
+{
+    Q_EMIT dataChanged(index(fila, 0), index(fila, qMax(1, columnas()) - 1));
+}
+
 QFont ModeloListaBase::fuenteNegrita()
 {
     QFont f;
@@ -33,12 +38,11 @@ QStringList ModeloListaBase::unicas(QStringList claves)
 
 void ModeloListaBase::reemplazar(QStringList crudas)
 {
-    const int ultimaColumna = qMax(1, columnas()) - 1;
     // The common refresh: the same keys in the same order. Each row is only compared.
     if (crudas == crudas_) {
         for (int i = 0; i < crudas.size(); ++i) {
             if (actualizar(i))
-                Q_EMIT dataChanged(index(i, 0), index(i, ultimaColumna));
+                avisarCambio(i);
         }
         return;
     }
@@ -85,7 +89,7 @@ void ModeloListaBase::reemplazar(QStringList crudas)
             endMoveRows();
         }
         if (actualizar(i))
-            Q_EMIT dataChanged(index(i, 0), index(i, ultimaColumna));
+            avisarCambio(i);
     }
 }
 

@@ -9,7 +9,9 @@
 // each row that goes. Rows with the same key keep their order among themselves.
 //
 // The common refresh (the same keys in the same order) only compares rows: when the rows compare
-// with ==, only those that changed are copied and announced. A row's card (`dibujo`) is drawn when
+// with ==, the rows are compared first and only the keys of those that differ are taken, so such a
+// refresh costs one comparison per row and the work of the rows that changed, which alone are
+// copied and announced. A row's card (`dibujo`) is drawn when
 // the view first asks for it after each setFilas(), so a refresh of a long list draws the rows on
 // the screen, not every row; a card that follows something outside its row is drawn anew after the
 // next setFilas() too.
@@ -55,6 +57,11 @@ protected:
     virtual void quitar(int fila, int cuantas) = 0;
     virtual void mover(int desde, int hacia) = 0;
     virtual int columnas() const = 0;
+
+    // The key `clave` gave the row now at `fila`.
+    const QString &claveCruda(int fila) const { return crudas_.at(fila); }
+    // Announces that what the row at `fila` shows changed, across all its columns.
+    void avisarCambio(int fila);
 
     // The parts of a row for the card roles.
     static QVariant datoDe(const DatosTarjeta &tarjeta, int role);
@@ -102,6 +109,10 @@ public:
 
     void setFilas(QList<T> filas)
     {
+        if constexpr (std::equality_comparable<T>) {
+            if (refrescar(filas))
+                return;
+        }
         QStringList claves;
         claves.reserve(filas.size());
         for (const T &fila : filas)
@@ -207,6 +218,34 @@ protected:
     int columnas() const override { return int(columnas_.size()); }
 
 private:
+    // The common refresh: as many rows as before, where each row that differs from the one in its
+    // place keeps that row's key. The new list is taken as it is (it may share its rows with the
+    // caller's: the same list again is not even compared) and only the rows that differ are
+    // announced. False, with nothing touched, when a key came, went or moved.
+    bool refrescar(QList<T> &filas)
+        requires std::equality_comparable<T>
+    {
+        if (filas.size() != filas_.size())
+            return false;
+        QList<int> distintas;
+        if (filas.constData() != filas_.constData()) {
+            for (qsizetype i = 0; i < filas.size(); ++i) {
+                if (filas.at(i) == filas_.at(i))
+                    continue;
+                if (clave_(filas.at(i)) != claveCruda(int(i)))
+                    return false;
+                distintas.append(int(i));
+            }
+        }
+        filas_ = std::move(filas);
+        ++generacion_; // every card is drawn again when next asked for
+        for (const int i : distintas) {
+            dibujadas_[i] = 0;
+            avisarCambio(i);
+        }
+        return true;
+    }
+
     QVariant colorDe(const std::function<QColor(const T &)> &color, int fila) const
     {
         if (!color)

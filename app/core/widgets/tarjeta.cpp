@@ -7,11 +7,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <list>
+#include <unordered_map>
 
 namespace {
 
@@ -49,6 +52,19 @@ QColor conAlfa(QColor c, qreal alfa)
     return c;
 }
 
+// AppTheme::legible(color, fondo), worked out once for each pair of colours: rows paint the same
+// few tones over and over.
+QColor legible(const QColor &color, const QColor &fondo = QColor(Qt::white))
+{
+    if (color.spec() != QColor::Rgb || fondo.spec() != QColor::Rgb)
+        return AppTheme::legible(color, fondo);
+    static QHash<std::pair<quint64, quint64>, QColor> hechos;
+    const std::pair<quint64, quint64> clave {color.rgba64(), fondo.rgba64()};
+    if (const auto it = hechos.constFind(clave); it != hechos.constEnd())
+        return *it;
+    return *hechos.insert(clave, AppTheme::legible(color, fondo));
+}
+
 struct Fuentes
 {
     QFont titulo;
@@ -60,9 +76,11 @@ struct Fuentes
     QFont boton;
     QFont encabezado;
     QFont detalleEncabezado;
+    // Changes with the application's font: layouts made with other fonts are stale.
+    quint32 generacion = 0;
 };
 
-Fuentes fuentes(DelegadoTarjeta::Estilo estilo)
+Fuentes hacerFuentes(DelegadoTarjeta::Estilo estilo)
 {
     const QFont base = QApplication::font();
     Fuentes f {base, base, base, base};
@@ -87,6 +105,22 @@ Fuentes fuentes(DelegadoTarjeta::Estilo estilo)
     f.detalleEncabezado = base;
     f.detalleEncabezado.setPixelSize(14);
     return f;
+}
+
+// The fonts of a look, made again only when the application's font changes.
+const Fuentes &fuentes(DelegadoTarjeta::Estilo estilo)
+{
+    static Fuentes hechas[2];
+    static QFont bases[2];
+    static quint32 generaciones = 0;
+    const int i = estilo == DelegadoTarjeta::Estilo::tarjeta ? 0 : 1;
+    const QFont base = QApplication::font();
+    if (hechas[i].generacion == 0 || !(bases[i] == base) || bases[i].resolveMask() != base.resolveMask()) {
+        bases[i] = base;
+        hechas[i] = hacerFuentes(estilo);
+        hechas[i].generacion = ++generaciones;
+    }
+    return hechas[i];
 }
 
 // The text broken into the lines of `ancho`; at most `maximo` lines (0: all), the last one cut
@@ -153,6 +187,8 @@ struct Disposicion
     QStringList textosChips;
     QStringList lineasTitulo;
     QStringList lineasSubtitulo;
+    // The final text as it fits its place (cut on the left when it does not).
+    QString textoFinal;
     int alto = 0;
 };
 
@@ -189,6 +225,7 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
         const QFontMetrics medidas(f.codigo);
         const int anchoFinal = qMin(medidas.horizontalAdvance(t.textoFinal) + 2, qMax(1, (derecha - x) / 2));
         d.final = QRect(derecha - anchoFinal, 0, anchoFinal, medidas.height());
+        d.textoFinal = medidas.elidedText(t.textoFinal, Qt::ElideLeft, anchoFinal);
         derecha -= anchoFinal + espacio;
     }
     // The further actions: beside the texts, or (narrower than the row asks) on lines of their own
@@ -299,6 +336,64 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
     return d;
 }
 
+// The layouts of the rows measured or painted, by look, width and card: a list lays each row out
+// once and paints it from that layout as it scrolls or is hovered. The card is the key, so a row
+// whose card changed is laid out anew and a kept layout never shows an old text; a change of the
+// application's font drops them all. A few widths are kept (a list and a narrower one beside it);
+// past the bound, the rows of a width are laid out again as they come.
+class Disposiciones
+{
+public:
+    static const Disposicion &de(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int ancho)
+    {
+        static Disposiciones cache[2];
+        return cache[estilo == DelegadoTarjeta::Estilo::tarjeta ? 0 : 1].buscar(t, estilo, ancho);
+    }
+
+private:
+    static constexpr size_t kFilas = 20000;
+    static constexpr size_t kAnchos = 3;
+
+    struct Hash
+    {
+        size_t operator()(const DatosTarjeta &t) const noexcept
+        {
+            size_t h = qHashMulti(0, t.titulo, t.subtitulo, t.codigo, t.textoFinal, t.avatar, t.icono,
+                                  t.encabezado.titulo, t.chips.size(), t.accionesExtra.size());
+            for (const ChipTarjeta &chip : t.chips)
+                h = qHashMulti(h, chip.texto);
+            return h;
+        }
+    };
+    using Mapa = std::unordered_map<DatosTarjeta, Disposicion, Hash>;
+
+    const Disposicion &buscar(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int ancho)
+    {
+        const Fuentes &f = fuentes(estilo);
+        if (generacion_ != f.generacion) {
+            anchos_.clear();
+            generacion_ = f.generacion;
+        }
+        auto it = std::find_if(anchos_.begin(), anchos_.end(), [ancho](const auto &a) { return a.first == ancho; });
+        if (it == anchos_.end()) {
+            if (anchos_.size() >= kAnchos)
+                anchos_.pop_back();
+            anchos_.emplace_front(ancho, Mapa {});
+        } else if (it != anchos_.begin()) {
+            anchos_.splice(anchos_.begin(), anchos_, it);
+        }
+        Mapa &mapa = anchos_.front().second;
+        if (const auto hallada = mapa.find(t); hallada != mapa.end())
+            return hallada->second;
+        if (mapa.size() >= kFilas)
+            mapa.clear();
+        return mapa.emplace(t, disponer(t, estilo, ancho, f)).first->second;
+    }
+
+    quint32 generacion_ = 0;
+    std::list<std::pair<int, Mapa>> anchos_; // the most recently used first
+};
+
 void textos(QPainter *p, const QRect &rect, const QStringList &lineas, const QFont &fuente, const QColor &color)
 {
     p->setFont(fuente);
@@ -340,10 +435,10 @@ void pintarAccion(QPainter *p, const QRect &r, const AccionTarjeta &a, const QFo
         p->setPen(QPen(a.tono ? tono : colorTarjeta(AppColors::border), 1));
         p->setBrush(colorTarjeta(AppColors::white));
         p->drawRoundedRect(caja, radio, radio);
-        letra = a.tono ? AppTheme::legible(tono) : colorTarjeta(AppColors::darkPurple);
+        letra = a.tono ? legible(tono) : colorTarjeta(AppColors::darkPurple);
         break;
     case AccionTarjeta::Forma::texto:
-        letra = AppTheme::legible(tono);
+        letra = legible(tono);
         break;
     }
     QRect dentro = r.adjusted(kRellenoBoton, 0, -kRellenoBoton, 0);
@@ -441,7 +536,7 @@ QRect DelegadoTarjeta::rectAccion(const DatosTarjeta &tarjeta, Estilo estilo, co
 {
     if (tarjeta.accion.isEmpty())
         return {};
-    return disponer(tarjeta, estilo, rect.width(), fuentes(estilo)).accion.translated(rect.topLeft());
+    return Disposiciones::de(tarjeta, estilo, rect.width()).accion.translated(rect.topLeft());
 }
 
 QList<QRect> DelegadoTarjeta::rectsAccionesExtra(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect)
@@ -449,7 +544,7 @@ QList<QRect> DelegadoTarjeta::rectsAccionesExtra(const DatosTarjeta &tarjeta, Es
     QList<QRect> out;
     if (tarjeta.accionesExtra.isEmpty())
         return out;
-    for (const QRect &r : disponer(tarjeta, estilo, rect.width(), fuentes(estilo)).extras)
+    for (const QRect &r : Disposiciones::de(tarjeta, estilo, rect.width()).extras)
         out << r.translated(rect.topLeft());
     return out;
 }
@@ -458,7 +553,7 @@ QRect DelegadoTarjeta::rectEncabezado(const DatosTarjeta &tarjeta, Estilo estilo
 {
     if (tarjeta.encabezado.titulo.isEmpty())
         return {};
-    return disponer(tarjeta, estilo, rect.width(), fuentes(estilo)).encabezado.translated(rect.topLeft());
+    return Disposiciones::de(tarjeta, estilo, rect.width()).encabezado.translated(rect.topLeft());
 }
 
 QString DatosTarjeta::iniciales(const QString &nombre)
@@ -474,14 +569,14 @@ QString DatosTarjeta::iniciales(const QString &nombre)
 
 int DelegadoTarjeta::alto(const DatosTarjeta &tarjeta, Estilo estilo, int ancho)
 {
-    return disponer(tarjeta, estilo, ancho, fuentes(estilo)).alto;
+    return Disposiciones::de(tarjeta, estilo, ancho).alto;
 }
 
 void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta &t, Estilo estilo, QStyle::State estado,
                              qreal escala)
 {
-    const Fuentes f = fuentes(estilo);
-    Disposicion d = disponer(t, estilo, rect.width(), f);
+    const Fuentes &f = fuentes(estilo);
+    const Disposicion &d = Disposiciones::de(t, estilo, rect.width());
     const bool esTarjeta = estilo == Estilo::tarjeta;
     const bool encima = estado & QStyle::State_MouseOver;
     const bool elegida = estado & (QStyle::State_Selected | QStyle::State_Sunken);
@@ -551,8 +646,7 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
     }
     textos(p, d.titulo, d.lineasTitulo, f.titulo, oscuro);
     if (!d.final.isNull())
-        textos(p, d.final, {QFontMetrics(f.codigo).elidedText(t.textoFinal, Qt::ElideLeft, d.final.width())},
-               f.codigo, oscuro);
+        textos(p, d.final, {d.textoFinal}, f.codigo, oscuro);
     if (t.colorSubtitulo.isValid())
         textos(p, d.subtitulo, d.lineasSubtitulo, f.subtituloDestacado, t.colorSubtitulo);
     else
@@ -565,7 +659,7 @@ void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta 
         // (judged on a slightly stronger tint, so that the ground's rounding to 8 bits cannot undo it).
         const QColor letra = !chip.tono                 ? oscuro
                 : *chip.tono == Tone::Error ? colorTarjeta(AppColors::errorText)
-                                            : AppTheme::legible(tono.darker(150), tinte(tono, 0.18));
+                                            : legible(tono.darker(150), tinte(tono, 0.18));
         p->setPen(Qt::NoPen);
         p->setBrush(conAlfa(tono, chip.tono ? 0.14 : 0.10));
         p->drawRoundedRect(QRectF(r), kAltoChip / 2.0, kAltoChip / 2.0);

@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStackedLayout>
@@ -127,6 +128,55 @@ void ListaTarjetas::updateGeometries()
     QListView::updateGeometries();
     if (ajustada_)
         updateGeometry();
+}
+
+// The list shows the ground of what it stands on. When that ground is a plain colour it knows (the
+// nearest widget under it that fills its background, with nothing styled or framed between), the
+// list paints it under its rows and its viewport is opaque: a scroll or a hover repaints the rows
+// alone, not the page behind them. Elsewhere it stays transparent.
+void ListaTarjetas::buscarSuelo()
+{
+    QColor suelo;
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_StyledBackground) || !w->styleSheet().isEmpty())
+            break;
+        if (const auto *marco = qobject_cast<const QFrame *>(w); marco && marco->frameShape() != QFrame::NoFrame)
+            break;
+        if (w->autoFillBackground() || w->isWindow()) {
+            const QBrush fondo = w->palette().brush(w->backgroundRole());
+            if (fondo.style() == Qt::SolidPattern && fondo.isOpaque())
+                suelo = fondo.color();
+            break;
+        }
+    }
+    if (suelo == suelo_ && viewport()->testAttribute(Qt::WA_OpaquePaintEvent) == suelo.isValid())
+        return;
+    suelo_ = suelo;
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, suelo_.isValid());
+    viewport()->update();
+}
+
+void ListaTarjetas::paintEvent(QPaintEvent *evento)
+{
+    if (suelo_.isValid()) {
+        QPainter pintor(viewport());
+        pintor.fillRect(evento->rect(), suelo_);
+    }
+    QListView::paintEvent(evento);
+}
+
+void ListaTarjetas::changeEvent(QEvent *evento)
+{
+    QListView::changeEvent(evento);
+    if (evento->type() == QEvent::ParentChange || evento->type() == QEvent::PaletteChange
+        || evento->type() == QEvent::StyleChange)
+        buscarSuelo();
+}
+
+void ListaTarjetas::showEvent(QShowEvent *evento)
+{
+    buscarSuelo();
+    QListView::showEvent(evento);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -43,9 +43,16 @@ public:
 
 protected:
     void updateGeometries() override;
+    void paintEvent(QPaintEvent *evento) override;
+    void changeEvent(QEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
 
 private:
+    // The ground under the rows, when the list can paint it itself (see suelo()).
+    void buscarSuelo();
+
     bool ajustada_ = false;
+    QColor suelo_;
 };
 
 class TablaDatos : public QTableView
