@@ -14,6 +14,7 @@
 #include "fake_service.h"
 #include "providers/empleados_providers.h"
 #include "providers/reportes_providers.h"
+#include "registro_pruebas.h"
 #include "screens/empleados/comisiones_screen.h"
 #include "screens/empleados/empleado_form_screen.h"
 #include "screens/empleados/empleado_permisos_screen.h"
@@ -519,5 +520,5 @@ void TestEmpleados::reportes()
     }));
 }
 
-QTEST_MAIN(TestEmpleados)
+QUELVARA_TEST_MAIN(TestEmpleados)
 #include "tst_empleados.moc"

@@ -7,6 +7,7 @@
 #include "core/network/realtime_config.h"
 #include "core/network/validation_errors.h"
 #include "core/settings.h"
+#include "registro_pruebas.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -501,5 +502,5 @@ void TestApiValues::realtimeKeySetting()
     QCOMPARE(settings::realtimeKey(), QStringLiteral("delentorno"));
 }
 
-QTEST_GUILESS_MAIN(TestApiValues)
+QUELVARA_TEST_GUILESS_MAIN(TestApiValues)
 #include "tst_api_values.moc"

@@ -5,6 +5,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "models/presupuesto_model.h"
+#include "registro_pruebas.h"
 #include "services/presupuestos_repository.h"
 #include "test_helpers.h"
 
@@ -240,5 +241,5 @@ void TestPresupuestos::pedidos()
     QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(e.repo.ver(QStringLiteral("p2"))));
 }
 
-QTEST_MAIN(TestPresupuestos)
+QUELVARA_TEST_MAIN(TestPresupuestos)
 #include "tst_presupuestos.moc"
