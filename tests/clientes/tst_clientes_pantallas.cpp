@@ -21,6 +21,7 @@
 #include "screens/clientes/clientes_list_screen.h"
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
 #include "core/widgets/campo_con_error.h"
+#include "metatipos_prueba.h"
 #include "registro_pruebas.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
@@ -38,7 +39,6 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(EntradaCliente)
 Q_DECLARE_METATYPE(Tone)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "providers/empleados_providers.h"
 #include "providers/reportes_providers.h"
 #include "registro_pruebas.h"
@@ -34,8 +35,6 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 

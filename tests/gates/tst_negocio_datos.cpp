@@ -4,6 +4,7 @@
 #include "core/fiscal_printer/fiscal_printer_registry.h"
 #include "core/network/api_client.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "models/info_version.h"
 #include "registro_pruebas.h"
 #include "services/actualizacion_service.h"
@@ -12,8 +13,6 @@
 #include "test_helpers.h"
 
 #include <QTest>
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "core/network/realtime_config.h"
 #include "core/network/validation_errors.h"
 #include "core/settings.h"
+#include "metatipos_prueba.h"
 #include "registro_pruebas.h"
 
 #include <QRegularExpression>
@@ -18,8 +19,6 @@
 
 #include <limits>
 #include <optional>
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "models/articulo_model.h"
 #include "providers/presupuestos_providers.h"
 #include "registro_pruebas.h"
@@ -43,9 +44,6 @@
 #include <QTimeZone>
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

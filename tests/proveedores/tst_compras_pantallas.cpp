@@ -16,6 +16,7 @@
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "providers/proveedores_providers.h"
 #include "registro_pruebas.h"
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
@@ -43,7 +44,6 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(Tone)
 
 namespace {

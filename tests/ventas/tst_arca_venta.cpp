@@ -4,6 +4,7 @@
 
 #include "core/network/api_client.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "models/arca_model.h"
 #include "models/venta_model.h"
 #include "providers/arca_providers.h"
@@ -55,8 +56,6 @@ struct EntornoArcaVenta
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(Json)
 
 class TestArcaVenta : public QObject
 {

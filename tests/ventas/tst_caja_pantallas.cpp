@@ -15,6 +15,7 @@
 #include "core/widgets/vista_lista.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "providers/caja_providers.h"
 #include "providers/dispositivos_providers.h"
 #include "registro_pruebas.h"
@@ -32,9 +33,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-
-Q_DECLARE_METATYPE(Json)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 

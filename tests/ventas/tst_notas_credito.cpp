@@ -16,6 +16,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
+#include "metatipos_prueba.h"
 #include "providers/database_providers.h"
 #include "providers/notas_credito_providers.h"
 #include "providers/ventas_providers.h"
@@ -33,8 +34,6 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

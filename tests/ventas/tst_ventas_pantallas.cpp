@@ -20,6 +20,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
+#include "metatipos_prueba.h"
 #include "providers/arca_providers.h"
 #include "providers/database_providers.h"
 #include "providers/notas_credito_providers.h"
@@ -40,8 +41,6 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 
@@ -683,7 +682,7 @@ void TestVentasPantallas::facturarNoAutorizada_data()
 void TestVentasPantallas::facturarNoAutorizada()
 {
     QFETCH(Json, respuesta);
-    QFETCH(QString, mensajeVentasPantallas);
+    QFETCH(QString, mensaje);
     EntornoVentasPantallas e;
     auto *d = e.detalle(ventaJsonVentasPantallas());
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()) && d->factura()->isVisible(); }));
@@ -693,7 +692,7 @@ void TestVentasPantallas::facturarNoAutorizada()
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonHacerFactura"), Qt::LeftButton);
     QVERIFY(d->factura()->ocupada());
     QVERIFY(!hijo<QPushButton>(d->factura(), "botonHacerFactura")->isEnabled());
-    QVERIFY(testkit::waitUntil([&] { return ::mensaje(d) == mensajeVentasPantallas; }));
+    QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == mensaje; }));
     QVERIFY(testkit::waitUntil([&] { return e.lecturas(kVentas + QStringLiteral("/v1")) > lecturas; }));
     QVERIFY(testkit::waitUntil([&] { return hijo<QWidget>(d->factura(), "cajaComprobante")->isVisible(); }));
     QVERIFY(!d->factura()->ocupada());
@@ -702,7 +701,7 @@ void TestVentasPantallas::facturarNoAutorizada()
     e.servicio.on("POST", kVentas + QStringLiteral("/v1/facturar")).respond(422, Json {{"message", "Falta el punto de venta."}});
     const qsizetype antes = e.lecturas(kVentas + QStringLiteral("/v1"));
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonReintentarFactura"), Qt::LeftButton);
-    QVERIFY(testkit::waitUntil([&] { return ::mensaje(d) == QStringLiteral("Falta el punto de venta."); }));
+    QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == QStringLiteral("Falta el punto de venta."); }));
     QVERIFY(testkit::waitUntil([&] { return !d->factura()->ocupada(); }));
     QCOMPARE(e.lecturas(kVentas + QStringLiteral("/v1")), antes);
 }
