@@ -157,10 +157,13 @@ done
 kill "$app" 2>/dev/null || true
 
 # Dialogs and widgets in test windows, on the same X server.
-for test in "$BUILD"/bin/tst_*; do
+# A test program holds one test class or several (`programa --clases`); each is run on its own.
+for test in "$BUILD"/bin/tst_* "$BUILD"/bin/pruebas_*; do
   [ -x "$test" ] || continue
-  "$test" -functions 2>/dev/null | grep -qx 'screenshots()' || continue
-  QT_QPA_PLATFORM=xcb QUELVARA_SHOTS="$OUT/ventanas" "$test" screenshots >/dev/null 2>&1 \
-    || echo "$(basename "$test"): sus fotos fallaron" >&2
+  for clase in $("$test" --clases 2>/dev/null | cut -d' ' -f1); do
+    "$test" "$clase" -functions 2>/dev/null | grep -qx 'screenshots()' || continue
+    QT_QPA_PLATFORM=xcb QUELVARA_SHOTS="$OUT/ventanas" "$test" "$clase" screenshots >/dev/null 2>&1 \
+      || echo "$clase: sus fotos fallaron" >&2
+  done
 done
 ls "$OUT"/ventanas/*.png 2>/dev/null || true

@@ -9,6 +9,7 @@
 #include "core/widgets/vista_lista.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
 #include "core/widgets/campo_con_error.h"
+#include "registro_pruebas.h"
 #include "screens/ventas/widgets/item_cantidad_dialog.h"
 #include "test_helpers.h"
 
@@ -269,5 +270,5 @@ void TestArticuloWidgets::cantidad()
     QCOMPARE(d.resultado()->articulo.id, QStringLiteral("a1"));
 }
 
-QTEST_MAIN(TestArticuloWidgets)
+QUELVARA_TEST_MAIN(TestArticuloWidgets)
 #include "tst_articulo_widgets.moc"

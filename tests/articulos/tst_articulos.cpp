@@ -5,6 +5,7 @@
 #include "core/offline/app_database.h"
 #include "fake_clock.h"
 #include "fake_service.h"
+#include "registro_pruebas.h"
 #include "services/articulos_repository.h"
 #include "test_helpers.h"
 
@@ -38,7 +39,7 @@ Json pagina(Json data)
     return Json {{"data", std::move(data)}, {"current_page", 1}, {"last_page", 1}, {"total", 1}};
 }
 
-struct Entorno
+struct EntornoArticulos
 {
     FakeService servicio;
     QTemporaryDir dir;
@@ -208,7 +209,7 @@ void TestArticulos::lectorBusquedaYMovimiento()
 
 void TestArticulos::pedidos()
 {
-    Entorno e;
+    EntornoArticulos e;
     e.servicio.on("GET", "/gestion/api/articulos").respond(200, pagina(Json::array({articuloJson()})));
     e.servicio.on("POST", "/gestion/api/articulos/{id}/ajustar-stock").respond(200, Json::object());
     e.servicio.on("POST", "/gestion/api/articulos/importar")
@@ -251,7 +252,7 @@ void TestArticulos::pedidos()
 
 void TestArticulos::buscarPorCodigo()
 {
-    Entorno e;
+    EntornoArticulos e;
     e.servicio.on("GET", "/gestion/api/articulos/buscar-codigo/{codigo}").handle([](const FakeRequest &r) {
         if (r.params.value(QStringLiteral("codigo")) == QLatin1String("000"))
             return FakeResponse::json(404, Json {{"message", "No encontrado"}});
@@ -277,7 +278,7 @@ void TestArticulos::buscarPorCodigo()
 
 void TestArticulos::busquedaLocalSoloSinRespuesta()
 {
-    Entorno e;
+    EntornoArticulos e;
     e.local(QStringLiteral("loc1"), QStringLiteral("Agua mineral 500"));
     e.servicio.on("GET", "/gestion/api/articulos").respond(500, Json {{"message", "caído"}});
     QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(e.repo.listar(QStringLiteral("agua"))));
@@ -313,7 +314,7 @@ void TestArticulos::busquedaLocal()
 {
     QFETCH(QString, busqueda);
     QFETCH(QStringList, ids);
-    Entorno e;
+    EntornoArticulos e;
     e.local(QStringLiteral("agua"), QStringLiteral("Agua mineral 500"));
     e.local(QStringLiteral("codigo"), QStringLiteral("Bidón"), QStringLiteral("AGUA-20"));
     e.local(QStringLiteral("inactivo"), QStringLiteral("Fideos"), std::nullopt, false);
@@ -348,7 +349,7 @@ void TestArticulos::promocionLocal()
     QFETCH(bool, enPromocion);
     FakeClock reloj;
     FakeClock::Installed instalado(reloj);
-    Entorno e;
+    EntornoArticulos e;
     auto c = LocalArticulosCompanion::insert(QStringLiteral("p"), QStringLiteral("Galletitas"), 500, 1000);
     if (conPromocional)
         c.precioPromocional = 900;
@@ -365,5 +366,5 @@ void TestArticulos::promocionLocal()
     QCOMPARE(a.stockActual, std::optional<qint64>(12));
 }
 
-QTEST_GUILESS_MAIN(TestArticulos)
+QUELVARA_TEST_GUILESS_MAIN(TestArticulos)
 #include "tst_articulos.moc"

@@ -17,6 +17,7 @@
 #include "fake_service_data.h"
 #include "providers/arca_providers.h"
 #include "providers/articulos_providers.h"
+#include "registro_pruebas.h"
 #include "screens/articulos/articulo_detail_screen.h"
 #include "screens/articulos/articulo_form_screen.h"
 #include "screens/articulos/articulos_list_screen.h"
@@ -41,7 +42,7 @@ namespace {
 
 const QString kBase = QStringLiteral("/gestion/api");
 
-Json articuloJson(const char *id = "a1", const char *descripcion = "Agua mineral 500")
+Json articuloJsonCatalogo(const char *id = "a1", const char *descripcion = "Agua mineral 500")
 {
     return Json {{"id", id},
                  {"descripcion", descripcion},
@@ -59,7 +60,7 @@ Json articuloJson(const char *id = "a1", const char *descripcion = "Agua mineral
                  {"alicuota_iva", 10.5}};
 }
 
-Json pagina(Json data)
+Json paginaCatalogo(Json data)
 {
     const auto n = data.size();
     return Json {{"data", std::move(data)}, {"current_page", 1}, {"last_page", 1}, {"total", n}};
@@ -78,14 +79,14 @@ QString mensaje(QWidget *w)
     return bar ? bar->text() : QString();
 }
 
-struct Entorno
+struct EntornoCatalogo
 {
-    explicit Entorno(QStringList permisos = {QStringLiteral("modificar_articulos")})
+    explicit EntornoCatalogo(QStringList permisos = {QStringLiteral("modificar_articulos")})
     {
         testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba(permisos));
         servicio.on("GET", "/gestion/api/arca/estado").respond(200, Json {{"activo", false}, {"condicion_iva", "monotributista"}});
-        servicio.on("GET", "/gestion/api/articulos").respond(200, pagina(Json::array({articuloJson()})));
-        servicio.on("GET", "/gestion/api/articulos/{id}").respond(200, articuloJson());
+        servicio.on("GET", "/gestion/api/articulos").respond(200, paginaCatalogo(Json::array({articuloJsonCatalogo()})));
+        servicio.on("GET", "/gestion/api/articulos/{id}").respond(200, articuloJsonCatalogo());
         servicio.on("GET", "/gestion/api/articulos/{id}/movimientos")
                 .respond(200, Json {{"data",
                                      {{{"id", "m1"},
@@ -132,7 +133,7 @@ QCoro::Task<bool> hecho(QCoro::Task<> tarea)
     co_return true;
 }
 
-ArticuloModel articulo(Json j = articuloJson())
+ArticuloModel articuloCatalogo(Json j = articuloJsonCatalogo())
 {
     return ArticuloModel::fromJson(j);
 }
@@ -246,8 +247,8 @@ void TestCatalogo::cuerpoDelFormulario()
     QFETCH(QString, inicial);
     QFETCH(QString, minimo);
     QFETCH(QByteArray, cuerpo);
-    Entorno e;
-    e.servicio.on("POST", "/gestion/api/articulos").respond(201, articuloJson("a9", "Yerba"));
+    EntornoCatalogo e;
+    e.servicio.on("POST", "/gestion/api/articulos").respond(201, articuloJsonCatalogo("a9", "Yerba"));
     auto *f = e.abrir(new ArticuloFormScreen(std::nullopt));
     QCOMPARE(f->titulo(), "Nuevo artículo");
     QVERIFY(f->campo("stock_inicial"));
@@ -265,13 +266,13 @@ void TestCatalogo::cuerpoDelFormulario()
 // An edit sends the article's own rate, never "stock_inicial", and the promotion days as written.
 void TestCatalogo::edicionYDias()
 {
-    Entorno e;
-    e.servicio.on("PUT", "/gestion/api/articulos/{id}").respond(200, articuloJson());
-    Json j = articuloJson();
+    EntornoCatalogo e;
+    e.servicio.on("PUT", "/gestion/api/articulos/{id}").respond(200, articuloJsonCatalogo());
+    Json j = articuloJsonCatalogo();
     j["precio_promocional"] = 80000;
     j["promocion_desde"] = "2025-03-05T00:00:00Z";
     j["precio_costo"] = 12345;
-    auto *f = e.abrir(new ArticuloFormScreen(articulo(j)));
+    auto *f = e.abrir(new ArticuloFormScreen(articuloCatalogo(j)));
     QCOMPARE(f->titulo(), "Editar artículo");
     QVERIFY(!f->campo("stock_inicial"));
     QCOMPARE(f->campo("precio_costo")->text(), "123,45");
@@ -310,8 +311,8 @@ void TestCatalogo::importeIlegibleNoEnvia()
     QFETCH(QString, clave);
     QFETCH(QString, texto);
     QFETCH(QString, error);
-    Entorno e;
-    e.servicio.on("POST", "/gestion/api/articulos").respond(201, articuloJson());
+    EntornoCatalogo e;
+    e.servicio.on("POST", "/gestion/api/articulos").respond(201, articuloJsonCatalogo());
     auto *f = e.abrir(new ArticuloFormScreen(std::nullopt));
     escribir(f, "descripcion", QStringLiteral("Yerba"));
     escribir(f, "precio_venta", QStringLiteral("1000"));
@@ -344,7 +345,7 @@ void TestCatalogo::chequeoDePromocion()
     QFETCH(QString, venta);
     QFETCH(QString, promo);
     QFETCH(bool, aceptado);
-    Entorno e;
+    EntornoCatalogo e;
     auto *f = e.abrir(new ArticuloFormScreen(std::nullopt));
     escribir(f, "descripcion", QStringLiteral("Yerba"));
     escribir(f, "precio_venta", venta);
@@ -362,7 +363,7 @@ void TestCatalogo::chequeoDePromocion()
 // the list reads again; a failure with a reply keeps the form and what was typed.
 void TestCatalogo::guardadoAceptadoConRespuestaIlegible()
 {
-    Entorno e;
+    EntornoCatalogo e;
     e.servicio.on("POST", "/gestion/api/articulos").respond(500, Json {{"message", "Se cayó"}});
     auto *f = e.abrir(new ArticuloFormScreen(std::nullopt));
     escribir(f, "descripcion", QStringLiteral("Yerba"));
@@ -393,15 +394,15 @@ void TestCatalogo::selectorDeFechasNoRecorta()
 
 void TestCatalogo::busquedaPorCodigo()
 {
-    Entorno e;
+    EntornoCatalogo e;
     e.servicio.on("GET", "/gestion/api/articulos/buscar-codigo/{codigo}").handle([](const FakeRequest &r) {
         const QString codigo = r.params.value(QStringLiteral("codigo"));
         if (codigo == QLatin1String("404"))
             return FakeResponse::json(404, Json {{"message", "No"}});
         if (codigo == QLatin1String("propio"))
-            return FakeResponse::json(200, Json {{"origen", "comercio"}, {"articulo", articuloJson("a1")}});
+            return FakeResponse::json(200, Json {{"origen", "comercio"}, {"articulo", articuloJsonCatalogo("a1")}});
         if (codigo == QLatin1String("otro"))
-            return FakeResponse::json(200, Json {{"origen", "comercio"}, {"articulo", articuloJson("a2", "Galletitas")}});
+            return FakeResponse::json(200, Json {{"origen", "comercio"}, {"articulo", articuloJsonCatalogo("a2", "Galletitas")}});
         if (codigo == QLatin1String("lento"))
             return FakeResponse::json(200, Json {{"origen", "catalogo"}, {"sugerencia", {{"descripcion", "X"}}}});
         return FakeResponse::json(200, Json {{"origen", "catalogo"},
@@ -423,7 +424,7 @@ void TestCatalogo::busquedaPorCodigo()
     QCOMPARE(mensaje(f), "Datos completados automáticamente.");
 
     // The article being edited keeps its form and what was typed.
-    auto *edicion = e.abrir(new ArticuloFormScreen(articulo()));
+    auto *edicion = e.abrir(new ArticuloFormScreen(articuloCatalogo()));
     escribir(edicion, "precio_venta", QStringLiteral("77"));
     testkit::run(edicion->buscarPorCodigo(QStringLiteral("propio")));
     QCOMPARE(e.nav.currentPage(), edicion);
@@ -577,29 +578,29 @@ void TestCatalogo::colorDeStock()
     QFETCH(Json, minimo);
     QFETCH(std::optional<Tone>, tono);
     QFETCH(QString, texto);
-    Json j = articuloJson();
+    Json j = articuloJsonCatalogo();
     j["stock_actual"] = stock;
     j["stock_minimo"] = minimo;
-    const InsigniaStock i = ArticuloListItem::insignia(articulo(j));
+    const InsigniaStock i = ArticuloListItem::insignia(articuloCatalogo(j));
     QCOMPARE(i.tono, tono);
     QCOMPARE(i.texto, texto);
-    QCOMPARE(ArticuloListItem::tarjeta(articulo(j)).chips, (QList<ChipTarjeta> {{texto, tono}}));
+    QCOMPARE(ArticuloListItem::tarjeta(articuloCatalogo(j)).chips, (QList<ChipTarjeta> {{texto, tono}}));
 }
 
 void TestCatalogo::filas()
 {
-    Json j = articuloJson();
+    Json j = articuloJsonCatalogo();
     j["marca"] = "Norte";
     j["precio_venta"] = 150000;
     j["precio_vigente"] = 120000;
     j["promocion_vigente"] = true;
-    const DatosTarjeta promo = ArticuloListItem::tarjeta(articulo(j));
-    QCOMPARE(ArticuloListItem::subtitulo(articulo(j)), "Norte · $1500.00 → $1200.00");
+    const DatosTarjeta promo = ArticuloListItem::tarjeta(articuloCatalogo(j));
+    QCOMPARE(ArticuloListItem::subtitulo(articuloCatalogo(j)), "Norte · $1500.00 → $1200.00");
     QCOMPARE(promo.colorSubtitulo, AppTheme::tone(Tone::Success));
     j["marca"] = nullptr;
     j["promocion_vigente"] = false;
-    QCOMPARE(ArticuloListItem::subtitulo(articulo(j)), "$1500.00");
-    QVERIFY(!ArticuloListItem::tarjeta(articulo(j)).colorSubtitulo.isValid());
+    QCOMPARE(ArticuloListItem::subtitulo(articuloCatalogo(j)), "$1500.00");
+    QVERIFY(!ArticuloListItem::tarjeta(articuloCatalogo(j)).colorSubtitulo.isValid());
 
     MovimientoStockModel m;
     m.cantidad = -3;
@@ -619,20 +620,20 @@ void TestCatalogo::filas()
     QCOMPARE(t.icono, "arrow_downward");
 
     // Promotion lines: in force, scheduled with only a last day, none.
-    Json p = articuloJson();
+    Json p = articuloJsonCatalogo();
     p["precio_promocional"] = 90000;
     p["promocion_hasta"] = "2025-04-30";
-    QCOMPARE(ArticuloDetailScreen::lineaPromocion(articulo(p)), "Promoción programada: $900.00 hasta 30/04/2025");
+    QCOMPARE(ArticuloDetailScreen::lineaPromocion(articuloCatalogo(p)), "Promoción programada: $900.00 hasta 30/04/2025");
     p["promocion_vigente"] = true;
-    QCOMPARE(ArticuloDetailScreen::lineaPromocion(articulo(p)), "Precio promocional vigente: $900.00");
-    QCOMPARE(ArticuloDetailScreen::lineaPromocion(articulo()), "");
+    QCOMPARE(ArticuloDetailScreen::lineaPromocion(articuloCatalogo(p)), "Precio promocional vigente: $900.00");
+    QCOMPARE(ArticuloDetailScreen::lineaPromocion(articuloCatalogo()), "");
 }
 
 // The detail shows the article and its history; an adjustment posts the movement and reads the
 // article, its history and the list again; the button is off while it runs.
 void TestCatalogo::detalleYAjuste()
 {
-    Entorno e;
+    EntornoCatalogo e;
     e.servicio.on("POST", "/gestion/api/articulos/{id}/ajustar-stock").delay(std::chrono::milliseconds(100)).respond(200, Json::object());
     const state::Watch lista = e.mirarLista();
     auto *d = e.abrir(new ArticuloDetailScreen(QStringLiteral("a1")));
@@ -680,7 +681,7 @@ void TestCatalogo::detalleYAjuste()
 
 void TestCatalogo::permisos()
 {
-    Entorno e {QStringList {}};
+    EntornoCatalogo e {QStringList {}};
     auto *lista = e.abrir(new ArticulosListScreen);
     QVERIFY(!lista->menu()->isVisible());
     QVERIFY(!lista->botonNuevo()->isVisible());
@@ -695,7 +696,7 @@ void TestCatalogo::permisos()
 
 void TestCatalogo::exportarEImportar()
 {
-    Entorno e;
+    EntornoCatalogo e;
     e.contenedor.set(articuloFiltersProvider, ArticuloFilters {}.copyWith(QStringLiteral("agua")));
     auto *l = e.abrir(new ArticulosListScreen);
     QCOMPARE(l->busqueda()->text(), "agua");
@@ -750,7 +751,7 @@ void TestCatalogo::exportarEImportar()
 // has no count.
 void TestCatalogo::cambioMasivo()
 {
-    Entorno e;
+    EntornoCatalogo e;
     auto *l = e.abrir(new ArticulosListScreen);
     QVERIFY(testkit::waitUntil([&]() { return l->articulos()->rowCount() == 1; }));
     auto aplicar = [&](const QString &esperado) {
@@ -801,7 +802,7 @@ void TestCatalogo::csvFaltantes()
 
 void TestCatalogo::pantallaFaltantes()
 {
-    Entorno e;
+    EntornoCatalogo e;
     e.servicio.on("GET", "/gestion/api/articulos/stock-bajo")
             .respond(200, Json {{"data",
                                  {{{"id", "a1"}, {"descripcion", "=SUMA(A1)"}, {"marca", "A;B"}, {"stock_actual", -2},
@@ -927,5 +928,5 @@ void TestCatalogo::screenshots()
     foto(QStringLiteral("stock_faltante"), [&]() { return informe->faltantes()->rowCount() > 0; });
 }
 
-QTEST_MAIN(TestCatalogo)
+QUELVARA_TEST_MAIN(TestCatalogo)
 #include "tst_catalogo.moc"

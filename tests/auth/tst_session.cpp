@@ -12,6 +12,7 @@
 #include "fake_service_data.h"
 #include "providers/auth_providers.h"
 #include "providers/notificaciones_providers.h"
+#include "registro_pruebas.h"
 #include "services/auth_api_service.h"
 #include "test_helpers.h"
 
@@ -815,5 +816,5 @@ void TestSession::aBusinessDataStaysInItsSession()
     QCOMPARE(h.requests("GET", "/articulos").size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestSession)
+QUELVARA_TEST_GUILESS_MAIN(TestSession)
 #include "tst_session.moc"

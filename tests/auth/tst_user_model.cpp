@@ -1,5 +1,6 @@
 #include "core/json/json_reader.h"
 #include "models/user_model.h"
+#include "registro_pruebas.h"
 
 #include <QTest>
 
@@ -183,5 +184,5 @@ void TestUserModel::displayRole()
     QCOMPARE(UserModel::fromJson(reply).displayRole(), esperado);
 }
 
-QTEST_GUILESS_MAIN(TestUserModel)
+QUELVARA_TEST_GUILESS_MAIN(TestUserModel)
 #include "tst_user_model.moc"

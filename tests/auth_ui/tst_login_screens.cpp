@@ -20,6 +20,7 @@
 #include "fake_service.h"
 #include "providers/api_providers.h"
 #include "providers/auth_providers.h"
+#include "registro_pruebas.h"
 #include "screens/auth/forgot_password_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/select_business_screen.h"
@@ -650,5 +651,5 @@ void TestLoginScreens::screenshots()
     }
 }
 
-QTEST_MAIN(TestLoginScreens)
+QUELVARA_TEST_MAIN(TestLoginScreens)
 #include "tst_login_screens.moc"

@@ -6,6 +6,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "fake_sync_remote.h"
+#include "registro_pruebas.h"
 #include "services/clientes_repository.h"
 #include "test_helpers.h"
 
@@ -249,5 +250,5 @@ void TestClientes::crearOfflineAtomico()
     QVERIFY(e.operaciones().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestClientes)
+QUELVARA_TEST_GUILESS_MAIN(TestClientes)
 #include "tst_clientes.moc"

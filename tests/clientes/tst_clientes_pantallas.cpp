@@ -21,6 +21,8 @@
 #include "screens/clientes/clientes_list_screen.h"
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
 #include "core/widgets/campo_con_error.h"
+#include "metatipos_prueba.h"
+#include "registro_pruebas.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
@@ -37,13 +39,12 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(EntradaCliente)
 Q_DECLARE_METATYPE(Tone)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
 const QString kClientes = QStringLiteral("/gestion/api/clientes");
 
-Json clienteJson(const char *id, const char *nombre)
+Json clienteJsonClientesPantallas(const char *id, const char *nombre)
 {
     return Json {{"id", id},
                  {"nombre", nombre},
@@ -84,14 +85,14 @@ Json estadisticasJson()
 
 const QStringList kTodos {QStringLiteral("modificar_clientes"), QStringLiteral("actualizar_caja")};
 
-struct Entorno
+struct EntornoClientesPantallas
 {
-    explicit Entorno(QStringList permisos = kTodos)
+    explicit EntornoClientesPantallas(QStringList permisos = kTodos)
     {
         testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba(permisos));
         plataforma.setKeychainValue(QStringLiteral("device_id"), QStringLiteral("dev-1"));
-        servicio.on("GET", kClientes).respond(200, pagina(Json::array({clienteJson("c1", "Marta Gómez")})));
-        servicio.on("GET", kClientes + "/c1").respond(200, clienteJson("c1", "Marta Gómez"));
+        servicio.on("GET", kClientes).respond(200, pagina(Json::array({clienteJsonClientesPantallas("c1", "Marta Gómez")})));
+        servicio.on("GET", kClientes + "/c1").respond(200, clienteJsonClientesPantallas("c1", "Marta Gómez"));
         servicio.on("GET", kClientes + "/c1/cuenta-corriente").respond(200, cuentaJson(30000));
         servicio.on("GET", kClientes + "/c1/estadisticas").respond(200, estadisticasJson());
         servicio.on("GET", kClientes + "/c1/ventas").respond(200, pagina(Json::array()));
@@ -257,7 +258,7 @@ void TestClientesPantallas::cuerpo()
 
 void TestClientesPantallas::formularioDeUnClienteGuardado()
 {
-    Entorno e;
+    EntornoClientesPantallas e;
     ClienteModel c(QStringLiteral("c1"), QStringLiteral("Kiosco"));
     c.condicionIva = QStringLiteral("no_categorizado");
     c.limiteCuentaCorriente = 250;
@@ -300,7 +301,7 @@ void TestClientesPantallas::entradaInvalidaNoEnvia()
     QFETCH(QString, campo);
     QFETCH(QString, texto);
     QFETCH(QString, mensaje);
-    Entorno e;
+    EntornoClientesPantallas e;
     auto *form = new ClienteFormScreen(std::nullopt);
     e.nav.push(form);
     e.nav.show();
@@ -320,7 +321,7 @@ void TestClientesPantallas::entradaInvalidaNoEnvia()
 
 void TestClientesPantallas::creacionSinConexionCierra()
 {
-    Entorno e;
+    EntornoClientesPantallas e;
     e.servicio.setMode(FakeService::Mode::Refuse);
     auto *base = new QWidget;
     e.nav.push(base);
@@ -345,8 +346,8 @@ void TestClientesPantallas::creacionSinConexionCierra()
 
 void TestClientesPantallas::actualizacionRefrescaDetalleYLista()
 {
-    Entorno e;
-    Json actualizado = clienteJson("c1", "Marta Gómez de Paz");
+    EntornoClientesPantallas e;
+    Json actualizado = clienteJsonClientesPantallas("c1", "Marta Gómez de Paz");
     e.servicio.on("PUT", kClientes + "/c1").respond(200, actualizado);
     const auto lista = e.contenedor.listen(clientesListProvider, [](const auto &) { });
     QVERIFY(testkit::waitUntil([&]() { return e.lecturas(kClientes) == 1; }));
@@ -377,7 +378,7 @@ void TestClientesPantallas::actualizacionRefrescaDetalleYLista()
 
 void TestClientesPantallas::detalleConUnBloqueFallido()
 {
-    Entorno e;
+    EntornoClientesPantallas e;
     // A reply that does not read fails at once (no retries).
     e.servicio.on("GET", kClientes + "/c1/estadisticas").respond(200, Json::object());
     auto *detalle = new ClienteDetailScreen(QStringLiteral("c1"));
@@ -438,7 +439,7 @@ void TestClientesPantallas::botonesPorPermiso()
     QFETCH(QStringList, permisos);
     QFETCH(bool, editar);
     QFETCH(bool, pagar);
-    Entorno e(permisos);
+    EntornoClientesPantallas e(permisos);
     ClienteDetailScreen detalle(QStringLiteral("c1"));
     QCOMPARE(detalle.botonEditar() != nullptr, editar);
     QCOMPARE(detalle.botonPago() != nullptr, pagar);
@@ -448,7 +449,7 @@ void TestClientesPantallas::botonesPorPermiso()
 
 void TestClientesPantallas::pagoUnaSolaVez()
 {
-    Entorno e;
+    EntornoClientesPantallas e;
     e.servicio.on("POST", kClientes + "/c1/pagos").delay(300ms).respond(201, Json {{"saldo", 10000}});
     auto *detalle = new ClienteDetailScreen(QStringLiteral("c1"));
     e.nav.push(detalle);
@@ -477,7 +478,7 @@ void TestClientesPantallas::pagoUnaSolaVez()
 
 void TestClientesPantallas::pagoRechazado()
 {
-    Entorno e;
+    EntornoClientesPantallas e;
     e.servicio.on("POST", kClientes + "/c1/pagos").respond(422, Json {{"message", "La caja está cerrada."}});
     auto *detalle = new ClienteDetailScreen(QStringLiteral("c1"));
     e.nav.push(detalle);
@@ -496,15 +497,15 @@ void TestClientesPantallas::pagoRechazado()
 
 void TestClientesPantallas::busquedaPorTecla()
 {
-    Entorno e;
+    EntornoClientesPantallas e;
     // The first keystroke's reply arrives after the second's: the latest text wins.
     e.servicio.on("GET", kClientes)
             .onlyIf([](const FakeRequest &r) { return r.queryValue(QStringLiteral("search")) == QStringLiteral("M"); })
             .delay(400ms)
-            .respond(200, pagina(Json::array({clienteJson("c1", "Marta"), clienteJson("c2", "Mario")})));
+            .respond(200, pagina(Json::array({clienteJsonClientesPantallas("c1", "Marta"), clienteJsonClientesPantallas("c2", "Mario")})));
     e.servicio.on("GET", kClientes)
             .onlyIf([](const FakeRequest &r) { return r.queryValue(QStringLiteral("search")) == QStringLiteral("Ma"); })
-            .respond(200, pagina(Json::array({clienteJson("c3", "Mabel")})));
+            .respond(200, pagina(Json::array({clienteJsonClientesPantallas("c3", "Mabel")})));
     auto *lista = new ClientesListScreen;
     e.nav.push(lista);
     e.nav.show();
@@ -532,7 +533,7 @@ void TestClientesPantallas::busquedaPorTecla()
 
 void TestClientesPantallas::reabrirMuestraLaBusqueda()
 {
-    Entorno e;
+    EntornoClientesPantallas e;
     e.contenedor.set(clienteFiltersProvider, ClienteFilters {}.copyWith(QStringLiteral("farmacia")));
     ClientesListScreen lista;
     QCOMPARE(lista.busqueda()->text(), QStringLiteral("farmacia"));
@@ -541,5 +542,5 @@ void TestClientesPantallas::reabrirMuestraLaBusqueda()
              QStringLiteral("farmacia"));
 }
 
-QTEST_MAIN(TestClientesPantallas)
+QUELVARA_TEST_MAIN(TestClientesPantallas)
 #include "tst_clientes_pantallas.moc"

@@ -19,6 +19,7 @@
 #include "screens/ventas/widgets/efectivo_pago_dialog.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 #include "core/widgets/snack_bar.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QApplication>
@@ -50,7 +51,7 @@ void escribir(QLineEdit *campo, const QString &texto)
 }
 
 template<typename D>
-D *abierto()
+D *abiertoDialogosCobro()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (auto *d = qobject_cast<D *>(w); d && d->isVisible())
@@ -64,7 +65,7 @@ Json cliente(const char *id, const char *nombre)
     return Json {{"id", id}, {"nombre", nombre}, {"condicion_iva", "consumidor_final"}, {"dni_cuit", "20-1"}};
 }
 
-struct Entorno
+struct EntornoDialogosCobro
 {
     testkit::FakePlatform plataforma;
     FakeClock reloj;
@@ -81,7 +82,7 @@ struct Entorno
     QWidget ventana;
     QList<std::optional<ClienteModel>> cambios;
 
-    Entorno()
+    EntornoDialogosCobro()
     {
         ventana.resize(800, 600);
         ventana.show();
@@ -102,7 +103,7 @@ struct Entorno
     ClienteBuscadorDialog *buscador()
     {
         campo()->_elegir();
-        return abierto<ClienteBuscadorDialog>();
+        return abiertoDialogosCobro<ClienteBuscadorDialog>();
     }
     int busquedas() const { return int(servicio.requestsTo("GET", "/gestion/api/clientes").size()); }
 };
@@ -140,7 +141,7 @@ private Q_SLOTS:
 
 void TestDialogosCobro::selectorMuestraYQuita()
 {
-    Entorno e;
+    EntornoDialogosCobro e;
     auto *sin = e.campo();
     QCOMPARE(sin->nombre()->text(), QStringLiteral("Consumidor final"));
     QVERIFY(sin->quitar()->isHidden());
@@ -149,12 +150,12 @@ void TestDialogosCobro::selectorMuestraYQuita()
     QCOMPARE(con->quitar()->toolTip(), QStringLiteral("Quitar cliente"));
     QTest::mouseClick(con->quitar(), Qt::LeftButton);
     QCOMPARE(e.cambios, (QList<std::optional<ClienteModel>> {std::nullopt}));
-    QVERIFY(!abierto<ClienteBuscadorDialog>());
+    QVERIFY(!abiertoDialogosCobro<ClienteBuscadorDialog>());
 }
 
 void TestDialogosCobro::buscadorPausaYEleccion()
 {
-    Entorno e;
+    EntornoDialogosCobro e;
     auto *d = e.buscador();
     QVERIFY(d);
     QCOMPARE(d->width(), 400);
@@ -180,12 +181,12 @@ void TestDialogosCobro::buscadorPausaYEleccion()
     // "Consumidor final" chooses none and closes.
     QTest::mouseClick(d->consumidorFinal(), Qt::LeftButton);
     QCOMPARE(e.cambios, (QList<std::optional<ClienteModel>> {std::nullopt}));
-    QVERIFY(testkit::waitUntil([&] { return !abierto<ClienteBuscadorDialog>(); }));
+    QVERIFY(testkit::waitUntil([&] { return !abiertoDialogosCobro<ClienteBuscadorDialog>(); }));
 }
 
 void TestDialogosCobro::buscadorCerradoAntesDeLaPausa()
 {
-    Entorno e;
+    EntornoDialogosCobro e;
     auto *d = e.buscador();
     QTest::keyClicks(d->campo(), QStringLiteral("mar"));
     d->reject();
@@ -210,11 +211,11 @@ void TestDialogosCobro::nuevoCliente()
     QFETCH(QString, nombre);
     QFETCH(QString, telefono);
     QFETCH(QByteArray, cuerpo);
-    Entorno e;
+    EntornoDialogosCobro e;
     e.servicio.on("POST", "/gestion/api/clientes").respond(201, cliente("c9", "Creado"));
     auto *buscador = e.buscador();
     QTest::mouseClick(buscador->nuevo(), Qt::LeftButton);
-    auto *d = abierto<NuevoClienteDialog>();
+    auto *d = abiertoDialogosCobro<NuevoClienteDialog>();
     QVERIFY(d);
     testkit::typeText(d->campoNombre()->editor(), nombre);
     testkit::typeText(d->campoTelefono()->editor(), telefono);
@@ -238,12 +239,12 @@ void TestDialogosCobro::nuevoCliente()
     QCOMPARE(QByteArray::fromStdString(enviado.dump()), cuerpo);
     QCOMPARE(e.cambios.size(), 1);
     QCOMPARE(e.cambios[0]->id, QStringLiteral("c9"));
-    QVERIFY(testkit::waitUntil([&] { return !abierto<ClienteBuscadorDialog>() && !abierto<NuevoClienteDialog>(); }));
+    QVERIFY(testkit::waitUntil([&] { return !abiertoDialogosCobro<ClienteBuscadorDialog>() && !abiertoDialogosCobro<NuevoClienteDialog>(); }));
 }
 
 void TestDialogosCobro::nuevoClienteFallaOCancela()
 {
-    Entorno e;
+    EntornoDialogosCobro e;
     auto *buscador = e.buscador();
     QTest::keyClicks(buscador->campo(), QStringLiteral("mar"));
     e.reloj.advance(350ms);
@@ -252,7 +253,7 @@ void TestDialogosCobro::nuevoClienteFallaOCancela()
     // Refused: a message, the dialog stays with what was typed.
     e.servicio.on("POST", "/gestion/api/clientes").respond(422, Json {{"message", "El nombre ya existe"}});
     QTest::mouseClick(buscador->nuevo(), Qt::LeftButton);
-    auto *d = abierto<NuevoClienteDialog>();
+    auto *d = abiertoDialogosCobro<NuevoClienteDialog>();
     testkit::typeText(d->campoNombre()->editor(), QStringLiteral("Marta"));
     QTest::mouseClick(d->guardar(), Qt::LeftButton);
     QVERIFY(d->guardando());
@@ -266,7 +267,7 @@ void TestDialogosCobro::nuevoClienteFallaOCancela()
 
     // Cancelled: back to the search with its text and hits.
     d->reject();
-    QVERIFY(testkit::waitUntil([&] { return !abierto<NuevoClienteDialog>(); }));
+    QVERIFY(testkit::waitUntil([&] { return !abiertoDialogosCobro<NuevoClienteDialog>(); }));
     QVERIFY(buscador->isVisible());
     QCOMPARE(buscador->campo()->text(), QStringLiteral("mar"));
     QCOMPARE(buscador->resultados().size(), 2);
@@ -629,13 +630,13 @@ void TestDialogosCobro::screenshots()
     busqueda->campo()->clear();
 
     cliente->_elegir();
-    auto *buscador = abierto<ClienteBuscadorDialog>();
+    auto *buscador = abiertoDialogosCobro<ClienteBuscadorDialog>();
     testkit::typeText(buscador->campo(), QStringLiteral("marta"));
     reloj.advance(350ms);
     QVERIFY(testkit::waitUntil([&] { return !buscador->resultados().isEmpty() && !buscador->cargando(); }));
     guardar(buscador, QStringLiteral("cliente_buscador"));
     QTest::mouseClick(buscador->nuevo(), Qt::LeftButton);
-    auto *nuevo = abierto<NuevoClienteDialog>();
+    auto *nuevo = abiertoDialogosCobro<NuevoClienteDialog>();
     QTest::mouseClick(nuevo->guardar(), Qt::LeftButton);
     testkit::typeText(nuevo->campoTelefono()->editor(), QStringLiteral("341 555 0101"));
     guardar(nuevo, QStringLiteral("cliente_nuevo_con_error"));
@@ -681,5 +682,5 @@ void TestDialogosCobro::screenshots()
     cerrarSinConexion.reject();
 }
 
-QTEST_MAIN(TestDialogosCobro)
+QUELVARA_TEST_MAIN(TestDialogosCobro)
 #include "tst_dialogos_cobro.moc"

@@ -9,6 +9,7 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QApplication>
@@ -433,5 +434,5 @@ void TestAccionGuardar::refusalFocusesFirstField()
         QVERIFY(f.abajo->errorText().has_value());
 }
 
-QTEST_MAIN(TestAccionGuardar)
+QUELVARA_TEST_MAIN(TestAccionGuardar)
 #include "tst_accion_guardar.moc"

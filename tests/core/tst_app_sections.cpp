@@ -1,6 +1,7 @@
 #include "models/acceso_secciones.h"
 #include "core/json/json_reader.h"
 #include "models/user_model.h"
+#include "registro_pruebas.h"
 
 #include <QFile>
 #include <QTest>
@@ -132,5 +133,5 @@ void TestAppSections::visibilidad()
     QCOMPARE(visibles(entries), esperadas);
 }
 
-QTEST_GUILESS_MAIN(TestAppSections)
+QUELVARA_TEST_GUILESS_MAIN(TestAppSections)
 #include "tst_app_sections.moc"

@@ -1,4 +1,5 @@
 #include "core/formato.h"
+#include "registro_pruebas.h"
 
 #include <QTest>
 
@@ -175,5 +176,5 @@ void TestFormato::medidasYCantidades()
     QCOMPARE(texto, esperado);
 }
 
-QTEST_GUILESS_MAIN(TestFormato)
+QUELVARA_TEST_GUILESS_MAIN(TestFormato)
 #include "tst_formato.moc"

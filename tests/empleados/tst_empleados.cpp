@@ -12,8 +12,10 @@
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "providers/empleados_providers.h"
 #include "providers/reportes_providers.h"
+#include "registro_pruebas.h"
 #include "screens/empleados/comisiones_screen.h"
 #include "screens/empleados/empleado_form_screen.h"
 #include "screens/empleados/empleado_permisos_screen.h"
@@ -33,8 +35,6 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -519,5 +519,5 @@ void TestEmpleados::reportes()
     }));
 }
 
-QTEST_MAIN(TestEmpleados)
+QUELVARA_TEST_MAIN(TestEmpleados)
 #include "tst_empleados.moc"

@@ -15,6 +15,7 @@
 #include "fake_service.h"
 #include "providers/actualizacion_providers.h"
 #include "providers/auth_providers.h"
+#include "registro_pruebas.h"
 #include "screens/actualizacion/actualizacion_gate.h"
 #include "screens/auth/login_screen.h"
 #include "test_helpers.h"
@@ -393,5 +394,5 @@ void TestActualizacionGate::requiredUpdateBlocksTheLogin()
     QCOMPARE(nav->depth(), 1);
 }
 
-QTEST_MAIN(TestActualizacionGate)
+QUELVARA_TEST_MAIN(TestActualizacionGate)
 #include "tst_actualizacion_gate.moc"

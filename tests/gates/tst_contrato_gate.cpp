@@ -13,6 +13,7 @@
 #include "fake_service.h"
 #include "fake_service_data.h"
 #include "providers/auth_providers.h"
+#include "registro_pruebas.h"
 #include "screens/auth/widgets/contrato_checkbox.h"
 #include "screens/contrato/contrato_gate.h"
 #include "screens/contrato/contrato_screen.h"
@@ -46,7 +47,7 @@ Json usuario(bool admin, Json pendiente)
 }
 
 // The gate around a small page, in a window, over a session that talks to the fake service.
-struct Fixture
+struct FixtureContratoGate
 {
     testkit::FakePlatform platform;
     FakeService service;
@@ -59,7 +60,7 @@ struct Fixture
     ContratoGate *gate = nullptr;
     int clicks = 0;
 
-    Fixture()
+    FixtureContratoGate()
     {
         QString error;
         if (!loadRouteFiles(service, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error))
@@ -144,7 +145,7 @@ void TestContratoGate::overlayOnlyForAnAdministratorWithAPendingVersion()
     QFETCH(bool, admin);
     QFETCH(QString, pendiente);
     QFETCH(bool, overlay);
-    Fixture f;
+    FixtureContratoGate f;
     QVERIFY(!f.screen());
     f.signInAs(usuario(admin, pendiente.isEmpty() ? Json() : Json(pendiente.toStdString())));
     QCOMPARE(f.screen() != nullptr, overlay);
@@ -157,7 +158,7 @@ void TestContratoGate::overlayOnlyForAnAdministratorWithAPendingVersion()
 
 void TestContratoGate::acceptanceLiftsTheOverlay()
 {
-    Fixture f;
+    FixtureContratoGate f;
     f.signIn(kContratoEmail);
     ContratoScreen *screen = f.screen();
     QVERIFY(screen);
@@ -211,7 +212,7 @@ void TestContratoGate::failedAcceptanceKeepsTheOverlay()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, message);
-    Fixture f;
+    FixtureContratoGate f;
     f.signIn(kContratoEmail);
     QVERIFY(f.screen());
     if (status)
@@ -235,7 +236,7 @@ void TestContratoGate::failedAcceptanceKeepsTheOverlay()
 
 void TestContratoGate::refreshesEvery30TicksAndOnReturn()
 {
-    Fixture f;
+    FixtureContratoGate f;
     // Nobody signed in: 30 ticks pass without any request.
     const qsizetype before = f.service.requests().size();
     f.tick(ContratoGate::kTicksPorConsulta);
@@ -264,7 +265,7 @@ void TestContratoGate::refreshesEvery30TicksAndOnReturn()
 
 void TestContratoGate::signingOutLiftsTheOverlay()
 {
-    Fixture f;
+    FixtureContratoGate f;
     f.signIn(kContratoEmail);
     QVERIFY(f.screen());
     QTest::mouseClick(f.screen()->cerrarSesionButton(), Qt::LeftButton);
@@ -276,7 +277,7 @@ void TestContratoGate::signingOutLiftsTheOverlay()
 
 void TestContratoGate::overlayBlocksTheHomeUntilAccepted()
 {
-    Fixture f;
+    FixtureContratoGate f;
     f.signIn(kContratoEmail);
     QVERIFY(f.screen());
     auto *nav = new AppNavigator;
@@ -300,5 +301,5 @@ void TestContratoGate::overlayBlocksTheHomeUntilAccepted()
     QVERIFY(testkit::waitUntil([&]() { return nav->depth() == 2; }));
 }
 
-QTEST_MAIN(TestContratoGate)
+QUELVARA_TEST_MAIN(TestContratoGate)
 #include "tst_contrato_gate.moc"

@@ -4,15 +4,15 @@
 #include "core/fiscal_printer/fiscal_printer_registry.h"
 #include "core/network/api_client.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "models/info_version.h"
+#include "registro_pruebas.h"
 #include "services/actualizacion_service.h"
 #include "services/mercado_pago_repository.h"
 #include "services/tenant_repository.h"
 #include "test_helpers.h"
 
 #include <QTest>
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -319,5 +319,5 @@ void TestNegocioDatos::tenantLogoNeedsItsAddress()
     QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(repo.actualizarNombre(QStringLiteral("x"))));
 }
 
-QTEST_GUILESS_MAIN(TestNegocioDatos)
+QUELVARA_TEST_GUILESS_MAIN(TestNegocioDatos)
 #include "tst_negocio_datos.moc"

@@ -20,6 +20,7 @@
 #include "fake_service.h"
 #include "providers/auth_providers.h"
 #include "providers/database_providers.h"
+#include "registro_pruebas.h"
 #include "screens/perfil/perfil_screen.h"
 #include "test_helpers.h"
 
@@ -44,7 +45,7 @@ QString api(const char *path)
     return QString::fromLatin1(kApi + path);
 }
 
-Json usuario(bool admin,
+Json usuarioPerfil(bool admin,
              Json tenant = Json {{"nombre_comercio", "Residencia Sol"},
                                  {"logo_url", nullptr},
                                  {"impresora_fiscal_marca", nullptr},
@@ -70,7 +71,7 @@ QString titulo(QFrame *tarjeta)
 }
 
 // A signed-in session (restored from a stored token) and the profile shown in a navigator.
-struct Fixture
+struct FixturePerfil
 {
     testkit::FakePlatform platform;
     FakeService service;
@@ -82,7 +83,7 @@ struct Fixture
     PerfilScreen *screen = nullptr;
     FakeRoute *status = nullptr;
 
-    explicit Fixture(Json user, bool connected = false)
+    explicit FixturePerfil(Json user, bool connected = false)
     {
         platform.setKeychainValue(QStringLiteral("auth_token"), QStringLiteral("tok"));
         service.on("GET", api("/me")).respond(200, user);
@@ -160,14 +161,14 @@ void TestPerfil::initTestCase()
 void TestPerfil::panelsByRole()
 {
     {
-        Fixture f(usuario(false));
+        FixturePerfil f(usuarioPerfil(false));
         QCOMPARE(f.screen->tarjetas().size(), 1);
         QCOMPARE(titulo(f.screen->tarjetas().first()), QStringLiteral("Mi perfil"));
         QCoreApplication::processEvents();
         QCOMPARE(testkit::requestsUnderWay(*f.container->read(apiClientProvider), "GET", "/tenant/mercadopago/status"), 0);
         QVERIFY(f.requests("GET", "/tenant/mercadopago/status").isEmpty());
     }
-    Fixture f(usuario(true));
+    FixturePerfil f(usuarioPerfil(true));
     QVERIFY(testkit::waitUntil(
             [&]() { return f.screen->estadoMercadoPago() != PerfilScreen::EstadoMercadoPago::desconocido; }));
     f.window.resize(1100, 1900); // every panel at once
@@ -202,7 +203,7 @@ void TestPerfil::panelsByRole()
 
 void TestPerfil::firstValues()
 {
-    Fixture stored(usuario(true,
+    FixturePerfil stored(usuarioPerfil(true,
                            Json {{"nombre_comercio", "Residencia Sol"},
                                  {"logo_url", nullptr},
                                  {"impresora_fiscal_marca", "hasar_smh_pt_250f"},
@@ -215,7 +216,7 @@ void TestPerfil::firstValues()
     QCOMPARE(stored.screen->baudRateField()->text(), QStringLiteral("19200"));
 
     // No stored baud rate: 9600. A device key the list does not know shows as itself and is kept.
-    Fixture other(usuario(true,
+    FixturePerfil other(usuarioPerfil(true,
                           Json {{"nombre_comercio", "Residencia Sol"},
                                 {"impresora_fiscal_marca", "zebra_x1"},
                                 {"impresora_fiscal_baud_rate", nullptr}}));
@@ -234,7 +235,7 @@ void TestPerfil::saves_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("rereads"); // the user is read again afterwards
 
-    const QByteArray user = QByteArray::fromStdString(usuario(true).dump());
+    const QByteArray user = QByteArray::fromStdString(usuarioPerfil(true).dump());
     QTest::newRow("user name") << "guardarNombreUsuario" << QByteArray("PUT") << QByteArray("/me") << 200
                                << user << "Perfil actualizado" << false;
     QTest::newRow("user name refused")
@@ -268,7 +269,7 @@ void TestPerfil::saves()
     QFETCH(QString, message);
     QFETCH(bool, rereads);
 
-    Fixture f(usuario(true));
+    FixturePerfil f(usuarioPerfil(true));
     if (status)
         f.service.on(method, QString::fromLatin1(kApi + path))
                 .respond(status, Json::parse(reply.toStdString()));
@@ -313,7 +314,7 @@ void TestPerfil::saves()
 
 void TestPerfil::blankNamesDoNothing()
 {
-    Fixture f(usuario(true));
+    FixturePerfil f(usuarioPerfil(true));
     f.type(f.screen->nombreUsuarioField(), QStringLiteral("   "));
     f.type(f.screen->nombreComercioField(), QString());
     f.click(f.screen->findChild<PrimaryButton *>(QStringLiteral("guardarNombreUsuario")));
@@ -328,7 +329,7 @@ void TestPerfil::blankNamesDoNothing()
 
 void TestPerfil::printerSendsTheStoredBusinessName()
 {
-    Fixture f(usuario(true));
+    FixturePerfil f(usuarioPerfil(true));
     f.service.on("PUT", api("/tenant")).respond(200, Json::object());
     auto *guardar = f.screen->findChild<PrimaryButton *>(QStringLiteral("guardarImpresora"));
     const auto save = [&]() {
@@ -368,7 +369,7 @@ void TestPerfil::baudRateMustBeAWholeNumber_data()
 void TestPerfil::baudRateMustBeAWholeNumber()
 {
     QFETCH(QString, text);
-    Fixture f(usuario(true));
+    FixturePerfil f(usuarioPerfil(true));
     f.service.on("PUT", api("/tenant")).respond(200, Json::object());
     auto *guardar = f.screen->findChild<PrimaryButton *>(QStringLiteral("guardarImpresora"));
     f.type(f.screen->baudRateField(), text);
@@ -393,7 +394,7 @@ void TestPerfil::baudRateMustBeAWholeNumber()
 
 void TestPerfil::logoUpload()
 {
-    Fixture f(usuario(true));
+    FixturePerfil f(usuarioPerfil(true));
     auto &upload = f.service.on("POST", api("/tenant/logo"))
                            .respond(200, Json {{"logo_url", "https://cdn.sol.com.ar/logo.png"}});
     QWidget *logo = f.screen->logoButton();
@@ -445,7 +446,7 @@ void TestPerfil::logoUpload()
 
 void TestPerfil::mercadoPagoLink()
 {
-    Fixture f(usuario(true), true);
+    FixturePerfil f(usuarioPerfil(true), true);
     QVERIFY(testkit::waitUntil(
             [&]() { return f.screen->estadoMercadoPago() == PerfilScreen::EstadoMercadoPago::conectado; }));
 
@@ -505,7 +506,7 @@ void TestPerfil::mercadoPagoLink()
 
 void TestPerfil::mercadoPagoOnlyOpensHttps()
 {
-    Fixture f(usuario(true));
+    FixturePerfil f(usuarioPerfil(true));
     QVERIFY(testkit::waitUntil([&]() {
         return f.screen->estadoMercadoPago() == PerfilScreen::EstadoMercadoPago::desconectado;
     }));
@@ -524,5 +525,5 @@ void TestPerfil::mercadoPagoOnlyOpensHttps()
              QStringLiteral("No pudimos iniciar la conexión: Mercado Pago no responde"));
 }
 
-QTEST_MAIN(TestPerfil)
+QUELVARA_TEST_MAIN(TestPerfil)
 #include "tst_perfil.moc"

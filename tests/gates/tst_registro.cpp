@@ -13,6 +13,7 @@
 #include "fake_service.h"
 #include "fake_service_data.h"
 #include "providers/auth_providers.h"
+#include "registro_pruebas.h"
 #include "screens/auth/register_screen.h"
 #include "screens/auth/widgets/auth_layout.h"
 #include "screens/auth/widgets/condicion_iva_dropdown.h"
@@ -34,7 +35,7 @@ const QStringList kCampos {"nombre_comercio",      "titular", "direccion", "cuit
                            "telefono_contacto",    "name",    "email",     "password",
                            "password_confirmation"};
 
-struct Fixture
+struct FixtureRegistro
 {
     testkit::FakePlatform platform;
     FakeService service;
@@ -43,7 +44,7 @@ struct Fixture
     AppNavigator *nav = new AppNavigator;
     RegisterScreen *screen = nullptr;
 
-    Fixture()
+    FixtureRegistro()
     {
         const QString base = service.url(QStringLiteral("/gestion/api"));
         container = std::make_unique<state::Container>(std::initializer_list<state::Override> {
@@ -118,7 +119,7 @@ private Q_SLOTS:
 
 void TestRegistro::clientChecks()
 {
-    Fixture f;
+    FixtureRegistro f;
     testkit::foto(&f.window, QStringLiteral("registro"));
     // Neither status nor contract: only the VAT error and "Revisá los datos ingresados.".
     f.enviar();
@@ -149,7 +150,7 @@ void TestRegistro::clientChecks()
 
 void TestRegistro::bodyCarriesTheFourteenKeys()
 {
-    Fixture f;
+    FixtureRegistro f;
     f.service.on("POST", QStringLiteral("/gestion/api/register")).respond(422, Json {{"message", "No"}});
     f.fill(QStringLiteral("nombre_comercio"), QStringLiteral("  Los Tilos "));
     f.fill(QStringLiteral("titular"), QStringLiteral(" Eva Ruiz"));
@@ -204,7 +205,7 @@ void TestRegistro::serviceErrors()
     QFETCH(QStringList, errores);
     QFETCH(QString, message);
 
-    Fixture f;
+    FixtureRegistro f;
     // A first attempt leaves field messages; the next reply replaces them.
     auto &route
             = f.service.on("POST", QStringLiteral("/gestion/api/register"))
@@ -231,7 +232,7 @@ void TestRegistro::serviceErrors()
 
 void TestRegistro::successLeavesTheHomeAlone()
 {
-    Fixture f;
+    FixtureRegistro f;
     const Json user {{"id", "5"},
                      {"name", "Eva"},
                      {"email", "eva@tilos.com.ar"},
@@ -250,7 +251,7 @@ void TestRegistro::successLeavesTheHomeAlone()
 // box; a click on its link opens the contract and leaves the box as it was.
 void TestRegistro::contractSentenceTicksAndItsLinkOpens()
 {
-    Fixture f;
+    FixtureRegistro f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     ContratoCheckbox *contrato = f.screen->contrato();
     QLabel *frase = contrato->link();
@@ -272,7 +273,7 @@ void TestRegistro::contractSentenceTicksAndItsLinkOpens()
 
 void TestRegistro::onTheStandIn()
 {
-    Fixture f;
+    FixtureRegistro f;
     QString error;
     QVERIFY2(loadRouteFiles(f.service, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
              qPrintable(error));
@@ -320,5 +321,5 @@ void TestRegistro::onTheStandIn()
     QCOMPARE(s.value()->nombreComercio.value_or(QString()), QStringLiteral("Residencia Nueva Esperanza"));
 }
 
-QTEST_MAIN(TestRegistro)
+QUELVARA_TEST_MAIN(TestRegistro)
 #include "tst_registro.moc"

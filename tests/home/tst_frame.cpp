@@ -21,6 +21,7 @@
 #include "providers/notificaciones_providers.h"
 #include "providers/quelvara_providers.h"
 #include "providers/ventas_providers.h"
+#include "registro_pruebas.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/widgets/acceso_seccion.h"
@@ -764,5 +765,5 @@ void TestFrame::formularioEnfocaSuPrimerCampoYEscVuelve()
     QCOMPARE(v.nav.depth(), 1);
 }
 
-QTEST_MAIN(TestFrame)
+QUELVARA_TEST_MAIN(TestFrame)
 #include "tst_frame.moc"

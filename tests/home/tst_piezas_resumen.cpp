@@ -1,3 +1,4 @@
+#include "registro_pruebas.h"
 #include "screens/home/widgets/piezas_resumen.h"
 
 #include "core/navigation/app_navigator.h"
@@ -441,5 +442,5 @@ void TestPiezasResumen::refrescoLeeCajaYVentas()
     QVERIFY(testkit::waitUntil([&] { return ventas == 2; }));
 }
 
-QTEST_MAIN(TestPiezasResumen)
+QUELVARA_TEST_MAIN(TestPiezasResumen)
 #include "tst_piezas_resumen.moc"

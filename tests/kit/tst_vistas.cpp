@@ -17,6 +17,7 @@
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "fake_clock.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QAbstractItemModelTester>
@@ -1472,5 +1473,5 @@ void TestVistas::preguntaAntesDeBorrar()
     QCOMPARE(*resultado->value, confirmado);
 }
 
-QTEST_MAIN(TestVistas)
+QUELVARA_TEST_MAIN(TestVistas)
 #include "tst_vistas.moc"

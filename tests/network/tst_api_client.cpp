@@ -9,6 +9,7 @@
 #include "fake_clock.h"
 #include "endless_reply_server.h"
 #include "fake_service.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QTcpServer>
@@ -605,5 +606,5 @@ void TestApiClient::oversizedReplyIsRefused()
     QVERIFY(!QFile::exists(path));
 }
 
-QTEST_GUILESS_MAIN(TestApiClient)
+QUELVARA_TEST_GUILESS_MAIN(TestApiClient)
 #include "tst_api_client.moc"

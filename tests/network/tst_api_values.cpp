@@ -7,6 +7,8 @@
 #include "core/network/realtime_config.h"
 #include "core/network/validation_errors.h"
 #include "core/settings.h"
+#include "metatipos_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -17,8 +19,6 @@
 
 #include <limits>
 #include <optional>
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -501,5 +501,5 @@ void TestApiValues::realtimeKeySetting()
     QCOMPARE(settings::realtimeKey(), QStringLiteral("delentorno"));
 }
 
-QTEST_GUILESS_MAIN(TestApiValues)
+QUELVARA_TEST_GUILESS_MAIN(TestApiValues)
 #include "tst_api_values.moc"

@@ -6,6 +6,7 @@
 #include "core/platform/app_services.h"
 #include "core/platform/platform_channel.h"
 #include "fake_clock.h"
+#include "registro_pruebas.h"
 #include "services/google_auth_service.h"
 #include "test_helpers.h"
 
@@ -565,5 +566,5 @@ void TestDeepLink::signInDesktopOpensTheBrowserAndWaits()
     channel.removeHandler(QStringLiteral("url_launcher.open"));
 }
 
-QTEST_GUILESS_MAIN(TestDeepLink)
+QUELVARA_TEST_GUILESS_MAIN(TestDeepLink)
 #include "tst_deep_link.moc"

@@ -2,6 +2,7 @@
 
 #include "fake_service.h"
 #include "fake_service_data.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QDir>
@@ -547,5 +548,5 @@ void TestFakeService::refusesBadRouteFiles()
              404);
 }
 
-QTEST_GUILESS_MAIN(TestFakeService)
+QUELVARA_TEST_GUILESS_MAIN(TestFakeService)
 #include "tst_fake_service.moc"

@@ -10,6 +10,7 @@
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "providers/notificaciones_providers.h"
+#include "registro_pruebas.h"
 #include "screens/notificaciones/notificaciones_boton.h"
 #include "screens/notificaciones/notificaciones_screen.h"
 #include "sesion_de_prueba.h"
@@ -559,5 +560,5 @@ void TestNotificaciones::textoDelServicioSeMuestraTalCual()
     QCOMPARE(screen->avisos()->data(screen->avisos()->index(0, 0)).toString(), QStringLiteral("<b>x</b>"));
 }
 
-QTEST_MAIN(TestNotificaciones)
+QUELVARA_TEST_MAIN(TestNotificaciones)
 #include "tst_notificaciones.moc"

@@ -2,6 +2,7 @@
 #include "core/offline/app_database.h"
 #include "core/offline/busqueda_articulos.h"
 #include "core/offline/operation_queue.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QCoreApplication>
@@ -1198,14 +1199,6 @@ static int encolarYEsperar(int argc, char **argv)
     return app.exec();
 }
 
-int main(int argc, char **argv)
-{
-    if (argc == 3 && qstrcmp(argv[1], "--encolar-y-esperar") == 0)
-        return encolarYEsperar(argc, argv);
-    QCoreApplication app(argc, argv);
-    TestAppDatabase test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUELVARA_TEST_MAIN_CON_HIJO(TestAppDatabase, ::testkit::AppDePrueba::SinVentanas, "--encolar-y-esperar", 3, encolarYEsperar)
 
 #include "tst_app_database.moc"

@@ -1,5 +1,6 @@
 #include "core/offline/connectivity_service.h"
 #include "providers/connectivity_providers.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QSignalSpy>
@@ -94,5 +95,5 @@ void TestConnectivityService::oneServiceForTheRun()
     QCOMPARE(spy.at(0).at(0).toBool(), false);
 }
 
-QTEST_GUILESS_MAIN(TestConnectivityService)
+QUELVARA_TEST_GUILESS_MAIN(TestConnectivityService)
 #include "tst_connectivity_service.moc"

@@ -28,6 +28,7 @@
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 #include "preguntas.h"
+#include "registro_pruebas.h"
 
 #include <QApplication>
 #include <QFile>
@@ -1075,5 +1076,5 @@ void TestOperaciones::screenshots()
              0);
 }
 
-QTEST_MAIN(TestOperaciones)
+QUELVARA_TEST_MAIN(TestOperaciones)
 #include "tst_operaciones.moc"

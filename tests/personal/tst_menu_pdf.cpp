@@ -2,6 +2,7 @@
 // Helvetica fonts, the week's texts with their accents, each dish inside its column and, however
 // long the dishes, everything on the one page.
 
+#include "registro_pruebas.h"
 #include "services/menu_semanal_pdf.h"
 
 #include <QProcess>
@@ -217,5 +218,5 @@ void TestMenuPdf::nombreDelArchivo()
     QCOMPARE(nombreArchivoMenu(QDate(2025, 6, 2)), QStringLiteral("Menu 2025-06-02.pdf"));
 }
 
-QTEST_GUILESS_MAIN(TestMenuPdf)
+QUELVARA_TEST_GUILESS_MAIN(TestMenuPdf)
 #include "tst_menu_pdf.moc"

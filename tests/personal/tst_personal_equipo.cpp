@@ -23,6 +23,7 @@
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 #include "preguntas.h"
+#include "registro_pruebas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -467,5 +468,5 @@ void TestPersonalEquipo::borrarFallidoAvisa()
     QCOMPARE(nav.currentPage(), form);
 }
 
-QTEST_MAIN(TestPersonalEquipo)
+QUELVARA_TEST_MAIN(TestPersonalEquipo)
 #include "tst_personal_equipo.moc"

@@ -4,6 +4,7 @@
 
 #include "core/json/json_reader.h"
 #include "models/personal_model.h"
+#include "registro_pruebas.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -503,5 +504,5 @@ void TestPersonalModel::datosDeDemostracion()
     QVERIFY(leidos > 0);
 }
 
-QTEST_GUILESS_MAIN(TestPersonalModel)
+QUELVARA_TEST_GUILESS_MAIN(TestPersonalModel)
 #include "tst_personal_model.moc"

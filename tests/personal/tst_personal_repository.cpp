@@ -8,6 +8,7 @@
 #include "fake_service.h"
 #include "fake_service_data.h"
 #include "providers/personal_providers.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QTest>
@@ -558,5 +559,5 @@ void TestPersonalRepository::entradasSeLiberan()
     QCOMPARE(pedidos("/personal").at(1).queryValue(QStringLiteral("estado")), QStringLiteral("bajas"));
 }
 
-QTEST_GUILESS_MAIN(TestPersonalRepository)
+QUELVARA_TEST_GUILESS_MAIN(TestPersonalRepository)
 #include "tst_personal_repository.moc"

@@ -18,6 +18,7 @@
 #include "screens/personal/personal_form_screen.h"
 #include "screens/personal/personal_screen.h"
 #include "providers/personal_providers.h"
+#include "registro_pruebas.h"
 #include "screens/personal/grilla_turnos.h"
 #include "screens/personal/nomina.h"
 #include "screens/personal/widgets/de_turno_ahora.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-const QString kBase = QStringLiteral("/gestion/api/quelvara");
+const QString kBasePersonalTurnos = QStringLiteral("/gestion/api/quelvara");
 // Wednesday 16 December 2026, in the week of Monday the 14th.
 const QDateTime kAhora(QDate(2026, 12, 16), QTime(10, 0));
 
@@ -62,7 +63,7 @@ Json grillaJson()
                                          Json {{"personal_id", "p2"}, {"fecha", "2026-12-14"}, {"franja_id", "fb"}}})}};
 }
 
-Json pago(const char *id, const char *concepto, double monto, bool pagado)
+Json pagoPersonalTurnos(const char *id, const char *concepto, double monto, bool pagado)
 {
     return Json {{"id", id}, {"personal_id", "p1"}, {"periodo", "2026-12"}, {"concepto", concepto}, {"monto", monto},
                  {"detalle", nullptr}, {"pagado_at", pagado ? Json("2026-12-15") : Json()},
@@ -80,36 +81,36 @@ Json nominaJson()
 {
     return Json {{"periodo", "2026-12"},
                  {"resumen", {{"total", 50000.01}, {"pagado", 50000.0}, {"pendiente", 0.01}, {"sin_cargar", 1}}},
-                 {"data", Json::array({fila("p1", "Ana Paz", 50000, 0, Json::array({pago("g1", "sueldo", 50000, true)}), nullptr),
+                 {"data", Json::array({fila("p1", "Ana Paz", 50000, 0, Json::array({pagoPersonalTurnos("g1", "sueldo", 50000, true)}), nullptr),
                                        fila("p2", "Luis Gil", 0.01, 0.01,
-                                            Json::array({pago("g2", "bono", 1500.75, false)}), 450.0),
+                                            Json::array({pagoPersonalTurnos("g2", "bono", 1500.75, false)}), 450.0),
                                        fila("p3", "Eva Sosa", 0, 0, Json::array(), nullptr)})}};
 }
 
-QString texto(const Json &j)
+QString textoPersonalTurnos(const Json &j)
 {
     return QString::fromStdString(j.dump());
 }
 
-struct Entorno
+struct EntornoPersonalTurnos
 {
-    explicit Entorno(QStringList roles = {"admin_comercio"})
+    explicit EntornoPersonalTurnos(QStringList roles = {"admin_comercio"})
     {
         testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({}, roles));
         servicio.on("GET", "*").hang(); // whatever a test does not answer stays pending
-        servicio.on("GET", kBase + "/turnos-personal").respond(200, grillaJson());
-        servicio.on("GET", kBase + "/turnos-personal/ahora").respond(200, Json {{"actual", nullptr}, {"proxima", nullptr}});
-        servicio.on("GET", kBase + "/nomina").respond(200, nominaJson());
-        servicio.on("POST", kBase + "/turnos-personal").respond(FakeResponse::empty(204));
-        servicio.on("POST", kBase + "/franjas").respond(FakeResponse::empty(201));
-        servicio.on("PUT", kBase + "/franjas/{id}").respond(FakeResponse::empty(204));
-        servicio.on("POST", kBase + "/nomina/pagos").respond(FakeResponse::empty(201));
-        servicio.on("PUT", kBase + "/nomina/pagos/{id}").respond(FakeResponse::empty(204));
-        servicio.on("POST", kBase + "/nomina/pagos/{id}/pagar").respond(FakeResponse::empty(204));
+        servicio.on("GET", kBasePersonalTurnos + "/turnos-personal").respond(200, grillaJson());
+        servicio.on("GET", kBasePersonalTurnos + "/turnos-personal/ahora").respond(200, Json {{"actual", nullptr}, {"proxima", nullptr}});
+        servicio.on("GET", kBasePersonalTurnos + "/nomina").respond(200, nominaJson());
+        servicio.on("POST", kBasePersonalTurnos + "/turnos-personal").respond(FakeResponse::empty(204));
+        servicio.on("POST", kBasePersonalTurnos + "/franjas").respond(FakeResponse::empty(201));
+        servicio.on("PUT", kBasePersonalTurnos + "/franjas/{id}").respond(FakeResponse::empty(204));
+        servicio.on("POST", kBasePersonalTurnos + "/nomina/pagos").respond(FakeResponse::empty(201));
+        servicio.on("PUT", kBasePersonalTurnos + "/nomina/pagos/{id}").respond(FakeResponse::empty(204));
+        servicio.on("POST", kBasePersonalTurnos + "/nomina/pagos/{id}/pagar").respond(FakeResponse::empty(204));
     }
     QList<FakeRequest> pedidos(const QByteArray &metodo, const QString &ruta) const
     {
-        return servicio.requestsTo(metodo, (kBase + ruta).toUtf8());
+        return servicio.requestsTo(metodo, (kBasePersonalTurnos + ruta).toUtf8());
     }
     FakeClock reloj {kAhora};
     FakeClock::Installed instalado {reloj};
@@ -200,7 +201,7 @@ void TestPersonalTurnos::titulos()
 
 void TestPersonalTurnos::semanas()
 {
-    Entorno e({"cajero"});
+    EntornoPersonalTurnos e({"cajero"});
     GrillaTurnos grilla(false);
     grilla.show();
     QCOMPARE(grilla.titulo()->text(), "Semana del 14/12 al 20/12");
@@ -229,7 +230,7 @@ void TestPersonalTurnos::grillaYCobertura_data()
 void TestPersonalTurnos::grillaYCobertura()
 {
     QFETCH(bool, admin);
-    Entorno e(admin ? QStringList {"admin_comercio"} : QStringList {"cajero"});
+    EntornoPersonalTurnos e(admin ? QStringList {"admin_comercio"} : QStringList {"cajero"});
     GrillaTurnos grilla(admin);
     grilla.resize(1200, 700);
     grilla.show();
@@ -292,9 +293,9 @@ void TestPersonalTurnos::editarCelda()
     QFETCH(int, estado);
     QFETCH(QStringList, enviados);
     QFETCH(bool, relee);
-    Entorno e;
+    EntornoPersonalTurnos e;
     if (estado != 204)
-        e.servicio.on("POST", kBase + "/turnos-personal").respond(estado, Json {{"message", "Ese turno ya no existe."}});
+        e.servicio.on("POST", kBasePersonalTurnos + "/turnos-personal").respond(estado, Json {{"message", "Ese turno ya no existe."}});
     AppNavigator nav;
     auto *pagina = new QWidget;
     auto *grilla = new GrillaTurnos(true, pagina);
@@ -364,9 +365,9 @@ void TestPersonalTurnos::copiarYGenerarAvisan()
     QFETCH(int, cuenta);
     QFETCH(QString, aviso);
     QFETCH(bool, relee);
-    Entorno e;
+    EntornoPersonalTurnos e;
     const QString ruta = nomina ? QStringLiteral("/nomina/generar") : QStringLiteral("/turnos-personal/copiar-semana");
-    e.servicio.on("POST", kBase + ruta)
+    e.servicio.on("POST", kBasePersonalTurnos + ruta)
             .respond(estado, estado == 200 ? Json {{nomina ? "creados" : "copiados", cuenta}} : Json {{"message", "Se cayó."}});
     AppNavigator nav;
     QWidget *pestana = nomina ? static_cast<QWidget *>(new Nomina) : new GrillaTurnos(true);
@@ -380,7 +381,7 @@ void TestPersonalTurnos::copiarYGenerarAvisan()
     QCOMPARE(SnackBar::current(pestana)->text(), aviso);
     const QList<FakeRequest> pedidos = e.pedidos("POST", ruta);
     QCOMPARE(pedidos.size(), 1);
-    QCOMPARE(texto(pedidos.first().json()), nomina ? R"({"periodo":"2026-12"})" : R"({"desde":"2026-12-14"})");
+    QCOMPARE(textoPersonalTurnos(pedidos.first().json()), nomina ? R"({"periodo":"2026-12"})" : R"({"desde":"2026-12-14"})");
     if (relee)
         QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", lectura).size() == 2; }));
     else
@@ -423,7 +424,7 @@ void TestPersonalTurnos::guardarFranja()
     QFETCH(QString, nombre);
     QFETCH(QByteArray, metodo);
     QFETCH(QString, cuerpo);
-    Entorno e;
+    EntornoPersonalTurnos e;
     const GrillaTurnosModel g = GrillaTurnosModel::fromJson(grillaJson());
     QWidget ventana;
     ventana.show();
@@ -447,7 +448,7 @@ void TestPersonalTurnos::guardarFranja()
         return;
     }
     QCOMPARE(enviados.size(), 1);
-    QCOMPARE(texto(enviados.first().json()), cuerpo);
+    QCOMPARE(textoPersonalTurnos(enviados.first().json()), cuerpo);
     // The list is read again: the roster of the shown Monday alone.
     const FakeRequest lectura = e.pedidos("GET", "/turnos-personal").last();
     QCOMPARE(lectura.queryValue("desde"), "2026-12-14");
@@ -456,7 +457,7 @@ void TestPersonalTurnos::guardarFranja()
 
 void TestPersonalTurnos::horaIlegibleAvisa()
 {
-    Entorno e;
+    EntornoPersonalTurnos e;
     FranjaModel f {.id = "f1", .nombre = "Noche", .horaInicio = "2200", .horaFin = "06:00", .color = "#123456"};
     QWidget ventana;
     ventana.show();
@@ -472,8 +473,8 @@ void TestPersonalTurnos::horaIlegibleAvisa()
 
 void TestPersonalTurnos::borrarFranja()
 {
-    Entorno e;
-    e.servicio.on("DELETE", kBase + "/franjas/{id}").respond(500, Json {{"message", "Se cayó."}});
+    EntornoPersonalTurnos e;
+    e.servicio.on("DELETE", kBasePersonalTurnos + "/franjas/{id}").respond(500, Json {{"message", "Se cayó."}});
     const GrillaTurnosModel g = GrillaTurnosModel::fromJson(grillaJson());
     QWidget ventana;
     ventana.show();
@@ -511,7 +512,7 @@ void TestPersonalTurnos::borrarFranja()
 
 void TestPersonalTurnos::meses()
 {
-    Entorno e;
+    EntornoPersonalTurnos e;
     Periodo::update(e.contenedor, QDate(2025, 12, 10));
     Nomina nomina;
     nomina.show();
@@ -538,12 +539,12 @@ void TestPersonalTurnos::otroPeriodoQueFalla_data()
 void TestPersonalTurnos::otroPeriodoQueFalla()
 {
     QFETCH(bool, nomina);
-    Entorno e;
+    EntornoPersonalTurnos e;
     const QString ruta = nomina ? QStringLiteral("/nomina") : QStringLiteral("/turnos-personal");
     const QString clave = nomina ? QStringLiteral("periodo") : QStringLiteral("desde");
     const QString nuevo = nomina ? QStringLiteral("2027-01") : QStringLiteral("2026-12-21");
     auto delNuevo = [clave, nuevo](const FakeRequest &r) { return r.queryValue(clave) == nuevo; };
-    e.servicio.on("GET", kBase + ruta).onlyIf(delNuevo).respondBytes(200, "{", "application/json");
+    e.servicio.on("GET", kBasePersonalTurnos + ruta).onlyIf(delNuevo).respondBytes(200, "{", "application/json");
     std::unique_ptr<QWidget> pestana(nomina ? static_cast<QWidget *>(new Nomina) : new GrillaTurnos(true));
     VistaAsincrona *vista = nomina ? static_cast<Nomina *>(pestana.get())->vista()
                                    : static_cast<GrillaTurnos *>(pestana.get())->vista();
@@ -575,7 +576,7 @@ void TestPersonalTurnos::otroPeriodoQueFalla()
         return std::count_if(todos.begin(), todos.end(), delNuevo);
     };
     const auto antes = pedidosDelNuevo();
-    e.servicio.on("GET", kBase + ruta).onlyIf(delNuevo).respond(200, nomina ? nominaJson() : grillaJson());
+    e.servicio.on("GET", kBasePersonalTurnos + ruta).onlyIf(delNuevo).respond(200, nomina ? nominaJson() : grillaJson());
     QTest::mouseClick(vista->findChild<QPushButton *>("botonReintentar"), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&]() { return vista->estado() == VistaAsincrona::Estado::contenido; }));
     QCOMPARE(pedidosDelNuevo(), antes + 1);
@@ -583,7 +584,7 @@ void TestPersonalTurnos::otroPeriodoQueFalla()
 
 void TestPersonalTurnos::chipsYNota()
 {
-    Entorno e;
+    EntornoPersonalTurnos e;
     Nomina nomina;
     nomina.show();
     QVERIFY(testkit::waitUntil([&]() { return nomina.personas().size() == 3; }));
@@ -652,7 +653,7 @@ void TestPersonalTurnos::montoRechazado()
 {
     QFETCH(QString, monto);
     QFETCH(QString, enviado);
-    Entorno e;
+    EntornoPersonalTurnos e;
     AppNavigator nav;
     auto *nomina = new Nomina;
     nav.push(nomina);
@@ -679,13 +680,13 @@ void TestPersonalTurnos::montoRechazado()
     QVERIFY(testkit::waitUntil([&]() { return resultado->done; }));
     const QList<FakeRequest> puts = e.pedidos("PUT", "/nomina/pagos/g2");
     QCOMPARE(puts.size(), 1);
-    QCOMPARE(texto(puts.first().json()),
+    QCOMPARE(textoPersonalTurnos(puts.first().json()),
              R"({"personal_id":"p2","periodo":"2026-12","concepto":"bono","monto":)" + enviado + R"(,"detalle":null})");
 }
 
 void TestPersonalTurnos::marcarPagado()
 {
-    Entorno e;
+    EntornoPersonalTurnos e;
     AppNavigator nav;
     auto *nomina = new Nomina;
     nav.push(nomina);
@@ -707,7 +708,7 @@ void TestPersonalTurnos::marcarPagado()
     QVERIFY(testkit::waitUntil([&]() { return resultado->done; }));
     QList<FakeRequest> pagos = e.pedidos("POST", "/nomina/pagos/g2/pagar");
     QCOMPARE(pagos.size(), 1);
-    QCOMPARE(texto(pagos.first().json()), R"({"pagado":true,"fecha":"2026-12-17","medio":"efectivo"})");
+    QCOMPARE(textoPersonalTurnos(pagos.first().json()), R"({"pagado":true,"fecha":"2026-12-17","medio":"efectivo"})");
 
     // "Volver a pendiente" is offered on paid payments only and sends no date nor means.
     QVERIFY(testkit::waitUntil([&]() { return nomina->personas().size() == 3; }));
@@ -722,7 +723,7 @@ void TestPersonalTurnos::marcarPagado()
     QCOMPARE(Nomina::opciones(filaDePago("g2")), (QStringList {"Pagar", "Editar", "Borrar"}));
     nomina->elegir(filaDePago("g1"), "Volver a pendiente");
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("POST", "/nomina/pagos/g1/pagar").size() == 1; }));
-    QCOMPARE(texto(e.pedidos("POST", "/nomina/pagos/g1/pagar").first().json()), R"({"pagado":false})");
+    QCOMPARE(textoPersonalTurnos(e.pedidos("POST", "/nomina/pagos/g1/pagar").first().json()), R"({"pagado":false})");
 }
 
 // Pictures for a look by eye, with the stand-in's demo data, written only when QUELVARA_SHOTS names a
@@ -826,5 +827,5 @@ void TestPersonalTurnos::screenshots()
     QVERIFY(testkit::foto(&nav, QStringLiteral("personal-equipo-cajero")));
 }
 
-QTEST_MAIN(TestPersonalTurnos)
+QUELVARA_TEST_MAIN(TestPersonalTurnos)
 #include "tst_personal_turnos.moc"

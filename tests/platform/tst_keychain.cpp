@@ -3,6 +3,7 @@
 // Neither run may leave the secret in a file under HOME.
 
 #include "core/platform/platform_channel.h"
+#include "registro_pruebas.h"
 #include "services/native_services.h"
 #include "test_helpers.h"
 
@@ -108,5 +109,5 @@ void TestKeychain::failsWithoutAKeychain()
     QCOMPARE(fileHoldingSecret(), QString());
 }
 
-QTEST_GUILESS_MAIN(TestKeychain)
+QUELVARA_TEST_GUILESS_MAIN(TestKeychain)
 #include "tst_keychain.moc"

@@ -4,6 +4,7 @@
 #include "core/platform/platform_channel.h"
 #include "instancia_unica.h"
 #include "main_window.h"
+#include "registro_pruebas.h"
 #include "services/native_services.h"
 #include "services/pdf_printing.h"
 #include "services/qt_texts.h"
@@ -645,5 +646,5 @@ void TestNativeServices::secondStartAsksTheFirstToShow()
     QCOMPARE(tercera.tomar(), InstanciaUnica::Resultado::Primera);
 }
 
-QTEST_MAIN(TestNativeServices)
+QUELVARA_TEST_MAIN(TestNativeServices)
 #include "tst_native_services.moc"

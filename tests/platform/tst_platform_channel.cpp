@@ -1,5 +1,6 @@
 #include "core/platform/platform_channel.h"
 #include "fake_platform.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QSignalSpy>
@@ -121,5 +122,5 @@ void TestPlatformChannel::fakePlatformFailsOnceAndUninstalls()
                              testkit::run(channel.invoke(QStringLiteral("keychain.read"), read)));
 }
 
-QTEST_GUILESS_MAIN(TestPlatformChannel)
+QUELVARA_TEST_GUILESS_MAIN(TestPlatformChannel)
 #include "tst_platform_channel.moc"

@@ -10,6 +10,7 @@
 #include "fake_service.h"
 #include "fake_service_data.h"
 #include "providers/mercado_pago_providers.h"
+#include "registro_pruebas.h"
 #include "screens/point/point_charge_dialog.h"
 #include "screens/point/point_cobros_screen.h"
 #include "sesion_de_prueba.h"
@@ -881,5 +882,5 @@ void TestPoint::screenshots()
     }
 }
 
-QTEST_MAIN(TestPoint)
+QUELVARA_TEST_MAIN(TestPoint)
 #include "tst_point.moc"

@@ -8,6 +8,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "providers/arca_providers.h"
+#include "registro_pruebas.h"
 #include "services/factura_pdf.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
@@ -391,5 +392,5 @@ void TestFacturaPdf::sinDatosDelEmisorNoImprime()
     }
 }
 
-QTEST_MAIN(TestFacturaPdf)
+QUELVARA_TEST_MAIN(TestFacturaPdf)
 #include "tst_factura_pdf.moc"

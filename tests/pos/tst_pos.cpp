@@ -16,6 +16,7 @@
 #include "providers/arca_providers.h"
 #include "providers/cart_providers.h"
 #include "providers/ventas_providers.h"
+#include "registro_pruebas.h"
 #include "screens/point/point_charge_dialog.h"
 #include "screens/pos/pos_screen.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
@@ -37,7 +38,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kApi = QStringLiteral("/gestion/api");
+const QString kApiPos = QStringLiteral("/gestion/api");
 
 ClienteModel clienteCon(qint64 porcentaje)
 {
@@ -88,7 +89,7 @@ struct Entorno
     FakeClock::Installed instalado {reloj};
     FakeService servicio;
     QTemporaryDir dir;
-    std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(kApi));
+    std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(kApiPos));
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
     state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) { return cliente; }),
                                  state::override(appDatabaseProvider, [this](state::Ref &) { return db; })};
@@ -100,12 +101,12 @@ struct Entorno
     {
         plataforma.setKeychainValue(QStringLiteral("device_id"), QStringLiteral("dev-1"));
         testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba(permisos));
-        servicio.on("GET", kApi + QStringLiteral("/caja/actual")).respond(404, Json::object());
-        servicio.on("GET", kApi + QStringLiteral("/notificaciones")).respond(200, Json {{"total", 0}, {"data", Json::array()}});
-        servicio.on("GET", kApi + QStringLiteral("/tenant/mercadopago/status")).respond(200, Json {{"connected", vinculada}});
-        servicio.on("GET", kApi + QStringLiteral("/arca/estado"))
+        servicio.on("GET", kApiPos + QStringLiteral("/caja/actual")).respond(404, Json::object());
+        servicio.on("GET", kApiPos + QStringLiteral("/notificaciones")).respond(200, Json {{"total", 0}, {"data", Json::array()}});
+        servicio.on("GET", kApiPos + QStringLiteral("/tenant/mercadopago/status")).respond(200, Json {{"connected", vinculada}});
+        servicio.on("GET", kApiPos + QStringLiteral("/arca/estado"))
                 .respond(200, Json {{"activo", arcaActiva}, {"ambiente", "homologacion"}, {"razon_social", "Demo"}});
-        servicio.on("GET", kApi + QStringLiteral("/clientes")).respond(200, Json {{"data", Json::array()}, {"current_page", 1}, {"last_page", 1}, {"total", 0}});
+        servicio.on("GET", kApiPos + QStringLiteral("/clientes")).respond(200, Json {{"data", Json::array()}, {"current_page", 1}, {"last_page", 1}, {"total", 0}});
         ventana.resize(ancho, 800);
         auto *l = new QVBoxLayout(&ventana);
         l->setContentsMargins(0, 0, 0, 0);
@@ -120,8 +121,8 @@ struct Entorno
         ventana.layout()->addWidget(pos);
     }
     std::shared_ptr<CartNotifier> cart() { return contenedor.read(cartNotifierProvider); }
-    QList<FakeRequest> ventas() const { return servicio.requestsTo("POST", (kApi + QStringLiteral("/ventas")).toUtf8()); }
-    FakeRoute &rutaVentas() { return servicio.on("POST", kApi + QStringLiteral("/ventas")); }
+    QList<FakeRequest> ventas() const { return servicio.requestsTo("POST", (kApiPos + QStringLiteral("/ventas")).toUtf8()); }
+    FakeRoute &rutaVentas() { return servicio.on("POST", kApiPos + QStringLiteral("/ventas")); }
     template<typename D>
     D *dialogo() const
     {
@@ -141,7 +142,7 @@ struct Entorno
     // The terminal charge approved: one terminal, the intent "pi-1", its state FINISHED at the first poll.
     void pointAprueba()
     {
-        const QString mp = kApi + QStringLiteral("/tenant/mercadopago");
+        const QString mp = kApiPos + QStringLiteral("/tenant/mercadopago");
         servicio.on("GET", mp + QStringLiteral("/devices")).respond(200, Json {{"devices", {{{"id", "T1"}, {"operating_mode", "PDV"}}}}});
         servicio.on("POST", mp + QStringLiteral("/payment-intent")).respond(201, Json {{"payment_intent_id", "pi-1"}});
         servicio.on("GET", mp + QStringLiteral("/payment-intent/pi-1")).respond(200, Json {{"status", "FINISHED"}});
@@ -528,7 +529,7 @@ void TestPos::imprimirDesdeElResultado()
     QCOMPARE(e.plataforma.previews().first().name, QStringLiteral("Factura B 0003-00000042.pdf"));
     QVERIFY(e.pos->dialogoResultado()); // the print leaves the dialog open
 
-    e.servicio.on("GET", kApi + QStringLiteral("/arca/estado")).respond(500, Json::object());
+    e.servicio.on("GET", kApiPos + QStringLiteral("/arca/estado")).respond(500, Json::object());
     e.contenedor.invalidate(arcaEstadoProvider);
     QVERIFY(testkit::waitUntil([&] { return e.quieto() && !e.pos->interruptorFactura()->isVisibleTo(e.pos); }));
     QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("facturaA4")), Qt::LeftButton);
@@ -577,5 +578,5 @@ void TestPos::cartListRedibujaUnaFila()
     QCOMPARE(quitada, 1);
 }
 
-QTEST_MAIN(TestPos)
+QUELVARA_TEST_MAIN(TestPos)
 #include "tst_pos.moc"

@@ -4,14 +4,13 @@
 #include "core/network/api_client.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "models/presupuesto_model.h"
+#include "registro_pruebas.h"
 #include "services/presupuestos_repository.h"
 #include "test_helpers.h"
 
 #include <QTest>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -240,5 +239,5 @@ void TestPresupuestos::pedidos()
     QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(e.repo.ver(QStringLiteral("p2"))));
 }
 
-QTEST_MAIN(TestPresupuestos)
+QUELVARA_TEST_MAIN(TestPresupuestos)
 #include "tst_presupuestos.moc"

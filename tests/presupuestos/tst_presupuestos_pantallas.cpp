@@ -16,8 +16,10 @@
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "models/articulo_model.h"
 #include "providers/presupuestos_providers.h"
+#include "registro_pruebas.h"
 #include "screens/presupuestos/presupuesto_detail_screen.h"
 #include "screens/presupuestos/presupuesto_form_screen.h"
 #include "screens/presupuestos/presupuesto_pdf.h"
@@ -42,9 +44,6 @@
 #include <QTimeZone>
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -89,9 +88,9 @@ Json ventaJson()
 
 const QStringList kVende {QStringLiteral("ingresar_ventas"), QStringLiteral("ingresar_devoluciones")};
 
-struct Entorno
+struct EntornoPresupuestosPantallas
 {
-    explicit Entorno(QStringList permisos = kVende)
+    explicit EntornoPresupuestosPantallas(QStringList permisos = kVende)
     {
         testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba(permisos));
         plataforma.setKeychainValue(QStringLiteral("device_id"), QStringLiteral("dev-1"));
@@ -398,7 +397,7 @@ void TestPresupuestosPantallas::colores()
 
 void TestPresupuestosPantallas::figurasYPedidoNuevo()
 {
-    Entorno e;
+    EntornoPresupuestosPantallas e;
     Json creado = presupuestoJson({{"id", "p7"}, {"numero", 7}});
     e.servicio.on("POST", kPresupuestos).respond(201, creado);
     e.nav.push(new QWidget);
@@ -441,7 +440,7 @@ void TestPresupuestosPantallas::figurasYPedidoNuevo()
 
 void TestPresupuestosPantallas::edicionEnviaPreciosYPorcentajeExacto()
 {
-    Entorno e;
+    EntornoPresupuestosPantallas e;
     // A third off: the field shows 33.3, the request keeps the exact third.
     const PresupuestoModel p = modelo({{"subtotal", 300000}, {"descuento", 100000}, {"total", 200000},
                                         {"items", Json::array({item("a1", "Yerba", 2, 150000)})}});
@@ -472,7 +471,7 @@ void TestPresupuestosPantallas::edicionEnviaPreciosYPorcentajeExacto()
 
 void TestPresupuestosPantallas::edicionAvisaArticulosPerdidos()
 {
-    Entorno e;
+    EntornoPresupuestosPantallas e;
     Json sinArticulo = item("a2", "Té", 1, 30000);
     sinArticulo["articulo_id"] = nullptr;
     sinArticulo["articulo"] = nullptr;
@@ -487,7 +486,7 @@ void TestPresupuestosPantallas::edicionAvisaArticulosPerdidos()
 
 void TestPresupuestosPantallas::articuloElegidoReabreSuLinea()
 {
-    Entorno e;
+    EntornoPresupuestosPantallas e;
     auto *form = new PresupuestoFormScreen();
     e.nav.push(form);
     const ArticuloModel yerba = articulo("a1", "Yerba", 150000);
@@ -522,7 +521,7 @@ void TestPresupuestosPantallas::articuloElegidoReabreSuLinea()
 
 void TestPresupuestosPantallas::clienteConDescuento()
 {
-    Entorno e;
+    EntornoPresupuestosPantallas e;
     auto *form = new PresupuestoFormScreen();
     e.nav.push(form);
     ClienteModel c(QStringLiteral("c5"), QStringLiteral("Marta"));
@@ -578,7 +577,7 @@ void TestPresupuestosPantallas::dialogoDeLinea()
 
 void TestPresupuestosPantallas::guardadoFallidoConservaTodo()
 {
-    Entorno e;
+    EntornoPresupuestosPantallas e;
     e.servicio.on("POST", kPresupuestos).respond(422, Json {{"message", "El cliente está inactivo."}});
     auto *form = new PresupuestoFormScreen();
     e.nav.push(form);
@@ -667,7 +666,7 @@ void TestPresupuestosPantallas::botonesPorEstadoYPermiso()
     QFETCH(Json, extra);
     QFETCH(QStringList, permisos);
     QFETCH(QString, visibles);
-    Entorno e(permisos);
+    EntornoPresupuestosPantallas e(permisos);
     e.servicio.on("GET", kPresupuestos + "/p1").respond(200, presupuestoJson(extra));
     auto *d = new PresupuestoDetailScreen(QStringLiteral("p1"));
     e.nav.push(d);
@@ -689,7 +688,7 @@ void TestPresupuestosPantallas::botonesPorEstadoYPermiso()
 
 void TestPresupuestosPantallas::conversionCuentaCorrienteSinCliente()
 {
-    Entorno e;
+    EntornoPresupuestosPantallas e;
     e.servicio.on("GET", kPresupuestos + "/p1").respond(200, presupuestoJson({{"cliente", nullptr}, {"cliente_id", nullptr}}));
     e.servicio.on("POST", kPresupuestos + "/p1/convertir-venta").respond(201, ventaJson());
     auto *d = new PresupuestoDetailScreen(QStringLiteral("p1"));
@@ -713,7 +712,7 @@ void TestPresupuestosPantallas::conversionCuentaCorrienteSinCliente()
 
 void TestPresupuestosPantallas::conversionReemplazaLaPagina()
 {
-    Entorno e;
+    EntornoPresupuestosPantallas e;
     e.servicio.on("POST", kPresupuestos + "/p1/convertir-venta").respond(201, ventaJson());
     auto *lista = new QWidget;
     e.nav.push(lista);
@@ -732,7 +731,7 @@ void TestPresupuestosPantallas::conversionReemplazaLaPagina()
 
 void TestPresupuestosPantallas::duplicadoReemplazaLaPagina()
 {
-    Entorno e;
+    EntornoPresupuestosPantallas e;
     e.servicio.on("POST", kPresupuestos + "/p1/duplicar").respond(201, presupuestoJson({{"id", "p2"}, {"numero", 43}}));
     e.servicio.on("GET", kPresupuestos + "/p2").respond(200, presupuestoJson({{"id", "p2"}, {"numero", 43}}));
     auto *d = new PresupuestoDetailScreen(QStringLiteral("p1"));
@@ -759,7 +758,7 @@ void TestPresupuestosPantallas::duplicadoReemplazaLaPagina()
 
 void TestPresupuestosPantallas::whatsappSoloHttpsEImpresion()
 {
-    Entorno e;
+    EntornoPresupuestosPantallas e;
     auto *d = new PresupuestoDetailScreen(QStringLiteral("p1"));
     e.nav.push(d);
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
@@ -800,7 +799,7 @@ void TestPresupuestosPantallas::listaYAlta()
     QVERIFY(t.subtitulo.endsWith(QStringLiteral(" · Almacén Sur")));
     QCOMPARE(t.textoFinal, QStringLiteral("$ 3.000"));
 
-    Entorno soloMira({QStringLiteral("consultar_ventas")});
+    EntornoPresupuestosPantallas soloMira({QStringLiteral("consultar_ventas")});
     soloMira.servicio.on("GET", kPresupuestos)
             .respond(200, Json {{"data", Json::array()}, {"current_page", 1}, {"last_page", 1}, {"total", 0}});
     auto *l = new PresupuestosListScreen;
@@ -808,7 +807,7 @@ void TestPresupuestosPantallas::listaYAlta()
     QVERIFY(testkit::waitUntil([&] { return cargada(l->vista()); }));
     QVERIFY(!l->botonNuevo()->isVisibleTo(l));
 
-    Entorno e;
+    EntornoPresupuestosPantallas e;
     e.servicio.on("GET", kPresupuestos)
             .respond(200, Json {{"data", Json::array({presupuestoJson()})}, {"current_page", 1}, {"last_page", 1}, {"total", 1}});
     e.servicio.on("POST", kPresupuestos).respond(201, presupuestoJson());
@@ -1064,5 +1063,5 @@ void TestPresupuestosPantallas::screenshots()
     }
 }
 
-QTEST_MAIN(TestPresupuestosPantallas)
+QUELVARA_TEST_MAIN(TestPresupuestosPantallas)
 #include "tst_presupuestos_pantallas.moc"

@@ -16,7 +16,9 @@
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "providers/proveedores_providers.h"
+#include "registro_pruebas.h"
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
 #include "screens/compras/compra_detail_screen.h"
 #include "screens/compras/compra_form_screen.h"
@@ -42,7 +44,6 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(Tone)
 
 namespace {
@@ -616,5 +617,5 @@ void TestComprasPantallas::anulacion()
     QCOMPARE(detalle->etiqueta("motivoCompra")->text(), QStringLiteral("Motivo de anulación: Duplicada"));
 }
 
-QTEST_MAIN(TestComprasPantallas)
+QUELVARA_TEST_MAIN(TestComprasPantallas)
 #include "tst_compras_pantallas.moc"

@@ -5,6 +5,7 @@
 #include "core/network/api_client.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "registro_pruebas.h"
 #include "services/proveedores_repository.h"
 #include "test_helpers.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-Json compraJson()
+Json compraJsonProveedores()
 {
     return Json {{"id", "c1"},
                  {"total", 47050},
@@ -30,7 +31,7 @@ Json compraJson()
                   {{{"articulo", {{"descripcion", "Gasas"}}}, {"cantidad", 3}, {"precio_unitario", 12350}, {"subtotal", 37050}}}}};
 }
 
-Json pagina(Json data)
+Json paginaProveedores(Json data)
 {
     return Json {{"data", std::move(data)}, {"current_page", 1}, {"last_page", 3}, {"total", 40}};
 }
@@ -44,9 +45,9 @@ CompraItemDraft draft(const char *id, qint64 cantidad, qint64 precio)
     return d;
 }
 
-struct Entorno
+struct EntornoProveedores
 {
-    Entorno() { plataforma.setKeychainValue(QStringLiteral("device_id"), QStringLiteral("dev-1")); }
+    EntornoProveedores() { plataforma.setKeychainValue(QStringLiteral("device_id"), QStringLiteral("dev-1")); }
     FakeService servicio;
     testkit::FakePlatform plataforma;
     std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
@@ -123,7 +124,7 @@ void TestProveedores::lectorCompra()
 {
     QFETCH(Json, cambio);
     QFETCH(bool, falla);
-    Json j = compraJson();
+    Json j = compraJsonProveedores();
     for (auto it = cambio.begin(); it != cambio.end(); ++it)
         j[it.key()] = it.value();
     if (falla) {
@@ -160,11 +161,11 @@ void TestProveedores::lectorCompra()
 
 void TestProveedores::cuentaCorriente()
 {
-    Entorno e;
+    EntornoProveedores e;
     e.servicio.on("GET", "/gestion/api/proveedores/{id}/cuenta-corriente")
             .respond(200, Json {{"saldo", 150000},
                                 {"movimientos",
-                                 pagina({{{"id", "m1"}, {"tipo", "pago"}, {"monto", -50000},
+                                 paginaProveedores({{{"id", "m1"}, {"tipo", "pago"}, {"monto", -50000},
                                           {"created_at", "2026-12-01T12:00:00Z"}, {"usuario", nullptr}, {"nota", nullptr}}})}});
     const ProveedorCuentaCorrienteModel c = testkit::run(e.proveedores.cuentaCorriente(QStringLiteral("p/1")));
     QCOMPARE(e.servicio.lastRequest().path, QByteArray("/gestion/api/proveedores/p%2F1/cuenta-corriente"));
@@ -229,8 +230,8 @@ void TestProveedores::cuerpoCompra()
     QFETCH(QString, factura);
     QFETCH(bool, actualiza);
     QFETCH(QByteArray, cuerpo);
-    Entorno e;
-    e.servicio.on("POST", "/gestion/api/compras").respond(201, compraJson());
+    EntornoProveedores e;
+    e.servicio.on("POST", "/gestion/api/compras").respond(201, compraJsonProveedores());
     const auto c = testkit::run(e.compras.crear(QStringLiteral("p1"), QStringLiteral("efectivo"), actualiza, factura,
                                                 {draft("a1", 3, 12350), draft("a2", 2, 5000)}));
     QVERIFY(c.has_value());
@@ -240,9 +241,9 @@ void TestProveedores::cuerpoCompra()
 
 void TestProveedores::busquedas()
 {
-    Entorno e;
-    e.servicio.on("GET", "/gestion/api/proveedores").respond(200, pagina({{{"id", "p1"}, {"nombre", "A"}}}));
-    e.servicio.on("GET", "/gestion/api/compras").respond(200, pagina({compraJson()}));
+    EntornoProveedores e;
+    e.servicio.on("GET", "/gestion/api/proveedores").respond(200, paginaProveedores({{{"id", "p1"}, {"nombre", "A"}}}));
+    e.servicio.on("GET", "/gestion/api/compras").respond(200, paginaProveedores({compraJsonProveedores()}));
     testkit::run(e.proveedores.listar(std::nullopt));
     QVERIFY(!e.servicio.lastRequest().hasQueryItem(QStringLiteral("search")));
     testkit::run(e.proveedores.listar(QString()));
@@ -261,7 +262,7 @@ void TestProveedores::busquedas()
 // "saldo".
 void TestProveedores::pago()
 {
-    Entorno e;
+    EntornoProveedores e;
     e.servicio.on("POST", "/gestion/api/proveedores/{id}/pagos").respond(200, Json {{"saldo", 5000}});
     QCOMPARE(testkit::run(e.proveedores.registrarPago(QStringLiteral("p1"), QStringLiteral("efectivo"), 1250, std::nullopt)),
              std::optional<qint64>(5000));
@@ -282,8 +283,8 @@ void TestProveedores::pago()
 // done (none); a refusal is still thrown.
 void TestProveedores::escriturasAceptadasConRespuestaIlegible()
 {
-    Entorno e;
-    Json sinArticulo = compraJson();
+    EntornoProveedores e;
+    Json sinArticulo = compraJsonProveedores();
     sinArticulo["items"][0].erase("articulo");
     e.servicio.on("POST", "/gestion/api/compras").respond(201, sinArticulo);
     e.servicio.on("POST", "/gestion/api/compras/{id}/anular").respondBytes(200, "ok", "text/plain");
@@ -308,5 +309,5 @@ void TestProveedores::subtotalQueNoCabe()
     QCOMPARE(draft("a", 2, std::numeric_limits<qint64>::max() / 2 + 1).subtotal(), std::nullopt);
 }
 
-QTEST_MAIN(TestProveedores)
+QUELVARA_TEST_MAIN(TestProveedores)
 #include "tst_proveedores.moc"

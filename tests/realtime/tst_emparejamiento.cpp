@@ -13,6 +13,7 @@
 #include "providers/cart_providers.h"
 #include "providers/database_providers.h"
 #include "providers/sesiones_pos_providers.h"
+#include "registro_pruebas.h"
 #include "screens/articulos/widgets/remote_scan_dialog.h"
 #include "screens/ventas/widgets/pairing_dialog.h"
 #include "test_helpers.h"
@@ -461,5 +462,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEmparejamiento)
+QUELVARA_TEST_MAIN(TestEmparejamiento)
 #include "tst_emparejamiento.moc"

@@ -6,6 +6,7 @@
 
 #include "fake_pusher.h"
 #include "fake_service.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kBase = QStringLiteral("/gestion/api");
+const QString kBaseFakePusherInterop = QStringLiteral("/gestion/api");
 const QString kCanal = QStringLiteral("private-sesion-pos.s-1");
 
 } // namespace
@@ -35,7 +36,7 @@ private Q_SLOTS:
 
         FakeService service;
         FakePusher pusher;
-        FakePusher::installAuthRoute(service, kBase, QStringLiteral("tok"));
+        FakePusher::installAuthRoute(service, kBaseFakePusherInterop, QStringLiteral("tok"));
         QStringList lineas;
         QProcess proceso;
         proceso.setWorkingDirectory(dir.path());
@@ -44,7 +45,7 @@ private Q_SLOTS:
                 lineas.append(QString::fromUtf8(proceso.readLine()).trimmed());
         });
         proceso.start(node, {dir.filePath(QStringLiteral("check.js")), QString::number(pusher.port()),
-                             service.url(kBase + QStringLiteral("/broadcasting/auth")), FakePusher::kAppKey,
+                             service.url(kBaseFakePusherInterop + QStringLiteral("/broadcasting/auth")), FakePusher::kAppKey,
                              QStringLiteral("tok"), kCanal});
         QVERIFY(proceso.waitForStarted());
         const auto hay = [&](const QString &linea) {
@@ -69,7 +70,7 @@ private Q_SLOTS:
         pusher.trigger(kCanal, QStringLiteral("codigo.escaneado"), Json {{"codigo", "dos"}});
         QVERIFY(hay(QStringLiteral("evento dos")));
 
-        const auto auth = service.requestsTo("POST", (kBase + QStringLiteral("/broadcasting/auth")).toUtf8());
+        const auto auth = service.requestsTo("POST", (kBaseFakePusherInterop + QStringLiteral("/broadcasting/auth")).toUtf8());
         QCOMPARE(auth.size(), 2);
         QCOMPARE(QUrlQuery(QString::fromUtf8(auth[1].body)).queryItemValue(QStringLiteral("socket_id")), segundo);
 
@@ -79,5 +80,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFakePusherInterop)
+QUELVARA_TEST_GUILESS_MAIN(TestFakePusherInterop)
 #include "tst_fake_pusher_interop.moc"

@@ -8,6 +8,7 @@
 #include "fake_clock.h"
 #include "fake_pusher.h"
 #include "fake_service.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QCryptographicHash>
@@ -22,25 +23,25 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kBase = QStringLiteral("/gestion/api");
+const QString kBaseReverbClient = QStringLiteral("/gestion/api");
 const QString kSesion = QStringLiteral("ses-42");
-const QString kCanal = QStringLiteral("private-sesion-pos.ses-42");
+const QString kCanalReverbClient = QStringLiteral("private-sesion-pos.ses-42");
 const QString kToken = QStringLiteral("tok-usuario");
 
-struct Entorno
+struct EntornoReverbClient
 {
     FakeClock clock;
     FakeClock::Installed installed {clock};
     FakeService service;
     FakePusher pusher;
-    ReverbClient client {RealtimeEndpoint {pusher.socketUrl(), std::make_shared<ApiClient>(service.url(kBase))}};
+    ReverbClient client {RealtimeEndpoint {pusher.socketUrl(), std::make_shared<ApiClient>(service.url(kBaseReverbClient))}};
     QStringList codigos;
     bool fueraDelHilo = false;
     bool conectado = false;
 
-    explicit Entorno(const QString &tokenAceptado = kToken)
+    explicit EntornoReverbClient(const QString &tokenAceptado = kToken)
     {
-        FakePusher::installAuthRoute(service, kBase, tokenAceptado);
+        FakePusher::installAuthRoute(service, kBaseReverbClient, tokenAceptado);
     }
 
     void conectar()
@@ -62,12 +63,12 @@ struct Entorno
 
     QList<FakeRequest> autorizaciones() const
     {
-        return service.requestsTo("POST", (kBase + QStringLiteral("/broadcasting/auth")).toUtf8());
+        return service.requestsTo("POST", (kBaseReverbClient + QStringLiteral("/broadcasting/auth")).toUtf8());
     }
 
     int pings() const { return int(pusher.received().filter(QStringLiteral("pusher:ping")).size()); }
 
-    ~Entorno() { testkit::run(client.desconectar()); }
+    ~EntornoReverbClient() { testkit::run(client.desconectar()); }
 };
 
 QString formValue(const FakeRequest &r, const QString &key)
@@ -164,18 +165,18 @@ private Q_SLOTS:
 
     void autorizaYSuscribe()
     {
-        Entorno e;
+        EntornoReverbClient e;
         e.conectar();
         QVERIFY(testkit::waitUntil([&]() { return e.conectado; }));
         QVERIFY(e.suscripto());
-        QCOMPARE(e.pusher.subscriptions(), QStringList {kCanal});
+        QCOMPARE(e.pusher.subscriptions(), QStringList {kCanalReverbClient});
         const auto auth = e.autorizaciones();
         QCOMPARE(auth.size(), 1);
         QCOMPARE(auth[0].bearerToken(), std::optional<QString>(kToken));
         QVERIFY(auth[0].header("Content-Type").startsWith("application/x-www-form-urlencoded"));
         QCOMPARE(auth[0].header("Accept"), QByteArray("application/json"));
         QCOMPARE(formValue(auth[0], QStringLiteral("socket_id")), e.pusher.socketIds().value(0));
-        QCOMPARE(formValue(auth[0], QStringLiteral("channel_name")), kCanal);
+        QCOMPARE(formValue(auth[0], QStringLiteral("channel_name")), kCanalReverbClient);
         const QUrlQuery query(e.pusher.requestUrls().value(0));
         QCOMPARE(query.queryItemValue(QStringLiteral("protocol")), QStringLiteral("7"));
     }
@@ -191,25 +192,25 @@ private Q_SLOTS:
                     Json {{"event", nombre.toStdString()}, {"channel", canal.toStdString()}, {"data", data.toStdString()}}
                             .dump());
         };
-        const QString ok = evento(kCanal, "codigo.escaneado", R"({"codigo":"7790001"})");
+        const QString ok = evento(kCanalReverbClient, "codigo.escaneado", R"({"codigo":"7790001"})");
         QTest::newRow("un código") << QStringList {ok} << QStringList {"7790001", "fin"};
         QTest::newRow("el mismo dos veces") << QStringList {ok, ok} << QStringList {"7790001", "7790001", "fin"};
         QTest::newRow("data como objeto")
                 << QStringList {R"({"event":"codigo.escaneado","channel":"private-sesion-pos.ses-42","data":{"codigo":"A/1"}})"}
                 << QStringList {"A/1", "fin"};
-        QTest::newRow("otro evento") << QStringList {evento(kCanal, "otro.evento", R"({"codigo":"1"})")}
+        QTest::newRow("otro evento") << QStringList {evento(kCanalReverbClient, "otro.evento", R"({"codigo":"1"})")}
                                      << QStringList {"fin"};
         QTest::newRow("otro canal")
                 << QStringList {evento("private-sesion-pos.otra", "codigo.escaneado", R"({"codigo":"1"})")}
                 << QStringList {"fin"};
-        QTest::newRow("codigo vacío") << QStringList {evento(kCanal, "codigo.escaneado", R"({"codigo":""})")}
+        QTest::newRow("codigo vacío") << QStringList {evento(kCanalReverbClient, "codigo.escaneado", R"({"codigo":""})")}
                                       << QStringList {"fin"};
-        QTest::newRow("codigo numérico") << QStringList {evento(kCanal, "codigo.escaneado", R"({"codigo":779})")}
+        QTest::newRow("codigo numérico") << QStringList {evento(kCanalReverbClient, "codigo.escaneado", R"({"codigo":779})")}
                                          << QStringList {"fin"};
-        QTest::newRow("sin codigo") << QStringList {evento(kCanal, "codigo.escaneado", R"({"cod":"1"})")}
+        QTest::newRow("sin codigo") << QStringList {evento(kCanalReverbClient, "codigo.escaneado", R"({"cod":"1"})")}
                                     << QStringList {"fin"};
-        QTest::newRow("data no objeto") << QStringList {evento(kCanal, "codigo.escaneado", R"(["1"])"),
-                                                        evento(kCanal, "codigo.escaneado", "no es json")}
+        QTest::newRow("data no objeto") << QStringList {evento(kCanalReverbClient, "codigo.escaneado", R"(["1"])"),
+                                                        evento(kCanalReverbClient, "codigo.escaneado", "no es json")}
                                         << QStringList {"fin"};
         // Nested far deeper than any event: refused as unreadable, the connection goes on.
         const std::string profundo = std::string(12000, '[') + "0" + std::string(12000, ']');
@@ -218,7 +219,7 @@ private Q_SLOTS:
                                                        + profundo + "}}")}
                 << QStringList {"fin"};
         QTest::newRow("data profunda en texto")
-                << QStringList {evento(kCanal, "codigo.escaneado", QString::fromStdString(R"({"x":)" + profundo + "}"))}
+                << QStringList {evento(kCanalReverbClient, "codigo.escaneado", QString::fromStdString(R"({"x":)" + profundo + "}"))}
                 << QStringList {"fin"};
         QTest::newRow("saludo profundo")
                 << QStringList {QString::fromStdString(R"({"event":"pusher:connection_established","data":{"x":)" + profundo + "}}")}
@@ -231,12 +232,12 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, frames);
         QFETCH(QStringList, esperados);
-        Entorno e;
+        EntornoReverbClient e;
         e.conectar();
         QVERIFY(e.suscripto());
         for (const QString &f : frames)
             e.pusher.sendRaw(f);
-        e.pusher.trigger(kCanal, QStringLiteral("codigo.escaneado"), Json {{"codigo", "fin"}});
+        e.pusher.trigger(kCanalReverbClient, QStringLiteral("codigo.escaneado"), Json {{"codigo", "fin"}});
         QVERIFY(testkit::waitUntil([&]() { return e.codigos.contains(QStringLiteral("fin")); }));
         QCOMPARE(e.codigos, esperados);
         QVERIFY(!e.fueraDelHilo);
@@ -245,7 +246,7 @@ private Q_SLOTS:
 
     void pingYServidorMudo()
     {
-        Entorno e;
+        EntornoReverbClient e;
         e.pusher.setActivityTimeout(30); // shorter than the client's 120 s: the server's wins
         e.conectar();
         QVERIFY(e.suscripto());
@@ -253,7 +254,7 @@ private Q_SLOTS:
         int marcas = 0;
         const auto tras = [&]() {
             const QString marca = QStringLiteral("marca-%1").arg(++marcas);
-            e.pusher.trigger(kCanal, QStringLiteral("codigo.escaneado"), Json {{"codigo", marca.toStdString()}});
+            e.pusher.trigger(kCanalReverbClient, QStringLiteral("codigo.escaneado"), Json {{"codigo", marca.toStdString()}});
             return testkit::waitUntil([&]() { return e.codigos.contains(marca); });
         };
         QVERIFY(tras());
@@ -281,7 +282,7 @@ private Q_SLOTS:
 
     void actividadDelServidorMasLarga()
     {
-        Entorno e;
+        EntornoReverbClient e;
         e.pusher.setActivityTimeout(500);
         e.conectar();
         QVERIFY(e.suscripto());
@@ -293,7 +294,7 @@ private Q_SLOTS:
 
     void caidaYReconexion()
     {
-        Entorno e;
+        EntornoReverbClient e;
         e.conectar();
         QVERIFY(e.suscripto());
         e.pusher.dropConnections();
@@ -307,13 +308,13 @@ private Q_SLOTS:
         QCOMPARE(auth.size(), 2);
         QCOMPARE(formValue(auth[1], QStringLiteral("socket_id")), e.pusher.socketIds().value(1));
         QVERIFY(e.pusher.socketIds().value(0) != e.pusher.socketIds().value(1));
-        e.pusher.trigger(kCanal, QStringLiteral("codigo.escaneado"), Json {{"codigo", "123"}});
+        e.pusher.trigger(kCanalReverbClient, QStringLiteral("codigo.escaneado"), Json {{"codigo", "123"}});
         QVERIFY(testkit::waitUntil([&]() { return e.codigos == QStringList {"123"}; }));
     }
 
     void autorizacionRechazada()
     {
-        Entorno e(QStringLiteral("otro-token"));
+        EntornoReverbClient e(QStringLiteral("otro-token"));
         e.conectar();
         QVERIFY(testkit::waitUntil([&]() { return e.autorizaciones().size() == 1; }));
         QVERIFY(testkit::waitUntil([&]() { return e.conectado; }));
@@ -328,7 +329,7 @@ private Q_SLOTS:
 
     void desconectarEnseguida()
     {
-        Entorno e;
+        EntornoReverbClient e;
         e.conectar();
         testkit::run(e.client.desconectar());
         QVERIFY(testkit::waitUntil([&]() { return e.conectado; }));
@@ -357,7 +358,7 @@ private Q_SLOTS:
         FakeService service;
         constexpr qint64 kTamanio = 300 * 1024 * 1024;
         MarcoEnorme servidor(kTamanio);
-        ReverbClient client {RealtimeEndpoint {servidor.url(), std::make_shared<ApiClient>(service.url(kBase))}};
+        ReverbClient client {RealtimeEndpoint {servidor.url(), std::make_shared<ApiClient>(service.url(kBaseReverbClient))}};
         int codigos = 0;
         testkit::resetPeakMemory();
         const qint64 antes = testkit::residentMemory();
@@ -377,10 +378,10 @@ private Q_SLOTS:
     void servidorInalcanzable()
     {
         // Nothing listens: the first attempt ends (the owner is not kept waiting) and retries go on.
-        Entorno e;
+        EntornoReverbClient e;
         const QUrl url = e.pusher.socketUrl();
         e.pusher.listen(0);
-        ReverbClient client {RealtimeEndpoint {url, std::make_shared<ApiClient>(e.service.url(kBase))}};
+        ReverbClient client {RealtimeEndpoint {url, std::make_shared<ApiClient>(e.service.url(kBaseReverbClient))}};
         bool listo = false;
         launch(nullptr, [&]() -> QCoro::Task<> {
             co_await client.conectarASesion([](const QString &) {}, kSesion, kToken);
@@ -392,5 +393,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReverbClient)
+QUELVARA_TEST_GUILESS_MAIN(TestReverbClient)
 #include "tst_reverb_client.moc"

@@ -17,6 +17,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "providers/remitos_providers.h"
+#include "registro_pruebas.h"
 #include "screens/compras/widgets/dialogo_anulacion.h"
 #include "screens/remitos/remito_detail_screen.h"
 #include "screens/remitos/remito_form_screen.h"
@@ -556,5 +557,5 @@ void TestRemitos::paginasRecorridasDeprisa()
     }
 }
 
-QTEST_MAIN(TestRemitos)
+QUELVARA_TEST_MAIN(TestRemitos)
 #include "tst_remitos.moc"

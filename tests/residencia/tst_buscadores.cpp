@@ -6,6 +6,7 @@
 #include "fake_service.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/quelvara_providers.h"
+#include "registro_pruebas.h"
 #include "screens/residentes/widgets/buscadores.h"
 #include "test_helpers.h"
 
@@ -303,5 +304,5 @@ void TestBuscadores::eleccionMedicamento()
     QVERIFY(!r->valor->presentacion && !r->valor->principioActivo && !r->valor->laboratorio);
 }
 
-QTEST_MAIN(TestBuscadores)
+QUELVARA_TEST_MAIN(TestBuscadores)
 #include "tst_buscadores.moc"

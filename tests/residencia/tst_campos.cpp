@@ -1,6 +1,7 @@
 #include "core/widgets/campos.h"
 #include "core/theme/app_theme.h"
 #include "fake_clock.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QCalendarWidget>
@@ -240,7 +241,7 @@ void TestCampos::dato()
     QVERIFY(testkit::waitUntil([&]() { return suelto->isVisible(); }));
 }
 
-QTEST_MAIN(TestCampos)
+QUELVARA_TEST_MAIN(TestCampos)
 void TestCampos::campoTextoLineaDeError_data()
 {
     QTest::addColumn<int>("lineas");

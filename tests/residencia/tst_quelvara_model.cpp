@@ -2,6 +2,7 @@
 #include "core/json/json_reader.h"
 #include "fake_clock.h"
 #include "models/quelvara_model.h"
+#include "registro_pruebas.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -1035,5 +1036,5 @@ void TestQuelvaraModel::fixturesDelServicioDePrueba()
     QCOMPARE(abiertas, segunFichas);
 }
 
-QTEST_GUILESS_MAIN(TestQuelvaraModel)
+QUELVARA_TEST_GUILESS_MAIN(TestQuelvaraModel)
 #include "tst_quelvara_model.moc"

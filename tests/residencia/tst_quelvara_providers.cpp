@@ -6,6 +6,7 @@
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "providers/quelvara_providers.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QTest>
@@ -318,5 +319,5 @@ void TestQuelvaraProviders::otraSesionConservaLosFiltros()
     QCOMPARE(c->read(diaMedicacionProvider), dia);
 }
 
-QTEST_GUILESS_MAIN(TestQuelvaraProviders)
+QUELVARA_TEST_GUILESS_MAIN(TestQuelvaraProviders)
 #include "tst_quelvara_providers.moc"

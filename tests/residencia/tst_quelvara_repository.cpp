@@ -5,6 +5,7 @@
 #include "core/json/json_reader.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
+#include "registro_pruebas.h"
 #include "services/quelvara_repository.h"
 #include "test_helpers.h"
 
@@ -61,7 +62,7 @@ TomaModel toma(const QString &prescripcion)
     return t;
 }
 
-CuerpoResidente residenteCompleto()
+CuerpoResidente residenteCompletoQuelvaraRepository()
 {
     CuerpoResidente c;
     c.nombre = QStringLiteral("  Ana Pérez ");
@@ -114,7 +115,7 @@ QList<Caso> casos()
               nulo,
               1});
     c.append({"crearResidente con clínica y contacto",
-              [](const QuelvaraRepository &r) { return uno(r.crearResidente(residenteCompleto())); },
+              [](const QuelvaraRepository &r) { return uno(r.crearResidente(residenteCompletoQuelvaraRepository())); },
               "POST",
               "/residentes",
               {},
@@ -794,5 +795,5 @@ void TestQuelvaraRepository::fallosLleganAlLlamador()
     QCOMPARE(service_->requests().size(), 1); // no retry
 }
 
-QTEST_GUILESS_MAIN(TestQuelvaraRepository)
+QUELVARA_TEST_GUILESS_MAIN(TestQuelvaraRepository)
 #include "tst_quelvara_repository.moc"

@@ -12,6 +12,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "providers/quelvara_providers.h"
+#include "registro_pruebas.h"
 #include "screens/residentes/evoluciones.h"
 #include "screens/residentes/incidencias_residente.h"
 #include "screens/residentes/widgets/anotaciones.h"
@@ -569,5 +570,5 @@ void TestAnotaciones::listaDeIncidencias()
              (Json {{"familia_avisada", true}}));
 }
 
-QTEST_MAIN(TestAnotaciones)
+QUELVARA_TEST_MAIN(TestAnotaciones)
 #include "tst_anotaciones.moc"

@@ -11,6 +11,7 @@
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "providers/quelvara_providers.h"
+#include "registro_pruebas.h"
 #include "screens/residentes/medicacion_residente.h"
 #include "screens/residentes/prescripcion_form_screen.h"
 #include "screens/residentes/signos_vitales.h"
@@ -35,22 +36,22 @@ D *dialogo(QWidget &ventana)
     return d;
 }
 
-const QString kApi = QStringLiteral("/gestion/api/quelvara");
+const QString kApiClinica = QStringLiteral("/gestion/api/quelvara");
 
-struct Entorno
+struct EntornoClinica
 {
-    Entorno() { testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({"ver_historia_clinica"})); }
+    EntornoClinica() { testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({"ver_historia_clinica"})); }
     FakeService servicio;
     state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) {
         return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
     })};
     int pedidos(const char *metodo, const QString &ruta) const
     {
-        return int(servicio.requestsTo(metodo, (kApi + ruta).toUtf8()).size());
+        return int(servicio.requestsTo(metodo, (kApiClinica + ruta).toUtf8()).size());
     }
     Json cuerpo(const char *metodo, const QString &ruta) const
     {
-        return servicio.requestsTo(metodo, (kApi + ruta).toUtf8()).last().json();
+        return servicio.requestsTo(metodo, (kApiClinica + ruta).toUtf8()).last().json();
     }
 };
 
@@ -222,11 +223,11 @@ void TestClinica::pestanaMedicacion()
     QFETCH(bool, enResidencia);
     QFETCH(bool, sinMedicacion);
     QFETCH(bool, suspendidas);
-    Entorno e;
+    EntornoClinica e;
     Json lista = Json::array();
     for (int i = 0; i < vigentes.size(); ++i)
         lista.push_back(prescripcion(QByteArray::number(i).constData(), vigentes.at(i)));
-    e.servicio.on("GET", kApi + "/residentes/r1/prescripciones").respond(200, Json {{"data", lista}});
+    e.servicio.on("GET", kApiClinica + "/residentes/r1/prescripciones").respond(200, Json {{"data", lista}});
     MedicacionResidente tab("r1", enResidencia);
     tab.resize(900, 700);
     tab.show();
@@ -261,10 +262,10 @@ void TestClinica::accionesDeTarjeta()
     QFETCH(QString, ruta);
     QFETCH(int, estado);
     QFETCH(QString, aviso);
-    Entorno e;
-    e.servicio.on("GET", kApi + "/residentes/r1/prescripciones")
+    EntornoClinica e;
+    e.servicio.on("GET", kApiClinica + "/residentes/r1/prescripciones")
             .respond(200, Json {{"data", Json::array({prescripcion("p1", true, Json {{"stock_unidades", 4}})})}});
-    e.servicio.on("POST", kApi + ruta).respond(estado, estado == 204 ? Json() : Json {{"message", "Servicio caído"}});
+    e.servicio.on("POST", kApiClinica + ruta).respond(estado, estado == 204 ? Json() : Json {{"message", "Servicio caído"}});
     AppNavigator nav;
     auto *tab = new MedicacionResidente("r1", true);
     nav.push(tab);
@@ -319,7 +320,7 @@ void TestClinica::cuerpoDeIndicacion()
     QFETCH(QByteArray, esperado);
     FakeClock reloj(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
     FakeClock::Installed instalado(reloj);
-    Entorno e;
+    EntornoClinica e;
     const std::optional<PrescripcionModel> p = guardada.isEmpty()
             ? std::nullopt
             : std::optional(PrescripcionModel::fromJson(Json::parse(guardada.toStdString())));
@@ -348,7 +349,7 @@ void TestClinica::cuerpoDeIndicacion()
 
 void TestClinica::horarioGuardadoEnSuLugar()
 {
-    Entorno e;
+    EntornoClinica e;
     const PrescripcionModel p = PrescripcionModel::fromJson(prescripcion("p1", true, Json {{"horarios", Json::array({"07:30", "20:00"})}}));
     PrescripcionFormScreen form("r1", p);
     QCOMPARE(form.chips(), (QStringList {"06:00", "07:30", "08:00", "10:00", "12:00", "14:00", "16:00", "18:00",
@@ -384,8 +385,8 @@ void TestClinica::indicacionRechazada()
     QFETCH(QByteArray, respuesta);
     QFETCH(QString, horarios);
     QFETCH(QString, general);
-    Entorno e;
-    e.servicio.on("POST", kApi + "/residentes/r1/prescripciones").respond(422, Json::parse(respuesta.toStdString()));
+    EntornoClinica e;
+    e.servicio.on("POST", kApiClinica + "/residentes/r1/prescripciones").respond(422, Json::parse(respuesta.toStdString()));
     AppNavigator nav;
     auto *form = new PrescripcionFormScreen("r1", std::nullopt);
     nav.push(form);
@@ -406,10 +407,10 @@ void TestClinica::indicacionRechazada()
 
 void TestClinica::indicacionGuardadaRelee()
 {
-    Entorno e;
-    e.servicio.on("GET", kApi + "/residentes/r1/prescripciones")
+    EntornoClinica e;
+    e.servicio.on("GET", kApiClinica + "/residentes/r1/prescripciones")
             .respond(200, Json {{"data", Json::array({prescripcion("p1", true)})}});
-    e.servicio.on("PUT", kApi + "/prescripciones/p1").respond(204, Json());
+    e.servicio.on("PUT", kApiClinica + "/prescripciones/p1").respond(204, Json());
     AppNavigator nav;
     auto *tab = new MedicacionResidente("r1", true);
     nav.push(tab);
@@ -476,20 +477,20 @@ void TestClinica::rangosDeSignos()
 
 void TestClinica::pestanaSignos()
 {
-    Entorno e;
-    const QString ruta = kApi + "/residentes/r1/signos";
+    EntornoClinica e;
+    const QString ruta = kApiClinica + "/residentes/r1/signos";
     e.servicio.on("GET", ruta).respond(200, Json {{"data", 5}}); // a reply of the wrong shape: not retried
     SignosVitales fallida("r1");
     fallida.show();
     QVERIFY(testkit::waitUntil([&]() { return fallida.estado() == "error"; }));
     QVERIFY(fallida.findChild<QPushButton *>("cargarControl")->isEnabled());
 
-    e.servicio.on("GET", kApi + "/residentes/r2/signos").respond(200, Json {{"data", Json::array()}});
+    e.servicio.on("GET", kApiClinica + "/residentes/r2/signos").respond(200, Json {{"data", Json::array()}});
     SignosVitales vacia("r2");
     vacia.show();
     QVERIFY(testkit::waitUntil([&]() { return vacia.estado() == "vacio"; }));
 
-    e.servicio.on("GET", kApi + "/residentes/r3/signos").respond(
+    e.servicio.on("GET", kApiClinica + "/residentes/r3/signos").respond(
             200, Json {{"data", Json::array({Json {{"id", "s2"}, {"tomado_at", "2026-12-16T10:15:00"}, {"nota", "Sin medidas"}},
                                              Json {{"id", "s1"}, {"tomado_at", "2026-12-15T08:05:00"}, {"pulso", 120},
                                                    {"temperatura", 36}}})}});
@@ -525,10 +526,10 @@ void TestClinica::controlGuardado()
 {
     QFETCH(QStringList, tipeado);
     QFETCH(QByteArray, cuerpo);
-    Entorno e;
+    EntornoClinica e;
     const QString ruta = "/residentes/r1/signos";
-    e.servicio.on("GET", kApi + ruta).respond(200, Json {{"data", Json::array()}});
-    e.servicio.on("POST", kApi + ruta)
+    e.servicio.on("GET", kApiClinica + ruta).respond(200, Json {{"data", Json::array()}});
+    e.servicio.on("POST", kApiClinica + ruta)
             .respond(422, Json {{"message", "Revisá"}, {"errors", {{"pulso", {"Pulso fuera de rango."}}, {"nota", {"Larga."}}}}});
     QWidget ventana;
     ventana.resize(900, 700);
@@ -549,7 +550,7 @@ void TestClinica::controlGuardado()
     QCOMPARE(QByteArray::fromStdString(e.cuerpo("POST", ruta).dump()), cuerpo);
     QCOMPARE(QByteArray::fromStdString(d->cuerpoActual().toJson().dump()), cuerpo);
 
-    e.servicio.on("POST", kApi + ruta).respond(204, Json());
+    e.servicio.on("POST", kApiClinica + ruta).respond(204, Json());
     d->guardar()->click();
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", ruta) == 2; }));
     QCOMPARE(e.pedidos("POST", ruta), 2);
@@ -612,5 +613,5 @@ void TestClinica::screenshots()
     form->reject();
 }
 
-QTEST_MAIN(TestClinica)
+QUELVARA_TEST_MAIN(TestClinica)
 #include "tst_clinica.moc"

@@ -15,6 +15,7 @@
 #include "screens/residentes/widgets/form_incidencia.h"
 #include "fake_service.h"
 #include "providers/quelvara_providers.h"
+#include "registro_pruebas.h"
 #include "screens/residentes/estudios_residente.h"
 #include "screens/residentes/widgets/dialogos_clinicos.h"
 #include "screens/residentes/widgets/visor_estudio.h"
@@ -36,7 +37,7 @@
 
 namespace {
 
-const QByteArray kR1 = "/gestion/api/quelvara/residentes/r1";
+const QByteArray kR1Estudios = "/gestion/api/quelvara/residentes/r1";
 
 Json adjunto(const char *id, const char *nombre, const char *mime, std::optional<const char *> descripcion = {})
 {
@@ -52,15 +53,15 @@ QByteArray pdfDemo()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct Entorno
+struct EntornoEstudios
 {
-    Entorno()
+    EntornoEstudios()
     {
         testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({"ver_historia_clinica"}));
-        servicio.on("GET", QString::fromUtf8(kR1 + "/adjuntos"))
+        servicio.on("GET", QString::fromUtf8(kR1Estudios + "/adjuntos"))
                 .respond(200, Json {{"data", Json::array({adjunto("a1", "lab.pdf", "application/pdf", "Laboratorio"),
                                                           adjunto("a2", "rx.jpg", "image/jpeg")})}});
-        servicio.on("POST", QString::fromUtf8(kR1 + "/adjuntos")).respond(FakeResponse::empty(201));
+        servicio.on("POST", QString::fromUtf8(kR1Estudios + "/adjuntos")).respond(FakeResponse::empty(201));
     }
     bool quieto()
     {
@@ -124,7 +125,7 @@ void TestEstudios::initTestCase()
 
 void TestEstudios::lineas()
 {
-    Entorno e;
+    EntornoEstudios e;
     EstudiosResidente tab("r1");
     tab.show();
     QVERIFY(testkit::waitUntil([&]() { return tab.tarjetas().size() == 2; }));
@@ -165,11 +166,11 @@ void TestEstudios::subidaEnOrden()
     QFETCH(QString, titulo);
     QFETCH(QStringList, enviados);
     QFETCH(QString, aviso);
-    Entorno e;
+    EntornoEstudios e;
     EstudiosResidente tab("r1");
     tab.show();
     QVERIFY(e.quieto());
-    const int lecturas = e.pedidos("GET", kR1 + "/adjuntos").size();
+    const int lecturas = e.pedidos("GET", kR1Estudios + "/adjuntos").size();
     e.plataforma.queueOpenAnswer(archivos);
     tab.subirBoton()->click();
     QCOMPARE(responder(&tab, descripcion), titulo);
@@ -180,7 +181,7 @@ void TestEstudios::subidaEnOrden()
     QVERIFY(!tab.subiendo());
     QVERIFY(tab.subirBoton()->isEnabled());
     QStringList hechos;
-    for (const FakeRequest &r : e.pedidos("POST", kR1 + "/adjuntos")) {
+    for (const FakeRequest &r : e.pedidos("POST", kR1Estudios + "/adjuntos")) {
         QString archivo, desc;
         for (const MultipartPart &p : r.multipart()) {
             if (p.name == "archivo")
@@ -192,13 +193,13 @@ void TestEstudios::subidaEnOrden()
     }
     QCOMPARE(hechos, enviados);
     QCOMPARE(SnackBar::current(&tab) ? SnackBar::current(&tab)->text() : QString(), aviso);
-    QCOMPARE(e.pedidos("GET", kR1 + "/adjuntos").size(), lecturas + (enviados.isEmpty() ? 0 : 1));
+    QCOMPARE(e.pedidos("GET", kR1Estudios + "/adjuntos").size(), lecturas + (enviados.isEmpty() ? 0 : 1));
 }
 
 void TestEstudios::subidaRechazada()
 {
-    Entorno e;
-    e.servicio.on("POST", QString::fromUtf8(kR1 + "/adjuntos"))
+    EntornoEstudios e;
+    e.servicio.on("POST", QString::fromUtf8(kR1Estudios + "/adjuntos"))
             .respond(422, Json {{"message", "Datos inválidos"}, {"errors", {{"archivo", {"El archivo supera 10 MB."}}}}});
     EstudiosResidente tab("r1");
     tab.show();
@@ -208,7 +209,7 @@ void TestEstudios::subidaRechazada()
     responder(&tab, "");
     QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(&tab) != nullptr; }));
     QCOMPARE(SnackBar::current(&tab)->text(), "El archivo supera 10 MB.");
-    QCOMPARE(e.pedidos("POST", kR1 + "/adjuntos").size(), 1); // the rest is not sent
+    QCOMPARE(e.pedidos("POST", kR1Estudios + "/adjuntos").size(), 1); // the rest is not sent
     QVERIFY(!tab.subiendo());
 }
 
@@ -226,7 +227,7 @@ void TestEstudios::paginaSegunTipo()
 {
     QFETCH(QString, mime);
     QFETCH(bool, pdf);
-    Entorno e;
+    EntornoEstudios e;
     e.servicio.on("GET", "/gestion/api/quelvara/adjuntos/a9").respondBytes(200, pdf ? pdfDemo() : QByteArray("no image"), mime.toUtf8());
     AppNavigator nav;
     auto *tab = new EstudiosResidente("r1");
@@ -250,7 +251,7 @@ void TestEstudios::paginaSegunTipo()
 
 void TestEstudios::descargaFallida()
 {
-    Entorno e;
+    EntornoEstudios e;
     e.servicio.on("GET", "/gestion/api/quelvara/adjuntos/a9").respond(500, Json {{"message", "No"}});
     AppNavigator nav;
     auto *tab = new EstudiosResidente("r1");
@@ -278,12 +279,12 @@ void TestEstudios::borrar()
     QFETCH(bool, confirma);
     QFETCH(int, estado);
     QFETCH(QString, aviso);
-    Entorno e;
+    EntornoEstudios e;
     e.servicio.on("DELETE", "/gestion/api/quelvara/adjuntos/a2").respond(FakeResponse::empty(estado));
     EstudiosResidente tab("r1");
     tab.show();
     QVERIFY(testkit::waitUntil([&]() { return tab.tarjetas().size() == 2; }));
-    const int lecturas = e.pedidos("GET", kR1 + "/adjuntos").size();
+    const int lecturas = e.pedidos("GET", kR1Estudios + "/adjuntos").size();
     Q_EMIT tab.listaTarjetas()->accion(1);
     DialogoConfirmar *d = nullptr;
     QVERIFY(testkit::waitUntil([&]() { return (d = tab.findChild<DialogoConfirmar *>()) != nullptr; }));
@@ -296,7 +297,7 @@ void TestEstudios::borrar()
     QCoreApplication::processEvents();
     QVERIFY(e.quieto());
     QCOMPARE(e.pedidos("DELETE", "/gestion/api/quelvara/adjuntos/a2").size(), confirma ? 1 : 0);
-    QCOMPARE(e.pedidos("GET", kR1 + "/adjuntos").size(), lecturas + (confirma && aviso.isEmpty() ? 1 : 0));
+    QCOMPARE(e.pedidos("GET", kR1Estudios + "/adjuntos").size(), lecturas + (confirma && aviso.isEmpty() ? 1 : 0));
     QCOMPARE(SnackBar::current(&tab) ? SnackBar::current(&tab)->text() : QString(), aviso);
 }
 
@@ -341,7 +342,7 @@ void TestEstudios::nombreSeguro()
 
 void TestEstudios::imprimirYCompartir()
 {
-    Entorno e;
+    EntornoEstudios e;
     AppNavigator nav;
     const QByteArray pdf = pdfDemo();
     auto *pagina = new VisorEstudio(AdjuntoResModel {.id = "a1", .nombreOriginal = "../informe", .mime = "application/pdf"}, pdf);
@@ -439,5 +440,5 @@ void TestEstudios::screenshots()
     guardar(&nav, QStringLiteral("clinica-estudio-imagen"));
 }
 
-QTEST_MAIN(TestEstudios)
+QUELVARA_TEST_MAIN(TestEstudios)
 #include "tst_estudios.moc"

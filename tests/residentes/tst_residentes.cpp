@@ -17,6 +17,7 @@
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "providers/quelvara_providers.h"
+#include "registro_pruebas.h"
 #include "screens/residentes/residente_form_screen.h"
 #include "screens/residentes/residente_screen.h"
 #include "screens/residentes/residentes_screen.h"
@@ -65,9 +66,9 @@ Json residenteJson(const char *id, const char *nombre)
                  {"contactos", Json::array()}};
 }
 
-struct Entorno
+struct EntornoResidentes
 {
-    explicit Entorno(QStringList permisos = {}, QStringList roles = {})
+    explicit EntornoResidentes(QStringList permisos = {}, QStringList roles = {})
     {
         testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba(permisos, roles));
         servicio.on("GET", kResidentes).respond(200, Json {{"data", Json::array({residenteJson("r1", "Ana Paz")})}});
@@ -242,7 +243,7 @@ void TestResidentes::busquedaConPausa()
 {
     FakeClock reloj;
     FakeClock::Installed instalado(reloj);
-    Entorno e;
+    EntornoResidentes e;
     ResidentesScreen pantalla;
     pantalla.resize(1000, 700);
     pantalla.show();
@@ -266,7 +267,7 @@ void TestResidentes::busquedaConPausa()
 
 void TestResidentes::activosYEgresados()
 {
-    Entorno e;
+    EntornoResidentes e;
     e.servicio.on("GET", kResidentes)
             .onlyIf([](const FakeRequest &r) { return r.queryValue("estado") == "egresados"; })
             .respond(200, Json {{"data", Json::array()}});
@@ -291,7 +292,7 @@ void TestResidentes::activosYEgresados()
 // "Egresados"; "Reintentar" reads the dismissed ones again.
 void TestResidentes::egresadosQueFallan()
 {
-    Entorno e;
+    EntornoResidentes e;
     auto egresados = [](const FakeRequest &r) { return r.queryValue("estado") == "egresados"; };
     e.servicio.on("GET", kResidentes).onlyIf(egresados).respondBytes(200, "{", "application/json");
     ResidentesScreen pantalla;
@@ -332,7 +333,7 @@ void TestResidentes::nuevoSegunPermiso()
     QFETCH(QStringList, permisos);
     QFETCH(QStringList, roles);
     QFETCH(bool, visible);
-    Entorno e(permisos, roles);
+    EntornoResidentes e(permisos, roles);
     ResidentesScreen pantalla;
     pantalla.resize(1000, 700);
     pantalla.show();
@@ -341,7 +342,7 @@ void TestResidentes::nuevoSegunPermiso()
 
 void TestResidentes::fichaFallaYReintenta()
 {
-    Entorno e;
+    EntornoResidentes e;
     e.servicio.on("GET", kResidentes + "/r1").respond(200, Json {{"id", 5}}); // a reply of the wrong shape
     ResidenteScreen pantalla("r1");
     pantalla.resize(1000, 700);
@@ -371,7 +372,7 @@ void TestResidentes::pestanasSegunPermiso()
     QFETCH(QStringList, permisos);
     QFETCH(int, pestanas);
     QFETCH(bool, acciones);
-    Entorno e(permisos);
+    EntornoResidentes e(permisos);
     ResidenteScreen pantalla("r1");
     pantalla.resize(1000, 700);
     pantalla.show();
@@ -400,7 +401,7 @@ void TestResidentes::fichaSePliegaAngosta()
 {
     QFETCH(int, ancho);
     QFETCH(bool, plegada);
-    Entorno e({"modificar_clientes"});
+    EntornoResidentes e({"modificar_clientes"});
     Json r = residenteJson("r1", "Ana Paz");
     r["observaciones"] = "Le gusta escuchar tango por la tarde. Usa audífono del lado izquierdo y prefiere "
                          "que le hablen despacio; se desorienta a la noche y pide la luz del pasillo prendida.";
@@ -450,7 +451,7 @@ void TestResidentes::encabezadoCompacto()
     QFETCH(int, ancho);
     QFETCH(int, alto);
     QFETCH(bool, compacto);
-    Entorno e({"modificar_clientes", "ver_historia_clinica"});
+    EntornoResidentes e({"modificar_clientes", "ver_historia_clinica"});
     AppNavigator nav;
     auto *pantalla = new ResidenteScreen("r1");
     nav.push(pantalla);
@@ -559,7 +560,7 @@ void TestResidentes::textosNombradosLegibles()
         col->addWidget(l);
         medir(&tarjeta, l, QPalette::WindowText);
     } else {
-        Entorno e({"ver_historia_clinica"});
+        EntornoResidentes e({"ver_historia_clinica"});
         CuidadosResidente cuidados(QStringLiteral("r1"));
         QToolButton *tile = cuidados.tile(QStringLiteral("comida"));
         QVERIFY(tile);
@@ -581,7 +582,7 @@ void TestResidentes::formularioSinTabHastaSuPrimerCampo_data()
 void TestResidentes::formularioSinTabHastaSuPrimerCampo()
 {
     QFETCH(QString, formulario);
-    Entorno e({"modificar_clientes", "ver_historia_clinica"}, {UserModel::kAdminRole});
+    EntornoResidentes e({"modificar_clientes", "ver_historia_clinica"}, {UserModel::kAdminRole});
     AppNavigator nav;
     nav.resize(1440, 900);
     nav.push(new QWidget);
@@ -622,7 +623,7 @@ void TestResidentes::formularioSinTabHastaSuPrimerCampo()
 
 void TestResidentes::egresoFallidoAvisa()
 {
-    Entorno e({"modificar_clientes"});
+    EntornoResidentes e({"modificar_clientes"});
     e.servicio.on("POST", kResidentes + "/r1/reingreso")
             .respond(500, Json {{"message", "Servicio caído"}});
     AppNavigator nav;
@@ -649,7 +650,7 @@ void TestResidentes::vistaClinica()
 {
     // The user may see clinical records; the service says whether this resident's is shown.
     QFETCH(bool, veClinica);
-    Entorno e({"ver_historia_clinica"});
+    EntornoResidentes e({"ver_historia_clinica"});
     Json j = residenteJson("r1", "Ana Paz");
     j["ve_clinica"] = veClinica;
     j["medico_cabecera"] = "Dra. Ruiz";
@@ -676,7 +677,7 @@ void TestResidentes::cambioDeCama()
 {
     QFETCH(int, estado);
     QFETCH(QString, aviso);
-    Entorno e({"modificar_clientes"});
+    EntornoResidentes e({"modificar_clientes"});
     Json habitaciones {{"data", Json::array({Json {{"id", "h1"}, {"nombre", "Hab 1"},
                                                    {"camas", Json::array({Json {{"id", "c1"}, {"nombre", "A"}, {"residente_id", "r9"}},
                                                                           Json {{"id", "c2"}, {"nombre", "B"}}})}}})},
@@ -712,7 +713,7 @@ void TestResidentes::egresoRelee()
 {
     FakeClock reloj(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
     FakeClock::Installed instalado(reloj);
-    Entorno e({"modificar_clientes"});
+    EntornoResidentes e({"modificar_clientes"});
     e.servicio.on("POST", kResidentes + "/r1/egreso").respond(204, Json());
     AppNavigator nav;
     auto *pantalla = new ResidenteScreen("r1");
@@ -742,7 +743,7 @@ void TestResidentes::diagnosticoLibre()
 {
     FakeClock reloj;
     FakeClock::Installed instalado(reloj);
-    Entorno e({"ver_historia_clinica"});
+    EntornoResidentes e({"ver_historia_clinica"});
     e.servicio.on("GET", "/gestion/api/quelvara/cie10").respond(200, Json {{"data", Json::array()}});
     e.servicio.on("POST", kResidentes + "/r1/diagnosticos").respond(204, Json());
     AppNavigator nav;
@@ -815,7 +816,7 @@ void TestResidentes::contactosConSusAcciones()
 
 void TestResidentes::listaReleidaAlVolver()
 {
-    Entorno e;
+    EntornoResidentes e;
     AppNavigator nav;
     auto *lista = new ResidentesScreen;
     nav.push(lista);
@@ -900,7 +901,7 @@ void TestResidentes::cuerpoDelFormulario()
     QFETCH(QByteArray, esperado);
     FakeClock reloj(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
     FakeClock::Installed instalado(reloj);
-    Entorno e(permisos);
+    EntornoResidentes e(permisos);
     e.servicio.on("GET", "/gestion/api/quelvara/habitaciones").hang();
     Json j = residenteJson("r1", "Ana");
     j["sexo"] = "X";
@@ -922,7 +923,7 @@ void TestResidentes::cuerpoDelFormulario()
 
 void TestResidentes::nombreVacioNoEnvia()
 {
-    Entorno e;
+    EntornoResidentes e;
     ResidenteFormScreen form(std::nullopt);
     form.show();
     e.servicio.clearLog();
@@ -950,7 +951,7 @@ void TestResidentes::rechazoMuestraMensajes()
     QFETCH(QByteArray, respuesta);
     QFETCH(QString, nombre);
     QFETCH(QString, general);
-    Entorno e;
+    EntornoResidentes e;
     e.servicio.on("POST", kResidentes).respond(422, Json::parse(respuesta.toStdString()));
     AppNavigator nav;
     auto *form = new ResidenteFormScreen(std::nullopt);
@@ -971,7 +972,7 @@ void TestResidentes::ingresoBorrado()
 {
     FakeClock reloj(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
     FakeClock::Installed instalado(reloj);
-    Entorno e;
+    EntornoResidentes e;
     e.servicio.on("GET", "/gestion/api/quelvara/habitaciones").hang();
     ResidenteFormScreen form(std::nullopt);
     form.show();
@@ -982,5 +983,5 @@ void TestResidentes::ingresoBorrado()
     QVERIFY(form.cuerpoActual().toJson()["fecha_ingreso"].is_null());
 }
 
-QTEST_MAIN(TestResidentes)
+QUELVARA_TEST_MAIN(TestResidentes)
 #include "tst_residentes.moc"

@@ -12,6 +12,7 @@
 #include "core/widgets/responsive.h"
 #include "core/widgets/snack_bar.h"
 #include "main.h"
+#include "registro_pruebas.h"
 #include "screens/actualizacion/actualizacion_gate.h"
 #include "screens/app/main_app.h"
 #include "screens/auth/splash_screen.h"
@@ -531,5 +532,5 @@ void TestStartup::focusableControlsShowAFocusRing()
     QVERIFY(control->grab().toImage() != without);
 }
 
-QTEST_MAIN(TestStartup)
+QUELVARA_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -2,6 +2,7 @@
 #include "core/network/http_reply.h"
 #include "core/state/state.h"
 #include "fake_clock.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QTest>
@@ -838,5 +839,5 @@ void TestState::controllerReadsAndSetsEntries()
     QVERIFY_THROWS_EXCEPTION(state::Disposed, carrito->cantidad());
 }
 
-QTEST_GUILESS_MAIN(TestState)
+QUELVARA_TEST_GUILESS_MAIN(TestState)
 #include "tst_state.moc"

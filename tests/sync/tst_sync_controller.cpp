@@ -11,6 +11,7 @@
 #include "fake_service.h"
 #include "fake_sync_remote.h"
 #include "providers/sync_providers.h"
+#include "registro_pruebas.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
@@ -374,5 +375,5 @@ void TestSyncController::screenshots()
     }
 }
 
-QTEST_MAIN(TestSyncController)
+QUELVARA_TEST_MAIN(TestSyncController)
 #include "tst_sync_controller.moc"

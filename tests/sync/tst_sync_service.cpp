@@ -13,6 +13,7 @@
 #include "fake_service.h"
 #include "fake_service_data.h"
 #include "fake_sync_remote.h"
+#include "registro_pruebas.h"
 #include "services/articulos_repository.h"
 #include "services/caja_repository.h"
 #include "services/clientes_repository.h"
@@ -44,9 +45,9 @@ QDateTime momento()
 }
 
 // A local store with its queue, a fake remote and the sync between them.
-struct Banco
+struct BancoSyncService
 {
-    explicit Banco(const QString &carpeta = QString())
+    explicit BancoSyncService(const QString &carpeta = QString())
         : carpeta_(carpeta.isEmpty() ? dir.path() : carpeta),
           db(std::make_shared<AppDatabase>(carpeta_)),
           client(std::make_shared<ApiClient>(service.url(QStringLiteral("/gestion/api")))),
@@ -218,7 +219,7 @@ QCoro::Task<bool> conResultado(QCoro::Task<> tarea)
 }
 
 // The "id" of a request's JSON body, or empty.
-std::string idDe(const FakeRequest &r)
+std::string idDeSyncService(const FakeRequest &r)
 {
     const Json body = r.json();
     return body.is_object() ? body.value("id", std::string()) : std::string();
@@ -285,7 +286,7 @@ void TestSyncService::cleanup()
 
 void TestSyncService::replaysInQueueOrderAndStopsWithoutReply()
 {
-    Banco b;
+    BancoSyncService b;
     b.venta(QStringLiteral("v1"));
     b.cliente(QStringLiteral("c1"));
     b.venta(QStringLiteral("v2"));
@@ -330,11 +331,11 @@ void TestSyncService::errorRepliesOfTheReplay()
 {
     QFETCH(int, status);
     QFETCH(bool, rechazo);
-    Banco b;
+    BancoSyncService b;
     b.venta(QStringLiteral("v1"));
     b.venta(QStringLiteral("v2"));
     b.remote.refuse = [status](const FakeRequest &r) -> std::optional<FakeResponse> {
-        if (idDe(r) == "v1")
+        if (idDeSyncService(r) == "v1")
             return conEstado(status);
         return std::nullopt;
     };
@@ -363,7 +364,7 @@ void TestSyncService::errorRepliesOfTheReplay()
 
 void TestSyncService::unreadableRowsAreSetAside()
 {
-    Banco b;
+    BancoSyncService b;
     b.filaCruda(QStringLiteral("borrar_todo"), QStringLiteral("x1"), QStringLiteral("{}"));
     b.filaCruda(QStringLiteral("crear_venta"), QStringLiteral("x2"), QStringLiteral("[1, 2]"));
     b.filaCruda(QStringLiteral("crear_venta"), QStringLiteral("x3"), QStringLiteral("{no es json"));
@@ -386,7 +387,7 @@ void TestSyncService::unreadableRowsAreSetAside()
 
 void TestSyncService::pendingMarkWaitsForTheLastOperation()
 {
-    Banco b;
+    BancoSyncService b;
     b.abrir(QStringLiteral("k1"));
     b.cerrar(QStringLiteral("k1"));
     b.remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> {
@@ -409,7 +410,7 @@ void TestSyncService::pendingMarkWaitsForTheLastOperation()
 
 void TestSyncService::refusedOpeningClosesTheLocalRegister()
 {
-    Banco b;
+    BancoSyncService b;
     b.abrir(QStringLiteral("k1"));
     b.remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> {
         if (r.path.endsWith("/caja/abrir"))
@@ -444,11 +445,11 @@ void TestSyncService::anySuccessAcceptsTheOperation()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, contentType);
-    Banco b;
+    BancoSyncService b;
     b.venta(QStringLiteral("v1"));
     b.venta(QStringLiteral("v2"));
     b.remote.refuse = [&](const FakeRequest &r) -> std::optional<FakeResponse> {
-        if (idDe(r) == "v1")
+        if (idDeSyncService(r) == "v1")
             return FakeResponse::bytes(status, body, contentType);
         return std::nullopt;
     };
@@ -475,7 +476,7 @@ void TestSyncService::refusedClosingOfAClosedRegisterIsDone()
     QFETCH(bool, abiertaEnElServicio);
     QFETCH(int, estadoDeLaConsulta);
     QFETCH(QString, estado);
-    Banco b;
+    BancoSyncService b;
     b.abrir(QStringLiteral("k1"));
     b.run(); // the service opened k1
     b.cerrar(QStringLiteral("k1"));
@@ -500,7 +501,7 @@ void TestSyncService::refusedClosingOfAClosedRegisterIsDone()
 
 void TestSyncService::pushSendsTheArticleQueue()
 {
-    Banco b;
+    BancoSyncService b;
     b.run(); // nothing queued: no push
     QVERIFY(b.remote.pushes.isEmpty());
     auto preparar = b.db->transaction([](Tx &tx) {
@@ -538,7 +539,7 @@ void TestSyncService::pushSendsTheArticleQueue()
 
 void TestSyncService::pullWritesSixTablesAndMovesTheCursor()
 {
-    Banco b;
+    BancoSyncService b;
     b.cliente(QStringLiteral("c-local"));
     b.venta(QStringLiteral("v-local"));
     b.remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> {
@@ -586,7 +587,7 @@ void TestSyncService::pullWritesSixTablesAndMovesTheCursor()
 
 void TestSyncService::pulledSaleReplacesItsLocalLines()
 {
-    Banco b;
+    BancoSyncService b;
     // A sale stored here with its two lines, since sent.
     b.venta(QStringLiteral("v-local"));
     auto lineas = b.db->transaction([](Tx &tx) {
@@ -617,7 +618,7 @@ void TestSyncService::pulledSaleReplacesItsLocalLines()
 
 void TestSyncService::badElementStopsAtItsTable()
 {
-    Banco b;
+    BancoSyncService b;
     b.run(); // cursor at 12:00
     Json reply = pullDeEjemplo();
     reply["changes"]["cajas"][0].erase("estado");
@@ -666,7 +667,7 @@ void TestSyncService::malformedPullReplies()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, error);
-    Banco b;
+    BancoSyncService b;
     b.venta(QStringLiteral("v1"));
     b.remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> {
         return r.method == "POST" ? std::optional<FakeResponse>(conEstado(503)) : std::nullopt;
@@ -683,7 +684,7 @@ void TestSyncService::malformedPullReplies()
 
 void TestSyncService::storeStaysWithItsBusiness()
 {
-    Banco b;
+    BancoSyncService b;
     b.venta(QStringLiteral("v1"));
     b.remote.refuse = [](const FakeRequest &) -> std::optional<FakeResponse> { return conEstado(503); };
     QVERIFY(!b.runFails(kNegocio).isEmpty()); // the store is now this business's; v1 still waits
@@ -721,7 +722,7 @@ namespace {
 // The offline writers and readers of one business, on a bench's store and service.
 struct Negocio
 {
-    Negocio(Banco &b, const QString &nombre)
+    Negocio(BancoSyncService &b, const QString &nombre)
         : ventas(std::make_shared<VentasApiService>(b.client), b.db, nombre),
           clientes(std::make_shared<ClientesApiService>(b.client), b.db, nombre),
           caja(std::make_shared<CajaApiService>(b.client), b.db, nombre),
@@ -752,7 +753,7 @@ struct Negocio
 
 void TestSyncService::offlineWorkStaysWithItsBusiness()
 {
-    Banco b;
+    BancoSyncService b;
     Negocio aromos(b, kNegocio);
     Negocio otro(b, QStringLiteral("Almacén San Martín"));
     auto articulo = LocalArticulosCompanion::insert(QStringLiteral("art-1"), QStringLiteral("Yerba 1 kg"),
@@ -818,7 +819,7 @@ void TestSyncService::eachStatementFailingInTurnRecovers()
                                  QStringLiteral("v1"), QStringLiteral("/caja/cerrar")};
     int fallidas = 0;
     for (int n = 1; n <= 60; ++n) {
-        Banco b;
+        BancoSyncService b;
         b.cliente(QStringLiteral("c1"));
         b.abrir(QStringLiteral("k1"));
         b.movimiento(QStringLiteral("m1"), QStringLiteral("k1"));
@@ -859,7 +860,7 @@ void TestSyncService::longQueueSurvivesAFailedStatement_data()
 void TestSyncService::longQueueSurvivesAFailedStatement()
 {
     QFETCH(int, n);
-    Banco b;
+    BancoSyncService b;
     QStringList esperados;
     for (int i = 0; i < 120; ++i) {
         b.venta(QStringLiteral("v%1").arg(i));
@@ -880,7 +881,7 @@ void TestSyncService::longQueueSurvivesAFailedStatement()
 
 void TestSyncService::flakyServiceDeliversEveryOperationOnce()
 {
-    Banco b;
+    BancoSyncService b;
     QStringList esperados;
     for (int i = 0; i < 4; ++i) {
         b.venta(QStringLiteral("v%1").arg(i));
@@ -915,7 +916,7 @@ void TestSyncService::killedAtRandomMomentsLosesNothing()
         QTemporaryDir dir;
         QStringList esperados;
         {
-            Banco preparar(dir.path());
+            BancoSyncService preparar(dir.path());
             for (int i = 0; i < 3; ++i) {
                 preparar.venta(QStringLiteral("v%1").arg(i));
                 esperados << QStringLiteral("v%1").arg(i);
@@ -926,7 +927,7 @@ void TestSyncService::killedAtRandomMomentsLosesNothing()
             preparar.cerrar(QStringLiteral("k1"));
             esperados << QStringLiteral("k1") << QStringLiteral("m1") << QStringLiteral("c1");
         }
-        Banco b(dir.path()); // opens the store only when the child is gone
+        BancoSyncService b(dir.path()); // opens the store only when the child is gone
         const int matarTras = int(azar.bounded(7)); // requests seen before the kill
         const int pausaMs = int(azar.bounded(6));
         QProcess hijo;
@@ -1092,7 +1093,7 @@ void TestSyncService::writeWhoseReplyIsLostIsOneRecord()
 
 void TestSyncService::resentWriteIsOneRecord()
 {
-    Banco b;
+    BancoSyncService b;
     // The same write sent twice (a resend of the HTTP layer, a retry): one record, and the second
     // answer is the stored record.
     const Json cuerpo {{"id", "c-1"}, {"nombre", "Marta Gómez"}};
@@ -1118,7 +1119,7 @@ void TestSyncService::resentWriteIsOneRecord()
 
 void TestSyncService::twoRunsOnOneStoreSendOnce()
 {
-    Banco b;
+    BancoSyncService b;
     for (int i = 0; i < 3; ++i)
         b.venta(QStringLiteral("v%1").arg(i));
     auto otraBase = std::make_shared<AppDatabase>(b.dir.path()); // another program on the same store
@@ -1143,7 +1144,7 @@ void TestSyncService::twoRunsOnOneStoreSendOnce()
 
 void TestSyncService::standInDataSyncs()
 {
-    Banco b;
+    BancoSyncService b;
     b.service.clearRoutes();
     QString error;
     QVERIFY2(loadRouteFiles(b.service, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error),
@@ -1170,14 +1171,6 @@ static int sincronizarHijo(int argc, char **argv)
     return 0;
 }
 
-int main(int argc, char **argv)
-{
-    if (argc == 4 && qstrcmp(argv[1], "--sincronizar") == 0)
-        return sincronizarHijo(argc, argv);
-    QCoreApplication app(argc, argv);
-    TestSyncService test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUELVARA_TEST_MAIN_CON_HIJO(TestSyncService, ::testkit::AppDePrueba::SinVentanas, "--sincronizar", 4, sincronizarHijo)
 
 #include "tst_sync_service.moc"

@@ -11,6 +11,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "providers/arca_providers.h"
+#include "registro_pruebas.h"
 #include "screens/arca/arca_screen.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
@@ -439,5 +440,5 @@ void TestArcaPantalla::screenshots()
     }
 }
 
-QTEST_MAIN(TestArcaPantalla)
+QUELVARA_TEST_MAIN(TestArcaPantalla)
 #include "tst_arca_pantalla.moc"

@@ -4,9 +4,11 @@
 
 #include "core/network/api_client.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "models/arca_model.h"
 #include "models/venta_model.h"
 #include "providers/arca_providers.h"
+#include "registro_pruebas.h"
 #include "screens/clientes/widgets/venta_historial_item.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-const QString kBase = QStringLiteral("/gestion/api");
+const QString kBaseArcaVenta = QStringLiteral("/gestion/api");
 
 Json comprobanteMinimo()
 {
@@ -42,20 +44,18 @@ Json con(Json base, const Json &extra)
 
 const Json kQuitar = Json(Json::value_t::discarded);
 
-struct Entorno
+struct EntornoArcaVenta
 {
     FakeService service;
     state::Container container {state::override(apiClientProvider, [this](state::Ref &) {
-        return std::make_shared<ApiClient>(service.url(kBase));
+        return std::make_shared<ApiClient>(service.url(kBaseArcaVenta));
     })};
-    Entorno() { testkit::sesionDePrueba(container, testkit::usuarioDePrueba()); }
+    EntornoArcaVenta() { testkit::sesionDePrueba(container, testkit::usuarioDePrueba()); }
     ArcaRepository &repo() { return *container.read(arcaRepositoryProvider); }
-    QString ruta(const char *p) const { return kBase + QString::fromLatin1(p); }
+    QString ruta(const char *p) const { return kBaseArcaVenta + QString::fromLatin1(p); }
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(Json)
 
 class TestArcaVenta : public QObject
 {
@@ -282,7 +282,7 @@ private Q_SLOTS:
 
     void pedidosDelRepositorio()
     {
-        Entorno e;
+        EntornoArcaVenta e;
         const Json config {{"cuit", "20123456789"}, {"razon_social", "Sol"}, {"condicion_iva", "exento"}, {"punto_venta", 2}};
         e.service.on("PUT", e.ruta("/arca/configuracion")).respond(200, config);
         e.service.on("POST", e.ruta("/arca/certificado")).respond(200, con(config, {{"tiene_certificado", true}}));
@@ -314,7 +314,7 @@ private Q_SLOTS:
     void configuracionSinHacer()
     {
         QFETCH(QByteArray, cuerpo);
-        Entorno e;
+        EntornoArcaVenta e;
         e.service.on("GET", e.ruta("/arca/configuracion")).respondBytes(200, cuerpo, "application/json");
         QVERIFY(!testkit::run(e.repo().configuracion()));
     }
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, cuerpo);
         QFETCH(QString, mensaje);
         QFETCH(bool, ok);
-        Entorno e;
+        EntornoArcaVenta e;
         e.service.on("POST", e.ruta("/arca/probar")).respondBytes(status, cuerpo, "application/json");
         if (mensaje.isEmpty()) {
             QVERIFY_THROWS_EXCEPTION(AppError, testkit::run(e.repo().probar()));
@@ -359,7 +359,7 @@ private Q_SLOTS:
     // reads again.
     void estadoFallido()
     {
-        Entorno e;
+        EntornoArcaVenta e;
         auto &ruta = e.service.on("GET", e.ruta("/arca/estado")).respond(500, Json {{"message", "x"}});
         {
             const ArcaEstado estado = testkit::run(e.container.refresh(arcaEstadoProvider));
@@ -375,5 +375,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestArcaVenta)
+QUELVARA_TEST_MAIN(TestArcaVenta)
 #include "tst_arca_venta.moc"

@@ -7,6 +7,7 @@
 #include "fake_service.h"
 #include "fake_sync_remote.h"
 #include "providers/caja_providers.h"
+#include "registro_pruebas.h"
 #include "test_helpers.h"
 
 #include <QTemporaryDir>
@@ -23,7 +24,7 @@ Json cajaJson(const char *estado = "abierta")
     return Json {{"id", "caja-1"}, {"monto_inicial", 10000}, {"estado", estado}, {"usuario", {{"name", "Ana"}}}};
 }
 
-struct Entorno
+struct EntornoCaja
 {
     testkit::FakePlatform plataforma;
     FakeService servicio;
@@ -32,7 +33,7 @@ struct Entorno
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
     CajaRepository repo {std::make_shared<CajaApiService>(cliente), db, QStringLiteral("Almacén Demo")};
 
-    Entorno() { plataforma.setKeychainValue(QStringLiteral("device_id"), kDevice); }
+    EntornoCaja() { plataforma.setKeychainValue(QStringLiteral("device_id"), kDevice); }
 
     QList<LocalCaja> cajas() { return testkit::run(db->localCajas().select()); }
     QList<LocalCajaMovimiento> movimientos() { return testkit::run(db->localCajaMovimientos().select()); }
@@ -132,7 +133,7 @@ void TestCaja::lectores()
 
 void TestCaja::enLinea()
 {
-    Entorno e;
+    EntornoCaja e;
     e.servicio.on("GET", "/gestion/api/caja/actual").respond(404, Json {{"message", "Sin caja"}});
     QVERIFY(!testkit::run(e.repo.actual()));
     QCOMPARE(e.servicio.lastRequest().queryValue(QStringLiteral("device_id")), kDevice);
@@ -184,7 +185,7 @@ void TestCaja::enLinea()
 
 void TestCaja::actualSinRespuesta()
 {
-    Entorno e;
+    EntornoCaja e;
     e.servicio.setMode(FakeService::Mode::Refuse);
     QVERIFY(!testkit::run(e.repo.actual()));
     e.cajaLocal(QStringLiteral("otra"), QStringLiteral("dev-2")); // another device's register is never taken
@@ -212,7 +213,7 @@ void TestCaja::sinBaseLocalVaEnLinea()
     // A local store that cannot be read (here: its folder cannot be made) does not stop an online
     // cash operation: the queue it cannot read holds nothing to wait for.
     QFETCH(QString, ruta);
-    Entorno e;
+    EntornoCaja e;
     QFile bloqueo(e.dir.filePath(QStringLiteral("archivo")));
     QVERIFY(bloqueo.open(QIODevice::WriteOnly));
     bloqueo.close();
@@ -244,7 +245,7 @@ void TestCaja::sinRespuestaGuardaConElMismoId()
     // The request reaches the service and its reply is lost: the local record and its queued
     // operation bear the id the request carried.
     QFETCH(QString, ruta);
-    Entorno e;
+    EntornoCaja e;
     e.cajaLocal(QStringLiteral("caja-local"), kDevice);
     e.servicio.on("POST", "/gestion/api" + ruta).handle([](const FakeRequest &) { return replyLost(); });
     QString id;
@@ -274,7 +275,7 @@ void TestCaja::abrirOffline()
 {
     QFETCH(QString, nombre);
     QFETCH(QString, esperado);
-    Entorno e;
+    EntornoCaja e;
     if (nombre != QLatin1String("-"))
         e.plataforma.setKeychainValue(QStringLiteral("device_nombre"), nombre);
     e.servicio.setMode(FakeService::Mode::Refuse);
@@ -318,7 +319,7 @@ void TestCaja::movimientoOffline()
     QFETCH(QString, tipo);
     QFETCH(bool, conCaja);
     QFETCH(qint64, local);
-    Entorno e;
+    EntornoCaja e;
     if (conCaja)
         e.cajaLocal(QStringLiteral("caja-l"), kDevice);
     e.cajaLocal(QStringLiteral("ajena"), QStringLiteral("dev-2"));
@@ -350,7 +351,7 @@ void TestCaja::cerrarOffline_data()
 void TestCaja::cerrarOffline()
 {
     QFETCH(bool, conCaja);
-    Entorno e;
+    EntornoCaja e;
     if (conCaja)
         e.cajaLocal(QStringLiteral("caja-l"), kDevice);
     e.servicio.setMode(FakeService::Mode::Refuse);
@@ -382,7 +383,7 @@ void TestCaja::cerrarOffline()
 // local one, even with the service answering.
 void TestCaja::detrasDeLaCola()
 {
-    Entorno e;
+    EntornoCaja e;
     e.servicio.setMode(FakeService::Mode::Refuse);
     const CajaModel abierta = testkit::run(e.repo.abrir(10000));
     e.servicio.setMode(FakeService::Mode::Answer);
@@ -427,7 +428,7 @@ void TestCaja::offlineAtomico()
     // (here without reply, so it is stored); a failure in the write leaves nothing.
     int fallidas = 0;
     for (int n = 1; n < 12; ++n) {
-        Entorno e;
+        EntornoCaja e;
         e.cajaLocal(QStringLiteral("caja-l"), kDevice);
         const auto antes = e.cajas();
         e.servicio.setMode(FakeService::Mode::Refuse);
@@ -459,7 +460,7 @@ void TestCaja::offlineAtomico()
 
 void TestCaja::controlador()
 {
-    Entorno e;
+    EntornoCaja e;
     state::Container contenedor {state::override(apiClientProvider, [&](state::Ref &) { return e.cliente; }),
                                  state::override(appDatabaseProvider, [&](state::Ref &) { return e.db; }),
                                  state::override(negocioActualProvider,
@@ -503,5 +504,5 @@ void TestCaja::controlador()
     QCOMPARE(contenedor.read(cajaControllerProvider).value(), std::nullopt);
 }
 
-QTEST_MAIN(TestCaja)
+QUELVARA_TEST_MAIN(TestCaja)
 #include "tst_caja.moc"

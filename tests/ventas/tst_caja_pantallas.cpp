@@ -15,8 +15,10 @@
 #include "core/widgets/vista_lista.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "providers/caja_providers.h"
 #include "providers/dispositivos_providers.h"
+#include "registro_pruebas.h"
 #include "screens/caja/caja_historial_screen.h"
 #include "screens/caja/caja_screen.h"
 #include "screens/caja/dispositivos_list_screen.h"
@@ -32,12 +34,9 @@
 #include <QTest>
 #include <QToolButton>
 
-Q_DECLARE_METATYPE(Json)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 namespace {
 
-const QString kBase = QStringLiteral("/gestion/api");
+const QString kBaseCajaPantallas = QStringLiteral("/gestion/api");
 
 Json resumenJson(qint64 transferencia = 0, qint64 mercadoPago = 0)
 {
@@ -47,7 +46,7 @@ Json resumenJson(qint64 transferencia = 0, qint64 mercadoPago = 0)
                  {"total_cuenta_corriente", 0}};
 }
 
-Json cajaJson(const char *estado = "abierta")
+Json cajaJsonCajaPantallas(const char *estado = "abierta")
 {
     return Json {{"id", "caja-1"},     {"monto_inicial", 10000},       {"estado", estado},
                  {"usuario", {{"name", "Ana"}}}, {"nombre_dispositivo", "Mostrador"}, {"resumen", resumenJson()}};
@@ -64,9 +63,9 @@ Json dispositivoJson(const char *id, std::optional<const char *> nombre, bool ab
     return j;
 }
 
-struct Entorno
+struct EntornoCajaPantallas
 {
-    explicit Entorno(QStringList permisos = {}, QStringList roles = {})
+    explicit EntornoCajaPantallas(QStringList permisos = {}, QStringList roles = {})
     {
         plataforma.setKeychainValue(QStringLiteral("device_id"), QStringLiteral("dev-1"));
         testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba(permisos, roles));
@@ -77,22 +76,22 @@ struct Entorno
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
     state::Container contenedor {
             state::override(apiClientProvider,
-                            [this](state::Ref &) { return std::make_shared<ApiClient>(servicio.url(kBase)); }),
+                            [this](state::Ref &) { return std::make_shared<ApiClient>(servicio.url(kBaseCajaPantallas)); }),
             state::override(appDatabaseProvider, [this](state::Ref &) { return db; })};
     int pedidos(const QByteArray &metodo, const QString &ruta) const
     {
-        return int(servicio.requestsTo(metodo, (kBase + ruta).toUtf8()).size());
+        return int(servicio.requestsTo(metodo, (kBaseCajaPantallas + ruta).toUtf8()).size());
     }
 };
 
-QString aviso(QWidget *w)
+QString avisoCajaPantallas(QWidget *w)
 {
     SnackBar *s = SnackBar::current(w);
     return s ? s->text() : QString();
 }
 
 template<typename D>
-D *dialogo(QWidget *pantalla, const QString &nombre = {})
+D *dialogoCajaPantallas(QWidget *pantalla, const QString &nombre = {})
 {
     D *d = nullptr;
     testkit::waitUntil([&]() {
@@ -184,9 +183,9 @@ void TestCajaPantallas::botonesSegunPermiso()
     QFETCH(QStringList, roles);
     QFETCH(bool, abierta);
     QFETCH(QStringList, esperados);
-    Entorno e(permisos, roles);
+    EntornoCajaPantallas e(permisos, roles);
     if (abierta)
-        e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJson());
+        e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJsonCajaPantallas());
     else
         e.servicio.on("GET", "/gestion/api/caja/actual").respond(404, Json::object());
     CajaScreen pantalla;
@@ -209,7 +208,7 @@ void TestCajaPantallas::botonesSegunPermiso()
 // A register opened offline, read from the local table: the warning card and no summary.
 void TestCajaPantallas::cajaOffline()
 {
-    Entorno e({QStringLiteral("actualizar_caja")});
+    EntornoCajaPantallas e({QStringLiteral("actualizar_caja")});
     e.servicio.setMode(FakeService::Mode::Refuse);
     auto fila = LocalCajasCompanion::insert(QStringLiteral("loc-1"), 5000, QStringLiteral("abierta"),
                                             QStringLiteral("dev-1"), QDateTime::currentDateTime());
@@ -286,8 +285,8 @@ void TestCajaPantallas::resultadoCierre()
 
 void TestCajaPantallas::cancelarNoOcupa()
 {
-    Entorno e({QStringLiteral("abrir_caja"), QStringLiteral("actualizar_caja")});
-    e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJson());
+    EntornoCajaPantallas e({QStringLiteral("abrir_caja"), QStringLiteral("actualizar_caja")});
+    e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJsonCajaPantallas());
     CajaScreen pantalla;
     pantalla.show();
     QVERIFY(testkit::waitUntil([&] { return visible(&pantalla, "cajaAbierta"); }));
@@ -311,21 +310,21 @@ void TestCajaPantallas::cancelarNoOcupa()
 
 void TestCajaPantallas::rechazoMuestraMensajeYDejaLaCaja()
 {
-    Entorno e({QStringLiteral("actualizar_caja")});
-    e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJson());
+    EntornoCajaPantallas e({QStringLiteral("actualizar_caja")});
+    e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJsonCajaPantallas());
     e.servicio.on("POST", "/gestion/api/caja/movimiento")
             .respond(422, Json {{"message", "La caja está cerrada."}, {"errors", {{"monto", {"Muy alto"}}}}});
     CajaScreen pantalla;
     pantalla.show();
     QVERIFY(testkit::waitUntil([&] { return visible(&pantalla, "cajaAbierta"); }));
     pantalla.findChild<QPushButton *>(QStringLiteral("botonMovimiento"))->click();
-    auto *d = dialogo<MovimientoDialog>(&pantalla);
+    auto *d = dialogoCajaPantallas<MovimientoDialog>(&pantalla);
     QVERIFY(d);
     d->campoMonto()->editor()->setText(QStringLiteral("25"));
     d->campoMotivo()->editor()->setText(QStringLiteral("cambio"));
     botonCon(d, QStringLiteral("Confirmar"))->click();
-    QVERIFY(testkit::waitUntil([&] { return !aviso(&pantalla).isEmpty(); }));
-    QCOMPARE(aviso(&pantalla), QStringLiteral("La caja está cerrada."));
+    QVERIFY(testkit::waitUntil([&] { return !avisoCajaPantallas(&pantalla).isEmpty(); }));
+    QCOMPARE(avisoCajaPantallas(&pantalla), QStringLiteral("La caja está cerrada."));
     QVERIFY(testkit::waitUntil([&] { return !pantalla.ocupado(); }));
     QVERIFY(visible(&pantalla, "cajaAbierta"));
     QCOMPARE(e.contenedor.read(cajaControllerProvider).value()->id, QStringLiteral("caja-1"));
@@ -333,9 +332,9 @@ void TestCajaPantallas::rechazoMuestraMensajeYDejaLaCaja()
 
 void TestCajaPantallas::cierreMuestraResultado()
 {
-    Entorno e({QStringLiteral("actualizar_caja")});
-    e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJson());
-    Json cerrada = cajaJson("cerrada");
+    EntornoCajaPantallas e({QStringLiteral("actualizar_caja")});
+    e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJsonCajaPantallas());
+    Json cerrada = cajaJsonCajaPantallas("cerrada");
     cerrada["monto_final_calculado"] = 13500;
     cerrada["monto_final_declarado"] = 12250;
     cerrada["diferencia"] = -1250;
@@ -344,12 +343,12 @@ void TestCajaPantallas::cierreMuestraResultado()
     pantalla.show();
     QVERIFY(testkit::waitUntil([&] { return visible(&pantalla, "cajaAbierta"); }));
     pantalla.findChild<QPushButton *>(QStringLiteral("botonCerrarCaja"))->click();
-    auto *d = dialogo<CerrarCajaDialog>(&pantalla);
+    auto *d = dialogoCajaPantallas<CerrarCajaDialog>(&pantalla);
     QVERIFY(d);
     QCOMPARE(d->esperado()->text(), QStringLiteral("Efectivo esperado: $135.00"));
     d->campoMonto()->editor()->setText(QStringLiteral("122,50"));
     botonCon(d, QStringLiteral("Cerrar caja"))->click();
-    auto *resultado = dialogo<MarcoDialogo>(&pantalla, QStringLiteral("resultadoCierre"));
+    auto *resultado = dialogoCajaPantallas<MarcoDialogo>(&pantalla, QStringLiteral("resultadoCierre"));
     QVERIFY(resultado);
     QCOMPARE(resultado->findChild<QLabel *>(QStringLiteral("resultadoDiferencia"))->text(),
              QStringLiteral("Faltan $12.50"));
@@ -362,15 +361,15 @@ void TestCajaPantallas::cierreMuestraResultado()
 // Once the page has gone, an operation that ends shows nothing and touches nothing.
 void TestCajaPantallas::pantallaCerradaCalla()
 {
-    Entorno e({QStringLiteral("actualizar_caja")});
-    e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJson());
+    EntornoCajaPantallas e({QStringLiteral("actualizar_caja")});
+    e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJsonCajaPantallas());
     e.servicio.on("POST", "/gestion/api/caja/cerrar").delay(std::chrono::milliseconds(300)).respond(422, Json {{"message", "No"}});
     auto *ventana = new QWidget;
     auto *pantalla = new CajaScreen(ventana);
     ventana->show();
     QVERIFY(testkit::waitUntil([&] { return visible(pantalla, "cajaAbierta"); }));
     pantalla->findChild<QPushButton *>(QStringLiteral("botonCerrarCaja"))->click();
-    auto *d = dialogo<CerrarCajaDialog>(ventana);
+    auto *d = dialogoCajaPantallas<CerrarCajaDialog>(ventana);
     QVERIFY(d);
     d->campoMonto()->editor()->setText(QStringLiteral("10"));
     botonCon(d, QStringLiteral("Cerrar caja"))->click();
@@ -378,13 +377,13 @@ void TestCajaPantallas::pantallaCerradaCalla()
     delete pantalla;
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/caja/cerrar")) == 1; }));
     QTest::qWait(500);
-    QCOMPARE(aviso(ventana), QString());
+    QCOMPARE(avisoCajaPantallas(ventana), QString());
     delete ventana;
 }
 
 void TestCajaPantallas::filaDeHistorial()
 {
-    CajaModel c = CajaModel::fromJson(cajaJson("cerrada"));
+    CajaModel c = CajaModel::fromJson(cajaJsonCajaPantallas("cerrada"));
     c.cerradaAt = QDateTime(QDate(2025, 3, 5), QTime(18, 7));
     c.diferencia = -1250;
     DatosTarjeta t = CajaHistorialItem::tarjeta(c);
@@ -418,13 +417,13 @@ void TestCajaPantallas::historial_data()
     QTest::addColumn<QString>("vacio");
     const Json vacia = Json::parse(R"({"data": [], "current_page": 1, "last_page": 1, "total": 0})");
     Json dos = vacia;
-    dos["data"] = Json::array({cajaJson(), cajaJson("cerrada")});
+    dos["data"] = Json::array({cajaJsonCajaPantallas(), cajaJsonCajaPantallas("cerrada")});
     dos["data"][1]["id"] = "caja-0";
     dos["last_page"] = 3;
     dos["total"] = 30;
     QTest::newRow("vacía") << 200 << vacia << 0 << QStringLiteral("Todavía no hay cajas registradas.");
     QTest::newRow("solo la primera página") << 200 << dos << 2 << QString();
-    QTest::newRow("lista suelta") << 200 << Json::array({cajaJson()}) << -1 << QString();
+    QTest::newRow("lista suelta") << 200 << Json::array({cajaJsonCajaPantallas()}) << -1 << QString();
     QTest::newRow("caja sin estado") << 200 << Json::parse(R"({"data": [{"id": "x", "monto_inicial": 1}],
         "current_page": 1, "last_page": 1, "total": 1})") << -1 << QString();
 }
@@ -435,7 +434,7 @@ void TestCajaPantallas::historial()
     QFETCH(Json, respuesta);
     QFETCH(int, filas);
     QFETCH(QString, vacio);
-    Entorno e;
+    EntornoCajaPantallas e;
     e.servicio.on("GET", "/gestion/api/caja/historial").respond(estado, respuesta);
     CajaHistorialScreen pantalla;
     pantalla.show();
@@ -459,7 +458,7 @@ void TestCajaPantallas::historial()
 // The failed view is read again with the title row's refresh.
 void TestCajaPantallas::historialSeReleeTrasFallar()
 {
-    Entorno e;
+    EntornoCajaPantallas e;
     auto &ruta = e.servicio.on("GET", "/gestion/api/caja/historial").respond(200, Json::array());
     CajaHistorialScreen pantalla;
     pantalla.show();
@@ -473,7 +472,7 @@ void TestCajaPantallas::historialSeReleeTrasFallar()
 
 void TestCajaPantallas::dispositivosFallaSinLista()
 {
-    Entorno e;
+    EntornoCajaPantallas e;
     e.servicio.on("GET", "/gestion/api/dispositivos").respond(200, Json {{"data", Json::array()}});
     DispositivosListScreen pantalla;
     pantalla.show();
@@ -536,12 +535,12 @@ void TestCajaPantallas::textosDelCierreRemoto()
 // register and the history, in that order.
 void TestCajaPantallas::cierreRemotoReleeEnOrden()
 {
-    Entorno e({}, {QStringLiteral("admin_comercio")});
+    EntornoCajaPantallas e({}, {QStringLiteral("admin_comercio")});
     e.servicio.on("GET", "/gestion/api/dispositivos").respond(200, Json::array({dispositivoJson("d1", std::nullopt, true)}));
     e.servicio.on("GET", "/gestion/api/caja/actual").respond(404, Json::object());
     e.servicio.on("GET", "/gestion/api/caja/historial")
             .respond(200, Json::parse(R"({"data": [], "current_page": 1, "last_page": 1, "total": 0})"));
-    Json cerrada = cajaJson("cerrada");
+    Json cerrada = cajaJsonCajaPantallas("cerrada");
     cerrada["diferencia"] = -125;
     e.servicio.on("POST", "/gestion/api/dispositivos/d1/cerrar-caja").respond(200, cerrada);
     // Watched, as the cash screen and the history would; each notes when it starts reading again.
@@ -571,7 +570,7 @@ void TestCajaPantallas::cierreRemotoReleeEnOrden()
 
     // "Cancelar" in the question sends nothing.
     Q_EMIT pantalla.lista()->accion(0);
-    auto *pregunta = dialogo<MarcoDialogo>(&pantalla, QStringLiteral("confirmarCierreRemoto"));
+    auto *pregunta = dialogoCajaPantallas<MarcoDialogo>(&pantalla, QStringLiteral("confirmarCierreRemoto"));
     QVERIFY(pregunta);
     QVERIFY(pantalla.ocupado(QStringLiteral("d1")));
     pregunta->reject();
@@ -579,21 +578,21 @@ void TestCajaPantallas::cierreRemotoReleeEnOrden()
     QCOMPARE(e.pedidos("POST", QStringLiteral("/dispositivos/d1/cerrar-caja")), 0);
 
     Q_EMIT pantalla.lista()->accion(0);
-    pregunta = dialogo<MarcoDialogo>(&pantalla, QStringLiteral("confirmarCierreRemoto"));
+    pregunta = dialogoCajaPantallas<MarcoDialogo>(&pantalla, QStringLiteral("confirmarCierreRemoto"));
     QVERIFY(pregunta);
     QVERIFY(pregunta->findChild<QLabel *>(QStringLiteral("textoConfirmacion"))
                     ->text()
                     .startsWith(QStringLiteral("Vas a cerrar la caja abierta en este dispositivo.")));
     pregunta->accept();
-    auto *cerrar = dialogo<CerrarCajaDialog>(&pantalla);
+    auto *cerrar = dialogoCajaPantallas<CerrarCajaDialog>(&pantalla);
     QVERIFY(cerrar);
     QCOMPARE(cerrar->esperado()->text(), QStringLiteral("Sin conexión: el total esperado se calcula al sincronizar."));
     cerrar->campoMonto()->editor()->setText(QStringLiteral("50"));
     e.servicio.clearLog();
     cerrando = true;
     botonCon(cerrar, QStringLiteral("Cerrar caja"))->click();
-    QVERIFY(testkit::waitUntil([&] { return !aviso(&pantalla).isEmpty(); }));
-    QCOMPARE(aviso(&pantalla), QStringLiteral("Caja de este dispositivo cerrada: faltan $1.25."));
+    QVERIFY(testkit::waitUntil([&] { return !avisoCajaPantallas(&pantalla).isEmpty(); }));
+    QCOMPARE(avisoCajaPantallas(&pantalla), QStringLiteral("Caja de este dispositivo cerrada: faltan $1.25."));
     releidas.removeDuplicates();
     QCOMPARE(releidas, (QStringList {"dispositivos", "caja", "historial"}));
     QCOMPARE(json::integer(e.servicio.requestsTo("POST", "/gestion/api/dispositivos/d1/cerrar-caja").first().json(),
@@ -607,7 +606,7 @@ void TestCajaPantallas::cierreRemotoReleeEnOrden()
 
 void TestCajaPantallas::cierreRemotoFallidoDejaLaLista()
 {
-    Entorno e;
+    EntornoCajaPantallas e;
     e.servicio.on("GET", "/gestion/api/dispositivos").respond(200, Json::array({dispositivoJson("d1", "Caja 2", true)}));
     e.servicio.on("POST", "/gestion/api/dispositivos/d1/cerrar-caja")
             .respond(422, Json {{"message", "La caja ya estaba cerrada."}});
@@ -615,15 +614,15 @@ void TestCajaPantallas::cierreRemotoFallidoDejaLaLista()
     pantalla.show();
     QVERIFY(testkit::waitUntil([&] { return pantalla.dispositivos()->rowCount() == 1; }));
     Q_EMIT pantalla.lista()->accion(0);
-    auto *pregunta = dialogo<MarcoDialogo>(&pantalla, QStringLiteral("confirmarCierreRemoto"));
+    auto *pregunta = dialogoCajaPantallas<MarcoDialogo>(&pantalla, QStringLiteral("confirmarCierreRemoto"));
     QVERIFY(pregunta);
     pregunta->accept();
-    auto *cerrar = dialogo<CerrarCajaDialog>(&pantalla);
+    auto *cerrar = dialogoCajaPantallas<CerrarCajaDialog>(&pantalla);
     QVERIFY(cerrar);
     cerrar->campoMonto()->editor()->setText(QStringLiteral("0"));
     botonCon(cerrar, QStringLiteral("Cerrar caja"))->click();
-    QVERIFY(testkit::waitUntil([&] { return !aviso(&pantalla).isEmpty(); }));
-    QCOMPARE(aviso(&pantalla), QStringLiteral("No se pudo actualizar: La caja ya estaba cerrada."));
+    QVERIFY(testkit::waitUntil([&] { return !avisoCajaPantallas(&pantalla).isEmpty(); }));
+    QCOMPARE(avisoCajaPantallas(&pantalla), QStringLiteral("No se pudo actualizar: La caja ya estaba cerrada."));
     QCOMPARE(e.pedidos("GET", QStringLiteral("/dispositivos")), 1);
     QVERIFY(testkit::waitUntil([&] { return !pantalla.ocupado(QStringLiteral("d1")); }));
     QCOMPARE(textos(pantalla.dispositivos()).value(0), QStringLiteral("Caja 2 | Activo · Caja abierta · Última vez: ")
@@ -634,7 +633,7 @@ void TestCajaPantallas::cierreRemotoFallidoDejaLaLista()
 // A second action on a row whose request runs sends nothing; a refusal says so.
 void TestCajaPantallas::dobleClicUnSoloPedido()
 {
-    Entorno e;
+    EntornoCajaPantallas e;
     e.servicio.on("GET", "/gestion/api/dispositivos").respond(200, Json::array({dispositivoJson("d1", "Caja 2", false)}));
     e.servicio.on("POST", "/gestion/api/dispositivos/d1/desactivar")
             .delay(std::chrono::milliseconds(200))
@@ -644,8 +643,8 @@ void TestCajaPantallas::dobleClicUnSoloPedido()
     QVERIFY(testkit::waitUntil([&] { return pantalla.dispositivos()->rowCount() == 1; }));
     Q_EMIT pantalla.lista()->accion(0);
     Q_EMIT pantalla.lista()->accion(0);
-    QVERIFY(testkit::waitUntil([&] { return !aviso(&pantalla).isEmpty(); }));
-    QCOMPARE(aviso(&pantalla), QStringLiteral("No se pudo actualizar: Sin permiso."));
+    QVERIFY(testkit::waitUntil([&] { return !avisoCajaPantallas(&pantalla).isEmpty(); }));
+    QCOMPARE(avisoCajaPantallas(&pantalla), QStringLiteral("No se pudo actualizar: Sin permiso."));
     QCOMPARE(e.pedidos("POST", QStringLiteral("/dispositivos/d1/desactivar")), 1);
     QCOMPARE(e.pedidos("GET", QStringLiteral("/dispositivos")), 1); // not read again after a refusal
     QVERIFY(!pantalla.ocupado(QStringLiteral("d1")));
@@ -660,7 +659,7 @@ void TestCajaPantallas::screenshots()
     for (const QSize tamano : {QSize(1280, 800), QSize(800, 600)}) {
         const QString sufijo = QStringLiteral("_%1x%2").arg(tamano.width()).arg(tamano.height());
         {
-            Entorno e({QStringLiteral("abrir_caja"), QStringLiteral("actualizar_caja")});
+            EntornoCajaPantallas e({QStringLiteral("abrir_caja"), QStringLiteral("actualizar_caja")});
             e.servicio.setMode(FakeService::Mode::Refuse);
             auto fila = LocalCajasCompanion::insert(QStringLiteral("loc-1"), 500000, QStringLiteral("abierta"),
                                                     QStringLiteral("dev-1"), QDateTime::currentDateTime());
@@ -677,7 +676,7 @@ void TestCajaPantallas::screenshots()
             QVERIFY(testkit::foto(&nav, QStringLiteral("caja_offline") + sufijo));
         }
         {
-            Entorno e({QStringLiteral("abrir_caja"), QStringLiteral("actualizar_caja")});
+            EntornoCajaPantallas e({QStringLiteral("abrir_caja"), QStringLiteral("actualizar_caja")});
             e.servicio.on("GET", "/gestion/api/caja/actual").respond(404, Json::object());
             AppNavigator nav;
             nav.resize(tamano);
@@ -691,5 +690,5 @@ void TestCajaPantallas::screenshots()
     }
 }
 
-QTEST_MAIN(TestCajaPantallas)
+QUELVARA_TEST_MAIN(TestCajaPantallas)
 #include "tst_caja_pantallas.moc"

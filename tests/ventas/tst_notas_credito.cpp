@@ -16,9 +16,11 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
+#include "metatipos_prueba.h"
 #include "providers/database_providers.h"
 #include "providers/notas_credito_providers.h"
 #include "providers/ventas_providers.h"
+#include "registro_pruebas.h"
 #include "screens/notas_credito/nota_credito_form_screen.h"
 #include "screens/notas_credito/notas_credito_list_screen.h"
 #include "screens/notas_credito/widgets/nota_credito_list_item.h"
@@ -32,8 +34,6 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 
@@ -56,7 +56,7 @@ Json notaJson(const char *id, int numero, Json items = Json::array())
                  {"items", std::move(items)}};
 }
 
-Json con(Json base, const Json &extra)
+Json conNotasCredito(Json base, const Json &extra)
 {
     for (const auto &[k, v] : extra.items())
         base[k] = v;
@@ -74,9 +74,9 @@ VentaModel venta()
                                       {"items", {item("l1", "Pañales", 3), item("l2", "Alcohol", 2), item("l3", "Agua", 4)}}});
 }
 
-struct Entorno
+struct EntornoNotasCredito
 {
-    Entorno()
+    EntornoNotasCredito()
     {
         testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({QStringLiteral("ingresar_devoluciones")}));
         servicio.on("GET", kApi + QStringLiteral("/arca/estado")).respond(200, Json {{"activo", false}});
@@ -160,11 +160,11 @@ void TestNotasCredito::lectura_data()
     sinItems.erase("items");
     QTest::newRow("con líneas") << base << 1 << true;
     QTest::newRow("items ausente") << sinItems << -1 << true;
-    QTest::newRow("items null") << con(base, {{"items", nullptr}}) << -1 << true;
-    QTest::newRow("venta null") << con(base, {{"venta", nullptr}}) << 1 << false;
-    QTest::newRow("articulo null") << con(base, {{"items", {con(itemNota("l1", 1), {{"articulo", nullptr}})}}}) << -2 << true;
-    QTest::newRow("subtotal de línea decimal") << con(base, {{"items", {con(itemNota("l1", 1), {{"subtotal", 1.5}})}}}) << -2 << true;
-    QTest::newRow("sin motivo") << con(base, {{"motivo", nullptr}}) << -2 << true;
+    QTest::newRow("items null") << conNotasCredito(base, {{"items", nullptr}}) << -1 << true;
+    QTest::newRow("venta null") << conNotasCredito(base, {{"venta", nullptr}}) << 1 << false;
+    QTest::newRow("articulo null") << conNotasCredito(base, {{"items", {conNotasCredito(itemNota("l1", 1), {{"articulo", nullptr}})}}}) << -2 << true;
+    QTest::newRow("subtotal de línea decimal") << conNotasCredito(base, {{"items", {conNotasCredito(itemNota("l1", 1), {{"subtotal", 1.5}})}}}) << -2 << true;
+    QTest::newRow("sin motivo") << conNotasCredito(base, {{"motivo", nullptr}}) << -2 << true;
 }
 
 void TestNotasCredito::lectura()
@@ -197,7 +197,7 @@ void TestNotasCredito::porVenta()
 {
     QFETCH(Json, respuesta);
     QFETCH(int, notas);
-    Entorno e;
+    EntornoNotasCredito e;
     e.servicio.on("GET", kNotasVenta).respond(200, respuesta);
     try {
         const auto lista = testkit::run(e.repo()->porVenta(QStringLiteral("v1")));
@@ -211,7 +211,7 @@ void TestNotasCredito::porVenta()
 
 void TestNotasCredito::limites()
 {
-    Entorno e;
+    EntornoNotasCredito e;
     // Line 1: 3 sold, 2 returned in two notes; line 2: fully returned.
     e.servicio.on("GET", kNotasVenta)
             .respond(200, Json::array({notaJson("n1", 12, {itemNota("l1", 1), itemNota("l2", 2)}), notaJson("n2", 13, {itemNota("l1", 1)})}));
@@ -233,7 +233,7 @@ void TestNotasCredito::limites()
 void TestNotasCredito::mientrasCargaYTrasFallo()
 {
     {
-        Entorno e;
+        EntornoNotasCredito e;
         FakeRoute &colgada = e.servicio.on("GET", kNotasVenta).hang();
         Q_UNUSED(colgada);
         auto *f = e.formulario();
@@ -245,7 +245,7 @@ void TestNotasCredito::mientrasCargaYTrasFallo()
 
     }
     // A failed read: said, with "Reintentar"; nothing can be chosen or sent.
-    Entorno g;
+    EntornoNotasCredito g;
     g.servicio.on("GET", kNotasVenta).respond(500, Json::object());
     auto *h = g.formulario();
     for (int i = 0; i < 12 && !h->avisoError()->isVisible(); ++i) {
@@ -264,7 +264,7 @@ void TestNotasCredito::mientrasCargaYTrasFallo()
 
 void TestNotasCredito::limitesQueAchican()
 {
-    Entorno e;
+    EntornoNotasCredito e;
     e.servicio.on("GET", kNotasVenta).respond(200, Json::array());
     auto *f = e.formulario();
     QVERIFY(testkit::waitUntil([&] { return f->limitesConocidos(); }));
@@ -281,7 +281,7 @@ void TestNotasCredito::limitesQueAchican()
 
 void TestNotasCredito::cuerpoYExito()
 {
-    Entorno e;
+    EntornoNotasCredito e;
     e.servicio.on("GET", kNotasVenta).respond(200, Json::array());
     e.servicio.on("GET", kApi + QStringLiteral("/ventas/v1")).respond(200, Json {{"id", "v1"}, {"numero", 1}, {"total", 1}, {"forma_pago", "efectivo"}, {"tipo_comprobante", "X"}});
     auto detalle = state::watch(&e.nav, e.contenedor, ventaDetailProvider(QStringLiteral("v1")), [](const auto &) {});
@@ -303,7 +303,7 @@ void TestNotasCredito::cuerpoYExito()
 
 void TestNotasCredito::cuerpoIlegibleEsExito()
 {
-    Entorno e;
+    EntornoNotasCredito e;
     e.servicio.on("GET", kNotasVenta).respond(200, Json::array());
     auto *f = e.formulario();
     QVERIFY(testkit::waitUntil([&] { return f->limitesConocidos(); }));
@@ -317,7 +317,7 @@ void TestNotasCredito::cuerpoIlegibleEsExito()
 
 void TestNotasCredito::sinRespuestaReleeLasNotas()
 {
-    Entorno e;
+    EntornoNotasCredito e;
     e.servicio.on("GET", kNotasVenta).respond(200, Json::array());
     auto *f = e.formulario();
     QVERIFY(testkit::waitUntil([&] { return f->limitesConocidos(); }));
@@ -345,7 +345,7 @@ void TestNotasCredito::sinRespuestaReleeLasNotas()
 
 void TestNotasCredito::rechazos()
 {
-    Entorno e;
+    EntornoNotasCredito e;
     e.servicio.on("GET", kNotasVenta).respond(200, Json::array());
     auto *f = e.formulario();
     QVERIFY(testkit::waitUntil([&] { return f->limitesConocidos(); }));
@@ -370,7 +370,7 @@ void TestNotasCredito::rechazos()
 
 void TestNotasCredito::bloqueDelDetalle()
 {
-    Entorno e;
+    EntornoNotasCredito e;
     e.servicio.on("GET", kApi + QStringLiteral("/ventas/v1")).respond(200, Json {{"id", "v1"}, {"numero", 1}, {"total", 1}, {"forma_pago", "efectivo"}, {"tipo_comprobante", "X"}});
     e.servicio.on("GET", kNotasVenta).respond(200, Json::array());
     auto *d = new VentaDetailScreen(QStringLiteral("v1"));
@@ -379,7 +379,7 @@ void TestNotasCredito::bloqueDelDetalle()
     QVERIFY(testkit::waitUntil([&] { return d->vista()->estado() == VistaAsincrona::Estado::contenido && e.lecturas(kNotasVenta) == 1; }));
     QTest::qWait(20);
     QVERIFY(!d->bloqueNotas()->isVisible());
-    e.servicio.on("GET", kNotasVenta).respond(200, Json::array({notaJson("n2", 13), con(notaJson("n1", 12), {{"motivo", "Roto"}, {"total", 1050}})}));
+    e.servicio.on("GET", kNotasVenta).respond(200, Json::array({notaJson("n2", 13), conNotasCredito(notaJson("n1", 12), {{"motivo", "Roto"}, {"total", 1050}})}));
     e.contenedor.invalidate(notasCreditoPorVentaProvider(QStringLiteral("v1")));
     QVERIFY(testkit::waitUntil([&] { return d->bloqueNotas()->isVisible(); }));
     QCOMPARE(d->notas()->rowCount(), 2);
@@ -391,8 +391,8 @@ void TestNotasCredito::bloqueDelDetalle()
 void TestNotasCredito::lista()
 {
     {
-        Entorno e;
-        Json sinVenta = con(notaJson("n1", 12), {{"venta", nullptr}});
+        EntornoNotasCredito e;
+        Json sinVenta = conNotasCredito(notaJson("n1", 12), {{"venta", nullptr}});
         sinVenta.erase("created_at");
         e.servicio.on("GET", kApi + QStringLiteral("/notas-credito"))
                 .respond(200, Json {{"data", {notaJson("n2", 13), sinVenta}}, {"current_page", 1}, {"last_page", 3}, {"total", 40}});
@@ -412,7 +412,7 @@ void TestNotasCredito::lista()
 
     }
     // Empty.
-    Entorno f;
+    EntornoNotasCredito f;
     f.servicio.on("GET", kApi + QStringLiteral("/notas-credito")).respond(200, Json {{"data", Json::array()}, {"current_page", 1}, {"last_page", 1}, {"total", 0}});
     auto *t = new NotasCreditoListScreen;
     f.nav.push(t);
@@ -428,7 +428,7 @@ void TestNotasCredito::lista()
 
 void TestNotasCredito::listaConFallo()
 {
-    Entorno e;
+    EntornoNotasCredito e;
     e.servicio.on("GET", kApi + QStringLiteral("/notas-credito")).respond(200, Json {{"data", "no"}});
     auto *s = new NotasCreditoListScreen;
     e.nav.push(s);
@@ -448,7 +448,7 @@ void TestNotasCredito::screenshots()
 {
     if (testkit::carpetaFotos().isEmpty())
         QSKIP("QUELVARA_SHOTS is not set");
-    Entorno e;
+    EntornoNotasCredito e;
     QString error;
     QVERIFY2(loadRouteFiles(e.servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error), qPrintable(error));
     e.cliente->setToken(QStringLiteral("demo-token-quelvara"));
@@ -476,5 +476,5 @@ void TestNotasCredito::screenshots()
     foto(l, QStringLiteral("notas-credito-800"), {800, 600});
 }
 
-QTEST_MAIN(TestNotasCredito)
+QUELVARA_TEST_MAIN(TestNotasCredito)
 #include "tst_notas_credito.moc"

@@ -12,6 +12,7 @@
 #include "providers/notificaciones_providers.h"
 #include "providers/ventas_providers.h"
 #include "fake_service_data.h"
+#include "registro_pruebas.h"
 #include "screens/clientes/widgets/venta_historial_item.h"
 #include "test_helpers.h"
 
@@ -56,7 +57,7 @@ QList<CartItem> items(std::initializer_list<std::pair<qint64, qint64>> lineas) /
     return out;
 }
 
-QStringList claves(const Json &o)
+QStringList clavesVentas(const Json &o)
 {
     QStringList out;
     for (const auto &[k, v] : o.items())
@@ -64,9 +65,9 @@ QStringList claves(const Json &o)
     return out;
 }
 
-struct Entorno
+struct EntornoVentas
 {
-    explicit Entorno(const QString &carpeta = QString())
+    explicit EntornoVentas(const QString &carpeta = QString())
         : db(std::make_shared<AppDatabase>(carpeta.isEmpty() ? dir.path() : carpeta))
     {
         plataforma.setKeychainValue(QStringLiteral("device_id"), QStringLiteral("dev-1"));
@@ -215,7 +216,7 @@ void TestVentas::intentoDeVenta()
 
 void TestVentas::crearEnLinea()
 {
-    Entorno e;
+    EntornoVentas e;
     e.servicio.on("POST", "/gestion/api/ventas").respond(201, ventaJson());
     const VentaModel v = testkit::run(e.repo.crear(
             {.formaPago = QStringLiteral("efectivo"), .id = QStringLiteral("id-1"), .items = items({{1250, 2}})}));
@@ -232,7 +233,7 @@ void TestVentas::crearEnLinea()
                                .mpOrderId = QStringLiteral("mp-7")}));
     const Json cuerpo = e.servicio.lastRequest().json();
     // Without an attempt id from the caller, the repository makes one before sending.
-    QCOMPARE(claves(cuerpo),
+    QCOMPARE(clavesVentas(cuerpo),
              QStringList({"id", "tipo_comprobante", "forma_pago", "device_id", "cliente_id", "mp_order_id", "items"}));
     QVERIFY(!QUuid::fromString(QString::fromStdString(cuerpo["id"].get<std::string>())).isNull());
     QCOMPARE(cuerpo["tipo_comprobante"], "F");
@@ -272,7 +273,7 @@ void TestVentas::crearOffline()
     QFETCH(qint64, subtotal);
     QFETCH(qint64, descuento);
     QFETCH(qint64, total);
-    Entorno e;
+    EntornoVentas e;
     if (cliente == QLatin1String("c-1"))
         e.clienteLocal(cliente, porcentaje);
     e.clienteLocal(QStringLiteral("otro"), 50);
@@ -323,7 +324,7 @@ void TestVentas::crearOffline()
     if (clienteId)
         esperadas << "cliente_id";
     esperadas << "items" << "ocurrida_en";
-    QCOMPARE(claves(payload), esperadas);
+    QCOMPARE(clavesVentas(payload), esperadas);
     QCOMPARE(payload["id"], "intento-1");
     QCOMPARE(payload["tipo_comprobante"], "F"); // the invoice is asked for by the replay
     QCOMPARE(payload["items"].size(), std::size_t(lineas.size()));
@@ -332,7 +333,7 @@ void TestVentas::crearOffline()
 // A refused sale keeps the cart and its attempt; the retry is the same sale for the service.
 void TestVentas::rechazoYReintento()
 {
-    Entorno e;
+    EntornoVentas e;
     state::Container contenedor {state::override(apiClientProvider, [&](state::Ref &) { return e.cliente; }),
                                  state::override(appDatabaseProvider, [&](state::Ref &) { return e.db; })};
     contenedor.set(state::sessionIdentity, QStringLiteral("u1@negocio"));
@@ -385,7 +386,7 @@ void TestVentas::offlineAtomico()
 {
     bool completo = false;
     for (int n = 1; n < 12 && !completo; ++n) {
-        Entorno e;
+        EntornoVentas e;
         e.clienteLocal(QStringLiteral("c-1"), 10);
         e.servicio.setMode(FakeService::Mode::Refuse);
         e.db->failStatementForTesting(n);
@@ -433,7 +434,7 @@ void TestVentas::sobreviveSigkill()
 
 void TestVentas::ventasDeCliente()
 {
-    Entorno e;
+    EntornoVentas e;
     e.servicio.on("GET", "/gestion/api/clientes/{id}/ventas")
             .respond(200, Json {{"data", {ventaJson("v-1"), ventaJson("v-2")}},
                                 {"current_page", 1},
@@ -536,7 +537,7 @@ void TestVentas::screenshots()
 static int venderYEsperar(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    Entorno e(QString::fromLocal8Bit(argv[2]));
+    EntornoVentas e(QString::fromLocal8Bit(argv[2]));
     e.servicio.setMode(FakeService::Mode::Refuse);
     testkit::run(e.repo.crear(
             {.formaPago = QStringLiteral("efectivo"), .id = QStringLiteral("v-kill"), .items = items({{100, 1}, {250, 2}})}));
@@ -545,13 +546,5 @@ static int venderYEsperar(int argc, char **argv)
     return app.exec();
 }
 
-int main(int argc, char **argv)
-{
-    if (argc == 3 && qstrcmp(argv[1], "--vender-y-esperar") == 0)
-        return venderYEsperar(argc, argv);
-    QApplication app(argc, argv);
-    TestVentas test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUELVARA_TEST_MAIN_CON_HIJO(TestVentas, ::testkit::AppDePrueba::Ventanas, "--vender-y-esperar", 3, venderYEsperar)
 #include "tst_ventas.moc"

@@ -20,10 +20,12 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
+#include "metatipos_prueba.h"
 #include "providers/arca_providers.h"
 #include "providers/database_providers.h"
 #include "providers/notas_credito_providers.h"
 #include "providers/ventas_providers.h"
+#include "registro_pruebas.h"
 #include "screens/ventas/venta_detail_screen.h"
 #include "screens/ventas/ventas_list_screen.h"
 #include "screens/ventas/widgets/factura_arca_seccion.h"
@@ -40,12 +42,10 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(Json)
-
 namespace {
 
-const QString kApi = QStringLiteral("/gestion/api");
-const QString kVentas = kApi + QStringLiteral("/ventas");
+const QString kApiVentasPantallas = QStringLiteral("/gestion/api");
+const QString kVentas = kApiVentasPantallas + QStringLiteral("/ventas");
 
 Json periodoJson()
 {
@@ -63,7 +63,7 @@ Json pagina(Json data)
     return Json {{"data", std::move(data)}, {"current_page", 1}, {"last_page", 1}, {"total", n}};
 }
 
-Json ventaJson(const char *id = "v1")
+Json ventaJsonVentasPantallas(const char *id = "v1")
 {
     return Json {{"id", id},
                  {"numero", 1342},
@@ -73,7 +73,7 @@ Json ventaJson(const char *id = "v1")
                  {"created_at", "2025-03-05T09:07:00"}};
 }
 
-Json con(Json base, const Json &extra)
+Json conVentasPantallas(Json base, const Json &extra)
 {
     for (const auto &[k, v] : extra.items())
         base[k] = v;
@@ -91,19 +91,19 @@ Json itemJson(const char *id, const char *desc, int cantidad, int precio)
 
 Json comprobanteJson(const char *estado, Json extra = Json::object())
 {
-    return con(Json {{"id", "c1"}, {"estado", estado}, {"letra", "B"}, {"tipo", 6}, {"punto_venta", 3},
+    return conVentasPantallas(Json {{"id", "c1"}, {"estado", estado}, {"letra", "B"}, {"tipo", 6}, {"punto_venta", 3},
                      {"importe_total", 235000}, {"importe_neto", 194215}},
                extra);
 }
 
-struct Entorno
+struct EntornoVentasPantallas
 {
-    explicit Entorno(QStringList permisos = {QStringLiteral("ingresar_devoluciones")})
+    explicit EntornoVentasPantallas(QStringList permisos = {QStringLiteral("ingresar_devoluciones")})
     {
         testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba(permisos));
-        servicio.on("GET", kApi + QStringLiteral("/arca/estado")).respond(200, Json {{"activo", true}});
+        servicio.on("GET", kApiVentasPantallas + QStringLiteral("/arca/estado")).respond(200, Json {{"activo", true}});
         servicio.on("GET", kVentas + QStringLiteral("/{id}/notas-credito")).respond(200, Json::array());
-        servicio.on("GET", kApi + QStringLiteral("/notificaciones")).respond(200, Json {{"total", 0}, {"data", Json::array()}});
+        servicio.on("GET", kApiVentasPantallas + QStringLiteral("/notificaciones")).respond(200, Json {{"total", 0}, {"data", Json::array()}});
     }
 
     testkit::FakePlatform plataforma;
@@ -112,7 +112,7 @@ struct Entorno
     FakeService servicio;
     QTemporaryDir dir;
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
-    std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(kApi));
+    std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(kApiVentasPantallas));
     state::Container contenedor {
             state::override(apiClientProvider, [this](state::Ref &) { return cliente; }),
             state::override(appDatabaseProvider, [this](state::Ref &) { return db; })};
@@ -132,7 +132,7 @@ struct Entorno
     }
 };
 
-QString mensaje(QWidget *w)
+QString mensajeVentasPantallas(QWidget *w)
 {
     const SnackBar *bar = SnackBar::current(w);
     return bar ? bar->text() : QString();
@@ -222,18 +222,18 @@ void TestVentasPantallas::periodos_data()
     QTest::addColumn<qint64>("sinRegistrarCantidad");
     const Json base = periodoJson();
     QTest::newRow("optativos ausentes: 0") << base << true << qint64(0) << qint64(0);
-    QTest::newRow("optativos null: 0") << con(base, {{"transferencia", nullptr}, {"mercado_pago_sin_registrar_cantidad", nullptr}})
+    QTest::newRow("optativos null: 0") << conVentasPantallas(base, {{"transferencia", nullptr}, {"mercado_pago_sin_registrar_cantidad", nullptr}})
                                        << true << qint64(0) << qint64(0);
-    QTest::newRow("optativos con valor") << con(base, {{"transferencia", 900}, {"mercado_pago_sin_registrar_cantidad", 2}})
+    QTest::newRow("optativos con valor") << conVentasPantallas(base, {{"transferencia", 900}, {"mercado_pago_sin_registrar_cantidad", 2}})
                                          << true << qint64(900) << qint64(2);
     for (const char *clave : {"total", "cantidad", "efectivo", "tarjeta", "cuenta_corriente"}) {
         Json sin = base;
         sin.erase(clave);
         QTest::newRow(qPrintable(QStringLiteral("sin %1").arg(QLatin1String(clave)))) << sin << false << qint64(0) << qint64(0);
         QTest::newRow(qPrintable(QStringLiteral("%1 null").arg(QLatin1String(clave))))
-                << con(base, {{clave, nullptr}}) << false << qint64(0) << qint64(0);
+                << conVentasPantallas(base, {{clave, nullptr}}) << false << qint64(0) << qint64(0);
     }
-    QTest::newRow("total decimal") << con(base, {{"total", 1.5}}) << false << qint64(0) << qint64(0);
+    QTest::newRow("total decimal") << conVentasPantallas(base, {{"total", 1.5}}) << false << qint64(0) << qint64(0);
 }
 
 void TestVentasPantallas::periodos()
@@ -266,12 +266,12 @@ void TestVentasPantallas::mensualesYRanking_data()
     const QString m = QStringLiteral("/estadisticas-mensuales");
     const QString r = QStringLiteral("/productos-mas-vendidos");
     QTest::newRow("meses vacío") << m << Json {{"meses", Json::array()}} << 0;
-    QTest::newRow("dos meses") << m << Json {{"meses", {mes, con(mes, {{"mes", 11}})}}} << 2;
+    QTest::newRow("dos meses") << m << Json {{"meses", {mes, conVentasPantallas(mes, {{"mes", 11}})}}} << 2;
     QTest::newRow("sin meses") << m << Json::object() << -1;
-    QTest::newRow("mes sin total") << m << Json {{"meses", {con(mes, {{"total", nullptr}})}}} << -1;
+    QTest::newRow("mes sin total") << m << Json {{"meses", {conVentasPantallas(mes, {{"total", nullptr}})}}} << -1;
     QTest::newRow("ranking") << r << Json {{"productos", {producto}}} << 1;
-    QTest::newRow("producto sin descripción") << r << Json {{"productos", {con(producto, {{"descripcion", nullptr}})}}} << -1;
-    QTest::newRow("id numérico") << r << Json {{"productos", {con(producto, {{"articulo_id", 5}})}}} << -1;
+    QTest::newRow("producto sin descripción") << r << Json {{"productos", {conVentasPantallas(producto, {{"descripcion", nullptr}})}}} << -1;
+    QTest::newRow("id numérico") << r << Json {{"productos", {conVentasPantallas(producto, {{"articulo_id", 5}})}}} << -1;
 }
 
 void TestVentasPantallas::mensualesYRanking()
@@ -279,7 +279,7 @@ void TestVentasPantallas::mensualesYRanking()
     QFETCH(QString, ruta);
     QFETCH(Json, respuesta);
     QFETCH(int, filas);
-    Entorno e;
+    EntornoVentasPantallas e;
     e.servicio.on("GET", kVentas + ruta).respond(200, respuesta);
     try {
         const qsizetype n = ruta.contains(QLatin1String("mensuales"))
@@ -295,8 +295,8 @@ void TestVentasPantallas::mensualesYRanking()
 
 void TestVentasPantallas::listaConYSinFiltro()
 {
-    Entorno e;
-    e.servicio.on("GET", kVentas).respond(200, pagina(Json::array({ventaJson()})));
+    EntornoVentasPantallas e;
+    e.servicio.on("GET", kVentas).respond(200, pagina(Json::array({ventaJsonVentasPantallas()})));
     const auto todas = testkit::run(e.repo()->listar(std::nullopt));
     QCOMPARE(todas.data.size(), 1);
     FakeRequest r = e.servicio.lastRequest();
@@ -314,7 +314,7 @@ void TestVentasPantallas::listaConYSinFiltro()
 
 void TestVentasPantallas::rankingPorPeriodo()
 {
-    Entorno e;
+    EntornoVentasPantallas e;
     const QString ruta = kVentas + QStringLiteral("/productos-mas-vendidos");
     e.servicio.on("GET", ruta).respond(200, Json {{"productos", Json::array()}});
     auto w = state::watch(&e.nav, e.contenedor, productosMasVendidosProvider, [](const auto &) {});
@@ -333,8 +333,8 @@ void TestVentasPantallas::rankingPorPeriodo()
 
 void TestVentasPantallas::anularMandaElMotivo()
 {
-    Entorno e;
-    e.servicio.on("POST", kVentas + QStringLiteral("/{id}/anular")).respond(200, con(ventaJson(), {{"estado", "anulada"}}));
+    EntornoVentasPantallas e;
+    e.servicio.on("POST", kVentas + QStringLiteral("/{id}/anular")).respond(200, conVentasPantallas(ventaJsonVentasPantallas(), {{"estado", "anulada"}}));
     const VentaModel v = testkit::run(e.repo()->anular(QStringLiteral("v/1"), QStringLiteral("Cobrada dos veces")));
     QVERIFY(v.estaAnulada());
     QCOMPARE(e.servicio.lastRequest().path, QByteArray("/gestion/api/ventas/v%2F1/anular"));
@@ -357,7 +357,7 @@ void TestVentasPantallas::disposicionPorAncho()
 {
     QFETCH(int, ancho);
     QFETCH(bool, cuadrantes);
-    Entorno e;
+    EntornoVentasPantallas e;
     auto *s = new VentasListScreen;
     e.nav.push(s);
     e.nav.resize(ancho, 700);
@@ -405,7 +405,7 @@ void TestVentasPantallas::grafico()
 
 void TestVentasPantallas::panelesFallanPorSeparado()
 {
-    Entorno e;
+    EntornoVentasPantallas e;
     e.servicio.on("GET", kVentas).respond(500, Json {{"message", "Caído"}});
     e.servicio.on("GET", kVentas + QStringLiteral("/estadisticas")).respond(200, estadisticasJson());
     e.servicio.on("GET", kVentas + QStringLiteral("/estadisticas-mensuales")).respond(200, Json {{"meses", Json::array()}});
@@ -439,7 +439,7 @@ void TestVentasPantallas::panelesFallanPorSeparado()
 
 void TestVentasPantallas::refrescoInvalidaLosCuatro()
 {
-    Entorno e;
+    EntornoVentasPantallas e;
     for (const char *r : {"", "/estadisticas", "/estadisticas-mensuales", "/productos-mas-vendidos"})
         e.servicio.on("GET", kVentas + QString::fromLatin1(r)).respond(500, Json::object());
     e.servicio.on("GET", kVentas).respond(200, pagina(Json::array()));
@@ -461,8 +461,8 @@ void TestVentasPantallas::refrescoInvalidaLosCuatro()
 void TestVentasPantallas::lineasSoloConDatos()
 {
     {
-        Entorno e;
-        auto *d = e.detalle(con(ventaJson(), {{"subtotal", 237500}, {"descuento", 250}, {"vendedor", {{"name", "Lucía"}}},
+        EntornoVentasPantallas e;
+        auto *d = e.detalle(conVentasPantallas(ventaJsonVentasPantallas(), {{"subtotal", 237500}, {"descuento", 250}, {"vendedor", {{"name", "Lucía"}}},
                                               {"items", {itemJson("i1", "Agua", 2, 70000)}}}));
         QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
         QCOMPARE(hijo<QLabel>(d, "numeroVenta")->text(), QStringLiteral("Venta #1342"));
@@ -481,10 +481,10 @@ void TestVentasPantallas::lineasSoloConDatos()
 
     }
     // Without them: no seller, no subtotal, a discount of 0 gives no row, no lines, no date.
-    Entorno f;
-    Json sin = ventaJson();
+    EntornoVentasPantallas f;
+    Json sin = ventaJsonVentasPantallas();
     sin.erase("created_at");
-    auto *g = f.detalle(con(sin, {{"descuento", 0}}));
+    auto *g = f.detalle(conVentasPantallas(sin, {{"descuento", 0}}));
     QVERIFY(testkit::waitUntil([&] { return cargada(g->vista()); }));
     QVERIFY(!hijo<QLabel>(g, "vendedorVenta")->isVisible());
     QVERIFY(!hijo<QLabel>(g, "subtotalVenta")->isVisible());
@@ -512,9 +512,9 @@ void TestVentasPantallas::accionesPorPermisoYEstado()
     QFETCH(QStringList, roles);
     QFETCH(QString, estado);
     QFETCH(bool, acciones);
-    Entorno e(permisos);
+    EntornoVentasPantallas e(permisos);
     testkit::sesionDePrueba(e.contenedor, testkit::usuarioDePrueba(permisos, roles));
-    auto *d = e.detalle(con(ventaJson(), {{"estado", estado.toStdString()}, {"motivo_anulacion", "Error de carga"}}));
+    auto *d = e.detalle(conVentasPantallas(ventaJsonVentasPantallas(), {{"estado", estado.toStdString()}, {"motivo_anulacion", "Error de carga"}}));
     QVERIFY(!d->accionAnular()->isVisible()); // not while loading
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
     QCOMPARE(d->accionAnular()->isVisible(), acciones);
@@ -528,18 +528,18 @@ void TestVentasPantallas::accionesPorPermisoYEstado()
 
 void TestVentasPantallas::anulacion()
 {
-    Entorno e;
+    EntornoVentasPantallas e;
     e.servicio.on("GET", kVentas).respond(200, pagina(Json::array()));
     e.servicio.on("GET", kVentas + QStringLiteral("/estadisticas")).respond(200, estadisticasJson());
     auto lista = state::watch(&e.nav, e.contenedor, ventasListProvider, [](const auto &) {});
     auto est = state::watch(&e.nav, e.contenedor, ventasEstadisticasProvider, [](const auto &) {});
-    auto *d = e.detalle(ventaJson());
+    auto *d = e.detalle(ventaJsonVentasPantallas());
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()) && e.contenedor.read(ventasListProvider).hasValue(); }));
-    e.servicio.on("POST", kVentas + QStringLiteral("/v1/anular")).respond(200, con(ventaJson(), {{"estado", "anulada"}}));
+    e.servicio.on("POST", kVentas + QStringLiteral("/v1/anular")).respond(200, conVentasPantallas(ventaJsonVentasPantallas(), {{"estado", "anulada"}}));
     const qsizetype ventas = e.lecturas(kVentas + QStringLiteral("/v1"));
     const qsizetype listas = e.lecturas(kVentas);
     const qsizetype estadisticas = e.lecturas(kVentas + QStringLiteral("/estadisticas"));
-    e.servicio.on("GET", kVentas + QStringLiteral("/v1")).respond(200, con(ventaJson(), {{"estado", "anulada"}, {"motivo_anulacion", "Duplicada"}}));
+    e.servicio.on("GET", kVentas + QStringLiteral("/v1")).respond(200, conVentasPantallas(ventaJsonVentasPantallas(), {{"estado", "anulada"}, {"motivo_anulacion", "Duplicada"}}));
 
     QTest::mouseClick(d->accionAnular(), Qt::LeftButton);
     MarcoDialogo *dialogo = nullptr;
@@ -550,7 +550,7 @@ void TestVentasPantallas::anulacion()
     QTest::mouseClick(dialogo->primaria(), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&] { return !e.servicio.requestsTo("POST", "/gestion/api/ventas/v1/anular").isEmpty(); }));
     QCOMPARE(e.servicio.requestsTo("POST", "/gestion/api/ventas/v1/anular").last().json(), (Json {{"motivo", "Duplicada"}}));
-    QVERIFY(testkit::waitUntil([&] { return mensaje(d) == QStringLiteral("Venta anulada"); }));
+    QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == QStringLiteral("Venta anulada"); }));
     QVERIFY(testkit::waitUntil([&] { return hijo<QLabel>(d, "chipAnulada")->isVisible(); }));
     QVERIFY(e.lecturas(kVentas + QStringLiteral("/v1")) > ventas);
     QVERIFY(testkit::waitUntil([&] { return e.lecturas(kVentas) > listas; }));
@@ -560,8 +560,8 @@ void TestVentasPantallas::anulacion()
 
 void TestVentasPantallas::anulacionFallida()
 {
-    Entorno e;
-    auto *d = e.detalle(ventaJson());
+    EntornoVentasPantallas e;
+    auto *d = e.detalle(ventaJsonVentasPantallas());
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
     FakeRoute &ruta = e.servicio.on("POST", kVentas + QStringLiteral("/v1/anular"))
                               .respond(422, Json {{"message", "La venta tiene una nota de crédito."}});
@@ -573,15 +573,15 @@ void TestVentasPantallas::anulacionFallida()
     QTest::mouseClick(dialogo->primaria(), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&] { return d->ocupada(); }));
     QVERIFY(!d->accionAnular()->isEnabled());
-    QVERIFY(testkit::waitUntil([&] { return mensaje(d) == QStringLiteral("No se pudo anular: La venta tiene una nota de crédito."); }));
+    QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == QStringLiteral("No se pudo anular: La venta tiene una nota de crédito."); }));
     QVERIFY(d->accionAnular()->isEnabled());
     QVERIFY(d->accionAnular()->isVisible());
 }
 
 void TestVentasPantallas::anulacionEnBlanco()
 {
-    Entorno e;
-    auto *d = e.detalle(ventaJson());
+    EntornoVentasPantallas e;
+    auto *d = e.detalle(ventaJsonVentasPantallas());
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
     QTest::mouseClick(d->accionAnular(), Qt::LeftButton);
     MarcoDialogo *dialogo = nullptr;
@@ -602,9 +602,9 @@ void TestVentasPantallas::panelOculto_data()
     QTest::addColumn<bool>("activo");
     QTest::addColumn<Json>("venta");
     QTest::addColumn<bool>("boton");
-    QTest::newRow("activa: ofrece facturar") << true << ventaJson() << true;
-    QTest::newRow("inactiva") << false << ventaJson() << false;
-    QTest::newRow("anulada") << true << con(ventaJson(), {{"estado", "anulada"}}) << false;
+    QTest::newRow("activa: ofrece facturar") << true << ventaJsonVentasPantallas() << true;
+    QTest::newRow("inactiva") << false << ventaJsonVentasPantallas() << false;
+    QTest::newRow("anulada") << true << conVentasPantallas(ventaJsonVentasPantallas(), {{"estado", "anulada"}}) << false;
 }
 
 void TestVentasPantallas::panelOculto()
@@ -612,8 +612,8 @@ void TestVentasPantallas::panelOculto()
     QFETCH(bool, activo);
     QFETCH(Json, venta);
     QFETCH(bool, boton);
-    Entorno e;
-    e.servicio.on("GET", kApi + QStringLiteral("/arca/estado")).respond(200, Json {{"activo", activo}});
+    EntornoVentasPantallas e;
+    e.servicio.on("GET", kApiVentasPantallas + QStringLiteral("/arca/estado")).respond(200, Json {{"activo", activo}});
     auto *d = e.detalle(venta);
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
     QVERIFY(testkit::waitUntil([&] { return e.contenedor.read(arcaEstadoProvider).hasValue(); }));
@@ -621,7 +621,7 @@ void TestVentasPantallas::panelOculto()
     QCOMPARE(d->factura()->isVisible(), boton);
 
     // A sale only on this device: nothing either.
-    VentaModel local = VentaModel::fromJson(ventaJson());
+    VentaModel local = VentaModel::fromJson(ventaJsonVentasPantallas());
     local.offline = true;
     QWidget marco;
     auto *panel = new FacturaArcaSeccion(local, {}, &marco);
@@ -657,9 +657,9 @@ void TestVentasPantallas::estadosDelComprobante()
     QFETCH(QString, detalle);
     QFETCH(bool, prueba);
     QFETCH(bool, reintentar);
-    Entorno e;
+    EntornoVentasPantallas e;
     // A voided sale with a voucher still shows it.
-    auto *d = e.detalle(con(ventaJson(), {{"estado", "anulada"}, {"comprobante_arca", comprobante}}));
+    auto *d = e.detalle(conVentasPantallas(ventaJsonVentasPantallas(), {{"estado", "anulada"}, {"comprobante_arca", comprobante}}));
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
     FacturaArcaSeccion *p = d->factura();
     QVERIFY(p->isVisible());
@@ -683,16 +683,16 @@ void TestVentasPantallas::facturarNoAutorizada()
 {
     QFETCH(Json, respuesta);
     QFETCH(QString, mensaje);
-    Entorno e;
-    auto *d = e.detalle(ventaJson());
+    EntornoVentasPantallas e;
+    auto *d = e.detalle(ventaJsonVentasPantallas());
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()) && d->factura()->isVisible(); }));
     e.servicio.on("POST", kVentas + QStringLiteral("/v1/facturar")).respond(200, respuesta).delay(150ms);
     const qsizetype lecturas = e.lecturas(kVentas + QStringLiteral("/v1"));
-    e.servicio.on("GET", kVentas + QStringLiteral("/v1")).respond(200, con(ventaJson(), {{"comprobante_arca", respuesta}}));
+    e.servicio.on("GET", kVentas + QStringLiteral("/v1")).respond(200, conVentasPantallas(ventaJsonVentasPantallas(), {{"comprobante_arca", respuesta}}));
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonHacerFactura"), Qt::LeftButton);
     QVERIFY(d->factura()->ocupada());
     QVERIFY(!hijo<QPushButton>(d->factura(), "botonHacerFactura")->isEnabled());
-    QVERIFY(testkit::waitUntil([&] { return ::mensaje(d) == mensaje; }));
+    QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == mensaje; }));
     QVERIFY(testkit::waitUntil([&] { return e.lecturas(kVentas + QStringLiteral("/v1")) > lecturas; }));
     QVERIFY(testkit::waitUntil([&] { return hijo<QWidget>(d->factura(), "cajaComprobante")->isVisible(); }));
     QVERIFY(!d->factura()->ocupada());
@@ -701,15 +701,15 @@ void TestVentasPantallas::facturarNoAutorizada()
     e.servicio.on("POST", kVentas + QStringLiteral("/v1/facturar")).respond(422, Json {{"message", "Falta el punto de venta."}});
     const qsizetype antes = e.lecturas(kVentas + QStringLiteral("/v1"));
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonReintentarFactura"), Qt::LeftButton);
-    QVERIFY(testkit::waitUntil([&] { return ::mensaje(d) == QStringLiteral("Falta el punto de venta."); }));
+    QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == QStringLiteral("Falta el punto de venta."); }));
     QVERIFY(testkit::waitUntil([&] { return !d->factura()->ocupada(); }));
     QCOMPARE(e.lecturas(kVentas + QStringLiteral("/v1")), antes);
 }
 
 void TestVentasPantallas::enlaces()
 {
-    Entorno e;
-    auto *d = e.detalle(con(ventaJson(), {{"comprobante_arca", comprobanteJson("autorizado")}}));
+    EntornoVentasPantallas e;
+    auto *d = e.detalle(conVentasPantallas(ventaJsonVentasPantallas(), {{"comprobante_arca", comprobanteJson("autorizado")}}));
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
     const QString enlace = QStringLiteral("https://quelvara.example/f/0003-1?x=1&y=2");
     e.servicio.on("POST", kVentas + QStringLiteral("/v1/factura/enlace"))
@@ -723,27 +723,27 @@ void TestVentasPantallas::enlaces()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
 
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonCopiarEnlace"), Qt::LeftButton);
-    QVERIFY(testkit::waitUntil([&] { return mensaje(d) == QStringLiteral("Enlace copiado"); }));
+    QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == QStringLiteral("Enlace copiado"); }));
     QCOMPARE(QGuiApplication::clipboard()->text(), enlace);
 
     // Nothing took the address: said, not silent.
     e.plataforma.setUrlOpenResult(false);
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonWhatsapp"), Qt::LeftButton);
-    QVERIFY(testkit::waitUntil([&] { return mensaje(d) == QStringLiteral("No se pudo abrir WhatsApp."); }));
+    QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == QStringLiteral("No se pudo abrir WhatsApp."); }));
 }
 
 void TestVentasPantallas::imprimirYPdf()
 {
-    Entorno e;
+    EntornoVentasPantallas e;
     // Without the issuer's data nothing is printed or saved, and the panel says so.
-    auto *d = e.detalle(con(ventaJson(), {{"comprobante_arca", comprobanteJson("autorizado", {{"numero_completo", "0003-00000001"}})}}));
+    auto *d = e.detalle(conVentasPantallas(ventaJsonVentasPantallas(), {{"comprobante_arca", comprobanteJson("autorizado", {{"numero_completo", "0003-00000001"}})}}));
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonPdf"), Qt::LeftButton);
-    QVERIFY(testkit::waitUntil([&] { return mensaje(d) == QStringLiteral("No pudimos leer los datos del emisor. Probá de nuevo."); }));
+    QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == QStringLiteral("No pudimos leer los datos del emisor. Probá de nuevo."); }));
     QVERIFY(e.plataforma.shares().isEmpty());
 
     // With them: "PDF" and printing work while a link request runs.
-    e.servicio.on("GET", kApi + QStringLiteral("/arca/estado"))
+    e.servicio.on("GET", kApiVentasPantallas + QStringLiteral("/arca/estado"))
             .respond(200, Json {{"activo", true}, {"razon_social", "Residencia Demo"}, {"cuit", "30-71234567-9"}});
     e.contenedor.invalidate(arcaEstadoProvider);
     e.servicio.on("POST", kVentas + QStringLiteral("/v1/factura/enlace")).hang();
@@ -772,14 +772,14 @@ void TestVentasPantallas::whatsappDeOtroEsquema_data()
 void TestVentasPantallas::whatsappDeOtroEsquema()
 {
     QFETCH(QString, direccion);
-    Entorno e;
-    auto *d = e.detalle(con(ventaJson(), {{"comprobante_arca", comprobanteJson("autorizado")}}));
+    EntornoVentasPantallas e;
+    auto *d = e.detalle(conVentasPantallas(ventaJsonVentasPantallas(), {{"comprobante_arca", comprobanteJson("autorizado")}}));
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
     e.servicio.on("POST", kVentas + QStringLiteral("/v1/factura/enlace"))
             .respond(200, Json {{"enlace", "https://x"}, {"whatsapp", direccion.toStdString()}});
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonWhatsapp"), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&] {
-        return mensaje(d) == QStringLiteral("No se abrió WhatsApp: la dirección que mandó el servicio no es válida.");
+        return mensajeVentasPantallas(d) == QStringLiteral("No se abrió WhatsApp: la dirección que mandó el servicio no es válida.");
     }));
     QVERIFY(e.plataforma.openedUrls().isEmpty());
 }
@@ -790,11 +790,11 @@ void TestVentasPantallas::screenshots()
 {
     if (testkit::carpetaFotos().isEmpty())
         QSKIP("QUELVARA_SHOTS is not set");
-    Entorno e(QStringList {QStringLiteral("ingresar_devoluciones")});
+    EntornoVentasPantallas e(QStringList {QStringLiteral("ingresar_devoluciones")});
     QString error;
     QVERIFY2(loadRouteFiles(e.servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error), qPrintable(error));
     e.cliente->setToken(QStringLiteral("demo-token-quelvara"));
-    e.servicio.on("GET", kApi + QStringLiteral("/notificaciones")).respond(200, Json {{"total", 0}, {"data", Json::array()}});
+    e.servicio.on("GET", kApiVentasPantallas + QStringLiteral("/notificaciones")).respond(200, Json {{"total", 0}, {"data", Json::array()}});
     e.nav.show();
     const auto foto = [&](QWidget *pagina, const QString &nombre, QSize tam) {
         e.nav.resize(tam);
@@ -829,5 +829,5 @@ void TestVentasPantallas::screenshots()
     }
 }
 
-QTEST_MAIN(TestVentasPantallas)
+QUELVARA_TEST_MAIN(TestVentasPantallas)
 #include "tst_ventas_pantallas.moc"
