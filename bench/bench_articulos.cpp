@@ -20,6 +20,7 @@
 #include "test_helpers.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -38,6 +39,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -171,6 +173,17 @@ qsizetype filasDe(const QString &texto)
     return n;
 }
 
+// Runs the event loop until `listo` holds, checked after every batch of events: the moment the rows
+// are in is seen at once, as the bare GET's loop sees its reply (a polled wait adds its own period).
+void esperarA(const std::function<bool()> &listo, int limiteMs = 10000)
+{
+    QDeadlineTimer limite(limiteMs);
+    QTimer despertar;
+    despertar.start(limiteMs);
+    while (!listo() && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void esperar(std::chrono::milliseconds ms)
 {
     QEventLoop bucle;
@@ -193,7 +206,7 @@ void BM_BusquedaTecleada(benchmark::State &state)
         }
         state.ResumeTiming();
         QTest::keyClick(p.lista->busqueda(), kBusqueda.back().toLatin1());
-        testkit::waitUntil([&]() { return p.muestra(esperadas); }, 10000);
+        esperarA([&]() { return p.muestra(esperadas); });
         p.vista()->viewport()->repaint();
     }
 }
