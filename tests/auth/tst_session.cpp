@@ -248,7 +248,7 @@ void TestSession::restore_data()
 {
     QTest::addColumn<QString>("stored"); // empty: none
     QTest::addColumn<int>("meStatus"); // 0: nothing listens; -1: 200 with a list
-    QTest::addColumn<int>("keychainReadFailures"); // 0, 1 (the next one) or 2 (all)
+    QTest::addColumn<int>("keychainReadFailures"); // 0, 1 (the next one), 2 (all) or 3 (no keychain)
     QTest::addColumn<QString>("outcome"); // the settled state
     QTest::addColumn<QString>("keychainAfter"); // empty: none
     QTest::addColumn<bool>("clientHasToken");
@@ -265,6 +265,8 @@ void TestSession::restore_data()
             << kDemoToken << 200 << 1 << "data:Demo Quelvara" << kDemoToken << true << 1;
     QTest::newRow("keychain keeps failing")
             << kDemoToken << 200 << 2 << "error:-" << kDemoToken << false << 0;
+    QTest::newRow("no keychain on this computer: no retry")
+            << kDemoToken << 200 << 3 << "error:-" << kDemoToken << false << 0;
 }
 
 void TestSession::restore()
@@ -282,10 +284,15 @@ void TestSession::restore()
     Harness h;
     if (!stored.isEmpty())
         h.platform.setKeychainValue(kTokenKey, stored);
+    // A keychain that answers with a failure, and one that is not there at all.
+    const QString fallo = QString::fromLatin1(platform::codes::kKeychainError);
     if (keychainReadFailures == 1)
-        h.platform.failNextKeychainCall(testkit::FakePlatform::KeychainOp::Read);
+        h.platform.failNextKeychainCall(testkit::FakePlatform::KeychainOp::Read, fallo);
     else if (keychainReadFailures == 2)
-        h.platform.failKeychain(testkit::FakePlatform::KeychainOp::Read);
+        h.platform.failKeychain(testkit::FakePlatform::KeychainOp::Read, fallo);
+    else if (keychainReadFailures == 3)
+        h.platform.failKeychain(testkit::FakePlatform::KeychainOp::Read,
+                                QString::fromLatin1(platform::codes::kKeychainUnavailable));
     if (meStatus == 0)
         h.service.setMode(FakeService::Mode::Refuse);
     else if (meStatus == -1)
