@@ -4,9 +4,11 @@
 //  - launch to the main window mapped, against launch to the empty QMainWindow mapped;
 //  - launch to the sign-in screen drawn, against launch to the empty window's first paint drawn.
 // The program starts with a data folder already made by an earlier run, the stand-in service on
-// loopback and no session bus: the keychain fails at once, so no session is restored (the restore
-// tries once more after its 500 ms wait before the sign-in screen shows). The repetitions of the four run interleaved in a random order; the ratios are
-// taken from the medians.
+// loopback and a session bus of the bench's own, as a user's desktop has one: the keychain asks the
+// secret service on it (started by the bus at the untimed first start), which holds no session, so
+// the sign-in screen follows. Both programs run on that bus, so what Qt itself does over it counts
+// on both sides. Without dbus-daemon the bench runs with no bus and says so. The repetitions of the
+// four run interleaved in a random order; the ratios are taken from the medians.
 //
 //   bench_arranque [--benchmark_repetitions=N]
 
@@ -156,11 +158,13 @@ int puertoLibre()
     return puerto;
 }
 
-// What every start shares: the X server, the stand-in service and a home of their own.
+// What every start shares: the X server, the session bus, the stand-in service and a home of their
+// own.
 struct Banco
 {
     std::unique_ptr<Proceso> xvfb;
     std::unique_ptr<Proceso> standin;
+    std::unique_ptr<Proceso> bus;
     std::map<std::string, std::string> entorno;
     fs::path casa;
 };
@@ -184,6 +188,17 @@ void prepararBanco()
         std::exit(1);
     }
 
+    // The session bus: its address is written to the given descriptor (its output here).
+    std::string bus;
+    if (fs::exists("/usr/bin/dbus-daemon")) {
+        banco->bus = std::make_unique<Proceso>(
+                std::vector<std::string> {"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"},
+                std::map<std::string, std::string> {{"HOME", banco->casa.string()}});
+        bus = banco->bus->linea(10000).value_or(std::string());
+    }
+    if (bus.empty())
+        std::fprintf(stderr, "no session bus: the keychain has no secret service to ask\n");
+
     const std::string puerto = std::to_string(puertoLibre());
     banco->standin = std::make_unique<Proceso>(
             std::vector<std::string> {kBin + "/standin", "--port", puerto, "--realtime-port", "0"},
@@ -202,7 +217,7 @@ void prepararBanco()
             {"TMPDIR", (c / "tmp").string()},
             {"QUELVARA_SERVICE_URL", "http://127.0.0.1:" + puerto},
             {"QT_LOGGING_RULES", "quelvara.*.debug=false"},
-            {"DBUS_SESSION_BUS_ADDRESS", ""},
+            {"DBUS_SESSION_BUS_ADDRESS", bus},
     };
     // Waits for the stand-in to answer before the first start.
     for (int i = 0; i < 500; ++i) {
@@ -224,6 +239,7 @@ void cerrarBanco()
     if (!banco)
         return;
     banco->standin.reset();
+    banco->bus.reset();
     banco->xvfb.reset();
     std::error_code ignorado;
     fs::remove_all(banco->casa, ignorado);

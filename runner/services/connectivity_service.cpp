@@ -3,6 +3,9 @@
 
 #include <QNetworkInformation>
 #include <QPointer>
+#include <QTimer>
+
+#include <chrono>
 
 namespace nativeservices {
 
@@ -78,14 +81,41 @@ private:
     QStringList last_;
 };
 
+// Loading a backend takes a while (on Linux it brings in GLib's network monitor), and the window
+// shows before anyone needs it: the monitor is made at the first check, whose reading it then
+// follows, or once start-up is over (kSinConsulta), whichever comes first.
+class MonitorDiferido : public QObject
+{
+public:
+    static constexpr std::chrono::seconds kSinConsulta {3};
+
+    MonitorDiferido(platform::Registrar &registrar, QObject *parent) : QObject(parent), registrar_(registrar)
+    {
+        QTimer::singleShot(kSinConsulta, this, [this]() { asegurar(); });
+    }
+
+    void asegurar()
+    {
+        if (!monitor_)
+            monitor_ = new ConnectivityMonitor(registrar_, this);
+    }
+
+private:
+    platform::Registrar &registrar_;
+    ConnectivityMonitor *monitor_ = nullptr;
+};
+
 } // namespace
 
 void registerConnectivity(platform::Registrar &registrar, QObject *owner)
 {
-    new ConnectivityMonitor(registrar, owner);
-    addMethod(
-            registrar, QStringLiteral("connectivity.check"),
-            [](QVariantMap) -> QCoro::Task<PlatformResult> { co_return PlatformResult::ok(currentKinds()); });
+    QPointer<MonitorDiferido> monitor = new MonitorDiferido(registrar, owner);
+    addMethod(registrar, QStringLiteral("connectivity.check"),
+              [monitor](QVariantMap) -> QCoro::Task<PlatformResult> {
+                  if (monitor)
+                      monitor->asegurar();
+                  co_return PlatformResult::ok(currentKinds());
+              });
 }
 
 } // namespace nativeservices

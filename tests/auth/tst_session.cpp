@@ -249,23 +249,28 @@ void TestSession::restore_data()
 {
     QTest::addColumn<QString>("stored"); // empty: none
     QTest::addColumn<int>("meStatus"); // 0: nothing listens; -1: 200 with a list
-    QTest::addColumn<int>("keychainReadFailures"); // 0, 1 (the next one) or 2 (all)
+    QTest::addColumn<int>("keychainReadFailures"); // 0, 1 (the next one), 2 (all) or 3 (no keychain)
     QTest::addColumn<QString>("outcome"); // the settled state
     QTest::addColumn<QString>("keychainAfter"); // empty: none
     QTest::addColumn<bool>("clientHasToken");
     QTest::addColumn<int>("meRequests");
+    QTest::addColumn<int>("attempts"); // restores run, the retry included
 
-    QTest::newRow("no stored token") << QString() << 200 << 0 << "data:none" << QString() << false << 0;
+    QTest::newRow("no stored token") << QString() << 200 << 0 << "data:none" << QString() << false << 0 << 1;
     QTest::newRow("token accepted") << kDemoToken << 200 << 0 << "data:Demo Quelvara" << kDemoToken << true
-                                    << 1;
-    QTest::newRow("401 deletes the token") << "viejo" << 401 << 0 << "data:none" << QString() << false << 1;
-    QTest::newRow("no reply keeps it") << kDemoToken << 0 << 0 << "data:none" << kDemoToken << true << 0;
-    QTest::newRow("500 keeps it") << kDemoToken << 500 << 0 << "data:none" << kDemoToken << true << 1;
-    QTest::newRow("list reply: one retry") << kDemoToken << -1 << 0 << "error:-" << kDemoToken << true << 2;
+                                    << 1 << 1;
+    QTest::newRow("401 deletes the token") << "viejo" << 401 << 0 << "data:none" << QString() << false << 1
+                                           << 1;
+    QTest::newRow("no reply keeps it") << kDemoToken << 0 << 0 << "data:none" << kDemoToken << true << 0 << 1;
+    QTest::newRow("500 keeps it") << kDemoToken << 500 << 0 << "data:none" << kDemoToken << true << 1 << 1;
+    QTest::newRow("list reply: one retry") << kDemoToken << -1 << 0 << "error:-" << kDemoToken << true << 2
+                                           << 2;
     QTest::newRow("keychain fails once")
-            << kDemoToken << 200 << 1 << "data:Demo Quelvara" << kDemoToken << true << 1;
+            << kDemoToken << 200 << 1 << "data:Demo Quelvara" << kDemoToken << true << 1 << 2;
     QTest::newRow("keychain keeps failing")
-            << kDemoToken << 200 << 2 << "error:-" << kDemoToken << false << 0;
+            << kDemoToken << 200 << 2 << "error:-" << kDemoToken << false << 0 << 2;
+    QTest::newRow("no keychain on this computer: no retry")
+            << kDemoToken << 200 << 3 << "error:-" << kDemoToken << false << 0 << 1;
 }
 
 void TestSession::restore()
@@ -277,16 +282,22 @@ void TestSession::restore()
     QFETCH(QString, keychainAfter);
     QFETCH(bool, clientHasToken);
     QFETCH(int, meRequests);
+    QFETCH(int, attempts);
 
     FakeClock clock;
     FakeClock::Installed installed(clock);
     Harness h;
     if (!stored.isEmpty())
         h.platform.setKeychainValue(kTokenKey, stored);
+    // A keychain that answers with a failure, and one that is not there at all.
+    const QString fallo = QString::fromLatin1(platform::codes::kKeychainError);
     if (keychainReadFailures == 1)
-        h.platform.failNextKeychainCall(testkit::FakePlatform::KeychainOp::Read);
+        h.platform.failNextKeychainCall(testkit::FakePlatform::KeychainOp::Read, fallo);
     else if (keychainReadFailures == 2)
-        h.platform.failKeychain(testkit::FakePlatform::KeychainOp::Read);
+        h.platform.failKeychain(testkit::FakePlatform::KeychainOp::Read, fallo);
+    else if (keychainReadFailures == 3)
+        h.platform.failKeychain(testkit::FakePlatform::KeychainOp::Read,
+                                QString::fromLatin1(platform::codes::kKeychainUnavailable));
     if (meStatus == 0)
         h.service.setMode(FakeService::Mode::Refuse);
     else if (meStatus == -1)
@@ -296,20 +307,21 @@ void TestSession::restore()
 
     h.recording = h.container->listen(
             authControllerProvider, [&h](const AuthState &s) { h.transitions << describe(s); }, true);
-    int attempts = 1;
+    int run = 1;
     for (;;) {
         QVERIFY(testkit::waitUntil([&]() { return !h.state().isLoading() || clock.nextDelay() == 500; }));
         if (!h.state().isLoading())
             break;
         // A retry waits 500 ms, staying in loading meanwhile; there is only one.
-        QVERIFY(attempts < 2);
+        QVERIFY(run < 2);
         const auto before = h.requests("GET", "/me").size();
         clock.advance(499ms);
         QVERIFY(h.state().isLoading());
         QCOMPARE(h.requests("GET", "/me").size(), before);
         clock.advance(1ms);
-        ++attempts;
+        ++run;
     }
+    QCOMPARE(run, attempts);
     QCOMPARE(describe(h.state()), outcome);
     QCOMPARE(h.transitions.first(), QStringLiteral("loading:-"));
     QCOMPARE(h.transitions.size(), 2); // settles once
