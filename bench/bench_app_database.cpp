@@ -175,10 +175,17 @@ struct Almacen
     QString path;
 };
 
-Almacen &almacen(int n)
+// The stores made so far; emptied before the application object goes, as their databases' worker
+// threads stop through its event loop.
+std::map<int, std::unique_ptr<Almacen>> &almacenes()
 {
     static std::map<int, std::unique_ptr<Almacen>> hechos;
-    auto &a = hechos[n];
+    return hechos;
+}
+
+Almacen &almacen(int n)
+{
+    auto &a = almacenes()[n];
     if (a)
         return *a;
     a = std::make_unique<Almacen>();
@@ -347,6 +354,8 @@ int main(int argc, char **argv)
                                "BM_BusquedaRepositorio" + args, "BM_BusquedaLikeDesnudo" + args, 1.0, "ms");
         }
     }
+    std::fflush(stdout);
+    almacenes().clear();
     benchmark::Shutdown();
     return 0;
 }
