@@ -779,7 +779,7 @@ void TestResidentes::diagnosticoLibre()
 // "Editar" to whoever edits, each named after the contact; an action opens what it names.
 void TestResidentes::contactosConSusAcciones()
 {
-    Entorno e({"ver_historia_clinica", "modificar_clientes"});
+    EntornoResidentes e({"ver_historia_clinica", "modificar_clientes"});
     Json conContactos = residenteJson("r1", "Ana Paz");
     conContactos["contactos"] = Json::array({
             Json {{"id", "co1"}, {"nombre", "Luis Paz"}, {"vinculo", "Hijo"}, {"telefono", "011 4478-2291"}, {"responsable", true}},
