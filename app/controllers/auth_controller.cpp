@@ -2,9 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
-#include "core/errors.h"
 #include "core/logging.h"
-#include "core/platform/platform_registry.h"
 #include "providers/auth_providers.h"
 #include "services/auth_repository.h"
 #include "services/google_auth_service.h"
@@ -81,10 +79,6 @@ std::optional<std::chrono::milliseconds> AuthController::_reintentoDeSesion(int 
         std::rethrow_exception(error);
     } catch (const RequestError &e) {
         if (e.hasReply())
-            return std::nullopt;
-    } catch (const PlatformException &e) {
-        // This computer has no keychain to ask: a second read finds none either.
-        if (e.code() == QLatin1String(platform::codes::kKeychainUnavailable))
             return std::nullopt;
     } catch (...) { }
     return kRestoreRetryDelay;

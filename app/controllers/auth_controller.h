@@ -20,8 +20,7 @@
 // loop): no stored token gives none; the stored token's "/me" gives the user; a 401 deletes the
 // token and gives none; no reply or another status gives none and keeps the token; any other
 // failure (an unreadable reply, a keychain failure) is tried once more after 500 ms (the state stays
-// loading meanwhile), then becomes the error. A computer with no keychain at all (the platform's
-// "keychain_unavailable") is not asked twice: the error comes at once, and the login follows.
+// loading meanwhile), then becomes the error.
 //
 // Each change of the state also sets state::sessionIdentity from its user (identidadDeSesion), in
 // the same batch, so the entries holding a business's data are dropped when the user or the business
@@ -78,8 +77,7 @@ public:
     void build();
 
     // The restore's retry rule: the wait before the next attempt after `retriesDone` retries, or
-    // none. No retry for a request error that carries a reply, nor for a keychain that is not
-    // there, nor after one retry.
+    // none. No retry for a request error that carries a reply, nor after one retry.
     static std::optional<std::chrono::milliseconds> _reintentoDeSesion(int retriesDone,
                                                                        const std::exception_ptr &error);
 

@@ -5,11 +5,6 @@
 
 #include <QCoro/QCoroSignal>
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#endif
-
 #include <memory>
 
 namespace nativeservices {
@@ -27,34 +22,6 @@ struct JobDeleter
     void operator()(QKeychain::Job *job) const { job->deleteLater(); }
 };
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-// The secret services the keychain library speaks to on this desktop, over the session bus.
-const QStringList kSecretServices = {QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd6"),
-                                     QStringLiteral("org.kde.kwalletd5"), QStringLiteral("org.kde.kwalletd")};
-
-// After a failed job: true when nothing could have answered it, so asking again fails the same way
-// (no session bus, or none of the secret services is running or can be started on it). A service
-// that is still starting is waited for by the job itself.
-bool sinServicioDeSecretos()
-{
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
-        return true;
-    QDBusConnectionInterface *names = bus.interface();
-    const QStringList activatable = names->activatableServiceNames().value();
-    for (const QString &service : kSecretServices) {
-        if (activatable.contains(service) || names->isServiceRegistered(service).value())
-            return false;
-    }
-    return true;
-}
-#else
-bool sinServicioDeSecretos()
-{
-    return false;
-}
-#endif
-
 PlatformResult errorFor(const QKeychain::Job &job)
 {
     const char *code = platform::codes::kKeychainError;
@@ -68,8 +35,6 @@ PlatformResult errorFor(const QKeychain::Job &job)
         code = platform::codes::kKeychainAccessDenied;
         break;
     default:
-        if (sinServicioDeSecretos())
-            code = platform::codes::kKeychainUnavailable;
         break;
     }
     // The key and the value never go to the log; the backend's text names neither.

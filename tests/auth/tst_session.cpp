@@ -269,8 +269,8 @@ void TestSession::restore_data()
             << kDemoToken << 200 << 1 << "data:Demo Quelvara" << kDemoToken << true << 1 << 2;
     QTest::newRow("keychain keeps failing")
             << kDemoToken << 200 << 2 << "error:-" << kDemoToken << false << 0 << 2;
-    QTest::newRow("no keychain on this computer: no retry")
-            << kDemoToken << 200 << 3 << "error:-" << kDemoToken << false << 0 << 1;
+    QTest::newRow("no keychain on this computer: one retry too")
+            << kDemoToken << 200 << 3 << "error:-" << kDemoToken << false << 0 << 2;
 }
 
 void TestSession::restore()
