@@ -50,21 +50,6 @@ void ModeloListaBase::reemplazar(QStringList crudas)
     const QStringList nuevas = unicas(std::move(crudas));
     const QSet<QString> enNuevas(nuevas.cbegin(), nuevas.cend());
 
-    // A change in many places (a search narrowed, another filter): each run removed or inserted
-    // moves every row after it, so past a few runs the model starts again from the new list, once.
-    int tramos = 0;
-    for (int i = 0; i < claves_.size() && tramos <= kTramosSinReinicio; ++i) {
-        if (!enNuevas.contains(claves_.at(i)) && (i == 0 || enNuevas.contains(claves_.at(i - 1))))
-            ++tramos;
-    }
-    if (tramos > kTramosSinReinicio) {
-        beginResetModel();
-        tomarTodas();
-        claves_ = nuevas;
-        endResetModel();
-        return;
-    }
-
     // Rows that go, in runs, from the end.
     for (int i = int(claves_.size()) - 1; i >= 0; --i) {
         if (enNuevas.contains(claves_.at(i)))

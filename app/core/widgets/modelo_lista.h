@@ -56,8 +56,6 @@ protected:
     virtual void insertar(int fila, int cuantas) = 0;
     virtual void quitar(int fila, int cuantas) = 0;
     virtual void mover(int desde, int hacia) = 0;
-    // Every row is the new row at its place (the model is being reset).
-    virtual void tomarTodas() = 0;
     virtual int columnas() const = 0;
 
     // The key `clave` gave the row now at `fila`.
@@ -73,8 +71,6 @@ protected:
     static QFont fuenteNegrita();
 
 private:
-    // Runs of removed rows a refresh announces one by one; past them it resets the model.
-    static constexpr int kTramosSinReinicio = 16;
     QStringList claves_; // unique
     QStringList crudas_; // as the key function gave them
 };
@@ -212,12 +208,6 @@ protected:
         filas_.remove(i, cuantas);
         tarjetas_.remove(i, cuantas);
         dibujadas_.remove(i, cuantas);
-    }
-    void tomarTodas() override
-    {
-        filas_ = pendientes_;
-        tarjetas_ = QList<DatosTarjeta>(filas_.size());
-        dibujadas_ = QList<quint32>(filas_.size(), 0);
     }
     void mover(int desde, int hacia) override
     {
