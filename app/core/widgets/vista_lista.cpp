@@ -35,42 +35,6 @@ QLabel *etiquetaLista(const QString &texto, int pixeles, bool negrita, QRgb colo
     return l;
 }
 
-// A card's height follows the width it is laid out at, but a top-to-bottom QListView lays its rows
-// out again only when its height changes: after a change of width alone (a window's layout passing
-// through another width at the same height, a scroll bar coming or going) the rows would keep the
-// places and heights of the old width while each card is painted for the new one, leaving gaps (a
-// group's heading painted blank) and rows out of the paint. This lays them out again, once per
-// round of events however many resizes come.
-class SeguirAncho : public QObject
-{
-public:
-    explicit SeguirAncho(QListView *lista) : QObject(lista), lista_(lista)
-    {
-        lista->viewport()->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *objeto, QEvent *evento) override
-    {
-        if (evento->type() == QEvent::Resize && objeto == lista_->viewport() && !pendiente_
-            && lista_->flow() == QListView::TopToBottom) {
-            const auto *r = static_cast<QResizeEvent *>(evento);
-            if (r->oldSize().width() != r->size().width()) {
-                pendiente_ = true;
-                QMetaObject::invokeMethod(this, [this]() {
-                    pendiente_ = false;
-                    if (lista_->model())
-                        lista_->doItemsLayout();
-                }, Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-
-private:
-    QListView *lista_;
-    bool pendiente_ = false;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -91,7 +55,6 @@ ListaTarjetas::ListaTarjetas(DelegadoTarjeta::Estilo estilo, QWidget *parent) : 
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("ListaTarjetas { background: transparent; border: none; }"));
     setCursor(Qt::PointingHandCursor);
-    new SeguirAncho(this);
 }
 
 void ListaTarjetas::setAjustada(bool ajustada)
@@ -128,6 +91,19 @@ void ListaTarjetas::updateGeometries()
     QListView::updateGeometries();
     if (ajustada_)
         updateGeometry();
+}
+
+// A card's height follows the width it is laid out at, but a top-to-bottom QListView lays its rows
+// out again only when its height changes: after a change of width alone (a window's layout passing
+// through another width at the same height, a scroll bar coming or going) the rows would keep the
+// places and heights of the old width while each card is painted for the new one, leaving gaps (a
+// group's heading painted blank) and rows out of the paint. A width change schedules the view's own
+// delayed layout, once however many resizes come before it runs.
+void ListaTarjetas::resizeEvent(QResizeEvent *evento)
+{
+    QListView::resizeEvent(evento);
+    if (flow() == QListView::TopToBottom && evento->oldSize().width() != evento->size().width())
+        scheduleDelayedItemsLayout();
 }
 
 // The list shows the ground of what it stands on. When that ground is a plain colour it knows (the

@@ -43,12 +43,13 @@ public:
 
 protected:
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent *evento) override;
     void paintEvent(QPaintEvent *evento) override;
     void changeEvent(QEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
 
 private:
-    // The ground under the rows, when the list can paint it itself (see suelo()).
+    // The ground under the rows, when the list can paint it itself (see buscarSuelo()).
     void buscarSuelo();
 
     bool ajustada_ = false;
