@@ -23,26 +23,49 @@ constexpr float kPrimeraColumna = 70;
 constexpr float kLinea = 0.5f; // the grid
 constexpr int kDias = 7;
 
-// Windows-1252 bytes of a text: ASCII and Latin-1 as they are, the typographic extras of 0x80-0x9F
-// at their places, anything else "?". Control characters become spaces.
-QByteArray cp1252(const QString &texto)
+// The Windows-1252 byte of one UTF-16 unit that is neither a control character nor a surrogate:
+// ASCII and Latin-1 as they are, the typographic extras of 0x80-0x9F at their places, anything else
+// "?".
+char byteCp1252(char16_t c)
 {
     static const char16_t extras[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    QByteArray out;
-    out.reserve(texto.size());
-    for (const char32_t c : texto.toUcs4()) {
-        if (c < 0x20 || c == 0x7F) {
-            out.append(' ');
-        } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out.append(char(c));
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    const auto *hit = std::find(std::begin(extras), std::end(extras), c);
+    return hit != std::end(extras) ? char(0x80 + (hit - std::begin(extras))) : '?';
+}
+
+bool esControl(char16_t c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+// Walks a text by characters: a surrogate, paired or not, is one character outside Windows-1252.
+template<typename Cada>
+void porCaracter(QStringView texto, Cada &&cada)
+{
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = texto[i].unicode();
+        if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(texto[i + 1].unicode()))
+                ++i;
+            cada(u'\uFFFD');
         } else {
-            const auto *hit = std::find(std::begin(extras), std::end(extras), char16_t(c));
-            out.append(c <= 0xFFFF && hit != std::end(extras) ? char(0x80 + (hit - std::begin(extras))) : '?');
+            cada(c);
         }
     }
+}
+
+// Windows-1252 bytes of a text (byteCp1252); control characters become spaces.
+QByteArray cp1252(QStringView texto)
+{
+    QByteArray out;
+    out.reserve(texto.size());
+    porCaracter(texto, [&](char16_t c) { out.append(esControl(c) ? ' ' : byteCp1252(c)); });
     return out;
 }
 
@@ -67,9 +90,13 @@ void alFallarMenuSemanal(HPDF_STATUS codigo, HPDF_STATUS detalle, void *datos)
 class Fuente
 {
 public:
-    Fuente(HPDF_Font fuente, float tamano) : fuente(fuente), tamano(tamano) { anchos_.fill(-1); }
+    Fuente(HPDF_Font fuente, float tamano)
+        : fuente(fuente), tamano(tamano), ascenso_(float(HPDF_Font_GetAscent(fuente)) * tamano / 1000.0f)
+    {
+        anchos_.fill(-1);
+    }
 
-    float ancho(const QByteArray &texto) const
+    float ancho(QByteArrayView texto) const
     {
         float total = 0;
         for (const char c : texto) {
@@ -83,13 +110,14 @@ public:
         return total;
     }
     // From the top of a line to its baseline.
-    float ascenso() const { return float(HPDF_Font_GetAscent(fuente)) * tamano / 1000.0f; }
+    float ascenso() const { return ascenso_; }
     float alto() const { return tamano * kInterlineadoMenuSemanal; }
 
     HPDF_Font fuente;
     float tamano;
 
 private:
+    float ascenso_;
     mutable std::array<float, 256> anchos_;
 };
 
@@ -97,25 +125,42 @@ private:
 QByteArray conPuntos(QByteArray texto, const Fuente &f, float ancho)
 {
     static const QByteArray puntos("\x85");
-    while (!texto.isEmpty() && f.ancho(texto + puntos) > ancho)
+    while (!texto.isEmpty() && f.ancho(QByteArray(texto + puntos)) > ancho)
         texto.chop(1);
     return texto.trimmed() + puntos;
 }
 
 // The lines of a text in `ancho`: its own line breaks kept, words wrapped, a word longer than the
-// width broken where it must. Each word is measured once; a line's width is the sum of its words and
-// spaces (the standard fonts have no kerning here).
-QList<QByteArray> lineas(const QString &texto, const Fuente &f, float ancho)
+// width broken where it must. Words are what lies between spaces and control characters; each is
+// measured once, and a line's width is the sum of its words and spaces (the standard fonts have no
+// kerning here).
+QList<QByteArray> lineas(QStringView texto, const Fuente &f, float ancho)
 {
+    // The text in Windows-1252, every separator a space and the line breaks kept.
+    QByteArray bytes;
+    bytes.reserve(texto.size());
+    porCaracter(texto, [&](char16_t c) {
+        bytes.append(c == u'\n' ? '\n' : QChar::isSpace(c) || esControl(c) ? ' ' : byteCp1252(c));
+    });
+
     QList<QByteArray> out;
-    const float espacio = f.ancho(QByteArrayLiteral(" "));
-    const QStringList parrafos = texto.split(QLatin1Char('\n'));
-    for (const QString &parrafo : parrafos) {
+    const float espacio = f.ancho(" ");
+    const bool variosParrafos = bytes.contains('\n');
+    const char *p = bytes.cbegin();
+    const char *const fin = bytes.cend();
+    while (true) {
         QByteArray linea;
         float anchoLinea = 0;
-        for (const QByteArray &palabra : cp1252(parrafo.simplified()).split(' ')) {
-            if (palabra.isEmpty())
-                continue;
+        // The words up to the end of the paragraph.
+        while (true) {
+            while (p != fin && *p == ' ')
+                ++p;
+            const char *const inicio = p;
+            while (p != fin && *p != ' ' && *p != '\n')
+                ++p;
+            if (p == inicio)
+                break;
+            QByteArrayView palabra(inicio, p);
             float w = f.ancho(palabra);
             const float conEsta = linea.isEmpty() ? w : anchoLinea + espacio + w;
             if (conEsta <= ancho) {
@@ -127,20 +172,22 @@ QList<QByteArray> lineas(const QString &texto, const Fuente &f, float ancho)
             }
             if (!linea.isEmpty())
                 out.append(linea);
-            QByteArray resto = palabra;
             while (w > ancho) {
-                qsizetype n = resto.size() - 1;
-                while (n > 1 && f.ancho(resto.left(n)) > ancho)
+                qsizetype n = palabra.size() - 1;
+                while (n > 1 && f.ancho(palabra.first(n)) > ancho)
                     --n;
-                out.append(resto.left(n));
-                resto = resto.mid(n);
-                w = f.ancho(resto);
+                out.append(palabra.first(n).toByteArray());
+                palabra = palabra.sliced(n);
+                w = f.ancho(palabra);
             }
-            linea = resto;
+            linea = palabra.toByteArray();
             anchoLinea = w;
         }
-        if (!linea.isEmpty() || parrafos.size() == 1)
+        if (!linea.isEmpty() || !variosParrafos)
             out.append(linea);
+        if (p == fin)
+            break;
+        ++p; // the line break
     }
     // Blank lines at the end take no room.
     while (out.size() > 1 && out.last().trimmed().isEmpty())
@@ -207,13 +254,27 @@ private:
     const Fuente *actual_ = nullptr;
 };
 
-QString textoDelPlato(const MenuSemanalDoc &doc, const QString &fecha, const QString &comida)
+// The dish of each day and meal (day by day, the meals in their order): the first of the diet in the
+// list; none where the list has none.
+QList<const QString *> platosDeLaSemana(const MenuSemanalDoc &doc, const QList<Opcion> &comidas)
 {
+    QList<const QString *> platos(kDias * comidas.size(), nullptr);
+    std::array<QString, kDias> fechas;
+    for (int d = 0; d < kDias; ++d)
+        fechas[d] = fechaIso(doc.lunes.addDays(d));
     for (const MenuModel &m : doc.menus) {
-        if (m.fecha == fecha && m.comida == comida && m.dieta == doc.dieta)
-            return m.descripcion;
+        if (m.dieta != doc.dieta)
+            continue;
+        const auto dia = std::find(fechas.cbegin(), fechas.cend(), m.fecha);
+        const auto comida = std::find_if(comidas.cbegin(), comidas.cend(),
+                                         [&](const Opcion &o) { return o.valor == m.comida; });
+        if (dia == fechas.cend() || comida == comidas.cend())
+            continue;
+        const QString *&plato = platos[(dia - fechas.cbegin()) * comidas.size() + (comida - comidas.cbegin())];
+        if (!plato)
+            plato = &m.descripcion;
     }
-    return QString();
+    return platos;
 }
 
 } // namespace
@@ -276,16 +337,17 @@ QByteArray menuSemanalPdf(const MenuSemanalDoc &doc)
 
     // The cells' lines, and the rows' natural heights.
     const float altoEncabezado = encabezado.alto() + 2 * kRelleno;
+    const QList<const QString *> platos = platosDeLaSemana(doc, comidas);
     QList<QList<Celda>> filas;
     QList<float> naturales;
     for (int d = 0; d < kDias; ++d) {
         const QDate dia = doc.lunes.addDays(d);
         QList<Celda> fila;
-        fila.append(Celda {lineas(nombreDia(dia.dayOfWeek()) + QLatin1Char(' ') + QString::number(dia.day()),
+        fila.append(Celda {lineas(QString(nombreDia(dia.dayOfWeek()) + QLatin1Char(' ') + QString::number(dia.day())),
                                   cuerpo, anchoTexto(0))});
         for (int c = 0; c < comidas.size(); ++c) {
-            fila.append(Celda {lineas(textoDelPlato(doc, fechaIso(dia), comidas[c].valor), cuerpo,
-                                      anchoTexto(c + 1))});
+            const QString *plato = platos[d * comidas.size() + c];
+            fila.append(Celda {lineas(plato ? QStringView(*plato) : QStringView(), cuerpo, anchoTexto(c + 1))});
         }
         qsizetype maximo = 1;
         for (const Celda &celda : fila)
