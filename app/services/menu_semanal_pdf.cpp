@@ -4,8 +4,11 @@
 
 #include <hpdf.h>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -136,55 +139,64 @@ QByteArray conPuntos(QByteArray texto, const Fuente &f, float ancho)
 // kerning here).
 QList<QByteArray> lineas(QStringView texto, const Fuente &f, float ancho)
 {
-    // The text in Windows-1252, every separator a space and the line breaks kept.
-    QByteArray bytes;
-    bytes.reserve(texto.size());
+    // The text in Windows-1252, every separator a space and the line breaks kept. The lines are then
+    // put together in this same buffer: a line's end never passes the word being read.
+    QVarLengthArray<char, 512> bytes(texto.size());
+    char *escrito = bytes.data();
     porCaracter(texto, [&](char16_t c) {
-        bytes.append(c == u'\n' ? '\n' : QChar::isSpace(c) || esControl(c) ? ' ' : byteCp1252(c));
+        *escrito++ = c == u'\n' ? '\n' : QChar::isSpace(c) || esControl(c) ? ' ' : byteCp1252(c);
     });
+    char *p = bytes.data();
+    char *const fin = escrito;
+    const bool variosParrafos = std::find(p, fin, '\n') != fin;
 
     QList<QByteArray> out;
     const float espacio = f.ancho(" ");
-    const bool variosParrafos = bytes.contains('\n');
-    const char *p = bytes.cbegin();
-    const char *const fin = bytes.cend();
     while (true) {
-        QByteArray linea;
+        char *linea = nullptr;
+        qsizetype largo = 0;
         float anchoLinea = 0;
         // The words up to the end of the paragraph.
         while (true) {
             while (p != fin && *p == ' ')
                 ++p;
-            const char *const inicio = p;
+            char *inicio = p;
             while (p != fin && *p != ' ' && *p != '\n')
                 ++p;
             if (p == inicio)
                 break;
-            QByteArrayView palabra(inicio, p);
-            float w = f.ancho(palabra);
-            const float conEsta = linea.isEmpty() ? w : anchoLinea + espacio + w;
+            qsizetype n = p - inicio;
+            float w = f.ancho(QByteArrayView(inicio, n));
+            const float conEsta = largo == 0 ? w : anchoLinea + espacio + w;
             if (conEsta <= ancho) {
-                if (!linea.isEmpty())
-                    linea += ' ';
-                linea += palabra;
+                if (largo == 0) {
+                    linea = inicio;
+                    largo = n;
+                } else {
+                    linea[largo] = ' ';
+                    std::memmove(linea + largo + 1, inicio, size_t(n));
+                    largo += 1 + n;
+                }
                 anchoLinea = conEsta;
                 continue;
             }
-            if (!linea.isEmpty())
-                out.append(linea);
+            if (largo > 0)
+                out.append(QByteArray(linea, largo));
             while (w > ancho) {
-                qsizetype n = palabra.size() - 1;
-                while (n > 1 && f.ancho(palabra.first(n)) > ancho)
-                    --n;
-                out.append(palabra.first(n).toByteArray());
-                palabra = palabra.sliced(n);
-                w = f.ancho(palabra);
+                qsizetype corte = n - 1;
+                while (corte > 1 && f.ancho(QByteArrayView(inicio, corte)) > ancho)
+                    --corte;
+                out.append(QByteArray(inicio, corte));
+                inicio += corte;
+                n -= corte;
+                w = f.ancho(QByteArrayView(inicio, n));
             }
-            linea = palabra.toByteArray();
+            linea = inicio;
+            largo = n;
             anchoLinea = w;
         }
-        if (!linea.isEmpty() || !variosParrafos)
-            out.append(linea);
+        if (largo > 0 || !variosParrafos)
+            out.append(QByteArray(linea, largo));
         if (p == fin)
             break;
         ++p; // the line break
