@@ -1,7 +1,8 @@
 // The printed weekly menu: menuSemanalPdf over a full week (five meals a day, dishes that wrap)
 // beside a bare libharu document drawing the same texts on the same grid (title, subtitle, the
-// meals' header row, the day column and every dish, wrapped by libharu itself with
-// HPDF_Page_TextRect), and saving it to memory. Target: the menu within 1.5 times the bare document.
+// meals' header row on its coloured ground, white and centred, the day column and every dish,
+// wrapped by libharu itself with HPDF_Page_TextRect), and saving it to memory. Target: the menu
+// within 1.5 times the bare document.
 //
 //   bench_menu_pdf
 
@@ -67,38 +68,50 @@ void BM_HaruDesnudo(benchmark::State &state)
         HPDF_Font regular = HPDF_GetFont(pdf, "Helvetica", "WinAnsiEncoding");
         HPDF_Font negrita = HPDF_GetFont(pdf, "Helvetica-Bold", "WinAnsiEncoding");
         const float ancho = (841.89f - 48 - 70) / 5;
+        // The header row's ground, then the grid: the header row over the seven days.
+        HPDF_Page_SetRGBFill(page, 0x6B / 255.0f, 0x4E / 255.0f, 0x9B / 255.0f);
+        HPDF_Page_Rectangle(page, 24, 500, 841.89f - 48, 20);
+        HPDF_Page_Fill(page);
         HPDF_Page_SetLineWidth(page, 0.5f);
         for (int r = 0; r <= 8; ++r) {
-            HPDF_Page_MoveTo(page, 24, 500 - 50.0f * float(r));
-            HPDF_Page_LineTo(page, 817.89f, 500 - 50.0f * float(r));
+            const float y = r == 0 ? 520 : 550 - 50.0f * float(r);
+            HPDF_Page_MoveTo(page, 24, y);
+            HPDF_Page_LineTo(page, 817.89f, y);
         }
         for (int c = 0; c <= 6; ++c) {
             const float x = c == 0 ? 24 : 94 + ancho * float(c - 1);
-            HPDF_Page_MoveTo(page, x, 500);
-            HPDF_Page_LineTo(page, x, 100);
+            HPDF_Page_MoveTo(page, x, 520);
+            HPDF_Page_LineTo(page, x, 150);
         }
         HPDF_Page_Stroke(page);
         HPDF_Page_BeginText(page);
+        // The meals of the header row, in bold, white and centred.
+        HPDF_Page_SetRGBFill(page, 1, 1, 1);
+        HPDF_Page_SetFontAndSize(page, negrita, 9);
+        for (int c = 0; c < comidasMenu().size(); ++c) {
+            const QByteArray etiqueta = comidasMenu()[c].etiqueta.toLatin1();
+            HPDF_Page_TextOut(page, 94 + ancho * float(c) + (ancho - HPDF_Page_TextWidth(page, etiqueta.constData())) / 2,
+                              506, etiqueta.constData());
+        }
+        HPDF_Page_SetRGBFill(page, 0, 0, 0);
         HPDF_Page_SetFontAndSize(page, negrita, 18);
         HPDF_Page_TextOut(page, 24, 560, doc.comercio->toLatin1().constData());
-        HPDF_Page_SetFontAndSize(page, regular, 11);
+        HPDF_Page_SetFontAndSize(page, regular, 12);
         HPDF_Page_TextOut(page, 24, 540,
-                          (QStringLiteral("Menú de la semana del ") + kLunes.toString(QStringLiteral("dd/MM"))
-                           + QStringLiteral(" al ") + kLunes.addDays(6).toString(QStringLiteral("dd/MM"))
+                          (QStringLiteral("Menú de la semana del ") + kLunes.toString(QStringLiteral("dd/MM/yyyy"))
+                           + QStringLiteral(" al ") + kLunes.addDays(6).toString(QStringLiteral("dd/MM/yyyy"))
                            + QStringLiteral(" · Dieta ") + doc.dieta)
                                   .toLatin1()
                                   .constData());
-        // The header row (the meals) and the day column, in bold.
-        HPDF_Page_SetFontAndSize(page, negrita, 9);
-        for (int c = 0; c < comidasMenu().size(); ++c)
-            HPDF_Page_TextOut(page, 99 + ancho * float(c), 506, comidasMenu()[c].etiqueta.toLatin1().constData());
-        for (int d = 0; d < 7; ++d)
-            HPDF_Page_TextOut(page, 29, 485 - 50.0f * float(d), QLocale(QLocale::Spanish, QLocale::Argentina)
-                                                                      .dayName(kLunes.addDays(d).dayOfWeek())
-                                                                      .toLatin1()
-                                                                      .constData());
+        // The day column ("Lunes 14"), then libharu's own wrapping inside each cell.
         HPDF_Page_SetFontAndSize(page, regular, 9);
-        // libharu's own wrapping inside each cell.
+        for (int d = 0; d < 7; ++d) {
+            const QDate dia = kLunes.addDays(d);
+            HPDF_Page_TextOut(page, 29, 485 - 50.0f * float(d),
+                              (nombreDia(dia.dayOfWeek()) + QLatin1Char(' ') + QString::number(dia.day()))
+                                      .toLatin1()
+                                      .constData());
+        }
         for (int i = 0; i < doc.menus.size(); ++i) {
             const float x = 99 + ancho * float(i % 5);
             const float arriba = 495 - 50.0f * float(i / 5);
