@@ -259,6 +259,19 @@ public:
         }
         HPDF_Page_TextOut(pagina_, x, yArriba - f.ascenso(), texto.constData());
     }
+    // Lines one under the other, f.alto() apart: the page's text leading must be that. From the
+    // first line with text on, each next line is written where the leading puts it.
+    void lineas(const Fuente &f, float x, float yArriba, const QList<QByteArray> &lineas)
+    {
+        qsizetype i = 0;
+        for (; i < lineas.size() && lineas[i].isEmpty(); ++i)
+            yArriba -= f.alto();
+        if (i == lineas.size())
+            return;
+        texto(f, x, yArriba, lineas[i]);
+        while (++i < lineas.size())
+            HPDF_Page_ShowTextNextLine(pagina_, lineas[i].constData());
+    }
     void finTexto() { actual_ = nullptr; }
 
 private:
@@ -413,15 +426,11 @@ QByteArray menuSemanalPdf(const MenuSemanalDoc &doc)
         pagina.texto(encabezado, x, arriba - kRelleno, etiqueta);
     }
     HPDF_Page_SetRGBFill(page, 0, 0, 0);
+    HPDF_Page_SetTextLeading(page, cuerpo.alto());
     float yFila = arriba - altoEncabezado;
     for (int d = 0; d < kDias; ++d) {
-        for (int c = 0; c < columnas; ++c) {
-            float yTexto = yFila - kRelleno;
-            for (const QByteArray &l : filas[d][c].lineas) {
-                pagina.texto(cuerpo, xs[c] + kRelleno, yTexto, l);
-                yTexto -= cuerpo.alto();
-            }
-        }
+        for (int c = 0; c < columnas; ++c)
+            pagina.lineas(cuerpo, xs[c] + kRelleno, yFila - kRelleno, filas[d][c].lineas);
         yFila -= alturas[d];
     }
     HPDF_Page_EndText(page);
