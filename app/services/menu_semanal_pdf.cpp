@@ -26,19 +26,23 @@ constexpr float kPrimeraColumna = 70;
 constexpr float kLinea = 0.5f; // the grid
 constexpr int kDias = 7;
 
-// The Windows-1252 byte of one UTF-16 unit that is neither a control character nor a surrogate:
-// ASCII and Latin-1 as they are, the typographic extras of 0x80-0x9F at their places, anything else
-// "?".
-char byteCp1252(char16_t c)
+// The Windows-1252 byte of a character outside ASCII and Latin-1: the typographic extras of
+// 0x80-0x9F at their places, anything else "?".
+char extraCp1252(char16_t c)
 {
     static const char16_t extras[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return char(c);
     const auto *hit = std::find(std::begin(extras), std::end(extras), c);
     return hit != std::end(extras) ? char(0x80 + (hit - std::begin(extras))) : '?';
+}
+
+// The Windows-1252 byte of one UTF-16 unit that is neither a control character nor a surrogate:
+// ASCII and Latin-1 as they are, the rest by extraCp1252.
+inline char byteCp1252(char16_t c)
+{
+    return c < 0x80 || (c >= 0xA0 && c <= 0xFF) ? char(c) : extraCp1252(c);
 }
 
 bool esControl(char16_t c)
@@ -144,13 +148,17 @@ QList<QByteArray> lineas(QStringView texto, const Fuente &f, float ancho)
     QVarLengthArray<char, 512> bytes(texto.size());
     char *escrito = bytes.data();
     porCaracter(texto, [&](char16_t c) {
-        *escrito++ = c == u'\n' ? '\n' : QChar::isSpace(c) || esControl(c) ? ' ' : byteCp1252(c);
+        if (c > 0x20 && c < 0x7F)
+            *escrito++ = char(c);
+        else
+            *escrito++ = c == u'\n' ? '\n' : QChar::isSpace(c) || esControl(c) ? ' ' : byteCp1252(c);
     });
     char *p = bytes.data();
     char *const fin = escrito;
     const bool variosParrafos = std::find(p, fin, '\n') != fin;
 
     QList<QByteArray> out;
+    out.reserve(4);
     const float espacio = f.ancho(" ");
     while (true) {
         char *linea = nullptr;
