@@ -269,16 +269,16 @@ public:
     }
     // Lines one under the other, f.alto() apart: the page's text leading must be that. From the
     // first line with text on, each next line is written where the leading puts it.
-    void lineas(const Fuente &f, float x, float yArriba, const QList<QByteArray> &lineas)
+    void renglones(const Fuente &f, float x, float yArriba, const QList<QByteArray> &ls)
     {
         qsizetype i = 0;
-        for (; i < lineas.size() && lineas[i].isEmpty(); ++i)
+        for (; i < ls.size() && ls[i].isEmpty(); ++i)
             yArriba -= f.alto();
-        if (i == lineas.size())
+        if (i == ls.size())
             return;
-        texto(f, x, yArriba, lineas[i]);
-        while (++i < lineas.size())
-            HPDF_Page_ShowTextNextLine(pagina_, lineas[i].constData());
+        texto(f, x, yArriba, ls[i]);
+        while (++i < ls.size())
+            HPDF_Page_ShowTextNextLine(pagina_, ls[i].constData());
     }
     void finTexto() { actual_ = nullptr; }
 
@@ -438,7 +438,7 @@ QByteArray menuSemanalPdf(const MenuSemanalDoc &doc)
     float yFila = arriba - altoEncabezado;
     for (int d = 0; d < kDias; ++d) {
         for (int c = 0; c < columnas; ++c)
-            pagina.lineas(cuerpo, xs[c] + kRelleno, yFila - kRelleno, filas[d][c].lineas);
+            pagina.renglones(cuerpo, xs[c] + kRelleno, yFila - kRelleno, filas[d][c].lineas);
         yFila -= alturas[d];
     }
     HPDF_Page_EndText(page);
