@@ -8,7 +8,34 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QMessageBox>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+struct EsperarHilo
+{
+    void operator()(QThread *hilo) const
+    {
+        hilo->wait();
+        delete hilo;
+    }
+};
+
+// The font database is read from fontconfig (its configuration parsed, every font listed) on its
+// first use, which is App's first text. Read on a worker while the window and App are made, it is
+// ready by then; its functions are thread-safe. The program waits for the worker before it ends.
+std::unique_ptr<QThread, EsperarHilo> leerFuentesAparte()
+{
+    std::unique_ptr<QThread, EsperarHilo> hilo(QThread::create([]() { QFontDatabase::families(); }));
+    hilo->start();
+    return hilo;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -34,6 +61,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    const auto fuentes = leerFuentesAparte();
     MainWindow window;
     QObject::connect(&instancia, &InstanciaUnica::mostrarPedido, &window, [&window]() {
         if (window.isMinimized())
