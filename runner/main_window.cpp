@@ -33,10 +33,7 @@ MainWindow::~MainWindow()
 bool MainWindow::startEngine(const QString &libraryPath, QString *error)
 {
     library_ = std::make_unique<QLibrary>(libraryPath);
-    // App's symbols are looked up in App and the libraries it needs before those of the program: each
-    // of App's own symbols is then found at once, not after every library the program has loaded
-    // (audio, printing and their own), which made loading it a good part of the start-up.
-    library_->setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::DeepBindHint);
+    library_->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library_->load()) {
         if (error)
             *error = library_->errorString();
