@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -116,10 +117,9 @@ void venderPorRepositorio(const VentasRepository &repo, const NuevaVenta &base)
     benchmark::DoNotOptimize(testkit::run(repo.crear(std::move(venta))));
 }
 
-void BM_VentaOfflineRepositorio(benchmark::State &state)
+LadoRepositorio &repositorioCalentado()
 {
     plataforma();
-    const NuevaVenta base = cincoLineas();
     auto &lado = ladoRepositorio();
     if (!lado) {
         lado = std::make_unique<LadoRepositorio>();
@@ -129,10 +129,56 @@ void BM_VentaOfflineRepositorio(benchmark::State &state)
                         std::make_shared<ApiClient>(sinConexion().url(QStringLiteral("/gestion/api")))),
                 lado->db, QStringLiteral("Almacén Demo"));
         for (int i = 0; i < kCalentamiento; ++i)
-            venderPorRepositorio(*lado->repo, base);
+            venderPorRepositorio(*lado->repo, cincoLineas());
     }
+    return *lado;
+}
+
+void BM_VentaOfflineRepositorio(benchmark::State &state)
+{
+    LadoRepositorio &lado = repositorioCalentado();
+    const NuevaVenta base = cincoLineas();
     for (auto _ : state)
-        venderPorRepositorio(*lado->repo, base);
+        venderPorRepositorio(*lado.repo, base);
+}
+
+// The parts of the program's offline sale, each by itself (figures without a target: they show
+// where its time goes). The request the service refuses, as the sale first sends it:
+void BM_ParteRequestRechazado(benchmark::State &state)
+{
+    VentasApiService api(std::make_shared<ApiClient>(sinConexion().url(QStringLiteral("/gestion/api"))));
+    NuevaVenta v = cincoLineas();
+    v.id = nuevoId();
+    const Json body = VentasRepository::cuerpo(v, QStringLiteral("dev-1"));
+    for (auto _ : state) {
+        try {
+            testkit::run(api.crear(body));
+        } catch (const RequestError &) {
+        }
+    }
+}
+
+// The device's id, read from the keychain on every sale:
+void BM_ParteIdDelEquipo(benchmark::State &state)
+{
+    plataforma();
+    const SecureStorageService storage;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(testkit::run(storage.getOrCreateDeviceId()));
+}
+
+// The local write alone: the sale, its lines and its queued operation in one transaction on the
+// database worker, awaited back.
+void BM_ParteEscrituraLocal(benchmark::State &state)
+{
+    LadoRepositorio &lado = repositorioCalentado();
+    const NuevaVenta base = cincoLineas();
+    for (auto _ : state) {
+        NuevaVenta v = base;
+        v.id = nuevoId();
+        const Json body = VentasRepository::cuerpo(v, QStringLiteral("dev-1"));
+        benchmark::DoNotOptimize(testkit::run(lado.repo->_crearOffline(v, QStringLiteral("dev-1"), body)));
+    }
 }
 
 void check(int rc, sqlite3 *db)
@@ -297,6 +343,9 @@ void BM_VentaEnLineaPostDesnudo(benchmark::State &state)
 // many short repetitions on warm stores interleave the two sides finely, so both meet the same load.
 BENCHMARK(BM_VentaOfflineSqlite)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaOfflineRepositorio)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParteRequestRechazado)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParteIdDelEquipo)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParteEscrituraLocal)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaEnLineaPostDesnudo)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaEnLineaRepositorio)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 
@@ -312,6 +361,12 @@ int main(int argc, char **argv)
     std::printf("\n");
     reporter.printRatio("Offline sale, five lines", "BM_VentaOfflineRepositorio", "BM_VentaOfflineSqlite", 1.5, "us");
     reporter.printRatio("Online sale", "BM_VentaEnLineaRepositorio", "BM_VentaEnLineaPostDesnudo", 1.25, "us");
+    for (const auto &[que, nombre] : {std::pair {"the refused request", "BM_ParteRequestRechazado"},
+                                      std::pair {"the device id from the keychain", "BM_ParteIdDelEquipo"},
+                                      std::pair {"the local write alone", "BM_ParteEscrituraLocal"}}) {
+        if (const auto t = reporter.median(nombre))
+            std::printf("offline sale, part: %s: %.1f us (no target)\n", que, *t);
+    }
     std::fflush(stdout);
     // The stores close while the application object still runs their database's worker.
     ladoRepositorio().reset();
