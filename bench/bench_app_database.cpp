@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -218,6 +219,23 @@ const QString &textoDe(int cual)
     return textos[cual];
 }
 
+// Runs a coroutine to its end, a local event loop spinning meanwhile: testkit::run without its
+// time-out timer, whose start and stop on every call are the harness's cost, not the search's.
+template<typename T>
+T correr(QCoro::Task<T> &&task)
+{
+    auto outcome = testkit::start(std::move(task));
+    if (!outcome->done) {
+        QEventLoop loop;
+        outcome->loop = &loop;
+        loop.exec();
+        outcome->loop = nullptr;
+    }
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return std::move(*outcome->value);
+}
+
 // The offline search as the point of sale and the article list make it: the repository's local
 // search, from the text to the articles.
 void BM_BusquedaRepositorio(benchmark::State &state)
@@ -226,11 +244,23 @@ void BM_BusquedaRepositorio(benchmark::State &state)
     const QString texto = textoDe(int(state.range(1)));
     qsizetype found = 0;
     for (auto _ : state) {
-        const auto pagina = testkit::run(a.repo->_listarOffline(texto));
+        const auto pagina = correr(a.repo->_listarOffline(texto));
         found = pagina.data.size();
         benchmark::DoNotOptimize(found);
     }
     state.counters["rows"] = double(found);
+}
+
+// The floor of every read through AppDatabase: an empty job sent to its worker thread and its
+// result awaited back on this thread (not a figure with a target: it shows what part of a short
+// search is the hand-over between the threads).
+void BM_IdaYVueltaAlTrabajador(benchmark::State &state)
+{
+    Almacen &a = almacen(100000);
+    for (auto _ : state) {
+        auto vacio = a.database->read([](Tx &) { return 0; });
+        benchmark::DoNotOptimize(correr(std::move(vacio)));
+    }
 }
 
 sqlite3 *abrirDesnudo(const QString &path)
@@ -255,32 +285,40 @@ int leerTodo(sqlite3 *db, sqlite3_stmt *select)
 }
 
 // A bare statement on the store of `n` articles, its parameters bound as text, every row and
-// column read on each iteration.
+// column read on each iteration. Each iteration first reads the store's owner, as the repository
+// must before it shows any row (another business's copies are never shown).
 void medirDesnudo(benchmark::State &state, const char *sql, const QList<QByteArray> &valores)
 {
     Almacen &a = almacen(int(state.range(0)));
     sqlite3 *db = abrirDesnudo(a.path);
+    sqlite3_stmt *dueno = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT valor FROM sync_meta WHERE clave = 'negocio'", -1, &dueno, nullptr), db);
     sqlite3_stmt *select = nullptr;
     check(sqlite3_prepare_v2(db, sql, -1, &select, nullptr), db);
     for (int i = 0; i < valores.size(); ++i)
         sqlite3_bind_text(select, i + 1, valores.at(i).constData(), int(valores.at(i).size()), SQLITE_STATIC);
     int found = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        leerTodo(db, dueno);
         found = leerTodo(db, select);
+    }
     state.counters["rows"] = found;
+    sqlite3_finalize(dueno);
     sqlite3_finalize(select);
     sqlite3_close(db);
 }
 
-// The same search through a bare statement on the same index: the same rows (at most 201), every
-// column read; the floor of the one above.
+// The same search through a bare statement on the same index: the same rows (at most 201: the 200
+// shown and whether there are more), every column read, and the same LIKE with its escape (the
+// repository must escape "%" and "_" so that they match themselves); the floor of the one above.
 void BM_BusquedaIndiceDesnudo(benchmark::State &state)
 {
     const QByteArray texto = textoDe(int(state.range(1))).toUtf8();
     medirDesnudo(state,
                  "SELECT a.* FROM local_articulos_busqueda AS f JOIN local_articulos AS a ON a.rowid = f.rowid "
-                 "WHERE local_articulos_busqueda MATCH ?1 AND (a.descripcion LIKE ?2 OR a.codigo_barras LIKE ?2 "
-                 "OR a.codigo_interno LIKE ?2) ORDER BY f.rowid LIMIT 201",
+                 "WHERE local_articulos_busqueda MATCH ?1 AND (a.descripcion LIKE ?2 ESCAPE '\\' "
+                 "OR a.codigo_barras LIKE ?2 ESCAPE '\\' OR a.codigo_interno LIKE ?2 ESCAPE '\\') "
+                 "ORDER BY f.rowid LIMIT 201",
                  {'"' + texto + '"', '%' + texto + '%'});
 }
 
@@ -327,6 +365,11 @@ BENCHMARK(BM_BusquedaIndiceDesnudo)
         ->UseRealTime()
         ->Repetitions(5)
         ->ReportAggregatesOnly(true);
+BENCHMARK(BM_IdaYVueltaAlTrabajador)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
 BENCHMARK(BM_BusquedaLikeDesnudo)
         ->Apply(busquedas)
         ->Unit(benchmark::kMillisecond)
@@ -354,6 +397,8 @@ int main(int argc, char **argv)
                                "BM_BusquedaRepositorio" + args, "BM_BusquedaLikeDesnudo" + args, 1.0, "ms");
         }
     }
+    if (const auto ida = informe.median("BM_IdaYVueltaAlTrabajador"))
+        std::printf("an empty read job through the database worker and back: %.3f ms (no target)\n", *ida);
     std::fflush(stdout);
     almacenes().clear();
     benchmark::Shutdown();

@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -91,20 +92,92 @@ NuevaVenta cincoLineas()
 
 QString nuevoId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-void BM_VentaOfflineRepositorio(benchmark::State &state)
+// Sales made before the first timed one, on each side: the file, its WAL and SQLite's caches are
+// warm, as in a shop that has been selling for a while.
+constexpr int kCalentamiento = 20;
+
+// The program's side, kept for the whole run: every repetition sells on the same warm store.
+struct LadoRepositorio
+{
+    QTemporaryDir dir;
+    std::shared_ptr<AppDatabase> db;
+    std::unique_ptr<VentasRepository> repo;
+};
+
+std::unique_ptr<LadoRepositorio> &ladoRepositorio()
+{
+    static std::unique_ptr<LadoRepositorio> lado;
+    return lado;
+}
+
+void venderPorRepositorio(const VentasRepository &repo, const NuevaVenta &base)
+{
+    NuevaVenta venta = base;
+    venta.id = nuevoId();
+    benchmark::DoNotOptimize(testkit::run(repo.crear(std::move(venta))));
+}
+
+LadoRepositorio &repositorioCalentado()
 {
     plataforma();
-    QTemporaryDir dir;
-    auto db = std::make_shared<AppDatabase>(dir.path());
-    testkit::run(db->localVentas().count()); // opened before timing
-    const VentasRepository repo(std::make_shared<VentasApiService>(
-                                        std::make_shared<ApiClient>(sinConexion().url(QStringLiteral("/gestion/api")))),
-                                db, QStringLiteral("Almacén Demo"));
+    auto &lado = ladoRepositorio();
+    if (!lado) {
+        lado = std::make_unique<LadoRepositorio>();
+        lado->db = std::make_shared<AppDatabase>(lado->dir.path());
+        lado->repo = std::make_unique<VentasRepository>(
+                std::make_shared<VentasApiService>(
+                        std::make_shared<ApiClient>(sinConexion().url(QStringLiteral("/gestion/api")))),
+                lado->db, QStringLiteral("Almacén Demo"));
+        for (int i = 0; i < kCalentamiento; ++i)
+            venderPorRepositorio(*lado->repo, cincoLineas());
+    }
+    return *lado;
+}
+
+void BM_VentaOfflineRepositorio(benchmark::State &state)
+{
+    LadoRepositorio &lado = repositorioCalentado();
+    const NuevaVenta base = cincoLineas();
+    for (auto _ : state)
+        venderPorRepositorio(*lado.repo, base);
+}
+
+// The parts of the program's offline sale, each by itself (figures without a target: they show
+// where its time goes). The request the service refuses, as the sale first sends it:
+void BM_ParteRequestRechazado(benchmark::State &state)
+{
+    VentasApiService api(std::make_shared<ApiClient>(sinConexion().url(QStringLiteral("/gestion/api"))));
+    NuevaVenta v = cincoLineas();
+    v.id = nuevoId();
+    const Json body = VentasRepository::cuerpo(v, QStringLiteral("dev-1"));
+    for (auto _ : state) {
+        try {
+            testkit::run(api.crear(body));
+        } catch (const RequestError &) {
+        }
+    }
+}
+
+// The device's id, read from the keychain on every sale:
+void BM_ParteIdDelEquipo(benchmark::State &state)
+{
+    plataforma();
+    const SecureStorageService storage;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(testkit::run(storage.getOrCreateDeviceId()));
+}
+
+// The local write alone: the sale, its lines and its queued operation in one transaction on the
+// database worker, awaited back.
+void BM_ParteEscrituraLocal(benchmark::State &state)
+{
+    LadoRepositorio &lado = repositorioCalentado();
     const NuevaVenta base = cincoLineas();
     for (auto _ : state) {
-        NuevaVenta venta = base;
-        venta.id = nuevoId();
-        benchmark::DoNotOptimize(testkit::run(repo.crear(std::move(venta))));
+        NuevaVenta v = base;
+        v.id = nuevoId();
+        const Json body = VentasRepository::cuerpo(v, QStringLiteral("dev-1"));
+        benchmark::DoNotOptimize(testkit::run(lado.repo->_crearOffline(v, QStringLiteral("dev-1"), body)));
     }
 }
 
@@ -114,38 +187,61 @@ void check(int rc, sqlite3 *db)
         qFatal("sqlite: %s", sqlite3_errmsg(db));
 }
 
-void BM_VentaOfflineSqlite(benchmark::State &state)
+// The bare side, kept for the whole run like the program's: the file made by AppDatabase (the same
+// tables and file settings), then written through prepared sqlite3 statements.
+struct LadoDesnudo
 {
     QTemporaryDir dir;
-    {
-        AppDatabase schema(dir.path()); // the same tables and file settings
-        testkit::run(schema.localVentas().count());
-    }
     sqlite3 *db = nullptr;
-    check(sqlite3_open(QDir(dir.path()).filePath(QStringLiteral("app_quelvara.sqlite")).toUtf8().constData(), &db),
-          db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-32768; PRAGMA recursive_triggers=ON;", nullptr, nullptr, nullptr), db);
+    sqlite3_stmt *dueno = nullptr;
     sqlite3_stmt *venta = nullptr;
     sqlite3_stmt *linea = nullptr;
     sqlite3_stmt *operacion = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO local_ventas (id, numero, cliente_id, forma_pago, tipo_comprobante, "
-                             "subtotal, descuento, total, device_id, ocurrida_en, pendiente_sync) "
-                             "VALUES (?, NULL, NULL, 'efectivo', 'X', ?, 0, ?, 'dev-1', ?, 1)",
-                             -1, &venta, nullptr),
-          db);
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO local_venta_items (id, venta_id, articulo_id, cantidad, precio_unitario, "
-                             "subtotal) VALUES (?, ?, ?, ?, ?, ?)",
-                             -1, &linea, nullptr),
-          db);
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO operaciones_pendientes (tipo_operacion, entidad_local_id, payload, "
-                             "ocurrida_en) VALUES ('crear_venta', ?, ?, ?)",
-                             -1, &operacion, nullptr),
-          db);
-    const NuevaVenta base = cincoLineas();
-    for (auto _ : state) {
+
+    LadoDesnudo()
+    {
+        {
+            AppDatabase schema(dir.path());
+            testkit::run(schema.localVentas().count());
+        }
+        check(sqlite3_open(QDir(dir.path()).filePath(QStringLiteral("app_quelvara.sqlite")).toUtf8().constData(),
+                           &db),
+              db);
+        check(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-32768; "
+                           "PRAGMA recursive_triggers=ON; "
+                           "INSERT INTO sync_meta (clave, valor) VALUES ('negocio', 'Almacén Demo');",
+                           nullptr, nullptr, nullptr),
+              db);
+        // The store's owner, read in the sale's transaction as every offline write must first.
+        check(sqlite3_prepare_v2(db, "SELECT valor FROM sync_meta WHERE clave = 'negocio'", -1, &dueno, nullptr),
+              db);
+        check(sqlite3_prepare_v2(db,
+                                 "INSERT INTO local_ventas (id, numero, cliente_id, forma_pago, tipo_comprobante, "
+                                 "subtotal, descuento, total, device_id, ocurrida_en, pendiente_sync) "
+                                 "VALUES (?, NULL, NULL, 'efectivo', 'X', ?, 0, ?, 'dev-1', ?, 1)",
+                                 -1, &venta, nullptr),
+              db);
+        check(sqlite3_prepare_v2(db,
+                                 "INSERT INTO local_venta_items (id, venta_id, articulo_id, cantidad, "
+                                 "precio_unitario, subtotal) VALUES (?, ?, ?, ?, ?, ?)",
+                                 -1, &linea, nullptr),
+              db);
+        check(sqlite3_prepare_v2(db,
+                                 "INSERT INTO operaciones_pendientes (tipo_operacion, entidad_local_id, payload, "
+                                 "ocurrida_en) VALUES ('crear_venta', ?, ?, ?)",
+                                 -1, &operacion, nullptr),
+              db);
+    }
+    ~LadoDesnudo()
+    {
+        for (sqlite3_stmt *s : {dueno, venta, linea, operacion})
+            sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+
+    void vender(const NuevaVenta &base)
+    {
         const QByteArray id = nuevoId().toUtf8();
         const qint64 ahora = QDateTime::currentSecsSinceEpoch();
         NuevaVenta v = base;
@@ -157,6 +253,10 @@ void BM_VentaOfflineSqlite(benchmark::State &state)
         for (const CartItem &i : base.items)
             subtotal += i.subtotalCentavos();
         check(sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), db);
+        if (sqlite3_step(dueno) != SQLITE_ROW)
+            qFatal("the bare store has no owner");
+        benchmark::DoNotOptimize(sqlite3_column_text(dueno, 0));
+        sqlite3_reset(dueno);
         sqlite3_bind_text(venta, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(venta, 2, subtotal);
         sqlite3_bind_int64(venta, 3, subtotal);
@@ -182,10 +282,25 @@ void BM_VentaOfflineSqlite(benchmark::State &state)
         sqlite3_reset(operacion);
         check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db);
     }
-    sqlite3_finalize(venta);
-    sqlite3_finalize(linea);
-    sqlite3_finalize(operacion);
-    sqlite3_close(db);
+};
+
+std::unique_ptr<LadoDesnudo> &ladoDesnudo()
+{
+    static std::unique_ptr<LadoDesnudo> lado;
+    return lado;
+}
+
+void BM_VentaOfflineSqlite(benchmark::State &state)
+{
+    const NuevaVenta base = cincoLineas();
+    auto &lado = ladoDesnudo();
+    if (!lado) {
+        lado = std::make_unique<LadoDesnudo>();
+        for (int i = 0; i < kCalentamiento; ++i)
+            lado->vender(base);
+    }
+    for (auto _ : state)
+        lado->vender(base);
 }
 
 void BM_VentaEnLineaRepositorio(benchmark::State &state)
@@ -224,8 +339,13 @@ void BM_VentaEnLineaPostDesnudo(benchmark::State &state)
 }
 
 // Interleaved repetitions (Intercaladas); the ratio is taken from the medians, which shrug off the odd slow run.
-BENCHMARK(BM_VentaOfflineSqlite)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VentaOfflineRepositorio)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
+// Each offline sale ends in a synced commit, whose time follows the disk's load from moment to moment:
+// many short repetitions on warm stores interleave the two sides finely, so both meet the same load.
+BENCHMARK(BM_VentaOfflineSqlite)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VentaOfflineRepositorio)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParteRequestRechazado)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParteIdDelEquipo)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParteEscrituraLocal)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaEnLineaPostDesnudo)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaEnLineaRepositorio)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 
@@ -241,6 +361,16 @@ int main(int argc, char **argv)
     std::printf("\n");
     reporter.printRatio("Offline sale, five lines", "BM_VentaOfflineRepositorio", "BM_VentaOfflineSqlite", 1.5, "us");
     reporter.printRatio("Online sale", "BM_VentaEnLineaRepositorio", "BM_VentaEnLineaPostDesnudo", 1.25, "us");
+    for (const auto &[que, nombre] : {std::pair {"the refused request", "BM_ParteRequestRechazado"},
+                                      std::pair {"the device id from the keychain", "BM_ParteIdDelEquipo"},
+                                      std::pair {"the local write alone", "BM_ParteEscrituraLocal"}}) {
+        if (const auto t = reporter.median(nombre))
+            std::printf("offline sale, part: %s: %.1f us (no target)\n", que, *t);
+    }
+    std::fflush(stdout);
+    // The stores close while the application object still runs their database's worker.
+    ladoRepositorio().reset();
+    ladoDesnudo().reset();
     benchmark::Shutdown();
     return 0;
 }

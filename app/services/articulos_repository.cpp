@@ -33,22 +33,25 @@ QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::_listarOfflin
     auto base = db_;
     const QString texto = search.value_or(QString()).trimmed();
     const QString negocio = negocio_;
-    // Only the rows of a store this business owns: another business's copies are never shown here.
-    auto consulta = base->read([texto, negocio](Tx &tx) {
-        if (!negociolocal::esDe(tx, negocio))
-            return busquedaarticulos::Resultado();
-        return busquedaarticulos::buscar(tx, texto);
-    });
-    busquedaarticulos::Resultado hallados = co_await std::move(consulta);
     const QDateTime ahora = appClock().now();
-    PaginatedResponse<ArticuloModel> pagina;
-    pagina.data.reserve(hallados.filas.size());
-    for (LocalArticulo &fila : hallados.filas)
-        pagina.data.append(_articuloModelFromLocal(std::move(fila), ahora));
-    pagina.currentPage = 1;
-    pagina.lastPage = hallados.hayMas ? 2 : 1;
-    pagina.total = pagina.data.size();
-    co_return pagina;
+    // The articles are made on the worker, from rows it alone holds, so that each value is moved once
+    // and the caller's thread only takes the finished page. Only the rows of a store this business
+    // owns: another business's copies are never shown here.
+    auto consulta = base->read([texto, negocio, ahora](Tx &tx) {
+        PaginatedResponse<ArticuloModel> pagina;
+        pagina.currentPage = 1;
+        pagina.lastPage = 1;
+        if (!negociolocal::esDe(tx, negocio))
+            return pagina;
+        busquedaarticulos::Resultado hallados = busquedaarticulos::buscar(tx, texto);
+        pagina.data.reserve(hallados.filas.size());
+        for (LocalArticulo &fila : hallados.filas)
+            pagina.data.append(_articuloModelFromLocal(std::move(fila), ahora));
+        pagina.lastPage = hallados.hayMas ? 2 : 1;
+        pagina.total = pagina.data.size();
+        return pagina;
+    });
+    co_return co_await std::move(consulta);
 }
 
 ArticuloModel ArticulosRepository::_articuloModelFromLocal(LocalArticulo fila, const QDateTime &ahora)

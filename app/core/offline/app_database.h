@@ -153,10 +153,7 @@ public:
     bool hasTable(const char *name)
     {
         conn_.beginStatement();
-        sqlite3_stmt *stmt = conn_.prepared("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-        db::StatementUse use(stmt);
-        conn_.bindArgs(stmt, {QString::fromLatin1(name)});
-        return conn_.step(stmt);
+        return conn_.hasTable(name);
     }
 
     // The tables written so far.

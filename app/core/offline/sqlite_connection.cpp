@@ -190,6 +190,20 @@ bool Connection::step(sqlite3_stmt *stmt)
     fail(rc, QStringLiteral("La sentencia falló"));
 }
 
+bool Connection::hasTable(const char *name)
+{
+    if (!db_)
+        throw DatabaseError(QStringLiteral("La base local no está abierta"), SQLITE_MISUSE);
+    // Without a column name SQLite only looks the table up; a view is not a table.
+    const int rc = sqlite3_table_column_metadata(db_, nullptr, name, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    if (rc == SQLITE_ERROR)
+        return false;
+    fail(rc, QStringLiteral("No se pudo leer el esquema"));
+}
+
 void Connection::rollback()
 {
     if (!db_ || sqlite3_get_autocommit(db_))

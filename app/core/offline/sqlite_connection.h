@@ -67,6 +67,10 @@ public:
     bool step(sqlite3_stmt *stmt);
     void bindArgs(sqlite3_stmt *stmt, const QList<SqlArg> &args, int firstIndex = 1);
 
+    // Whether the file has a table or virtual table of that name, from the schema SQLite already
+    // holds (read from the file when it has none yet): no statement runs.
+    bool hasTable(const char *name);
+
     // Ends an open transaction, if any, without counting it as a statement; its failure is only logged.
     void rollback();
 
