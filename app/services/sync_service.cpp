@@ -248,42 +248,52 @@ QCoro::Task<> escribirTabla(std::shared_ptr<AppDatabase> db, Json lista, const c
     // The sales whose local lines were already removed by an earlier page.
     auto reemplazadas = std::make_shared<QSet<QString>>();
     const QString nombre = QString::fromUtf8(clave);
-    const std::size_t total = lista.size();
+    // The list is read, and freed, on the worker only: freeing a list decoded on another thread
+    // costs tens of milliseconds for a large pull (the allocator tidies that thread's memory), too
+    // long for the UI thread. Each page's job frees the elements it wrote; the last one, or one that
+    // fails, frees what is left.
+    const auto resto = std::make_shared<Json>(std::move(lista));
+    const std::size_t total = resto->size();
     for (std::size_t desde = 0; desde < total; desde += kFilasPorPagina) {
         const std::size_t hasta = std::min(total, desde + kFilasPorPagina);
-        auto pagina = std::make_shared<Json>(Json::array());
-        pagina->get_ref<Json::array_t &>().reserve(hasta - desde);
-        for (std::size_t i = desde; i < hasta; ++i)
-            pagina->push_back(std::exchange(lista[i], Json()));
-        auto escribir = db->transaction([pagina, desde, pendientes, nombre, mapear, omitir, reemplazadas](Tx &tx) {
-            Json &elementos = *pagina;
-            for (std::size_t i = 0; i < elementos.size(); ++i) {
-                const Json &e = elementos[i];
-                try {
-                    const Json &o = json::object(e, QStringLiteral("elemento"));
-                    if (!pendientes.isEmpty() && pendientes.contains(json::text(o, "id")))
-                        continue;
-                    if (omitir && omitir(o))
-                        continue;
-                    auto fila = mapear(o);
-                    if constexpr (lineasDeVenta) {
-                        const QString venta = fila.ventaId.value();
-                        if (!reemplazadas->contains(venta)) {
-                            tx.remove<LocalVentaItems>(LocalVentaItems::ventaId.eq(venta));
-                            reemplazadas->insert(venta);
+        auto escribir = db->transaction([resto, desde, hasta, total, pendientes, nombre, mapear, omitir, reemplazadas](Tx &tx) {
+            auto &elementos = resto->get_ref<Json::array_t &>();
+            try {
+                for (std::size_t i = desde; i < hasta; ++i) {
+                    Json &e = elementos[i];
+                    try {
+                        const Json &o = json::object(e, QStringLiteral("elemento"));
+                        if (!pendientes.isEmpty() && pendientes.contains(json::text(o, "id")))
+                            continue;
+                        if (omitir && omitir(o))
+                            continue;
+                        auto fila = mapear(o);
+                        if constexpr (lineasDeVenta) {
+                            const QString venta = fila.ventaId.value();
+                            if (!reemplazadas->contains(venta)) {
+                                tx.remove<LocalVentaItems>(LocalVentaItems::ventaId.eq(venta));
+                                reemplazadas->insert(venta);
+                            }
                         }
+                        tx.insertOrReplace(fila);
+                    } catch (const FormatError &fe) {
+                        throw FormatError(QStringLiteral("«%1», elemento %2: %3")
+                                                  .arg(nombre)
+                                                  .arg(qulonglong(i + 1))
+                                                  .arg(fe.message()),
+                                          fe.key());
                     }
-                    tx.insertOrReplace(fila);
-                } catch (const FormatError &fe) {
-                    throw FormatError(QStringLiteral("«%1», elemento %2: %3")
-                                              .arg(nombre)
-                                              .arg(qulonglong(desde + i + 1))
-                                              .arg(fe.message()),
-                                      fe.key());
                 }
+            } catch (...) {
+                *resto = Json();
+                throw;
             }
-            // The page is not needed any more: free it here rather than with the last copy of the job.
-            elementos = Json();
+            if (hasta == total) {
+                *resto = Json();
+                return;
+            }
+            for (std::size_t i = desde; i < hasta; ++i)
+                elementos[i] = Json();
         });
         co_await std::move(escribir);
     }
