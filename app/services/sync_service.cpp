@@ -36,15 +36,9 @@ QString tipoDesconocido(const QString &tipo)
     return QString(QStringLiteral("Tipo de operación offline desconocido: ") + tipo);
 }
 
-// Clears the pending mark of the record an accepted operation concerns, unless another queued
-// operation still names it (an opening whose closing is still to be sent). Runs on the worker.
-void limpiarMarca(Tx &tx, const QString &tipo, const QString &entidad)
+// Clears the pending mark of a record whose queued operations are all done.
+void quitarMarca(Tx &tx, const QString &tipo, const QString &entidad)
 {
-    const qint64 otras = tx.count<OperacionesPendientes>(
-            OperacionesPendientes::entidadLocalId.eq(entidad)
-            && OperacionesPendientes::estado.isIn({SyncService::kPendiente, SyncService::kFallida}));
-    if (otras > 0)
-        return;
     if (tipo == QLatin1StringView("crear_cliente")) {
         LocalClientesCompanion c;
         c.pendienteSync = false;
@@ -62,6 +56,20 @@ void limpiarMarca(Tx &tx, const QString &tipo, const QString &entidad)
         c.pendienteSync = false;
         tx.update(LocalVentas::id.eq(entidad), c);
     }
+}
+
+// The queued operations that still keep a record pending: those waiting and those refused.
+db::Where enCola()
+{
+    return OperacionesPendientes::estado.isIn({SyncService::kPendiente, SyncService::kFallida});
+}
+
+// Clears the pending mark of the record an accepted operation concerns, unless another queued
+// operation still names it (an opening whose closing is still to be sent). Runs on the worker.
+void limpiarMarca(Tx &tx, const QString &tipo, const QString &entidad)
+{
+    if (tx.count<OperacionesPendientes>(OperacionesPendientes::entidadLocalId.eq(entidad) && enCola()) == 0)
+        quitarMarca(tx, tipo, entidad);
 }
 
 // Marks one queued operation refused. Runs on the worker.
@@ -256,7 +264,8 @@ QCoro::Task<> escribirTabla(std::shared_ptr<AppDatabase> db, Json lista, const c
     const std::size_t total = resto->size();
     for (std::size_t desde = 0; desde < total; desde += kFilasPorPagina) {
         const std::size_t hasta = std::min(total, desde + kFilasPorPagina);
-        auto escribir = db->transaction([resto, desde, hasta, total, pendientes, nombre, mapear, omitir, reemplazadas](Tx &tx) {
+        auto escribir = db->transaction([resto, desde, hasta, total, pendientes, nombre, mapear, omitir,
+                                         reemplazadas](Tx &tx) {
             auto &elementos = resto->get_ref<Json::array_t &>();
             try {
                 for (std::size_t i = desde; i < hasta; ++i) {
@@ -423,11 +432,30 @@ struct Aceptada
     QString entidad;
 };
 
+// Deletes the rows of accepted operations, then clears the mark of each record they concern that no
+// other queued operation names, as its last operation among them says: the same end as noting them
+// one by one, with one look at the queue for them all (the queue has no index on the record).
 void anotarAceptadas(Tx &tx, const QList<Aceptada> &aceptadas)
 {
+    QList<qint64> ids;
+    QList<QString> entidades;
+    ids.reserve(aceptadas.size());
+    entidades.reserve(aceptadas.size());
     for (const Aceptada &a : aceptadas) {
-        tx.remove<OperacionesPendientes>(OperacionesPendientes::id.eq(a.id));
-        limpiarMarca(tx, a.tipo, a.entidad);
+        ids.append(a.id);
+        entidades.append(a.entidad);
+    }
+    tx.remove<OperacionesPendientes>(OperacionesPendientes::id.isIn(ids));
+    // The records already settled: those still named in the queue keep their mark.
+    QSet<QString> resueltas;
+    for (const OperacionesPendiente &f :
+         tx.select<OperacionesPendientes>(OperacionesPendientes::entidadLocalId.isIn(entidades) && enCola()))
+        resueltas.insert(f.entidadLocalId);
+    for (auto it = aceptadas.crbegin(); it != aceptadas.crend(); ++it) {
+        if (resueltas.contains(it->entidad))
+            continue;
+        resueltas.insert(it->entidad);
+        quitarMarca(tx, it->tipo, it->entidad);
     }
 }
 
