@@ -4,8 +4,10 @@
 //  - a pull of 100,000 articles (request, decoding, mapping, one batch), beside the same reply
 //    fetched, decoded and written by a bare prepared statement in one transaction. While the pull
 //    runs, a 1 ms timer on the UI thread measures the longest stall of that thread ("stall_ms").
-// Each runs a few repetitions; the ratios are taken from the medians, the stall is the worst of all.
-// Read the figures of a Release build.
+// Each runs a few repetitions, interleaved at random; the ratios are taken from the medians, the stall
+// is the worst of all. Each repetition of a replay first runs one replay untimed (the connection to
+// the service opened, the statements prepared, the store's pages read), so that only replays of a
+// warm program are timed. Read the figures of a Release build.
 //
 //   bench_sync [--benchmark_filter=Pull]
 //
@@ -79,6 +81,8 @@ void BM_ReplayThroughSyncService(benchmark::State &state)
     auto db = std::make_shared<AppDatabase>(dir.path());
     auto client = std::make_shared<ApiClient>(service.url(QStringLiteral("/gestion/api")));
     SyncService sync(db, std::make_shared<SyncApiService>(client), SecureStorageService(), client);
+    encolar(*db);
+    testkit::run(sync._reproducirOperacionesPendientes(), std::chrono::minutes(5)); // warm-up
     for (auto _ : state) {
         state.PauseTiming();
         encolar(*db);
@@ -113,10 +117,7 @@ void BM_ReplayBarePosts(benchmark::State &state)
                              -1, &leer, nullptr),
           bare);
     const QUrl url(service.url(QStringLiteral("/gestion/api/ventas")));
-    for (auto _ : state) {
-        state.PauseTiming();
-        encolar(*db);
-        state.ResumeTiming();
+    const auto reproducir = [&] {
         QList<std::pair<qint64, QByteArray>> filas;
         while (sqlite3_step(leer) == SQLITE_ROW)
             filas.append({sqlite3_column_int64(leer, 0),
@@ -147,6 +148,14 @@ void BM_ReplayBarePosts(benchmark::State &state)
                 borrar();
         }
         borrar();
+    };
+    encolar(*db);
+    reproducir(); // warm-up
+    for (auto _ : state) {
+        state.PauseTiming();
+        encolar(*db);
+        state.ResumeTiming();
+        reproducir();
     }
     sqlite3_finalize(leer);
     sqlite3_close(bare);
@@ -391,8 +400,9 @@ void BM_PullBare(benchmark::State &state)
 } // namespace
 
 // Time is wall time; CPU is the whole process's (the worker thread included).
-BENCHMARK(BM_ReplayThroughSyncService)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
-BENCHMARK(BM_ReplayBarePosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
+// The replays vary most from one repetition to the next (each commit waits for the disk): more of them.
+BENCHMARK(BM_ReplayThroughSyncService)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(9);
+BENCHMARK(BM_ReplayBarePosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(9);
 BENCHMARK(BM_PullThroughSyncService)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
 BENCHMARK(BM_PullRequestOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
 BENCHMARK(BM_PullBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);

@@ -36,15 +36,9 @@ QString tipoDesconocido(const QString &tipo)
     return QString(QStringLiteral("Tipo de operación offline desconocido: ") + tipo);
 }
 
-// Clears the pending mark of the record an accepted operation concerns, unless another queued
-// operation still names it (an opening whose closing is still to be sent). Runs on the worker.
-void limpiarMarca(Tx &tx, const QString &tipo, const QString &entidad)
+// Clears the pending mark of a record whose queued operations are all done.
+void quitarMarca(Tx &tx, const QString &tipo, const QString &entidad)
 {
-    const qint64 otras = tx.count<OperacionesPendientes>(
-            OperacionesPendientes::entidadLocalId.eq(entidad)
-            && OperacionesPendientes::estado.isIn({SyncService::kPendiente, SyncService::kFallida}));
-    if (otras > 0)
-        return;
     if (tipo == QLatin1StringView("crear_cliente")) {
         LocalClientesCompanion c;
         c.pendienteSync = false;
@@ -62,6 +56,20 @@ void limpiarMarca(Tx &tx, const QString &tipo, const QString &entidad)
         c.pendienteSync = false;
         tx.update(LocalVentas::id.eq(entidad), c);
     }
+}
+
+// The queued operations that still keep a record pending: those waiting and those refused.
+db::Where enCola()
+{
+    return OperacionesPendientes::estado.isIn({SyncService::kPendiente, SyncService::kFallida});
+}
+
+// Clears the pending mark of the record an accepted operation concerns, unless another queued
+// operation still names it (an opening whose closing is still to be sent). Runs on the worker.
+void limpiarMarca(Tx &tx, const QString &tipo, const QString &entidad)
+{
+    if (tx.count<OperacionesPendientes>(OperacionesPendientes::entidadLocalId.eq(entidad) && enCola()) == 0)
+        quitarMarca(tx, tipo, entidad);
 }
 
 // Marks one queued operation refused. Runs on the worker.
@@ -248,42 +256,53 @@ QCoro::Task<> escribirTabla(std::shared_ptr<AppDatabase> db, Json lista, const c
     // The sales whose local lines were already removed by an earlier page.
     auto reemplazadas = std::make_shared<QSet<QString>>();
     const QString nombre = QString::fromUtf8(clave);
-    const std::size_t total = lista.size();
+    // The list is read, and freed, on the worker only: freeing a list decoded on another thread
+    // costs tens of milliseconds for a large pull (the allocator tidies that thread's memory), too
+    // long for the UI thread. Each page's job frees the elements it wrote; the last one, or one that
+    // fails, frees what is left.
+    const auto resto = std::make_shared<Json>(std::move(lista));
+    const std::size_t total = resto->size();
     for (std::size_t desde = 0; desde < total; desde += kFilasPorPagina) {
         const std::size_t hasta = std::min(total, desde + kFilasPorPagina);
-        auto pagina = std::make_shared<Json>(Json::array());
-        pagina->get_ref<Json::array_t &>().reserve(hasta - desde);
-        for (std::size_t i = desde; i < hasta; ++i)
-            pagina->push_back(std::exchange(lista[i], Json()));
-        auto escribir = db->transaction([pagina, desde, pendientes, nombre, mapear, omitir, reemplazadas](Tx &tx) {
-            Json &elementos = *pagina;
-            for (std::size_t i = 0; i < elementos.size(); ++i) {
-                const Json &e = elementos[i];
-                try {
-                    const Json &o = json::object(e, QStringLiteral("elemento"));
-                    if (!pendientes.isEmpty() && pendientes.contains(json::text(o, "id")))
-                        continue;
-                    if (omitir && omitir(o))
-                        continue;
-                    auto fila = mapear(o);
-                    if constexpr (lineasDeVenta) {
-                        const QString venta = fila.ventaId.value();
-                        if (!reemplazadas->contains(venta)) {
-                            tx.remove<LocalVentaItems>(LocalVentaItems::ventaId.eq(venta));
-                            reemplazadas->insert(venta);
+        auto escribir = db->transaction([resto, desde, hasta, total, pendientes, nombre, mapear, omitir,
+                                         reemplazadas](Tx &tx) {
+            auto &elementos = resto->get_ref<Json::array_t &>();
+            try {
+                for (std::size_t i = desde; i < hasta; ++i) {
+                    Json &e = elementos[i];
+                    try {
+                        const Json &o = json::object(e, QStringLiteral("elemento"));
+                        if (!pendientes.isEmpty() && pendientes.contains(json::text(o, "id")))
+                            continue;
+                        if (omitir && omitir(o))
+                            continue;
+                        auto fila = mapear(o);
+                        if constexpr (lineasDeVenta) {
+                            const QString venta = fila.ventaId.value();
+                            if (!reemplazadas->contains(venta)) {
+                                tx.remove<LocalVentaItems>(LocalVentaItems::ventaId.eq(venta));
+                                reemplazadas->insert(venta);
+                            }
                         }
+                        tx.insertOrReplace(fila);
+                    } catch (const FormatError &fe) {
+                        throw FormatError(QStringLiteral("«%1», elemento %2: %3")
+                                                  .arg(nombre)
+                                                  .arg(qulonglong(i + 1))
+                                                  .arg(fe.message()),
+                                          fe.key());
                     }
-                    tx.insertOrReplace(fila);
-                } catch (const FormatError &fe) {
-                    throw FormatError(QStringLiteral("«%1», elemento %2: %3")
-                                              .arg(nombre)
-                                              .arg(qulonglong(desde + i + 1))
-                                              .arg(fe.message()),
-                                      fe.key());
                 }
+            } catch (...) {
+                *resto = Json();
+                throw;
             }
-            // The page is not needed any more: free it here rather than with the last copy of the job.
-            elementos = Json();
+            if (hasta == total) {
+                *resto = Json();
+                return;
+            }
+            for (std::size_t i = desde; i < hasta; ++i)
+                elementos[i] = Json();
         });
         co_await std::move(escribir);
     }
@@ -413,11 +432,30 @@ struct Aceptada
     QString entidad;
 };
 
+// Deletes the rows of accepted operations, then clears the mark of each record they concern that no
+// other queued operation names, as its last operation among them says: the same end as noting them
+// one by one, with one look at the queue for them all (the queue has no index on the record).
 void anotarAceptadas(Tx &tx, const QList<Aceptada> &aceptadas)
 {
+    QList<qint64> ids;
+    QList<QString> entidades;
+    ids.reserve(aceptadas.size());
+    entidades.reserve(aceptadas.size());
     for (const Aceptada &a : aceptadas) {
-        tx.remove<OperacionesPendientes>(OperacionesPendientes::id.eq(a.id));
-        limpiarMarca(tx, a.tipo, a.entidad);
+        ids.append(a.id);
+        entidades.append(a.entidad);
+    }
+    tx.remove<OperacionesPendientes>(OperacionesPendientes::id.isIn(ids));
+    // The records already settled: those still named in the queue keep their mark.
+    QSet<QString> resueltas;
+    for (const OperacionesPendiente &f :
+         tx.select<OperacionesPendientes>(OperacionesPendientes::entidadLocalId.isIn(entidades) && enCola()))
+        resueltas.insert(f.entidadLocalId);
+    for (auto it = aceptadas.crbegin(); it != aceptadas.crend(); ++it) {
+        if (resueltas.contains(it->entidad))
+            continue;
+        resueltas.insert(it->entidad);
+        quitarMarca(tx, it->tipo, it->entidad);
     }
 }
 

@@ -849,11 +849,12 @@ void TestSyncService::eachStatementFailingInTurnRecovers()
 
 void TestSyncService::longQueueSurvivesAFailedStatement_data()
 {
-    // The accepted operations of a long queue are noted in batches of 50 (about 150 statements
-    // each) written while the next ones are sent: the statements below fall before, inside and
-    // between those writes, and after the replay.
+    // The accepted operations of a long queue are noted in batches of 50 (about 55 statements
+    // each: the deletion, one look at the queue, a mark cleared per record) written while the next
+    // ones are sent: the statements below fall before, inside and between those writes, and after
+    // the replay.
     QTest::addColumn<int>("n");
-    for (int n : {2, 40, 120, 154, 200, 306, 330, 400})
+    for (int n : {2, 6, 7, 30, 58, 61, 90, 112, 114, 130, 136, 150, 200})
         QTest::addRow("statement %d", n) << n;
 }
 
