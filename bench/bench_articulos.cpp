@@ -115,6 +115,7 @@ FakeService &servicio()
 // (a): the bare GET, parsed.
 void getPelado(benchmark::State &state, const QString &search)
 {
+    articulos(); // made once, before any timed reply
     QNetworkAccessManager red;
     QUrl url(servicio().url(QStringLiteral("/gestion/api/articulos")));
     if (!search.isEmpty())
