@@ -637,7 +637,10 @@ void TestCatalogo::detalleYAjuste()
     e.servicio.on("POST", "/gestion/api/articulos/{id}/ajustar-stock").delay(std::chrono::milliseconds(100)).respond(200, Json::object());
     const state::Watch lista = e.mirarLista();
     auto *d = e.abrir(new ArticuloDetailScreen(QStringLiteral("a1")));
-    QVERIFY(testkit::waitUntil([&]() { return d->movimientos()->rowCount() == 1 && !d->lineas().isEmpty(); }));
+    QVERIFY(testkit::waitUntil([&]() {
+        return d->movimientos()->rowCount() == 1 && !d->lineas().isEmpty()
+                && !e.contenedor.read(articulosListProvider).isLoading();
+    }));
     QCOMPARE(d->lineas(), (QStringList {"Stock actual: 4", "Precio de costo: $500.00", "Precio de venta: $1000.00",
                                         "Marca: Sierra", "Código de barras: 779000000001"}));
     const auto detalles = e.pedidos("GET", "/gestion/api/articulos/a1");
@@ -737,6 +740,8 @@ void TestCatalogo::exportarEImportar()
     e.plataforma.queueOpenAnswer({{QStringLiteral("precios.csv"), QStringLiteral("/tmp/precios.csv"), "a;b\n"}});
     l->importar();
     ESPERAR_MENSAJE(l, "2 actualizados · 3 no encontrados: X1, X2, X3");
+    // The list's new read reaches the service after the message: counted before the next step.
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", "/gestion/api/articulos") == listas + 2; }));
     // A refusal says the service's message and reads nothing again.
     e.servicio.on("POST", "/gestion/api/articulos/importar").respond(422, Json {{"message", "Archivo inválido"}});
     e.plataforma.queueOpenAnswer({{QStringLiteral("precios.csv"), QStringLiteral("/tmp/precios.csv"), "a;b\n"}});
