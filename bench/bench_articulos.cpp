@@ -7,6 +7,9 @@
 //      the whole list (target 1x or less), and its slowest page (target 16 ms or less).
 //
 //   QT_QPA_PLATFORM=offscreen bench_articulos
+//
+// Under callgrind the timed parts of (a) and (b) alone are counted: with --collect-atstart=no and
+// --benchmark_filter=GetPelado_Busqueda or =BusquedaTecleada, the instructions of one side.
 
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
@@ -39,6 +42,12 @@
 
 #include <chrono>
 #include <cstdio>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define MEDIR_CALLGRIND(x) x
+#else
+#define MEDIR_CALLGRIND(x)
+#endif
 #include <functional>
 #include <memory>
 
@@ -106,11 +115,13 @@ FakeService &servicio()
 // (a): the bare GET, parsed.
 void getPelado(benchmark::State &state, const QString &search)
 {
+    articulos(); // made once, before any timed reply
     QNetworkAccessManager red;
     QUrl url(servicio().url(QStringLiteral("/gestion/api/articulos")));
     if (!search.isEmpty())
         url.setQuery(QUrlQuery {{QStringLiteral("search"), search}});
     for (auto _ : state) {
+        MEDIR_CALLGRIND(CALLGRIND_TOGGLE_COLLECT);
         QNetworkRequest pedido(url);
         pedido.setRawHeader("Accept", "application/json");
         QNetworkReply *respuesta = red.get(pedido);
@@ -120,6 +131,7 @@ void getPelado(benchmark::State &state, const QString &search)
         const QByteArray cuerpo = respuesta->readAll();
         const Json j = Json::parse(cuerpo.constData(), cuerpo.constData() + cuerpo.size());
         benchmark::DoNotOptimize(j["data"].size());
+        MEDIR_CALLGRIND(CALLGRIND_TOGGLE_COLLECT);
         respuesta->deleteLater();
     }
 }
@@ -196,6 +208,9 @@ void BM_BusquedaTecleada(benchmark::State &state)
 {
     Pantalla p;
     const qsizetype esperadas = filasDe(kBusqueda);
+    QList<qsizetype> antes; // the rows of each shorter prefix
+    for (int i = 1; i < kBusqueda.size(); ++i)
+        antes.append(filasDe(kBusqueda.left(i)));
     for (auto _ : state) {
         state.PauseTiming();
         p.lista->busqueda()->clear();
@@ -203,11 +218,16 @@ void BM_BusquedaTecleada(benchmark::State &state)
         for (int i = 0; i < kBusqueda.size() - 1; ++i) {
             QTest::keyClick(p.lista->busqueda(), kBusqueda.at(i).toLatin1());
             esperar(std::chrono::milliseconds(100));
+            // Its rows are in long before the next key; under callgrind, far slower, they are
+            // waited for, so that the last key finds the list as it is in a timed run.
+            esperarA([&]() { return p.muestra(antes.at(i)); });
         }
         state.ResumeTiming();
+        MEDIR_CALLGRIND(CALLGRIND_TOGGLE_COLLECT);
         QTest::keyClick(p.lista->busqueda(), kBusqueda.back().toLatin1());
         esperarA([&]() { return p.muestra(esperadas); });
         p.vista()->viewport()->repaint();
+        MEDIR_CALLGRIND(CALLGRIND_TOGGLE_COLLECT);
     }
 }
 

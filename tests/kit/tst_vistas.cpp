@@ -12,6 +12,7 @@
 #include "core/widgets/cuadricula.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/dialogo.h"
+#include "core/widgets/etiqueta_ajustada.h"
 #include "core/widgets/modelo_lista.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/vista_asincrona.h"
@@ -160,6 +161,8 @@ private Q_SLOTS:
     void modeloPorClave_data();
     void modeloPorClave();
     void modeloAlAzar();
+    void quitaPorTramos();
+    void etiquetaAjustadaMideComoQLabel();
     void tablaConColumnas();
     void columnaConEstilo_data();
     void columnaConEstilo();
@@ -273,6 +276,71 @@ void TestVistas::modeloAlAzar()
         QCOMPARE(titulos(*m), esperados);
     }
     QCOMPARE(reinicios.size(), 0);
+}
+
+// Rows that go in many runs: each run is announced on its own, and at each announcement the model
+// already shows the rows that remain (a view reading it between two runs reads the right rows).
+void TestVistas::quitaPorTramos()
+{
+    QObject dueno;
+    ModeloLista<Fila> *m = nuevoModelo(&dueno);
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QList<Fila> antes;
+    QList<Fila> despues;
+    for (int i = 0; i < 60; ++i) {
+        const QString id = QString::number(i);
+        antes.append({id, id});
+        if (i % 5 == 0)
+            despues.append({id, id + QStringLiteral("'")});
+    }
+    m->setFilas(antes);
+    QPersistentModelIndex ultima = m->index(55, 0);
+    QStringList espejo = titulos(*m);
+    int tramos = 0;
+    connect(m, &QAbstractItemModel::rowsRemoved, &dueno, [&](const QModelIndex &, int primera, int ultimaQuitada) {
+        ++tramos;
+        espejo.remove(primera, ultimaQuitada - primera + 1);
+        QCOMPARE(titulos(*m), espejo);
+    });
+    m->setFilas(despues);
+    QCOMPARE(tramos, 12);
+    QStringList esperados;
+    for (const Fila &f : despues)
+        esperados << f.texto;
+    QCOMPARE(titulos(*m), esperados);
+    QCOMPARE(m->filas(), despues);
+    QCOMPARE(m->fila(ultima.row()).id, QStringLiteral("55"));
+    m->setFilas({});
+    QCOMPARE(m->rowCount(), 0);
+}
+
+// The wrapping label that keeps its heights answers as a QLabel does, also after its text or
+// font changed.
+void TestVistas::etiquetaAjustadaMideComoQLabel()
+{
+    EtiquetaAjustada ajustada(QStringLiteral("No pudimos cargar los artículos."));
+    QLabel etiqueta(ajustada.text());
+    for (QLabel *l : {static_cast<QLabel *>(&ajustada), &etiqueta}) {
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignHCenter);
+    }
+    const auto comparar = [&]() {
+        for (const int ancho : {40, 90, 200, 90, 600, 40})
+            QCOMPARE(ajustada.heightForWidth(ancho), etiqueta.heightForWidth(ancho));
+    };
+    comparar();
+    const QString largo = QStringLiteral("Un texto bastante más largo que ocupa varias líneas cuando el ancho es poco");
+    ajustada.setText(largo);
+    etiqueta.setText(largo);
+    comparar();
+    QFont grande = ajustada.font();
+    grande.setPixelSize(30);
+    ajustada.setFont(grande);
+    etiqueta.setFont(grande);
+    comparar();
+    ajustada.setContentsMargins(10, 0, 10, 0);
+    etiqueta.setContentsMargins(10, 0, 10, 0);
+    comparar();
 }
 
 void TestVistas::tablaConColumnas()

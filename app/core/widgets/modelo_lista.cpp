@@ -63,6 +63,7 @@ void ModeloListaBase::reemplazar(QStringList crudas)
         endRemoveRows();
         i = desde;
     }
+    compactar();
 
     // Every key left is among the new ones: walk the new order, inserting and moving into place.
     const QSet<QString> actuales(claves_.cbegin(), claves_.cend());

@@ -36,6 +36,7 @@
 
 #include <concepts>
 #include <functional>
+#include <numeric>
 #include <utility>
 
 class ModeloListaBase : public QAbstractTableModel
@@ -54,7 +55,10 @@ protected:
     virtual bool actualizar(int fila) = 0;
     // The new rows [fila, fila + cuantas) go in at `fila`.
     virtual void insertar(int fila, int cuantas) = 0;
+    // The rows [fila, fila + cuantas) go from what the model shows; the rows kept may stay where
+    // they are stored until compactar(), which comes once after the last run of a refresh goes.
     virtual void quitar(int fila, int cuantas) = 0;
+    virtual void compactar() = 0;
     virtual void mover(int desde, int hacia) = 0;
     virtual int columnas() const = 0;
 
@@ -124,14 +128,15 @@ public:
     }
 
     const QList<T> &filas() const { return filas_; }
-    const T &fila(int i) const { return filas_.at(i); }
+    const T &fila(int i) const { return filas_.at(guardada(i)); }
     const DatosTarjeta &tarjeta(int i) const
     {
-        if (dibujadas_.at(i) != generacion_) {
-            tarjetas_[i] = dibujo_(filas_.at(i));
-            dibujadas_[i] = generacion_;
+        const int g = guardada(i);
+        if (dibujadas_.at(g) != generacion_) {
+            tarjetas_[g] = dibujo_(filas_.at(g));
+            dibujadas_[g] = generacion_;
         }
-        return tarjetas_.at(i);
+        return tarjetas_.at(g);
     }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
@@ -143,7 +148,7 @@ public:
             const Columna &c = columnas_.at(index.column());
             switch (role) {
             case Qt::DisplayRole:
-                return c.valor(filas_.at(fila));
+                return c.valor(this->fila(fila));
             case Qt::TextAlignmentRole:
                 return QVariant(int(c.alineacion));
             case Qt::ForegroundRole:
@@ -205,9 +210,48 @@ protected:
     }
     void quitar(int i, int cuantas) override
     {
-        filas_.remove(i, cuantas);
-        tarjetas_.remove(i, cuantas);
-        dibujadas_.remove(i, cuantas);
+        // Only the places of the rows kept move, one int each: a refresh that removes rows in many
+        // runs moves no row until compactar(), and then each kept row once.
+        if (!quitando_) {
+            vivas_.resize(filas_.size());
+            std::iota(vivas_.begin(), vivas_.end(), 0);
+            quitando_ = true;
+        }
+        vivas_.remove(i, cuantas);
+    }
+    void compactar() override
+    {
+        if (!quitando_)
+            return;
+        quitando_ = false;
+        if (vivas_.isEmpty()) {
+            // A list shared with the value read is let go, not copied.
+            filas_.clear();
+            tarjetas_.clear();
+            dibujadas_.clear();
+        } else if (vivas_.size() != filas_.size()) {
+            QList<T> filas;
+            QList<DatosTarjeta> tarjetas;
+            QList<quint32> dibujadas;
+            filas.reserve(vivas_.size());
+            tarjetas.reserve(vivas_.size());
+            dibujadas.reserve(vivas_.size());
+            // The rows are copied while their list is shared with the value read (a copy shares the
+            // strings), moved when the model alone holds them.
+            const bool propias = filas_.isDetached();
+            for (const int g : std::as_const(vivas_)) {
+                if (propias)
+                    filas.append(std::move(filas_[g]));
+                else
+                    filas.append(filas_.at(g));
+                tarjetas.append(std::move(tarjetas_[g]));
+                dibujadas.append(dibujadas_.at(g));
+            }
+            filas_ = std::move(filas);
+            tarjetas_ = std::move(tarjetas);
+            dibujadas_ = std::move(dibujadas);
+        }
+        vivas_.clear();
     }
     void mover(int desde, int hacia) override
     {
@@ -246,11 +290,15 @@ private:
         return true;
     }
 
+    // Where the row the model shows at `fila` is stored: the same place, except while a refresh
+    // removes runs of rows (see quitar()).
+    int guardada(int fila) const { return quitando_ ? vivas_.at(fila) : fila; }
+
     QVariant colorDe(const std::function<QColor(const T &)> &color, int fila) const
     {
         if (!color)
             return {};
-        const QColor c = color(filas_.at(fila));
+        const QColor c = color(this->fila(fila));
         return c.isValid() ? QVariant(c) : QVariant();
     }
 
@@ -263,4 +311,7 @@ private:
     mutable QList<quint32> dibujadas_;
     quint32 generacion_ = 1;
     QList<T> pendientes_;
+    // While a refresh removes runs: the stored place of each row shown.
+    QList<int> vivas_;
+    bool quitando_ = false;
 };

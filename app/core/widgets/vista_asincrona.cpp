@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/etiqueta_ajustada.h"
 #include "core/widgets/spinner.h"
 
 #include <QLabel>
@@ -31,7 +32,7 @@ VistaAsincrona::VistaAsincrona(QWidget *contenido, const QString &textoError, QW
     error_->setObjectName(QStringLiteral("vistaError"));
     auto *errorLayout = new QVBoxLayout(error_);
     errorLayout->addStretch(1);
-    auto *mensaje = new QLabel(textoError);
+    auto *mensaje = new EtiquetaAjustada(textoError);
     textoError_ = mensaje;
     mensaje->setObjectName(QStringLiteral("vistaErrorTexto"));
     mensaje->setTextFormat(Qt::PlainText);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/widgets/cuadricula.h"
+#include "core/widgets/etiqueta_ajustada.h"
 #include "core/widgets/iconos.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ namespace {
 
 QLabel *etiquetaLista(const QString &texto, int pixeles, bool negrita, QRgb color, const QString &nombre)
 {
-    auto *l = new QLabel(texto);
+    auto *l = new EtiquetaAjustada(texto);
     l->setObjectName(nombre);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -259,7 +260,7 @@ void VistaLista::setVacio(QWidget *vacio)
 void VistaLista::setTextoVacio(const QString &texto)
 {
     if (!textoVacio_) {
-        auto *l = new QLabel;
+        auto *l = new EtiquetaAjustada;
         l->setObjectName(QStringLiteral("vacioTexto"));
         l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);
