@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(EntradaCliente)
@@ -526,9 +528,16 @@ void TestClientesPantallas::busquedaPorTecla()
     // "&" and "#" reach the service as typed, as part of the search.
     lista->busqueda()->clear();
     testkit::typeText(lista->busqueda(), QStringLiteral("a&b#"));
-    auto ultima = [&e]() { return e.servicio.requestsTo("GET", kClientes.toUtf8()).last(); };
-    QVERIFY(testkit::waitUntil([&]() { return ultima().queryValue(QStringLiteral("search")) == QStringLiteral("a&b#"); }));
-    QVERIFY(!ultima().hasQueryItem(QStringLiteral("b#")));
+    // Each keystroke's request may reach the service in any order: the whole text's is looked for.
+    auto completa = [&e]() -> std::optional<FakeRequest> {
+        for (const FakeRequest &r : e.servicio.requestsTo("GET", kClientes.toUtf8())) {
+            if (r.queryValue(QStringLiteral("search")) == QStringLiteral("a&b#"))
+                return r;
+        }
+        return std::nullopt;
+    };
+    QVERIFY(testkit::waitUntil([&]() { return completa().has_value(); }));
+    QVERIFY(!completa()->hasQueryItem(QStringLiteral("b#")));
 }
 
 void TestClientesPantallas::reabrirMuestraLaBusqueda()
