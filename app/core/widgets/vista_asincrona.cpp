@@ -91,20 +91,8 @@ void VistaAsincrona::setCabecera(QWidget *cabecera)
         cabecera_->deleteLater();
     }
     cabecera_ = cabecera;
-    if (!cabecera_)
-        return;
-    columna->insertWidget(0, cabecera_);
-    // Tab reaches the header before the pages, as it stands above them: a widget joins the end of the
-    // Tab order when it gets its parent, so the pages are taken out and put back after the header
-    // (otherwise Tab from a search would leave the page instead of reaching the list under it).
-    QWidget *actual = paginas_->currentWidget();
-    for (QWidget *pagina : {cargando_, error_, contenido_}) {
-        paginas_->removeWidget(pagina);
-        pagina->setParent(nullptr);
-    }
-    for (QWidget *pagina : {cargando_, error_, contenido_})
-        paginas_->addWidget(pagina);
-    paginas_->setCurrentWidget(actual);
+    if (cabecera_)
+        columna->insertWidget(0, cabecera_);
 }
 
 void VistaAsincrona::setCargando(QWidget *cargando)
