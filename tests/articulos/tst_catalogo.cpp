@@ -188,6 +188,7 @@ private Q_SLOTS:
     void csvFaltantes_data();
     void csvFaltantes();
     void pantallaFaltantes();
+    void tabDeLaBusquedaALaLista();
     void screenshots();
 };
 
@@ -856,6 +857,22 @@ void TestCatalogo::pantallaFaltantes()
     QVERIFY(testkit::waitUntil([&]() { return s->faltantes()->rowCount() == 0; }));
     QVERIFY(!s->botonGuardar()->isVisible());
     QCOMPARE(s->findChild<QLabel *>("vacioTitulo")->text(), "No falta nada");
+}
+
+// Tab goes from the search to the list under it and Shift+Tab back, without leaving the page.
+void TestCatalogo::tabDeLaBusquedaALaLista()
+{
+    EntornoCatalogo e;
+    auto *l = e.abrir(new ArticulosListScreen);
+    QVERIFY(testkit::waitUntil([&]() { return l->articulos()->rowCount() == 1; }));
+    l->busqueda()->setFocus(Qt::TabFocusReason);
+    QVERIFY(testkit::waitUntil([&]() { return QApplication::focusWidget() == l->busqueda(); }));
+    QTest::keyClick(l->busqueda(), Qt::Key_Tab);
+    QWidget *lista = QApplication::focusWidget();
+    QVERIFY(lista);
+    QCOMPARE(lista->objectName(), "listaArticulos");
+    QTest::keyClick(lista, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), l->busqueda());
 }
 
 // Pictures for a look by eye, written only when QUELVARA_SHOTS names a folder: the catalogue's pages

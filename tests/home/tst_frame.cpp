@@ -347,9 +347,17 @@ void TestFrame::refrescoConBotonYF5()
     QCOMPARE(veces, 2);
     reloj.advance(std::chrono::seconds(1));
 
-    // Only the page on top answers F5.
-    v.nav.push(crearPantalla("ClientesListScreen"));
+    // Only the page on top answers F5 (a page of its own: a screen that reads the service would leave
+    // its request running into the next test).
+    int vecesArriba = 0;
+    auto *arriba = new AppScaffold("Otra", new QWidget);
+    arriba->setRefresco([&]() -> QCoro::Task<> {
+        ++vecesArriba;
+        co_return;
+    });
+    v.nav.push(arriba);
     QTest::keyClick(&v.nav, Qt::Key_F5);
+    QCOMPARE(vecesArriba, 1);
     QCOMPARE(veces, 2);
 }
 

@@ -91,8 +91,34 @@ void VistaAsincrona::setCabecera(QWidget *cabecera)
         cabecera_->deleteLater();
     }
     cabecera_ = cabecera;
-    if (cabecera_)
-        columna->insertWidget(0, cabecera_);
+    if (!cabecera_)
+        return;
+    columna->insertWidget(0, cabecera_);
+    ponerCabeceraPrimeraEnTab();
+}
+
+void VistaAsincrona::ponerCabeceraPrimeraEnTab()
+{
+    // A widget joins the end of its window's Tab order when it gets its parent, so the header, set
+    // after the pages were made, would come after them: Tab from a search would leave the page instead
+    // of reaching the list under it. Its focusable widgets are moved, in their own order, right after
+    // the view. setTabOrder() anchors only on a widget that takes focus, so the view takes focus for
+    // the move and gives it back.
+    QList<QWidget *> enCabecera;
+    for (QWidget *w = cabecera_; w == cabecera_ || cabecera_->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus)
+            enCabecera.append(w);
+    }
+    if (enCabecera.isEmpty())
+        return;
+    const Qt::FocusPolicy propia = focusPolicy();
+    setFocusPolicy(Qt::TabFocus);
+    QWidget *anterior = this;
+    for (QWidget *w : std::as_const(enCabecera)) {
+        QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
+    setFocusPolicy(propia);
 }
 
 void VistaAsincrona::setCargando(QWidget *cargando)

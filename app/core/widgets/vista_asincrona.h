@@ -120,6 +120,7 @@ private:
     static Estado estadoDe(bool valorActual, bool error, bool leyendo);
     void ponerEstado(Estado estado);
     void ponerTextoError(const QString &error);
+    void ponerCabeceraPrimeraEnTab();
 
     QStackedLayout *paginas_;
     QWidget *cabecera_ = nullptr;
