@@ -26,6 +26,7 @@
 #include <QCoro/QCoroSignal>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -181,6 +182,8 @@ private Q_SLOTS:
     void accionesConTextoYGrupos();
     void filasSiguenElAncho();
     void vistaDeUnaLectura();
+    void cabeceraPrimeraEnTab_data();
+    void cabeceraPrimeraEnTab();
     void lecturaConEntrada_data();
     void lecturaConEntrada();
     void cabeceraPeriodo_data();
@@ -1240,6 +1243,48 @@ void TestVistas::vistaDeUnaLectura()
         QCOMPARE(dibujos, 2);
     }
     guion = nullptr;
+}
+
+// The header's focusable widgets come right after the view in Tab order, before its pages, whether
+// the header is set before the view joins its window or after (and the view takes no focus itself).
+void TestVistas::cabeceraPrimeraEnTab_data()
+{
+    QTest::addColumn<bool>("yaEnVentana");
+    QTest::newRow("antes de entrar a la ventana") << false;
+    QTest::newRow("con la vista ya en su ventana") << true;
+}
+
+void TestVistas::cabeceraPrimeraEnTab()
+{
+    QFETCH(bool, yaEnVentana);
+    QWidget ventana;
+    auto *columna = new QVBoxLayout(&ventana);
+    auto *antes = new QPushButton(QStringLiteral("antes"));
+    auto *contenido = new QLineEdit;
+    auto *vista = new VistaAsincrona(contenido, QStringLiteral("No pudimos cargar la prueba."));
+    auto *cabecera = new QWidget;
+    auto *fila = new QHBoxLayout(cabecera);
+    auto *busqueda = new QLineEdit;
+    auto *filtro = new QPushButton(QStringLiteral("filtro"));
+    fila->addWidget(busqueda);
+    fila->addWidget(filtro);
+    if (!yaEnVentana)
+        vista->setCabecera(cabecera);
+    columna->addWidget(antes);
+    columna->addWidget(vista);
+    auto *despues = new QPushButton(QStringLiteral("después"));
+    columna->addWidget(despues);
+    if (yaEnVentana)
+        vista->setCabecera(cabecera);
+
+    QList<QWidget *> orden;
+    for (QWidget *w = ventana.nextInFocusChain(); w != &ventana; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus)
+            orden << w;
+    }
+    auto *reintentar = vista->findChild<QPushButton *>(QStringLiteral("botonReintentar"));
+    QCOMPARE(orden, (QList<QWidget *> {antes, busqueda, filtro, reintentar, contenido, despues}));
+    QCOMPARE(vista->focusPolicy(), Qt::NoFocus);
 }
 
 // A script per row: "leer a=1" answers the pending read of input a ("!" fails it), "entrada b"
