@@ -3,8 +3,8 @@
 //    row, its lines and its queued operation in one transaction on the database worker) against the
 //    same rows through prepared sqlite3 statements in one transaction on a file with the same
 //    settings (WAL, synchronous=FULL);
-//  - online: VentasRepository::crear against a bare POST of the same body on a QNetworkAccessManager,
-//    both to the fake service on loopback.
+//  - online: VentasRepository::crear against a bare POST of the same body (built and serialised for
+//    each sale) on a QNetworkAccessManager, both to the fake service on loopback.
 // Prints the ratios of the medians at the end. Build it optimised for figures that mean something.
 //
 //   bench_ventas --benchmark_repetitions=7
@@ -158,7 +158,28 @@ void BM_ParteRequestRechazado(benchmark::State &state)
     }
 }
 
-// The device's id, read from the keychain on every sale:
+// The same request as a bare POST on a QNetworkAccessManager, refused alike: what Qt itself takes
+// to find out there is no connection, the floor of the part above.
+void BM_ParteRequestRechazadoDesnudo(benchmark::State &state)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(sinConexion().url(QStringLiteral("/gestion/api/ventas"))));
+    request.setRawHeader("Accept", "application/json");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    NuevaVenta v = cincoLineas();
+    v.id = nuevoId();
+    for (auto _ : state) {
+        QNetworkReply *reply = manager.post(request, json::dump(VentasRepository::cuerpo(v, QStringLiteral("dev-1"))));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        benchmark::DoNotOptimize(reply->error());
+        reply->deleteLater();
+    }
+}
+
+// The device's id read from the keychain (a repository reads it once, at its first sale):
 void BM_ParteIdDelEquipo(benchmark::State &state)
 {
     plataforma();
@@ -325,9 +346,9 @@ void BM_VentaEnLineaPostDesnudo(benchmark::State &state)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     NuevaVenta venta = cincoLineas();
     venta.id = nuevoId();
-    const QByteArray body = json::dump(VentasRepository::cuerpo(venta, QStringLiteral("dev-1")));
     for (auto _ : state) {
-        QNetworkReply *reply = manager.post(request, body);
+        // The body is built and serialised for each sale, as the program must.
+        QNetworkReply *reply = manager.post(request, json::dump(VentasRepository::cuerpo(venta, QStringLiteral("dev-1"))));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
@@ -344,6 +365,7 @@ void BM_VentaEnLineaPostDesnudo(benchmark::State &state)
 BENCHMARK(BM_VentaOfflineSqlite)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaOfflineRepositorio)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteRequestRechazado)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParteRequestRechazadoDesnudo)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteIdDelEquipo)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteEscrituraLocal)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaEnLineaPostDesnudo)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
@@ -362,7 +384,10 @@ int main(int argc, char **argv)
     reporter.printRatio("Offline sale, five lines", "BM_VentaOfflineRepositorio", "BM_VentaOfflineSqlite", 1.5, "us");
     reporter.printRatio("Online sale", "BM_VentaEnLineaRepositorio", "BM_VentaEnLineaPostDesnudo", 1.25, "us");
     for (const auto &[que, nombre] : {std::pair {"the refused request", "BM_ParteRequestRechazado"},
-                                      std::pair {"the device id from the keychain", "BM_ParteIdDelEquipo"},
+                                      std::pair {"the same request refused on a bare QNetworkAccessManager",
+                                                 "BM_ParteRequestRechazadoDesnudo"},
+                                      std::pair {"the device id from the keychain (once per repository)",
+                                                 "BM_ParteIdDelEquipo"},
                                       std::pair {"the local write alone", "BM_ParteEscrituraLocal"}}) {
         if (const auto t = reporter.median(nombre))
             std::printf("offline sale, part: %s: %.1f us (no target)\n", que, *t);
