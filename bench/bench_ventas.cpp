@@ -158,25 +158,32 @@ void BM_ParteRequestRechazado(benchmark::State &state)
     }
 }
 
-// The same request as a bare POST on a QNetworkAccessManager, refused alike: what Qt itself takes
-// to find out there is no connection, the floor of the part above.
-void BM_ParteRequestRechazadoDesnudo(benchmark::State &state)
+// A bare POST of the sale's body on a QNetworkAccessManager, the body built and serialised for each
+// sale as the program must, its reply awaited in a local event loop.
+void postDesnudo(benchmark::State &state, const QString &url)
 {
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(sinConexion().url(QStringLiteral("/gestion/api/ventas"))));
+    QNetworkRequest request {QUrl(url)};
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    NuevaVenta v = cincoLineas();
-    v.id = nuevoId();
+    NuevaVenta venta = cincoLineas();
+    venta.id = nuevoId();
     for (auto _ : state) {
-        QNetworkReply *reply = manager.post(request, json::dump(VentasRepository::cuerpo(v, QStringLiteral("dev-1"))));
+        QNetworkReply *reply = manager.post(request, json::dump(VentasRepository::cuerpo(venta, QStringLiteral("dev-1"))));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
             loop.exec();
-        benchmark::DoNotOptimize(reply->error());
         reply->deleteLater();
+        benchmark::DoNotOptimize(reply->readAll());
     }
+}
+
+// The same request refused on a bare QNetworkAccessManager: what Qt itself takes to find out there
+// is no connection, the floor of the part above.
+void BM_ParteRequestRechazadoDesnudo(benchmark::State &state)
+{
+    postDesnudo(state, sinConexion().url(QStringLiteral("/gestion/api/ventas")));
 }
 
 // The device's id read from the keychain (a repository reads it once, at its first sale):
@@ -340,22 +347,7 @@ void BM_VentaEnLineaRepositorio(benchmark::State &state)
 
 void BM_VentaEnLineaPostDesnudo(benchmark::State &state)
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(servicio().url(QStringLiteral("/gestion/api/ventas"))));
-    request.setRawHeader("Accept", "application/json");
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    NuevaVenta venta = cincoLineas();
-    venta.id = nuevoId();
-    for (auto _ : state) {
-        // The body is built and serialised for each sale, as the program must.
-        QNetworkReply *reply = manager.post(request, json::dump(VentasRepository::cuerpo(venta, QStringLiteral("dev-1"))));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        reply->deleteLater();
-        benchmark::DoNotOptimize(reply->readAll());
-    }
+    postDesnudo(state, servicio().url(QStringLiteral("/gestion/api/ventas")));
     servicio().clearLog();
 }
 
