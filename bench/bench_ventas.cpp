@@ -158,17 +158,19 @@ void BM_ParteRequestRechazado(benchmark::State &state)
     }
 }
 
-// A bare POST of the sale's body on a QNetworkAccessManager, the body built and serialised for each
-// sale as the program must, its reply awaited in a local event loop.
-void postDesnudo(benchmark::State &state, const QString &url)
+// Bare POSTs of the sale's body on a QNetworkAccessManager, the body built and serialised for each
+// sale as the program must, each reply awaited in a local event loop.
+struct PostDesnudo
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request {QUrl(url)};
-    request.setRawHeader("Accept", "application/json");
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    NuevaVenta venta = cincoLineas();
-    venta.id = nuevoId();
-    for (auto _ : state) {
+    explicit PostDesnudo(const QString &url) : request(QUrl(url))
+    {
+        request.setRawHeader("Accept", "application/json");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        venta.id = nuevoId();
+    }
+
+    void enviar()
+    {
         QNetworkReply *reply = manager.post(request, json::dump(VentasRepository::cuerpo(venta, QStringLiteral("dev-1"))));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -177,13 +179,19 @@ void postDesnudo(benchmark::State &state, const QString &url)
         reply->deleteLater();
         benchmark::DoNotOptimize(reply->readAll());
     }
-}
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request;
+    NuevaVenta venta = cincoLineas();
+};
 
 // The same request refused on a bare QNetworkAccessManager: what Qt itself takes to find out there
 // is no connection, the floor of the part above.
 void BM_ParteRequestRechazadoDesnudo(benchmark::State &state)
 {
-    postDesnudo(state, sinConexion().url(QStringLiteral("/gestion/api/ventas")));
+    PostDesnudo post(sinConexion().url(QStringLiteral("/gestion/api/ventas")));
+    for (auto _ : state)
+        post.enviar();
 }
 
 // The device's id read from the keychain (a repository reads it once, at its first sale):
@@ -318,17 +326,36 @@ std::unique_ptr<LadoDesnudo> &ladoDesnudo()
     return lado;
 }
 
-void BM_VentaOfflineSqlite(benchmark::State &state)
+LadoDesnudo &desnudoCalentado(const NuevaVenta &base)
 {
-    const NuevaVenta base = cincoLineas();
     auto &lado = ladoDesnudo();
     if (!lado) {
         lado = std::make_unique<LadoDesnudo>();
         for (int i = 0; i < kCalentamiento; ++i)
             lado->vender(base);
     }
+    return *lado;
+}
+
+void BM_VentaOfflineSqlite(benchmark::State &state)
+{
+    const NuevaVenta base = cincoLineas();
+    LadoDesnudo &lado = desnudoCalentado(base);
     for (auto _ : state)
-        lado->vender(base);
+        lado.vender(base);
+}
+
+// A part without a target: the bare refused POST, then the bare statements. The least a sale that
+// must try the request first can take here; the two cost more one after the other than apart.
+void BM_ParteRequestYEscrituraDesnudos(benchmark::State &state)
+{
+    const NuevaVenta base = cincoLineas();
+    LadoDesnudo &lado = desnudoCalentado(base);
+    PostDesnudo post(sinConexion().url(QStringLiteral("/gestion/api/ventas")));
+    for (auto _ : state) {
+        post.enviar();
+        lado.vender(base);
+    }
 }
 
 void BM_VentaEnLineaRepositorio(benchmark::State &state)
@@ -347,7 +374,9 @@ void BM_VentaEnLineaRepositorio(benchmark::State &state)
 
 void BM_VentaEnLineaPostDesnudo(benchmark::State &state)
 {
-    postDesnudo(state, servicio().url(QStringLiteral("/gestion/api/ventas")));
+    PostDesnudo post(servicio().url(QStringLiteral("/gestion/api/ventas")));
+    for (auto _ : state)
+        post.enviar();
     servicio().clearLog();
 }
 
@@ -358,6 +387,7 @@ BENCHMARK(BM_VentaOfflineSqlite)->UseRealTime()->MinTime(0.1)->Repetitions(31)->
 BENCHMARK(BM_VentaOfflineRepositorio)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteRequestRechazado)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteRequestRechazadoDesnudo)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParteRequestYEscrituraDesnudos)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteIdDelEquipo)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteEscrituraLocal)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaEnLineaPostDesnudo)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
@@ -378,6 +408,8 @@ int main(int argc, char **argv)
     for (const auto &[que, nombre] : {std::pair {"the refused request", "BM_ParteRequestRechazado"},
                                       std::pair {"the same request refused on a bare QNetworkAccessManager",
                                                  "BM_ParteRequestRechazadoDesnudo"},
+                                      std::pair {"the bare refused POST, then the bare statements",
+                                                 "BM_ParteRequestYEscrituraDesnudos"},
                                       std::pair {"the device id from the keychain (once per repository)",
                                                  "BM_ParteIdDelEquipo"},
                                       std::pair {"the local write alone", "BM_ParteEscrituraLocal"}}) {
