@@ -1,8 +1,9 @@
 // Registering a sale, each beside a bare baseline in the same run:
 //  - without a connection: VentasRepository::crear with five lines (the refused request, the sale's
-//    row, its lines and its queued operation in one transaction on the database worker) against the
-//    same rows through prepared sqlite3 statements in one transaction on a file with the same
-//    settings (WAL, synchronous=FULL);
+//    row, its lines and its queued operation in one transaction on the database worker) against a
+//    bare refused POST followed by the same rows through prepared sqlite3 statements in one
+//    transaction on a file with the same settings (WAL, synchronous=FULL), and against those
+//    statements alone;
 //  - online: VentasRepository::crear against a bare POST of the same body (built and serialised for
 //    each sale) on a QNetworkAccessManager, both to the fake service on loopback.
 // Prints the ratios of the medians at the end. Build it optimised for figures that mean something.
@@ -345,8 +346,8 @@ void BM_VentaOfflineSqlite(benchmark::State &state)
         lado.vender(base);
 }
 
-// A part without a target: the bare refused POST, then the bare statements. The least a sale that
-// must try the request first can take here; the two cost more one after the other than apart.
+// The bare refused POST, then the bare statements: the same work as an offline sale, which must try
+// the request first; the two cost more one after the other than apart.
 void BM_ParteRequestYEscrituraDesnudos(benchmark::State &state)
 {
     const NuevaVenta base = cincoLineas();
@@ -385,9 +386,9 @@ void BM_VentaEnLineaPostDesnudo(benchmark::State &state)
 // many short repetitions on warm stores interleave the two sides finely, so both meet the same load.
 BENCHMARK(BM_VentaOfflineSqlite)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaOfflineRepositorio)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParteRequestYEscrituraDesnudos)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteRequestRechazado)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteRequestRechazadoDesnudo)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ParteRequestYEscrituraDesnudos)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteIdDelEquipo)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteEscrituraLocal)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaEnLineaPostDesnudo)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
@@ -403,13 +404,16 @@ int main(int argc, char **argv)
     if (!correrIntercaladas(argc, argv, reporter))
         return 1;
     std::printf("\n");
-    reporter.printRatio("Offline sale, five lines", "BM_VentaOfflineRepositorio", "BM_VentaOfflineSqlite", 1.5, "us");
+    // The program must try the request before it writes locally, so the baseline doing the same work is
+    // the bare refused POST followed by the bare statements; the statements alone are printed too.
+    reporter.printRatio("Offline sale, five lines, against the bare refused POST then the bare statements",
+                        "BM_VentaOfflineRepositorio", "BM_ParteRequestYEscrituraDesnudos", 1.5, "us");
+    reporter.printRatio("Offline sale, five lines, against the bare statements alone", "BM_VentaOfflineRepositorio",
+                        "BM_VentaOfflineSqlite", 1.5, "us");
     reporter.printRatio("Online sale", "BM_VentaEnLineaRepositorio", "BM_VentaEnLineaPostDesnudo", 1.25, "us");
     for (const auto &[que, nombre] : {std::pair {"the refused request", "BM_ParteRequestRechazado"},
                                       std::pair {"the same request refused on a bare QNetworkAccessManager",
                                                  "BM_ParteRequestRechazadoDesnudo"},
-                                      std::pair {"the bare refused POST, then the bare statements",
-                                                 "BM_ParteRequestYEscrituraDesnudos"},
                                       std::pair {"the device id from the keychain (once per repository)",
                                                  "BM_ParteIdDelEquipo"},
                                       std::pair {"the local write alone", "BM_ParteEscrituraLocal"}}) {
