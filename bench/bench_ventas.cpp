@@ -1,10 +1,11 @@
 // Registering a sale, each beside a bare baseline in the same run:
 //  - without a connection: VentasRepository::crear with five lines (the refused request, the sale's
-//    row, its lines and its queued operation in one transaction on the database worker) against the
-//    same rows through prepared sqlite3 statements in one transaction on a file with the same
-//    settings (WAL, synchronous=FULL);
-//  - online: VentasRepository::crear against a bare POST of the same body on a QNetworkAccessManager,
-//    both to the fake service on loopback.
+//    row, its lines and its queued operation in one transaction on the database worker) against a
+//    bare refused POST followed by the same rows through prepared sqlite3 statements in one
+//    transaction on a file with the same settings (WAL, synchronous=FULL), and against those
+//    statements alone;
+//  - online: VentasRepository::crear against a bare POST of the same body (built and serialised for
+//    each sale) on a QNetworkAccessManager, both to the fake service on loopback.
 // Prints the ratios of the medians at the end. Build it optimised for figures that mean something.
 //
 //   bench_ventas --benchmark_repetitions=7
@@ -158,7 +159,43 @@ void BM_ParteRequestRechazado(benchmark::State &state)
     }
 }
 
-// The device's id, read from the keychain on every sale:
+// Bare POSTs of the sale's body on a QNetworkAccessManager, the body built and serialised for each
+// sale as the program must, each reply awaited in a local event loop.
+struct PostDesnudo
+{
+    explicit PostDesnudo(const QString &url) : request(QUrl(url))
+    {
+        request.setRawHeader("Accept", "application/json");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        venta.id = nuevoId();
+    }
+
+    void enviar()
+    {
+        QNetworkReply *reply = manager.post(request, json::dump(VentasRepository::cuerpo(venta, QStringLiteral("dev-1"))));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        reply->deleteLater();
+        benchmark::DoNotOptimize(reply->readAll());
+    }
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request;
+    NuevaVenta venta = cincoLineas();
+};
+
+// The same request refused on a bare QNetworkAccessManager: what Qt itself takes to find out there
+// is no connection, the floor of the part above.
+void BM_ParteRequestRechazadoDesnudo(benchmark::State &state)
+{
+    PostDesnudo post(sinConexion().url(QStringLiteral("/gestion/api/ventas")));
+    for (auto _ : state)
+        post.enviar();
+}
+
+// The device's id read from the keychain (a repository reads it once, at its first sale):
 void BM_ParteIdDelEquipo(benchmark::State &state)
 {
     plataforma();
@@ -290,17 +327,36 @@ std::unique_ptr<LadoDesnudo> &ladoDesnudo()
     return lado;
 }
 
-void BM_VentaOfflineSqlite(benchmark::State &state)
+LadoDesnudo &desnudoCalentado(const NuevaVenta &base)
 {
-    const NuevaVenta base = cincoLineas();
     auto &lado = ladoDesnudo();
     if (!lado) {
         lado = std::make_unique<LadoDesnudo>();
         for (int i = 0; i < kCalentamiento; ++i)
             lado->vender(base);
     }
+    return *lado;
+}
+
+void BM_VentaOfflineSqlite(benchmark::State &state)
+{
+    const NuevaVenta base = cincoLineas();
+    LadoDesnudo &lado = desnudoCalentado(base);
     for (auto _ : state)
-        lado->vender(base);
+        lado.vender(base);
+}
+
+// The bare refused POST, then the bare statements: the same work as an offline sale, which must try
+// the request first; the two cost more one after the other than apart.
+void BM_ParteRequestYEscrituraDesnudos(benchmark::State &state)
+{
+    const NuevaVenta base = cincoLineas();
+    LadoDesnudo &lado = desnudoCalentado(base);
+    PostDesnudo post(sinConexion().url(QStringLiteral("/gestion/api/ventas")));
+    for (auto _ : state) {
+        post.enviar();
+        lado.vender(base);
+    }
 }
 
 void BM_VentaEnLineaRepositorio(benchmark::State &state)
@@ -319,22 +375,9 @@ void BM_VentaEnLineaRepositorio(benchmark::State &state)
 
 void BM_VentaEnLineaPostDesnudo(benchmark::State &state)
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(servicio().url(QStringLiteral("/gestion/api/ventas"))));
-    request.setRawHeader("Accept", "application/json");
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    NuevaVenta venta = cincoLineas();
-    venta.id = nuevoId();
-    const QByteArray body = json::dump(VentasRepository::cuerpo(venta, QStringLiteral("dev-1")));
-    for (auto _ : state) {
-        QNetworkReply *reply = manager.post(request, body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        reply->deleteLater();
-        benchmark::DoNotOptimize(reply->readAll());
-    }
+    PostDesnudo post(servicio().url(QStringLiteral("/gestion/api/ventas")));
+    for (auto _ : state)
+        post.enviar();
     servicio().clearLog();
 }
 
@@ -343,7 +386,9 @@ void BM_VentaEnLineaPostDesnudo(benchmark::State &state)
 // many short repetitions on warm stores interleave the two sides finely, so both meet the same load.
 BENCHMARK(BM_VentaOfflineSqlite)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaOfflineRepositorio)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParteRequestYEscrituraDesnudos)->UseRealTime()->MinTime(0.1)->Repetitions(31)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteRequestRechazado)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParteRequestRechazadoDesnudo)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteIdDelEquipo)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParteEscrituraLocal)->UseRealTime()->MinTime(0.1)->Repetitions(11)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VentaEnLineaPostDesnudo)->UseRealTime()->MinTime(0.5)->Repetitions(7)->Unit(benchmark::kMicrosecond);
@@ -359,10 +404,18 @@ int main(int argc, char **argv)
     if (!correrIntercaladas(argc, argv, reporter))
         return 1;
     std::printf("\n");
-    reporter.printRatio("Offline sale, five lines", "BM_VentaOfflineRepositorio", "BM_VentaOfflineSqlite", 1.5, "us");
+    // The program must try the request before it writes locally, so the baseline doing the same work is
+    // the bare refused POST followed by the bare statements; the statements alone are printed too.
+    reporter.printRatio("Offline sale, five lines, against the bare refused POST then the bare statements",
+                        "BM_VentaOfflineRepositorio", "BM_ParteRequestYEscrituraDesnudos", 1.5, "us");
+    reporter.printRatio("Offline sale, five lines, against the bare statements alone", "BM_VentaOfflineRepositorio",
+                        "BM_VentaOfflineSqlite", 1.5, "us");
     reporter.printRatio("Online sale", "BM_VentaEnLineaRepositorio", "BM_VentaEnLineaPostDesnudo", 1.25, "us");
     for (const auto &[que, nombre] : {std::pair {"the refused request", "BM_ParteRequestRechazado"},
-                                      std::pair {"the device id from the keychain", "BM_ParteIdDelEquipo"},
+                                      std::pair {"the same request refused on a bare QNetworkAccessManager",
+                                                 "BM_ParteRequestRechazadoDesnudo"},
+                                      std::pair {"the device id from the keychain (once per repository)",
+                                                 "BM_ParteIdDelEquipo"},
                                       std::pair {"the local write alone", "BM_ParteEscrituraLocal"}}) {
         if (const auto t = reporter.median(nombre))
             std::printf("offline sale, part: %s: %.1f us (no target)\n", que, *t);

@@ -52,15 +52,23 @@ Json VentasRepository::cuerpo(const NuevaVenta &venta, const QString &deviceId)
 QCoro::Task<VentaModel> VentasRepository::crear(NuevaVenta venta) const
 {
     auto api = api_;
-    const SecureStorageService storage = storage_;
-    const QString deviceId = co_await storage.getOrCreateDeviceId();
+    const auto idGuardado = deviceId_;
+    if (!*idGuardado) {
+        const SecureStorageService storage = storage_;
+        const QString leido = co_await storage.getOrCreateDeviceId();
+        *idGuardado = leido;
+    }
+    const QString deviceId = **idGuardado;
     // Without an attempt id from the caller, this call makes one: the request, the local sale and
     // the replay still name one sale.
     if (!venta.id)
         venta.id = nuevoIdVenta();
-    const Json body = cuerpo(venta, deviceId);
-    auto enviar = [api, body]() { return api->crear(body); };
-    auto guardar = [this, venta, deviceId, body]() { return _crearOffline(venta, deviceId, body); };
+    Json body = cuerpo(venta, deviceId);
+    auto enviar = [api, &body]() { return api->crear(body); };
+    // Called at most once, after the request: the sale and its body move into the local write.
+    auto guardar = [this, &venta, &deviceId, &body]() {
+        return _crearOffline(std::move(venta), deviceId, std::move(body));
+    };
     QCoro::Task<VentaModel> paso = enLineaOEnCola<VentaModel>(enviar, &VentaModel::fromJson, guardar);
     co_return co_await std::move(paso);
 }
@@ -68,7 +76,7 @@ QCoro::Task<VentaModel> VentasRepository::crear(NuevaVenta venta) const
 QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QString deviceId, Json body) const
 {
     auto db = db_;
-    const QString id = venta.id.value_or(nuevoIdVenta());
+    const QString id = venta.id ? *venta.id : nuevoIdVenta();
     const QDateTime ahora = appClock().now();
     qint64 subtotal = 0;
     QList<LocalVentaItemsCompanion> lineas;
@@ -85,7 +93,9 @@ QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QStrin
     };
     const std::optional<QString> clienteId = venta.clienteId;
     const QString formaPago = venta.formaPago;
-    auto escritura = negociolocal::escribir(*db, negocio_, [=](Tx &tx) {
+    // The body moves into the queued operation: the transaction runs its body once.
+    auto escribir = [id, subtotal, ahora, clienteId, formaPago, deviceId, lineas = std::move(lineas),
+                     body = std::move(body)](Tx &tx) mutable {
         // The discount of the local copy of the customer: none when it is not there.
         qint64 porcentaje = 0;
         if (clienteId) {
@@ -105,9 +115,10 @@ QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QStrin
         tx.insert(fila);
         for (const LocalVentaItemsCompanion &linea : lineas)
             tx.insert(linea);
-        encolarOperacion(tx, QStringLiteral("crear_venta"), id, body, ahora);
+        encolarOperacion(tx, QStringLiteral("crear_venta"), id, std::move(body), ahora);
         return importes;
-    });
+    };
+    auto escritura = negociolocal::escribir(*db, negocio_, std::move(escribir));
     const Importes importes = co_await std::move(escritura);
 
     VentaModel local;

@@ -66,4 +66,7 @@ private:
     std::shared_ptr<AppDatabase> db_;
     QString negocio_;
     SecureStorageService storage_;
+    // The device's id once read: it is written once and never changes, and a keychain read may
+    // cost a round trip to the system's secret store on every sale.
+    std::shared_ptr<std::optional<QString>> deviceId_ = std::make_shared<std::optional<QString>>();
 };

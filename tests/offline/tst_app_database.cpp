@@ -1104,6 +1104,20 @@ void TestAppDatabase::encolarOperacionPayloads_data()
             << QByteArray(R"({"id":"x","monto_final_declarado":12000,"device_id":"d1"})") << utc
             << QByteArray(
                        R"({"monto_final_declarado":12000,"device_id":"d1","ocurrida_en":"2025-03-05T21:07:12.345Z"})");
+    QTest::newRow("crear_venta sent with its id first")
+            << QStringLiteral("crear_venta")
+            << QByteArray(
+                       R"({"id":"L-1","tipo_comprobante":"X","ocurrida_en":"antes","items":[{"articulo_id":"a1","cantidad":2}]})")
+            << utc
+            << QByteArray(
+                       R"({"id":"L-1","tipo_comprobante":"X","items":[{"articulo_id":"a1","cantidad":2}],"ocurrida_en":"2025-03-05T21:07:12.345Z"})");
+    QTest::newRow("crear_cliente with the service's id first")
+            << QStringLiteral("crear_cliente") << QByteArray(R"({"id":"del-servicio","nombre":"Muñoz"})") << utc
+            << QByteArray(R"({"id":"L-1","nombre":"Muñoz","ocurrida_en":"2025-03-05T21:07:12.345Z"})");
+    QTest::newRow("cerrar_caja without id, with a moment of its own")
+            << QStringLiteral("cerrar_caja")
+            << QByteArray(R"({"monto_final_declarado":1,"ocurrida_en":"antes","device_id":"d1"})") << utc
+            << QByteArray(R"({"monto_final_declarado":1,"device_id":"d1","ocurrida_en":"2025-03-05T21:07:12.345Z"})");
     QTest::newRow("crear_cliente keeps the local id")
             << QStringLiteral("crear_cliente")
             << QByteArray(R"({"nombre":"Muñoz","id":"del-servicio","dni_cuit":"20-1"})") << utc

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void carrito();
     void intentoDeVenta();
     void crearEnLinea();
+    void idDelEquipoQueFalla();
     void crearOffline_data();
     void crearOffline();
     void rechazoYReintento();
@@ -239,6 +240,8 @@ void TestVentas::crearEnLinea()
     QCOMPARE(cuerpo["tipo_comprobante"], "F");
     QCOMPARE(cuerpo["items"], Json::array());
     QVERIFY(e.ventas().isEmpty());
+    // The device's id comes from the keychain once, at the repository's first sale.
+    QCOMPARE(e.plataforma.calls().count(QStringLiteral("keychain.read")), 1);
 
     e.servicio.on("GET", "/gestion/api/ventas/{id}").respond(200, ventaJson("a/b"));
     QCOMPARE(testkit::run(e.repo.ver(QStringLiteral("a/b"))).id, QStringLiteral("a/b"));
@@ -246,6 +249,19 @@ void TestVentas::crearEnLinea()
     QVERIFY_THROWS_EXCEPTION(FormatError, testkit::run(e.repo.ver(QStringLiteral("x"))));
     e.servicio.setMode(FakeService::Mode::Refuse); // showing a sale has no offline path
     QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(e.repo.ver(QStringLiteral("x"))));
+}
+
+void TestVentas::idDelEquipoQueFalla()
+{
+    // A keychain that fails stops that sale and is asked again at the next one.
+    EntornoVentas e;
+    e.servicio.on("POST", "/gestion/api/ventas").respond(201, ventaJson());
+    e.plataforma.failNextKeychainCall(testkit::FakePlatform::KeychainOp::Read);
+    const NuevaVenta venta {.formaPago = QStringLiteral("efectivo"), .id = QStringLiteral("id-1"), .items = items({{1250, 2}})};
+    QVERIFY_THROWS_EXCEPTION(std::exception, testkit::run(e.repo.crear(venta)));
+    QVERIFY(e.servicio.requestsTo("POST", "/gestion/api/ventas").isEmpty());
+    testkit::run(e.repo.crear(venta));
+    QCOMPARE(e.servicio.lastRequest().json()["device_id"], "dev-1");
 }
 
 void TestVentas::crearOffline_data()

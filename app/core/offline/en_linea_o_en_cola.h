@@ -14,41 +14,26 @@
 
 #include <QCoro/QCoroTask>
 
-#include <exception>
 #include <functional>
 
-// Whether a failure is a request that got no HTTP reply at all (refused, reset, time-out, ...): the
-// only failure that takes an offline path. Any status, even an error, is a reply.
-inline bool sinRespuesta(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const RequestError &e) {
-        return !e.hasReply();
-    } catch (...) {
-        return false;
-    }
-}
-
 // Sends the write (unless `soloEnCola`: work of the same kind already waits in the queue and this
-// one goes behind it) and reads the reply with `leer`; without any reply, `guardar` stores it
-// locally. Every other failure, of the request or of reading its reply, is passed on and nothing is
-// stored.
+// one goes behind it) and reads the reply with `leer`; without any reply (refused, reset, time-out,
+// ...: a RequestError without reply, the only failure that takes the offline path; any status, even
+// an error, is a reply), `guardar` stores it locally. Every other failure, of the request or of
+// reading its reply, is passed on as it was thrown and nothing is stored.
 template<typename T>
 QCoro::Task<T> enLineaOEnCola(std::function<QCoro::Task<Json>()> enviar, std::function<T(const Json &)> leer,
                               std::function<QCoro::Task<T>()> guardar, bool soloEnCola = false)
 {
     if (!soloEnCola) {
-        std::exception_ptr fallo;
         try {
             QCoro::Task<Json> envio = enviar();
             const Json respuesta = co_await std::move(envio);
             co_return leer(respuesta);
-        } catch (...) {
-            fallo = std::current_exception();
+        } catch (const RequestError &e) {
+            if (e.hasReply())
+                throw;
         }
-        if (!sinRespuesta(fallo))
-            std::rethrow_exception(fallo);
     }
     QCoro::Task<T> local = guardar();
     co_return co_await std::move(local);

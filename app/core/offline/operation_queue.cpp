@@ -73,6 +73,17 @@ Json payloadOperacion(const QString &tipoOperacion, const QString &entidadLocalI
         && payload["nombre_dispositivo"].is_null())
         payload.erase("nombre_dispositivo");
 
+    // A body that already has the payload's shape (its id first when it carries one, none when it
+    // must not) is completed where it is rather than copied key by key.
+    const bool idPrimero = !payload.empty() && payload.begin().key() == "id";
+    if (it->conId ? idPrimero : !payload.contains("id")) {
+        if (it->conId)
+            payload["id"] = entidadLocalId.toStdString();
+        payload.erase("ocurrida_en");
+        payload["ocurrida_en"] = ocurridaEnIso(ocurridaEn).toStdString();
+        return payload;
+    }
+
     Json out = Json::object();
     if (it->conId)
         out["id"] = entidadLocalId.toStdString();
