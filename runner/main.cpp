@@ -4,7 +4,9 @@
 #include "instancia_unica.h"
 #include "main_window.h"
 #include "sonda_arranque.h"
+#include "services/native_services.h"
 #include "services/qt_texts.h"
+#include "services/secure_storage_service.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,6 +63,9 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // App's first read is its stored session: asked now, the keychain answers while the window and
+    // App are made.
+    anticiparLecturaDelLlavero(SecureStorageService::kTokenKey);
     const auto fuentes = leerFuentesAparte();
     MainWindow window;
     QObject::connect(&instancia, &InstanciaUnica::mostrarPedido, &window, [&window]() {

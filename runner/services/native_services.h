@@ -3,6 +3,7 @@
 #include "core/platform/platform_registry.h"
 
 class QObject;
+class QString;
 
 // Asks the registry for each native service's registrar, in this fixed order: "audio",
 // "connectivity", "device_info", "file_selector", "keychain", "printing", "sqlite", "url_launcher",
@@ -11,3 +12,8 @@ class QObject;
 // become children of `owner`; once it is gone their handlers answer "unavailable". The registry
 // must outlive `owner`.
 void registerGeneratedPlugins(platform::Registry &registry, QObject *owner);
+
+// Starts reading the keychain entry `key` now, before the services are registered: the first
+// "keychain.read" of that key takes its answer, unless a "keychain.write" or "keychain.delete" of
+// it was asked in between. The keychain's work runs on a thread of its own, so this returns at once.
+void anticiparLecturaDelLlavero(const QString &key);

@@ -357,9 +357,11 @@ void TestLoginScreens::splashLeadsOn_data()
     QTest::addColumn<QString>("storedToken");
     QTest::addColumn<bool>("serviceUp");
     QTest::addColumn<bool>("home");
-    QTest::newRow("no stored token") << QString() << true << false;
-    QTest::newRow("stored token accepted") << QStringLiteral("tok-1") << true << true;
-    QTest::newRow("stored token, no connection") << QStringLiteral("tok-1") << false << false;
+    // Whether the splash made its blocks: not when the session settles before its first turn.
+    QTest::addColumn<bool>("blocks");
+    QTest::newRow("no stored token") << QString() << true << false << false;
+    QTest::newRow("stored token accepted") << QStringLiteral("tok-1") << true << true << true;
+    QTest::newRow("stored token, no connection") << QStringLiteral("tok-1") << false << false << true;
 }
 
 void TestLoginScreens::splashLeadsOn()
@@ -367,6 +369,7 @@ void TestLoginScreens::splashLeadsOn()
     QFETCH(QString, storedToken);
     QFETCH(bool, serviceUp);
     QFETCH(bool, home);
+    QFETCH(bool, blocks);
 
     Run run;
     if (!storedToken.isEmpty())
@@ -375,9 +378,15 @@ void TestLoginScreens::splashLeadsOn()
     if (!serviceUp)
         run.service.setMode(FakeService::Mode::Refuse);
 
+    std::optional<bool> madeBlocks;
+    QObject::connect(&run.nav, &AppNavigator::pageRemoved, &run.nav, [&madeBlocks](QWidget *page) {
+        if (auto *splash = qobject_cast<SplashScreen *>(page))
+            madeBlocks = splash->brand() != nullptr;
+    });
     run.open(new SplashScreen);
     QVERIFY(QTest::qWaitFor([&]() { return !run.top<SplashScreen>(); }, 10000));
     QCOMPARE(run.nav.depth(), 1);
+    QCOMPARE(madeBlocks, std::optional<bool>(blocks));
     if (home) {
         QVERIFY(run.top<HomeScreen>());
         QCOMPARE(mostrado(run.top<HomeScreen>()), QStringLiteral("Ana Pérez · Residencia Sol"));

@@ -21,6 +21,8 @@ class TestKeychain : public QObject
 private Q_SLOTS:
     void initTestCase();
     void roundTripsInTheKeyring();
+    void readAheadNeverAnswersStale_data();
+    void readAheadNeverAnswersStale();
     void failsWithoutAKeychain();
 
 private:
@@ -90,6 +92,39 @@ void TestKeychain::roundTripsInTheKeyring()
 
     call(QStringLiteral("keychain.delete"), key);
     QVERIFY(call(QStringLiteral("keychain.read"), key).isNull());
+}
+
+// A read started ahead of time answers the first read of its key, unless that key was written or
+// deleted in between: then the read sees what is stored now.
+void TestKeychain::readAheadNeverAnswersStale_data()
+{
+    QTest::addColumn<QString>("between"); // "", "write", "delete" or "other" (a write of another key)
+    QTest::addColumn<QString>("read"); // empty: none
+    QTest::newRow("nothing in between") << QString() << QStringLiteral("antes");
+    QTest::newRow("a write in between") << QStringLiteral("write") << QStringLiteral("despues");
+    QTest::newRow("a delete in between") << QStringLiteral("delete") << QString();
+    QTest::newRow("another key written in between") << QStringLiteral("other") << QStringLiteral("antes");
+}
+
+void TestKeychain::readAheadNeverAnswersStale()
+{
+    if (!keyring_)
+        QSKIP("needs the throw-away keyring of with_keyring.sh");
+    QFETCH(QString, between);
+    QFETCH(QString, read);
+    const QString key = QStringLiteral("anticipada");
+    call(QStringLiteral("keychain.write"), key, QStringLiteral("antes"));
+
+    anticiparLecturaDelLlavero(key);
+    if (between == QLatin1String("write"))
+        call(QStringLiteral("keychain.write"), key, QStringLiteral("despues"));
+    else if (between == QLatin1String("delete"))
+        call(QStringLiteral("keychain.delete"), key);
+    else if (between == QLatin1String("other"))
+        call(QStringLiteral("keychain.write"), QStringLiteral("otra"), QStringLiteral("x"));
+
+    const QVariant value = call(QStringLiteral("keychain.read"), key);
+    QCOMPARE(value.isNull() ? QString() : value.toString(), read);
 }
 
 void TestKeychain::failsWithoutAKeychain()

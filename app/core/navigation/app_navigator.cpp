@@ -100,6 +100,11 @@ void AppNavigator::setResult(QWidget *page, const QVariant &result)
         page->setProperty(kResultProperty, result);
 }
 
+QWidget *AppNavigator::lugarDePaginas() const
+{
+    return stack_;
+}
+
 void AppNavigator::push(QWidget *page)
 {
     openOnTop(page);

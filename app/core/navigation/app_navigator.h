@@ -61,6 +61,9 @@ public:
     QList<QWidget *> pages() const { return pages_; }
     int depth() const { return int(pages_.size()); }
     bool isCurrent(const QWidget *page) const { return page && currentPage() == page; }
+    // Where the pages live. A page made with it as its parent is not moved when it is opened here,
+    // so its widgets are not styled a second time for their new place.
+    QWidget *lugarDePaginas() const;
 
 Q_SIGNALS:
     void pagePushed(QWidget *page);

@@ -13,10 +13,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-SplashScreen::SplashScreen(QWidget *parent)
-    : QWidget(parent), brand_(new NegocioBrand(88)),
-      spinner_(new Spinner(QColor::fromRgba(AppColors::coral), 28, 2.5)),
-      company_(new CompanyTitle(20, 11, true))
+SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("splashScreen"));
     setAutoFillBackground(true);
@@ -24,24 +21,44 @@ SplashScreen::SplashScreen(QWidget *parent)
     p.setColor(QPalette::Window, QColor::fromRgba(AppColors::deep));
     setPalette(p);
 
-    brand_->setObjectName(QStringLiteral("splashBrand"));
-    spinner_->setObjectName(QStringLiteral("splashProgress"));
-    company_->setObjectName(QStringLiteral("splashCompany"));
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(0);
-    layout->addStretch(1);
-    layout->addWidget(brand_);
-    layout->addSpacing(32);
-    layout->addWidget(spinner_, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    layout->addWidget(company_);
-    updateBrand();
 
     if (auto *container = state::Container::current())
         sessionWatch_ = state::watch(this, *container, authControllerProvider,
                                      [this](const AuthState &s) { onSessionState(s); });
+    // Posted after the session's first work: a session answered at once from what is stored
+    // settles before this runs, and the splash then leaves without being laid out or drawn. What
+    // is posted runs before the window's next frame.
+    QMetaObject::invokeMethod(this, [this]() { makeBlocks(); }, Qt::QueuedConnection);
+}
+
+void SplashScreen::makeBlocks(bool evenIfLeaving)
+{
+    if (brand_ || (leaving_ && !evenIfLeaving))
+        return;
+    brand_ = new NegocioBrand(88, this);
+    spinner_ = new Spinner(QColor::fromRgba(AppColors::coral), 28, 2.5, this);
+    company_ = new CompanyTitle(20, 11, true, this);
+    brand_->setObjectName(QStringLiteral("splashBrand"));
+    spinner_->setObjectName(QStringLiteral("splashProgress"));
+    company_->setObjectName(QStringLiteral("splashCompany"));
+
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->addStretch(1);
+    column->addWidget(brand_);
+    column->addSpacing(32);
+    column->addWidget(spinner_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    column->addWidget(company_);
+    updateBrand();
+    // Made on a splash already on screen: they show with it now, not on a later turn.
+    if (isVisible()) {
+        for (QWidget *block : {static_cast<QWidget *>(brand_), static_cast<QWidget *>(spinner_),
+                               static_cast<QWidget *>(company_)})
+            block->show();
+    }
 }
 
 int SplashScreen::brandSize() const
@@ -63,7 +80,8 @@ void SplashScreen::showEvent(QShowEvent *event)
 
 void SplashScreen::updateBrand()
 {
-    brand_->setBaseSize(brandSize());
+    if (brand_)
+        brand_->setBaseSize(brandSize());
 }
 
 void SplashScreen::onSessionState(const AuthState &s)
@@ -85,9 +103,15 @@ void SplashScreen::leave(bool signedIn)
             this,
             [self, signedIn]() {
                 AppNavigator *nav = self ? AppNavigator::of(self) : nullptr;
-                if (!nav || !nav->pages().contains(self.data()))
+                if (!nav || !nav->pages().contains(self.data())) {
+                    // Nowhere to go: it stays, as it looks.
+                    if (self)
+                        self->makeBlocks(true);
                     return;
-                QWidget *next = signedIn ? static_cast<QWidget *>(new HomeScreen) : new LoginScreen;
+                }
+                // Made in place: opening it does not move it, nor style its widgets again.
+                QWidget *place = nav->lugarDePaginas();
+                QWidget *next = signedIn ? static_cast<QWidget *>(new HomeScreen(place)) : new LoginScreen(place);
                 if (nav->isCurrent(self))
                     nav->replace(next);
                 else

@@ -2,7 +2,9 @@
 // The first page of every run, on the deep background: the brand block (112 on a desktop-wide
 // window, 88 otherwise) over a small coral spinner, and the maker's mark at the bottom. When the
 // session state first settles it replaces itself with the home (a user) or the login (none, or an
-// error without a user); a loading state changes nothing.
+// error without a user); a loading state changes nothing. Its blocks are made on the turn after the
+// splash itself, before anything is drawn: a splash whose session has already settled by then
+// leaves without making them, and the next page is the first one drawn.
 
 #include "controllers/auth_controller.h"
 #include "core/state/state.h"
@@ -21,6 +23,7 @@ public:
 
     // The brand's base size: 112 on a desktop-wide window, 88 otherwise.
     int brandSize() const;
+    // Null until the blocks are made.
     NegocioBrand *brand() const { return brand_; }
 
 protected:
@@ -28,13 +31,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeBlocks(bool evenIfLeaving = false);
     void updateBrand();
     void onSessionState(const AuthState &state);
     void leave(bool signedIn);
 
-    NegocioBrand *brand_;
-    Spinner *spinner_;
-    CompanyTitle *company_;
+    NegocioBrand *brand_ = nullptr;
+    Spinner *spinner_ = nullptr;
+    CompanyTitle *company_ = nullptr;
     bool leaving_ = false;
     state::Watch sessionWatch_;
 };
