@@ -137,15 +137,19 @@ public:
     // The rows of a statement whose result columns are D's columns in order (db::selectColumnsSql<D>()
     // or db::columnsSql<D>(alias)); every value in `args` is bound, none is written into `sql`.
     template<typename D>
-    QList<typename D::Row> selectBySql(const QByteArray &sql, const QList<db::SqlArg> &args = {})
+    QList<typename D::Row> selectBySql(const QByteArray &sql, const QList<db::SqlArg> &args = {},
+                                       db::DateTimes dates = db::DateTimes::Local)
     {
         conn_.beginStatement();
         sqlite3_stmt *stmt = conn_.prepared(sql);
         db::StatementUse use(stmt);
         conn_.bindArgs(stmt, args);
+        std::optional<db::LocalOffsets> offsets;
+        if (dates == db::DateTimes::AtLocalOffset)
+            offsets.emplace();
         QList<typename D::Row> out;
         while (conn_.step(stmt))
-            out.append(db::readRow<D>(stmt));
+            out.append(db::readRow<D>(stmt, offsets ? &*offsets : nullptr));
         return out;
     }
 
