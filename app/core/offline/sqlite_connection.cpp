@@ -22,14 +22,13 @@ QString escapeLike(const QString &text)
     return out;
 }
 
-LocalOffsets::LocalOffsets()
-{
-    tzset();
-}
-
 QDateTime LocalOffsets::at(qint64 seconds) const
 {
-    // localtime_r, unlike localtime, need not read the zone again: the constructor did.
+    // localtime_r, unlike localtime, need not read the zone again: it is read here, once.
+    if (!zoneRead_) {
+        tzset();
+        zoneRead_ = true;
+    }
     const time_t t = time_t(seconds);
     tm local {};
     if (qint64(t) == seconds && localtime_r(&t, &local))

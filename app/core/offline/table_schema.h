@@ -78,13 +78,15 @@ inline QDateTime fromUnixSeconds(qint64 seconds)
 
 // Reads whole Unix seconds as date-times at the local zone's offset at each instant
 // (Qt::OffsetFromUTC): the instant, date and time of day of fromUnixSeconds, in another time spec.
-// The system's zone is looked up once, when the object is made; a local date-time looks it up again
-// on every conversion (the C library checks the zone's file each time).
+// The system's zone is looked up once, at the first value; a local date-time looks it up again on
+// every conversion (the C library checks the zone's file each time).
 class LocalOffsets
 {
 public:
-    LocalOffsets();
     QDateTime at(qint64 seconds) const;
+
+private:
+    mutable bool zoneRead_ = false;
 };
 
 // How a select makes its date-times: local (fromUnixSeconds), or at the local offset of each instant
