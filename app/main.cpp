@@ -8,18 +8,14 @@
 #include "core/platform/platform_channel.h"
 #include "core/state/state.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/tras_cuadro.h"
 #include "screens/app/main_app.h"
 
-#include <QEvent>
 #include <QPalette>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <chrono>
 #include <exception>
-#include <functional>
-#include <utility>
 
 namespace {
 
@@ -30,46 +26,6 @@ void createRunContainer(QWidget *root)
     if (!state::Container::current())
         new state::Container({}, root);
 }
-
-// Runs `start` once, on the turn of the event loop after the root view first drew itself (the deep
-// background of an empty window), so that showing the window waits for nothing of App: its pages,
-// theme and services are made right after. A window not drawn within kSinCuadro (started hidden or
-// minimised) gets them then.
-class TrasPrimerCuadro : public QObject
-{
-public:
-    static constexpr std::chrono::milliseconds kSinCuadro {1000};
-
-    TrasPrimerCuadro(QWidget *root, std::function<void()> start)
-        : QObject(root), root_(root), start_(std::move(start))
-    {
-        root_->installEventFilter(this);
-        QTimer::singleShot(kSinCuadro, this, [this]() { arrancar(); });
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // The paint is delivered before the frame reaches the screen: what is queued now runs after.
-        if (watched == root_ && event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(this, [this]() { arrancar(); }, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    void arrancar()
-    {
-        if (!start_)
-            return;
-        root_->removeEventFilter(this);
-        const auto start = std::exchange(start_, nullptr);
-        start();
-        deleteLater();
-    }
-
-    QWidget *root_;
-    std::function<void()> start_;
-};
 
 class Engine : public AppEngine
 {
@@ -91,7 +47,9 @@ public:
     {
         registerAppPlugins(PlatformChannel::instance());
         root_->window()->setWindowTitle(MainApp::title());
-        new TrasPrimerCuadro(root_, [this]() { startApp(root_); });
+        // Showing the window waits for nothing of App: its pages, theme and services are made
+        // right after the root view's first frame (the deep background of an empty window).
+        trasSuCuadro(root_, [this]() { startApp(root_); });
     }
 
 private:

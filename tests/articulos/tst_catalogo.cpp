@@ -5,6 +5,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
 #include "core/network/api_client.h"
+#include "core/offline/app_database.h"
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/primary_button.h"
@@ -12,6 +13,7 @@
 #include "core/widgets/spinner.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
+#include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
@@ -26,8 +28,10 @@
 #include "screens/articulos/widgets/actualizar_precios_masivo_dialog.h"
 #include "screens/articulos/widgets/ajustar_stock_dialog.h"
 #include "screens/articulos/widgets/articulo_filas.h"
+#include "services/articulos_repository.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
+#include "zona_local.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -167,6 +171,8 @@ private Q_SLOTS:
     void cuerpoDelFormulario_data();
     void cuerpoDelFormulario();
     void edicionYDias();
+    void diasDeUnaPromocionSinConexion_data();
+    void diasDeUnaPromocionSinConexion();
     void importeIlegibleNoEnvia_data();
     void importeIlegibleNoEnvia();
     void chequeoDePromocion_data();
@@ -292,6 +298,64 @@ void TestCatalogo::edicionYDias()
     QVERIFY(!f->botonQuitarFechas()->isVisible());
     const Json sinDias = *f->cuerpoArticulo();
     QVERIFY(sinDias["promocion_desde"].is_null() && sinDias["promocion_hasta"].is_null());
+}
+
+// An article of the offline search shows and sends its promotion's days as the local days of its
+// instants, the days an article read with local date-times shows (the search makes its date-times at
+// the local offset): hours near midnight, whose day in UTC is another.
+void TestCatalogo::diasDeUnaPromocionSinConexion_data()
+{
+    QTest::addColumn<QByteArray>("zona");
+    QTest::addColumn<QDate>("diaDesde");
+    QTest::addColumn<QTime>("horaDesde");
+    QTest::addColumn<QDate>("diaHasta");
+    QTest::addColumn<QTime>("horaHasta");
+    QTest::newRow("Berlín, tras el cambio de hora")
+            << QByteArray("Europe/Berlin") << QDate(2027, 3, 29) << QTime(0, 30) << QDate(2027, 4, 2) << QTime(23, 30);
+    QTest::newRow("Buenos Aires, de noche") << QByteArray("America/Argentina/Buenos_Aires") << QDate(2027, 1, 10)
+                                            << QTime(23, 30) << QDate(2027, 1, 31) << QTime(23, 59, 59);
+    QTest::newRow("Calcuta, de madrugada")
+            << QByteArray("Asia/Kolkata") << QDate(2027, 5, 1) << QTime(0, 15) << QDate(2027, 5, 2) << QTime(0, 0);
+}
+
+void TestCatalogo::diasDeUnaPromocionSinConexion()
+{
+    QFETCH(QByteArray, zona);
+    QFETCH(QDate, diaDesde);
+    QFETCH(QTime, horaDesde);
+    QFETCH(QDate, diaHasta);
+    QFETCH(QTime, horaHasta);
+    ZonaLocal enZona(zona);
+    FakeClock reloj; // before the promotion: its days are shown
+    FakeClock::Installed instalado(reloj);
+    EntornoCatalogo e;
+    QTemporaryDir dir;
+    auto db = std::make_shared<AppDatabase>(dir.path());
+    const QDateTime desde(diaDesde, horaDesde);
+    const QDateTime hasta(diaHasta, horaHasta);
+    auto fila = LocalArticulosCompanion::insert(QStringLiteral("a1"), QStringLiteral("Yerba"), 50000, 100000);
+    fila.precioPromocional = 90000;
+    fila.promocionDesde = desde;
+    fila.promocionHasta = hasta;
+    testkit::run(db->localArticulos().insert(fila));
+    const ArticulosRepository repo(nullptr, db, QStringLiteral("Almacén Demo"));
+    const ArticuloModel hallado = testkit::run(repo._listarOffline(std::nullopt)).data.value(0);
+    ArticuloModel local = hallado;
+    local.promocionDesde = desde;
+    local.promocionHasta = hasta;
+
+    const QString dd = diaDesde.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString dh = diaHasta.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString linea = QStringLiteral("Promoción programada: $900.00 desde ") + dd + QStringLiteral(" hasta ") + dh;
+    for (const ArticuloModel &a : {hallado, local}) {
+        QCOMPARE(ArticuloDetailScreen::lineaPromocion(a), linea);
+        auto *f = e.abrir(new ArticuloFormScreen(a));
+        QCOMPARE(f->botonDesde()->text(), QStringLiteral("Desde: ") + dd);
+        QCOMPARE(f->botonHasta()->text(), QStringLiteral("Hasta: ") + dh);
+        const Json b = *f->cuerpoArticulo();
+        QCOMPARE(QString::fromStdString(b["promocion_desde"].get<std::string>()), diaDesde.toString(Qt::ISODate));
+        QCOMPARE(QString::fromStdString(b["promocion_hasta"].get<std::string>()), diaHasta.toString(Qt::ISODate));
+    }
 }
 
 void TestCatalogo::importeIlegibleNoEnvia_data()

@@ -61,7 +61,8 @@ struct Fixture
     Json answer;
     int status = 200;
 
-    explicit Fixture(Json first) : answer(std::move(first))
+    // `show`: the window is shown and the check at start awaited; without it, nothing is shown.
+    explicit Fixture(Json first, bool show = true) : answer(std::move(first))
     {
         fake.on("GET", kPath).handle([this](const FakeRequest &) {
             return FakeResponse::json(status, answer);
@@ -81,6 +82,8 @@ struct Fixture
         root->setContentsMargins(0, 0, 0, 0);
         root->addWidget(gate);
         window.resize(800, 600);
+        if (!show)
+            return;
         window.show();
         settle();
     }
@@ -114,6 +117,7 @@ private Q_SLOTS:
     void initTestCase();
     void stateTable_data();
     void stateTable();
+    void startCheckAfterTheFirstFrame();
     void failedOrInvalidCheckKeepsTheState();
     void masTardeHidesOnlyThatBuild();
     void checksEverySixHours();
@@ -160,6 +164,8 @@ void TestActualizacionGate::stateTable()
 
     QCOMPARE(int(f.gate->estado()), estado);
     QCOMPARE(f.gate->aviso() != nullptr, banner);
+    // The banner's widgets are made only for a banner to show.
+    QCOMPARE(f.gate->findChild<QWidget *>(QStringLiteral("avisoActualizacion")) != nullptr, banner);
     QCOMPARE(f.gate->obligatoria() != nullptr, estado == int(EstadoActualizacion::obligatoria));
     if (QTest::currentDataTag() == QByteArray("min 4, last 5: blocking"))
         testkit::foto(&f.window, QStringLiteral("actualizacion-obligatoria"));
@@ -172,6 +178,31 @@ void TestActualizacionGate::stateTable()
         // The banner lies under the page, which keeps working.
         QVERIFY(f.gate->aviso()->geometry().top() >= f.gate->child()->geometry().bottom());
         QVERIFY(f.gate->child()->isEnabled());
+    }
+}
+
+// The check at start waits for the window to draw the gate (it counts as under way meanwhile); a
+// window that is never shown still checks, a moment later.
+void TestActualizacionGate::startCheckAfterTheFirstFrame()
+{
+    {
+        Fixture f(respuesta(4, 3), false);
+        QVERIFY(f.gate->consultando());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.checks(), 0);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.settle();
+        QCOMPARE(f.checks(), 1);
+        QVERIFY(f.gate->aviso());
+    }
+    {
+        Fixture f(respuesta(4, 3), false);
+        QTest::qWait(200);
+        QCOMPARE(f.checks(), 0);
+        f.settle();
+        QCOMPARE(f.checks(), 1);
+        QCOMPARE(int(f.gate->estado()), int(EstadoActualizacion::disponible));
     }
 }
 

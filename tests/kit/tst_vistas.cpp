@@ -191,6 +191,7 @@ private Q_SLOTS:
     void dialogoEsperado_data();
     void dialogoEsperado();
     void marcoDialogo();
+    void marcoCreceConSuTexto();
 };
 
 void TestVistas::modeloPorClave_data()
@@ -1501,6 +1502,27 @@ void TestVistas::marcoDialogo()
     QCoro::Task<> tarea = abrir();
     QVERIFY(testkit::waitUntil([&]() { return resultado.has_value(); }));
     QCOMPARE(*resultado, int(QDialog::Rejected));
+}
+
+// A dialog already shown whose text grows onto more lines grows with it, so nothing of it is cut.
+void TestVistas::marcoCreceConSuTexto()
+{
+    MarcoDialogo d(QStringLiteral("Cobrar"));
+    auto *contenido = new QWidget;
+    contenido->setFixedWidth(320);
+    auto *columna = new QVBoxLayout(contenido);
+    auto *texto = new QLabel(QStringLiteral("Listo."));
+    texto->setWordWrap(true);
+    columna->addWidget(texto);
+    d.cuerpo()->addWidget(contenido);
+    d.acciones({{QStringLiteral("Cerrar")}});
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    const int antes = d.height();
+    texto->setText(QStringLiteral("El cobro puede seguir abierto: cancelalo en la terminal antes de cerrar. Si la "
+                                  "tarjeta ya se cobró, no vuelvas a cobrar y registralo sin la terminal."));
+    QVERIFY(testkit::waitUntil([&]() { return texto->height() >= texto->heightForWidth(texto->width()); }));
+    QVERIFY(d.height() > antes);
 }
 
 void TestVistas::textosEnTonoLegibles_data()

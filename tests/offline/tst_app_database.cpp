@@ -4,6 +4,7 @@
 #include "core/offline/operation_queue.h"
 #include "registro_pruebas.h"
 #include "test_helpers.h"
+#include "zona_local.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -224,6 +225,8 @@ private Q_SLOTS:
     void writeCheckListsInvalidFields();
     void updateWithoutValuesRunsNothing();
     void storageOfDateTimesAndBooleans();
+    void searchDateTimesAreTheLocalOnes_data();
+    void searchDateTimesAreTheLocalOnes();
     void insertOrReplaceAndUpsert();
     void queueIdsAreNeverReused();
     void rowsCompareAndPrint();
@@ -583,6 +586,59 @@ void TestAppDatabase::storageOfDateTimesAndBooleans()
     QCOMPARE(testkit::run(db->localCajas().select()).first().pendienteSync, true);
     QCOMPARE(raw.value("SELECT typeof(pendiente_sync) || pendiente_sync FROM local_cajas;"),
              QStringLiteral("integer2"));
+}
+
+// The search makes its date-times at the local offset of each instant rather than in local time: the
+// day, time of day, offset and instant of the local date-time any other read makes, and written back
+// they store the same seconds. Zones that change their clocks (both ways), a half-hour zone, a date
+// before 1970.
+void TestAppDatabase::searchDateTimesAreTheLocalOnes_data()
+{
+    QTest::addColumn<QByteArray>("zona");
+    QTest::addColumn<qint64>("segundos");
+    const auto utc = [](int y, int mo, int d, int h, int mi, int s = 0) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC).toSecsSinceEpoch();
+    };
+    const QByteArray baires = "America/Argentina/Buenos_Aires";
+    QTest::newRow("Buenos Aires, medianoche") << baires << utc(2025, 3, 5, 3, 0);
+    QTest::newRow("Buenos Aires, último segundo del día") << baires << utc(2025, 3, 6, 2, 59, 59);
+    QTest::newRow("Buenos Aires, 1960") << baires << utc(1960, 1, 1, 12, 0);
+    QTest::newRow("Berlín, último segundo de invierno") << QByteArray("Europe/Berlin") << utc(2025, 3, 30, 0, 59, 59);
+    QTest::newRow("Berlín, primer segundo de verano") << QByteArray("Europe/Berlin") << utc(2025, 3, 30, 1, 0);
+    QTest::newRow("Berlín, 02:30 de verano") << QByteArray("Europe/Berlin") << utc(2025, 10, 26, 0, 30);
+    QTest::newRow("Berlín, 02:30 repetida de invierno") << QByteArray("Europe/Berlin") << utc(2025, 10, 26, 1, 30);
+    QTest::newRow("Santiago, verano austral") << QByteArray("America/Santiago") << utc(2025, 1, 15, 3, 0);
+    QTest::newRow("Calcuta, media hora") << QByteArray("Asia/Kolkata") << utc(2025, 3, 4, 18, 45);
+    QTest::newRow("UTC") << QByteArray("UTC") << utc(2025, 3, 5, 0, 0);
+}
+
+void TestAppDatabase::searchDateTimesAreTheLocalOnes()
+{
+    QFETCH(QByteArray, zona);
+    QFETCH(qint64, segundos);
+    ZonaLocal enZona(zona);
+    auto db = open();
+    auto a = articulo(QStringLiteral("a1"), QStringLiteral("Yerba mate"));
+    a.promocionDesde = db::fromUnixSeconds(segundos);
+    testkit::run(db->localArticulos().insert(a));
+    // The C library last looked at another zone (the system's changed since): the search looks again.
+    qputenv("TZ", "Pacific/Kiritimati");
+    tzset();
+    qputenv("TZ", zona);
+    auto busqueda = db->read([](Tx &tx) { return busquedaarticulos::buscar(tx, QStringLiteral("yerba")); });
+    const QDateTime hallada = testkit::run(std::move(busqueda)).filas.value(0).promocionDesde.value_or(QDateTime());
+    const QDateTime local = testkit::run(db->localArticulos().select()).value(0).promocionDesde.value_or(QDateTime());
+    QCOMPARE(local.timeSpec(), Qt::LocalTime);
+    QCOMPARE(hallada.date(), local.date());
+    QCOMPARE(hallada.time(), local.time());
+    QCOMPARE(hallada.offsetFromUtc(), local.offsetFromUtc());
+    QCOMPARE(hallada, local);
+
+    LocalArticulosCompanion cambio;
+    cambio.promocionHasta = hallada;
+    testkit::run(db->localArticulos().update(LocalArticulos::id.eq(QStringLiteral("a1")), cambio));
+    RawDb raw(file());
+    QCOMPARE(raw.value("SELECT promocion_hasta FROM local_articulos;"), QString::number(segundos));
 }
 
 void TestAppDatabase::insertOrReplaceAndUpsert()

@@ -839,6 +839,9 @@ void TestPoint::screenshots()
         auto [d, fin] = e.abrir(235000);
         foto(d, QStringLiteral("point-1-cargando"));
         d->done(QDialog::Rejected);
+        // The hung request ends at its time-out; later scenes wait for the client to be quiet.
+        e.reloj.advance(16000ms);
+        QVERIFY(testkit::waitUntil([&] { return e.quieto(); }));
     }
     e.servicio.clearRoutes();
     QVERIFY(loadRouteFiles(e.servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error));

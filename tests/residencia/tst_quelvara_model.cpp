@@ -3,13 +3,13 @@
 #include "fake_clock.h"
 #include "models/quelvara_model.h"
 #include "registro_pruebas.h"
+#include "zona_local.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
-#include <ctime>
 #include <functional>
 #include <map>
 
@@ -19,36 +19,6 @@ Json J(const char *text)
 {
     return Json::parse(text);
 }
-
-// Sets the process's local time zone for a scope (Qt's local time follows TZ through tzset).
-class ZonaLocal
-{
-public:
-    explicit ZonaLocal(const QByteArray &zona)
-        : habia_(qEnvironmentVariableIsSet("TZ")), previa_(qgetenv("TZ"))
-    {
-        if (!zona.isEmpty())
-            cambiar(zona);
-    }
-    ~ZonaLocal()
-    {
-        if (habia_)
-            cambiar(previa_);
-        else {
-            qunsetenv("TZ");
-            tzset();
-        }
-    }
-
-private:
-    static void cambiar(const QByteArray &zona)
-    {
-        qputenv("TZ", zona);
-        tzset();
-    }
-    bool habia_;
-    QByteArray previa_;
-};
 
 // One reader per model name, for the failure table.
 const std::map<QString, std::function<void(const Json &)>> &lectores()

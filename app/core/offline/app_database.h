@@ -21,6 +21,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
+#include <QAbstractEventDispatcher>
 #include <QFuture>
 #include <QList>
 #include <QObject>
@@ -31,6 +32,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -137,15 +139,19 @@ public:
     // The rows of a statement whose result columns are D's columns in order (db::selectColumnsSql<D>()
     // or db::columnsSql<D>(alias)); every value in `args` is bound, none is written into `sql`.
     template<typename D>
-    QList<typename D::Row> selectBySql(const QByteArray &sql, const QList<db::SqlArg> &args = {})
+    QList<typename D::Row> selectBySql(const QByteArray &sql, const QList<db::SqlArg> &args = {},
+                                       db::DateTimes dates = db::DateTimes::Local)
     {
         conn_.beginStatement();
         sqlite3_stmt *stmt = conn_.prepared(sql);
         db::StatementUse use(stmt);
         conn_.bindArgs(stmt, args);
+        std::optional<db::LocalOffsets> offsets;
+        if (dates == db::DateTimes::AtLocalOffset)
+            offsets.emplace();
         QList<typename D::Row> out;
         while (conn_.step(stmt))
-            out.append(db::readRow<D>(stmt));
+            out.append(db::readRow<D>(stmt, offsets ? &*offsets : nullptr));
         return out;
     }
 
@@ -263,6 +269,62 @@ private:
 };
 
 namespace db {
+
+// The outcome of one job, carried from the worker to the thread that awaits it. The worker keeps the
+// value or the failure, then sends one queued call to that thread's event dispatcher (it outlives the
+// database), which resumes the waiting coroutine: one wake-up of that thread, no lock shared with it.
+// The awaiting thread reads the outcome only in that call, after the worker wrote it.
+template<typename R>
+class Reply : public std::enable_shared_from_this<Reply<R>>
+{
+public:
+    explicit Reply(QObject *receiver) : receiver_(receiver) { }
+
+    // On the worker: the value (none for void) or the failure, then send().
+    template<typename... V>
+    void keep(V &&...value)
+    {
+        if constexpr (!std::is_void_v<R>)
+            value_.emplace(std::forward<V>(value)...);
+    }
+    void keepError(std::exception_ptr error) { error_ = std::move(error); }
+    void send()
+    {
+        QMetaObject::invokeMethod(
+                receiver_,
+                [self = this->shared_from_this()]() {
+                    self->sent_ = true;
+                    if (self->waiting_)
+                        std::exchange(self->waiting_, {}).resume();
+                },
+                Qt::QueuedConnection);
+    }
+
+    // Awaits the reply once, on the thread that made it (the awaiter may be copied: it only points).
+    struct Awaiter
+    {
+        std::shared_ptr<Reply> reply;
+        bool await_ready() const noexcept { return reply->sent_; }
+        void await_suspend(std::coroutine_handle<> waiting) const noexcept { reply->waiting_ = waiting; }
+        R await_resume() const
+        {
+            if (reply->error_)
+                std::rethrow_exception(reply->error_);
+            if constexpr (!std::is_void_v<R>)
+                return std::move(*reply->value_);
+        }
+    };
+
+private:
+    struct Nothing
+    {
+    };
+    QObject *receiver_;
+    std::conditional_t<std::is_void_v<R>, Nothing, std::optional<R>> value_;
+    std::exception_ptr error_;
+    std::coroutine_handle<> waiting_;
+    bool sent_ = false;
+};
 
 // A watched query: it stops when its handle goes.
 struct WatchState
@@ -454,34 +516,30 @@ QCoro::Task<R> AppDatabase::submit(std::function<R(Tx &)> fn, Mode mode)
 {
     if (closed_)
         throw DatabaseError(QStringLiteral("La base local está cerrada"), SQLITE_MISUSE);
-    auto promise = std::make_shared<QPromise<R>>();
-    promise->start();
-    QFuture<R> future = promise->future();
+    auto reply = std::make_shared<db::Reply<R>>(QAbstractEventDispatcher::instance(thread()));
     Job job;
-    job.run = [promise, fn = std::move(fn), mode](db::DatabaseWorker &worker) {
+    job.run = [reply, fn = std::move(fn), mode](db::DatabaseWorker &worker) {
         try {
-            if constexpr (std::is_void_v<R>) {
+            if constexpr (std::is_void_v<R>)
                 execute(worker, fn, mode);
-            } else {
-                std::optional<R> result;
+            else
                 execute(
-                        worker, [&](Tx &tx) { result.emplace(fn(tx)); }, mode);
-                promise->addResult(std::move(*result));
-            }
+                        worker, [&](Tx &tx) { reply->keep(fn(tx)); }, mode);
         } catch (...) {
-            promise->setException(std::current_exception());
+            reply->keepError(std::current_exception());
         }
-        promise->finish();
+        reply->send();
     };
-    job.fail = [promise](std::exception_ptr error) {
-        promise->setException(error);
-        promise->finish();
+    job.fail = [reply](std::exception_ptr error) {
+        reply->keepError(std::move(error));
+        reply->send();
     };
     post(std::move(job));
+    typename db::Reply<R>::Awaiter respuesta {std::move(reply)};
     if constexpr (std::is_void_v<R>)
-        co_await future;
+        co_await respuesta;
     else
-        co_return co_await future;
+        co_return co_await respuesta;
 }
 
 template<typename R>

@@ -33,16 +33,18 @@ QByteArray reconstruccion()
 Resultado buscar(Tx &tx, const QString &texto, int limite)
 {
     using A = LocalArticulos;
+    constexpr auto fechas = db::DateTimes::AtLocalOffset;
     const QByteArray tope = " LIMIT " + QByteArray::number(limite + 1);
     QList<LocalArticulo> filas;
     if (texto.isEmpty()) {
-        filas = tx.selectBySql<A>(db::selectColumnsSql<A>() + " ORDER BY rowid" + tope);
-    } else if (texto.toUcs4().size() < 3 || !tx.hasTable(kIndice)) {
-        // Under three characters the trigram index finds nothing: the plain scan.
+        filas = tx.selectBySql<A>(db::selectColumnsSql<A>() + " ORDER BY rowid" + tope, {}, fechas);
+    } else if ((texto.size() < 6 && texto.toUcs4().size() < 3) || !tx.hasTable(kIndice)) {
+        // Under three characters (six UTF-16 units hold at least three) the trigram index finds
+        // nothing: the plain scan.
         const db::Where where
                 = A::descripcion.contains(texto) || A::codigoBarras.contains(texto) || A::codigoInterno.contains(texto);
         filas = tx.selectBySql<A>(db::selectColumnsSql<A>() + " WHERE " + where.sql() + " ORDER BY rowid" + tope,
-                                  where.args());
+                                  where.args(), fechas);
     } else {
         // The index gives every row holding the text with any case of any letter; the LIKE keeps
         // those a scan would find. The text is one phrase: a quote in it is doubled.
@@ -53,8 +55,8 @@ Resultado buscar(Tx &tx, const QString &texto, int limite)
                 + " FROM local_articulos_busqueda AS f JOIN local_articulos AS a ON a.rowid = f.rowid"
                   " WHERE local_articulos_busqueda MATCH ?1 AND (a.descripcion LIKE ?2 ESCAPE '\\'"
                   " OR a.codigo_barras LIKE ?2 ESCAPE '\\' OR a.codigo_interno LIKE ?2 ESCAPE '\\')"
-                  " ORDER BY f.rowid";
-        filas = tx.selectBySql<A>(sql + tope, {QString(u'"' + frase + u'"'), patron});
+                  " ORDER BY f.rowid LIMIT ?3";
+        filas = tx.selectBySql<A>(sql, {QString(u'"' + frase + u'"'), patron, qint64(limite) + 1}, fechas);
     }
     Resultado r;
     r.hayMas = filas.size() > limite;

@@ -36,7 +36,8 @@ struct Resultado
 
 // The rows whose description, barcode or internal code contain `texto` ("%" and "_" match
 // themselves; case is ignored for ASCII letters only), in the table's order, inactive ones too, at
-// most `limite`; a blank text matches every row.
+// most `limite`; a blank text matches every row. Their date-times are made at the local offset of
+// each instant (db::DateTimes::AtLocalOffset).
 Resultado buscar(Tx &tx, const QString &texto, int limite = kLimite);
 
 } // namespace busquedaarticulos

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QMutex>
 
+#include <ctime>
+
 namespace db {
 
 QString escapeLike(const QString &text)
@@ -18,6 +20,20 @@ QString escapeLike(const QString &text)
         out += c;
     }
     return out;
+}
+
+QDateTime LocalOffsets::at(qint64 seconds) const
+{
+    // localtime_r, unlike localtime, need not read the zone again: it is read here, once.
+    if (!zoneRead_) {
+        tzset();
+        zoneRead_ = true;
+    }
+    const time_t t = time_t(seconds);
+    tm local {};
+    if (qint64(t) == seconds && localtime_r(&t, &local))
+        return QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, int(local.tm_gmtoff));
+    return fromUnixSeconds(seconds);
 }
 
 Where Where::combine(const Where &a, const Where &b, const char *op)
@@ -117,6 +133,11 @@ void Connection::open(const QString &path)
     }
     db_ = db;
     sqlite3_extended_result_codes(db_, 1);
+    // A LIKE against a bound pattern otherwise makes SQLite plan its statement again each time the
+    // pattern is bound, for a prefix optimisation that needs a NOCASE index, which no table has: the
+    // kept search statements would be compiled anew on every search. Plans never depend on bound
+    // values here (no statistics are gathered), so keeping them changes no plan.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
     // Another copy of the program may hold the store for a moment (its own transaction, its opening
     // of a new file): wait for it rather than fail at once with "database is locked".
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);

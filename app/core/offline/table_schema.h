@@ -76,6 +76,23 @@ inline QDateTime fromUnixSeconds(qint64 seconds)
     return QDateTime::fromSecsSinceEpoch(seconds);
 }
 
+// Reads whole Unix seconds as date-times at the local zone's offset at each instant
+// (Qt::OffsetFromUTC): the instant, date and time of day of fromUnixSeconds, in another time spec.
+// The system's zone is looked up once, at the first value; a local date-time looks it up again on
+// every conversion (the C library checks the zone's file each time).
+class LocalOffsets
+{
+public:
+    QDateTime at(qint64 seconds) const;
+
+private:
+    mutable bool zoneRead_ = false;
+};
+
+// How a select makes its date-times: local (fromUnixSeconds), or at the local offset of each instant
+// (LocalOffsets), the cheaper form for many rows whose date-times are only shown or compared.
+enum class DateTimes { Local, AtLocalOffset };
+
 // A bound parameter.
 using SqlArg = std::variant<std::nullptr_t, qint64, QString>;
 
@@ -324,8 +341,9 @@ T readValue(sqlite3_stmt *stmt, int index)
     }
 }
 
+// One row; its date-times local, or made by `offsets` when given.
 template<typename D>
-typename D::Row readRow(sqlite3_stmt *stmt)
+typename D::Row readRow(sqlite3_stmt *stmt, const LocalOffsets *offsets = nullptr)
 {
     typename D::Row row {};
     int index = 0;
@@ -339,6 +357,9 @@ typename D::Row readRow(sqlite3_stmt *stmt)
                 throw DatabaseError(QStringLiteral("La columna %1.%2 tiene NULL y no lo admite")
                                             .arg(QLatin1StringView(D::tableName), QLatin1StringView(c.name)),
                                     SQLITE_CORRUPT);
+        } else if constexpr (C::sqlType == SqlType::DateTime) {
+            const qint64 seconds = sqlite3_column_int64(stmt, i);
+            row.*c.rowMember = offsets ? offsets->at(seconds) : fromUnixSeconds(seconds);
         } else {
             row.*c.rowMember = readValue<typename C::Type>(stmt, i);
         }

@@ -56,6 +56,19 @@ MarcoDialogo::MarcoDialogo(const QString &titulo, QWidget *parent) : QDialog(par
     columna_->addLayout(cuerpo_, 1);
 }
 
+bool MarcoDialogo::event(QEvent *evento)
+{
+    const bool hecho = QDialog::event(evento);
+    // A window is not made taller when its content needs more height at its width (a text that
+    // wraps onto another line, a page of a stack that is taller): the frame grows to show it all.
+    if (evento->type() == QEvent::LayoutRequest && isVisible() && columna_->hasHeightForWidth()) {
+        const int alto = columna_->totalHeightForWidth(width());
+        if (alto > height())
+            resize(width(), alto);
+    }
+    return hecho;
+}
+
 QList<QPushButton *> MarcoDialogo::acciones(const QList<Accion> &acciones)
 {
     auto *fila = new QHBoxLayout;

@@ -61,6 +61,9 @@ public:
     // The primary (or confirming) action's button, once acciones() has put one.
     QPushButton *primaria() const { return primaria_; }
 
+protected:
+    bool event(QEvent *evento) override;
+
 private:
     QLabel *titulo_;
     QVBoxLayout *cuerpo_;

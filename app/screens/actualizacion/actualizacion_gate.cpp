@@ -12,6 +12,7 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/tras_cuadro.h"
 #include "providers/actualizacion_providers.h"
 #include "services/actualizacion_service.h"
 
@@ -89,18 +90,45 @@ QPushButton *textButton(const QString &text)
 } // namespace
 
 ActualizacionGate::ActualizacionGate(int buildNumber, QWidget *child, QWidget *parent)
-    : GatedBox(child, parent), buildNumber_(buildNumber),
+    : GatedBox(child, parent), buildNumber_(buildNumber), container_(state::Container::current()),
       timer_(new Ticker(
-              kIntervalo, [this]() { consultar(); }, this)),
-      aviso_(new QWidget), avisoTitulo_(new QLabel), avisoNotas_(new LineaLimitada(2))
+              kIntervalo, [this]() { consultar(); }, this))
 {
     setObjectName(QStringLiteral("actualizacionGate"));
-    if (auto *container = state::Container::current())
-        service_ = container->read(actualizacionServiceProvider);
-    else
-        service_ = std::make_shared<ActualizacionService>();
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    box->setStretch(0, 1); // the child takes the height a banner leaves
 
-    // The banner: a strip under the child.
+    connect(&AppLifecycle::instance(), &AppLifecycle::resumed, this, &ActualizacionGate::alVolver);
+    timer_->start();
+    // The check at start goes out once the first screen is drawn; until then it counts as under way.
+    consultando_ = true;
+    trasSuCuadro(this, [this]() {
+        consultando_ = false;
+        consultar();
+    });
+}
+
+ActualizacionGate::~ActualizacionGate() = default;
+
+const std::shared_ptr<ActualizacionService> &ActualizacionGate::servicio()
+{
+    if (!service_) {
+        if (container_)
+            service_ = container_->read(actualizacionServiceProvider);
+        else
+            service_ = std::make_shared<ActualizacionService>();
+    }
+    return service_;
+}
+
+// The banner, a strip under the child, is made when first shown.
+void ActualizacionGate::hacerAviso()
+{
+    if (aviso_)
+        return;
+    aviso_ = new QWidget;
+    avisoTitulo_ = new QLabel;
+    avisoNotas_ = new LineaLimitada(2);
     aviso_->setObjectName(QStringLiteral("avisoActualizacion"));
     AppTheme::dark().applyTo(aviso_);
     avisoTitulo_->setObjectName(QStringLiteral("avisoTitulo"));
@@ -134,16 +162,8 @@ ActualizacionGate::ActualizacionGate(int buildNumber, QWidget *child, QWidget *p
     avisoLayout->addLayout(botones);
     aviso_->hide();
     aviso_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    auto *box = static_cast<QVBoxLayout *>(layout());
-    box->setStretch(0, 1); // the child takes the height the banner leaves
-    box->addWidget(aviso_);
-
-    connect(&AppLifecycle::instance(), &AppLifecycle::resumed, this, &ActualizacionGate::alVolver);
-    timer_->start();
-    consultar();
+    static_cast<QVBoxLayout *>(layout())->addWidget(aviso_);
 }
-
-ActualizacionGate::~ActualizacionGate() = default;
 
 EstadoActualizacion ActualizacionGate::estado() const
 {
@@ -157,7 +177,7 @@ bool ActualizacionGate::mostrarAviso() const
 
 QWidget *ActualizacionGate::aviso() const
 {
-    return aviso_->isVisibleTo(const_cast<ActualizacionGate *>(this)) ? aviso_ : nullptr;
+    return aviso_ && aviso_->isVisibleTo(const_cast<ActualizacionGate *>(this)) ? aviso_ : nullptr;
 }
 
 QWidget *ActualizacionGate::obligatoria() const
@@ -172,7 +192,7 @@ void ActualizacionGate::consultar()
     consultando_ = true;
     ultimaConsulta_ = appClock().now();
     QPointer<ActualizacionGate> self(this);
-    const auto service = service_;
+    const auto service = servicio();
     launch(this, [self, service]() -> QCoro::Task<> {
         std::optional<InfoVersion> info;
         try {
@@ -209,7 +229,7 @@ void ActualizacionGate::abrirDescarga()
     // The button that asked (on the blocking screen or in the banner) owns what is shown after.
     auto *boton = qobject_cast<QWidget *>(sender());
     QPointer<QWidget> desde(boton ? boton : this);
-    const auto service = service_;
+    const auto service = servicio();
     const QString url = info_->urlDescarga;
     launch(this, [desde, service, url]() -> QCoro::Task<> {
         const bool abierta = co_await service->abrirDescarga(url);
@@ -226,11 +246,12 @@ void ActualizacionGate::abrirDescarga()
 void ActualizacionGate::mostrar()
 {
     if (mostrarAviso()) {
+        hacerAviso();
         avisoTitulo_->setText(QStringLiteral("Hay una versión nueva: ") + info_->version);
         static_cast<LineaLimitada *>(avisoNotas_)->setFullText(info_->notas.value_or(QString()));
         avisoNotas_->setVisible(info_->notas.has_value());
         aviso_->show();
-    } else {
+    } else if (aviso_) {
         aviso_->hide();
     }
 

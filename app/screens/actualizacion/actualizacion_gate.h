@@ -8,11 +8,15 @@
 #include "models/info_version.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
 
 class ActualizacionService;
+namespace state {
+class Container;
+}
 class QLabel;
 class QPushButton;
 class Ticker;
@@ -25,7 +29,8 @@ public:
     static constexpr qint64 kEsperaAlVolverSegundos = 3600;
 
     // `buildNumber` is the application's own build, compared with the service's builds. The
-    // service comes from the current state container (a default one without a container).
+    // service comes from the current state container (a default one without a container). The
+    // check at start goes out on the turn after the window first draws the gate.
     ActualizacionGate(int buildNumber, QWidget *child, QWidget *parent = nullptr);
     ~ActualizacionGate() override;
 
@@ -49,8 +54,11 @@ private:
     void abrirDescarga();
     void masTarde();
     void mostrar();
+    void hacerAviso();
+    const std::shared_ptr<ActualizacionService> &servicio();
 
     int buildNumber_;
+    QPointer<state::Container> container_;
     std::shared_ptr<ActualizacionService> service_;
     std::optional<InfoVersion> info_;
     std::optional<qint64> descartada_;
@@ -58,7 +66,7 @@ private:
     std::optional<QDateTime> ultimaConsulta_;
     Ticker *timer_;
 
-    QWidget *aviso_;
-    QLabel *avisoTitulo_;
-    QLabel *avisoNotas_;
+    QWidget *aviso_ = nullptr;
+    QLabel *avisoTitulo_ = nullptr;
+    QLabel *avisoNotas_ = nullptr;
 };
