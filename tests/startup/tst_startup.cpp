@@ -13,6 +13,7 @@
 #include "core/widgets/snack_bar.h"
 #include "main.h"
 #include "registro_pruebas.h"
+#include "test_helpers.h"
 #include "screens/actualizacion/actualizacion_gate.h"
 #include "screens/app/main_app.h"
 #include "screens/auth/splash_screen.h"
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void envAssetMissingOrEmptyStopsStartUp();
     void rootWrapsTheNavigatorInBothGates();
     void navigatorKeepsThePageStack();
+    void pageOpensOnItsFirstField();
     void esEscritorio_data();
     void esEscritorio();
     void themePalettes();
@@ -216,6 +218,35 @@ void TestStartup::navigatorKeepsThePageStack()
     delete j;
     QCOMPARE(names(), QStringLiteral("i"));
     QCOMPARE(nav.currentPage()->objectName(), QStringLiteral("i"));
+}
+
+// A page that names its first field as its focus proxy opens with the keyboard there, pushed or
+// uncovered again.
+void TestStartup::pageOpensOnItsFirstField()
+{
+    AppNavigator nav;
+    auto pagina = [](QLineEdit *&campo) {
+        auto *p = new QWidget;
+        auto *columna = new QVBoxLayout(p);
+        columna->addWidget(new QPushButton(QStringLiteral("Volver")));
+        campo = new QLineEdit;
+        columna->addWidget(campo);
+        p->setFocusProxy(campo);
+        return p;
+    };
+    QLineEdit *primero = nullptr;
+    nav.push(pagina(primero));
+    nav.resize(600, 400);
+    nav.show();
+    nav.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&nav));
+    QCOMPARE(QApplication::focusWidget(), primero);
+
+    QLineEdit *segundo = nullptr;
+    nav.push(pagina(segundo));
+    QVERIFY(testkit::waitUntil([&]() { return QApplication::focusWidget() == segundo; }));
+    nav.pop();
+    QVERIFY(testkit::waitUntil([&]() { return QApplication::focusWidget() == primero; }));
 }
 
 void TestStartup::esEscritorio_data()

@@ -214,6 +214,10 @@ void AppNavigator::showTop(QWidget *previousTop)
     QWidget *top = currentPage();
     if (top && stack_->currentWidget() != top)
         stack_->setCurrentWidget(top);
-    if (top != previousTop)
-        Q_EMIT currentPageChanged(top);
+    if (top == previousTop)
+        return;
+    // A page that names its first field (its focus proxy) opens with the keyboard there.
+    if (top && top->focusProxy())
+        top->setFocus(Qt::OtherFocusReason);
+    Q_EMIT currentPageChanged(top);
 }
