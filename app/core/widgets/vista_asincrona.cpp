@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/etiqueta_ajustada.h"
+#include "core/widgets/pila_paginas.h"
 #include "core/widgets/spinner.h"
 
 #include <QLabel>
@@ -20,7 +21,7 @@ QCoro::Task<> nada()
 } // namespace
 
 VistaAsincrona::VistaAsincrona(QWidget *contenido, const QString &textoError, QWidget *parent)
-    : QWidget(parent), paginas_(new QStackedLayout), cargando_(new QWidget), error_(new QWidget),
+    : QWidget(parent), paginas_(new PilaPaginas), cargando_(new QWidget), error_(new QWidget),
       contenido_(contenido ? contenido : new QWidget)
 {
     setObjectName(QStringLiteral("vistaAsincrona"));

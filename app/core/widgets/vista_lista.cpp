@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/cuadricula.h"
 #include "core/widgets/etiqueta_ajustada.h"
+#include "core/widgets/pila_paginas.h"
 #include "core/widgets/iconos.h"
 
 #include <QApplication>
@@ -226,7 +227,7 @@ QSize DelegadoDisco::sizeHint(const QStyleOptionViewItem &option, const QModelIn
 // VistaLista
 
 VistaLista::VistaLista(QAbstractItemView *vista, QWidget *parent)
-    : QWidget(parent), vista_(vista), pila_(new QStackedLayout(this))
+    : QWidget(parent), vista_(vista), pila_(new PilaPaginas(this))
 {
     setObjectName(QStringLiteral("vistaLista"));
     setSizePolicy(vista_->sizePolicy());
