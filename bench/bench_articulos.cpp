@@ -1,6 +1,8 @@
 // The article list against 10,000 articles from the fake service on loopback, each figure beside a
 // bare baseline in the same run:
-//  (a) the baseline: the same GET on a bare QNetworkAccessManager, its body parsed;
+//  (a) the baseline: the same GET on a bare QNetworkAccessManager, its body parsed; for (b), also its
+//      articles decoded as the screen decodes them, their two lines put in place of the shorter
+//      text's rows of a QStringListModel in a plain QListView of the list's size, and that painted;
 //  (b) a six-letter search typed into the list screen one key every 100 ms: from the last key to
 //      its rows painted, against (a) for that text (target 1.5x or less);
 //  (c) the whole list on the screen painted and scrolled a page at a time, in all against (a) for
@@ -19,6 +21,7 @@
 #include "fake_service.h"
 #include "providers/articulos_providers.h"
 #include "screens/articulos/articulos_list_screen.h"
+#include "screens/articulos/widgets/articulo_filas.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
@@ -31,6 +34,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -112,6 +116,20 @@ FakeService &servicio()
     return *s;
 }
 
+// One bare GET, waited for with a local event loop, its body parsed.
+Json leerPelado(QNetworkAccessManager &red, const QUrl &url)
+{
+    QNetworkRequest pedido(url);
+    pedido.setRawHeader("Accept", "application/json");
+    QNetworkReply *respuesta = red.get(pedido);
+    QEventLoop bucle;
+    QObject::connect(respuesta, &QNetworkReply::finished, &bucle, &QEventLoop::quit);
+    bucle.exec();
+    const QByteArray cuerpo = respuesta->readAll();
+    respuesta->deleteLater();
+    return Json::parse(cuerpo.constData(), cuerpo.constData() + cuerpo.size());
+}
+
 // (a): the bare GET, parsed.
 void getPelado(benchmark::State &state, const QString &search)
 {
@@ -122,23 +140,10 @@ void getPelado(benchmark::State &state, const QString &search)
         url.setQuery(QUrlQuery {{QStringLiteral("search"), search}});
     for (auto _ : state) {
         MEDIR_CALLGRIND(CALLGRIND_TOGGLE_COLLECT);
-        QNetworkRequest pedido(url);
-        pedido.setRawHeader("Accept", "application/json");
-        QNetworkReply *respuesta = red.get(pedido);
-        QEventLoop bucle;
-        QObject::connect(respuesta, &QNetworkReply::finished, &bucle, &QEventLoop::quit);
-        bucle.exec();
-        const QByteArray cuerpo = respuesta->readAll();
-        const Json j = Json::parse(cuerpo.constData(), cuerpo.constData() + cuerpo.size());
+        const Json j = leerPelado(red, url);
         benchmark::DoNotOptimize(j["data"].size());
         MEDIR_CALLGRIND(CALLGRIND_TOGGLE_COLLECT);
-        respuesta->deleteLater();
     }
-}
-
-void BM_GetPelado_Busqueda(benchmark::State &state)
-{
-    getPelado(state, kBusqueda);
 }
 
 void BM_GetPelado_Todo(benchmark::State &state)
@@ -176,6 +181,63 @@ struct Pantalla
         return !v.isLoading() && v.hasData() && lista->articulos()->rowCount() == filas;
     }
 };
+
+// The two lines of each article's row, as the screen's rows show them.
+QStringList lineasDe(const QList<ArticuloModel> &filas)
+{
+    QStringList lineas;
+    lineas.reserve(filas.size());
+    for (const ArticuloModel &a : filas)
+        lineas.append(a.descripcion + QLatin1Char('\n') + ArticuloListItem::subtitulo(a));
+    return lineas;
+}
+
+// The articles of one reply of the list, decoded as the screen's read decodes them.
+QList<ArticuloModel> decodificar(const Json &j)
+{
+    return PaginatedResponse<ArticuloModel>::fromJson(j, [](const Json &e) { return ArticuloModel::fromJson(e); }).data;
+}
+
+// (a) for (b): the same GET, decoded, its rows in place of those of the text one letter shorter (what
+// the screen's list holds when the last key comes) in a bare model and view, and painted.
+void BM_GetPelado_Busqueda(benchmark::State &state)
+{
+    articulos();
+    QNetworkAccessManager red;
+    QUrl url(servicio().url(QStringLiteral("/gestion/api/articulos")));
+    url.setQuery(QUrlQuery {{QStringLiteral("search"), kBusqueda}});
+    QUrl urlAntes(url);
+    urlAntes.setQuery(QUrlQuery {{QStringLiteral("search"), kBusqueda.chopped(1)}});
+    const QStringList antes = lineasDe(decodificar(leerPelado(red, urlAntes)));
+
+    // The size the screen's list takes in its window.
+    QSize tamano;
+    {
+        Pantalla p;
+        testkit::waitUntil([&]() { return p.muestra(kArticulos); });
+        tamano = p.vista()->size();
+    }
+    QListView vista;
+    auto *modelo = new QStringListModel(&vista);
+    vista.setModel(modelo);
+    vista.resize(tamano);
+    vista.show();
+    if (!QTest::qWaitForWindowExposed(&vista)) // its first paint, before any timed one
+        state.SkipWithError("the bare list was not shown");
+    for (auto _ : state) {
+        state.PauseTiming();
+        modelo->setStringList(antes);
+        vista.doItemsLayout();
+        vista.viewport()->repaint();
+        state.ResumeTiming();
+        MEDIR_CALLGRIND(CALLGRIND_TOGGLE_COLLECT);
+        modelo->setStringList(lineasDe(decodificar(leerPelado(red, url))));
+        vista.doItemsLayout();
+        vista.viewport()->repaint();
+        MEDIR_CALLGRIND(CALLGRIND_TOGGLE_COLLECT);
+        benchmark::DoNotOptimize(modelo->rowCount());
+    }
+}
 
 qsizetype filasDe(const QString &texto)
 {
@@ -226,7 +288,9 @@ void BM_BusquedaTecleada(benchmark::State &state)
         MEDIR_CALLGRIND(CALLGRIND_TOGGLE_COLLECT);
         QTest::keyClick(p.lista->busqueda(), kBusqueda.back().toLatin1());
         esperarA([&]() { return p.muestra(esperadas); });
-        p.vista()->viewport()->repaint();
+        // What changed is painted now, as the event loop's next turn would paint it: the rows, or
+        // the empty list's text when the search finds nothing.
+        QCoreApplication::sendPostedEvents(&p.nav, QEvent::UpdateRequest);
         MEDIR_CALLGRIND(CALLGRIND_TOGGLE_COLLECT);
     }
 }
