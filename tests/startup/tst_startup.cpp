@@ -64,6 +64,7 @@ private Q_SLOTS:
     void envAssetMissingOrEmptyStopsStartUp_data();
     void envAssetMissingOrEmptyStopsStartUp();
     void rootWrapsTheNavigatorInBothGates();
+    void rootGoneBeforeItsFirstPageLeavesTheWindowDrawn();
     void navigatorKeepsThePageStack();
     void pageOpensOnItsFirstField();
     void esEscritorio_data();
@@ -151,13 +152,27 @@ void TestStartup::rootWrapsTheNavigatorInBothGates()
     QCOMPARE(QApplication::palette().color(QPalette::Window), rgb(AppColors::page));
     QCOMPARE(QApplication::font().family(), QStringLiteral("PT Sans"));
 
+    // Shown, and the window drawn again, only once the splash has settled on what it shows.
+    QVERIFY(app->isHidden());
+    QVERIFY(!window.updatesEnabled());
+
     // The splash fills the window on the deep background.
     window.resize(1000, 700);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(app->isVisible());
+    QVERIFY(window.updatesEnabled());
     QCOMPARE(splash->size(), window.size());
     QCOMPARE(pixel(splash, QPoint(5, 5)), rgb(AppColors::deep));
     QVERIFY(splash->brand()->isVisible());
+}
+
+// A root view gone while its window waits for its first page gives the window back its frames.
+void TestStartup::rootGoneBeforeItsFirstPageLeavesTheWindowDrawn()
+{
+    QWidget window;
+    delete new MainApp(&window);
+    QVERIFY(window.updatesEnabled());
 }
 
 void TestStartup::navigatorKeepsThePageStack()
