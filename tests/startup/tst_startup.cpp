@@ -70,6 +70,7 @@ private Q_SLOTS:
     void esEscritorio_data();
     void esEscritorio();
     void themePalettes();
+    void themeSheetsAreFilled();
     void themeStylesTheControls();
     void textRolesFollowThePage_data();
     void textRolesFollowThePage();
@@ -288,6 +289,19 @@ void TestStartup::esEscritorio()
     QCOMPARE(::esEscritorio(deep), desktop);
     QCOMPARE(splash->brandSize(), brand);
     QVERIFY(!::esEscritorio(nullptr));
+}
+
+// Every placeholder of the sheets' templates is filled, and the rules' blocks stay whole.
+void TestStartup::themeSheetsAreFilled()
+{
+    for (const AppTheme &theme : {AppTheme::light(), AppTheme::dark()}) {
+        const QString &sheet = theme.styleSheet;
+        QVERIFY(!sheet.isEmpty());
+        const auto left = QRegularExpression(QStringLiteral("\\{[A-Za-z]+\\}")).match(sheet);
+        QVERIFY2(!left.hasMatch(), qPrintable(left.captured()));
+        QCOMPARE(sheet.count(QLatin1Char('{')), sheet.count(QLatin1Char('}')));
+        QVERIFY(sheet.contains(QStringLiteral("\"%1\"").arg(AppTheme::fontFamily())));
+    }
 }
 
 void TestStartup::themePalettes()
