@@ -8,6 +8,7 @@
 #include "core/platform/platform_channel.h"
 #include "core/state/state.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/negocio_brand.h"
 #include "core/widgets/tras_cuadro.h"
 #include "screens/app/main_app.h"
 
@@ -48,7 +49,9 @@ public:
         registerAppPlugins(PlatformChannel::instance());
         root_->window()->setWindowTitle(MainApp::title());
         // Showing the window waits for nothing of App: its pages, theme and services are made
-        // right after the root view's first frame (the deep background of an empty window).
+        // right after the root view's first frame (the deep background of an empty window), while
+        // a worker parses the brand's animation the first page shows.
+        NegocioBrand::anticiparAnimacion();
         trasSuCuadro(root_, [this]() { startApp(root_); });
     }
 

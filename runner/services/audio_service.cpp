@@ -1,39 +1,35 @@
+#include "services/reproductor_sonido.h"
 #include "services/service_kit.h"
 #include "services/service_registrations.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
-#include <QHash>
+#include <QLibrary>
 #include <QPointer>
-#include <QSoundEffect>
 #include <QUrl>
 
 namespace nativeservices {
 
 namespace {
 
-// One sound effect per asset, kept so that a repeated beep does not load the file again.
+// Finds the sound and hands it to the sound library, loaded with the first sound.
 class SoundPlayer : public QObject
 {
 public:
     using QObject::QObject;
 
-    // False when the asset does not exist.
-    bool play(const QString &asset)
+    enum class Result { Played, NotFound, NoLibrary };
+
+    Result play(const QString &asset)
     {
         const QUrl url = sourceUrl(asset);
         if (!url.isValid() || !exists(url))
-            return false;
-        QSoundEffect *effect = effects_.value(url);
-        if (!effect) {
-            effect = new QSoundEffect(this);
-            effect->setSource(url);
-            effects_.insert(url, effect);
-        }
-        // Restart a beep still (or seemingly) playing; never wait for it to end: without an audio
-        // device it may claim to play for ever.
-        effect->stop();
-        effect->play();
-        return true;
+            return Result::NotFound;
+        if (!player_ && !load())
+            return Result::NoLibrary;
+        play_(player_, url);
+        return Result::Played;
     }
 
 private:
@@ -54,7 +50,27 @@ private:
         return QFileInfo(path).isFile();
     }
 
-    QHash<QUrl, QSoundEffect *> effects_;
+    bool load()
+    {
+        const QDir here(QCoreApplication::applicationDirPath());
+        QLibrary library(here.filePath(QStringLiteral(QUELVARA_BIBLIOTECA_SONIDO)));
+        if (!library.load()) {
+            qCWarning(lcNative) << "sound library not loaded:" << library.errorString();
+            return false;
+        }
+        // Loaded for the rest of the run: the library is never unloaded.
+        const auto create = reinterpret_cast<CrearReproductorFn>(library.resolve(QUELVARA_CREAR_REPRODUCTOR));
+        play_ = reinterpret_cast<ReproducirFn>(library.resolve(QUELVARA_REPRODUCIR));
+        if (!create || !play_) {
+            qCWarning(lcNative) << "sound library without its entry points:" << library.errorString();
+            return false;
+        }
+        player_ = create(this);
+        return true;
+    }
+
+    QObject *player_ = nullptr;
+    ReproducirFn play_ = nullptr;
 };
 
 } // namespace
@@ -69,12 +85,18 @@ void registerAudio(platform::Registrar &registrar, QObject *owner)
                       co_return invalidArgument(QStringLiteral("Falta el sonido"));
                   if (!player)
                       co_return unavailable();
-                  if (!player->play(*asset)) {
+                  switch (player->play(*asset)) {
+                  case SoundPlayer::Result::Played:
+                      co_return PlatformResult::ok();
+                  case SoundPlayer::Result::NotFound:
                       qCWarning(lcNative) << "sound not found:" << *asset;
                       co_return failure(platform::codes::kNotFound,
                                         QStringLiteral("No se encontró el sonido %1").arg(*asset));
+                  case SoundPlayer::Result::NoLibrary:
+                      break;
                   }
-                  co_return PlatformResult::ok();
+                  co_return failure(platform::codes::kUnavailable,
+                                    QStringLiteral("No se pueden reproducir sonidos en esta computadora"));
               });
 }
 

@@ -64,11 +64,13 @@ private Q_SLOTS:
     void envAssetMissingOrEmptyStopsStartUp_data();
     void envAssetMissingOrEmptyStopsStartUp();
     void rootWrapsTheNavigatorInBothGates();
+    void rootGoneBeforeItsFirstPageLeavesTheWindowDrawn();
     void navigatorKeepsThePageStack();
     void pageOpensOnItsFirstField();
     void esEscritorio_data();
     void esEscritorio();
     void themePalettes();
+    void themeSheetsAreFilled();
     void themeStylesTheControls();
     void textRolesFollowThePage_data();
     void textRolesFollowThePage();
@@ -151,13 +153,27 @@ void TestStartup::rootWrapsTheNavigatorInBothGates()
     QCOMPARE(QApplication::palette().color(QPalette::Window), rgb(AppColors::page));
     QCOMPARE(QApplication::font().family(), QStringLiteral("PT Sans"));
 
+    // Shown, and the window drawn again, only once the splash has settled on what it shows.
+    QVERIFY(app->isHidden());
+    QVERIFY(!window.updatesEnabled());
+
     // The splash fills the window on the deep background.
     window.resize(1000, 700);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(app->isVisible());
+    QVERIFY(window.updatesEnabled());
     QCOMPARE(splash->size(), window.size());
     QCOMPARE(pixel(splash, QPoint(5, 5)), rgb(AppColors::deep));
     QVERIFY(splash->brand()->isVisible());
+}
+
+// A root view gone while its window waits for its first page gives the window back its frames.
+void TestStartup::rootGoneBeforeItsFirstPageLeavesTheWindowDrawn()
+{
+    QWidget window;
+    delete new MainApp(&window);
+    QVERIFY(window.updatesEnabled());
 }
 
 void TestStartup::navigatorKeepsThePageStack()
@@ -273,6 +289,19 @@ void TestStartup::esEscritorio()
     QCOMPARE(::esEscritorio(deep), desktop);
     QCOMPARE(splash->brandSize(), brand);
     QVERIFY(!::esEscritorio(nullptr));
+}
+
+// Every placeholder of the sheets' templates is filled, and the rules' blocks stay whole.
+void TestStartup::themeSheetsAreFilled()
+{
+    for (const AppTheme &theme : {AppTheme::light(), AppTheme::dark()}) {
+        const QString &sheet = theme.styleSheet;
+        QVERIFY(!sheet.isEmpty());
+        const auto left = QRegularExpression(QStringLiteral("\\{[A-Za-z]+\\}")).match(sheet);
+        QVERIFY2(!left.hasMatch(), qPrintable(left.captured()));
+        QCOMPARE(sheet.count(QLatin1Char('{')), sheet.count(QLatin1Char('}')));
+        QVERIFY(sheet.contains(QStringLiteral("\"%1\"").arg(AppTheme::fontFamily())));
+    }
 }
 
 void TestStartup::themePalettes()

@@ -52,15 +52,36 @@ QString css(const QColor &c)
 }
 
 // Fills "{name}" placeholders of a style sheet template: colours as #RRGGBB or rgba(...), other
-// values as they are, and {family} as the quoted font family.
-QString fill(QString sheet, const QHash<QString, QColor> &colors, const QHash<QString, QString> &values = {})
+// values as they are, and {family} as the quoted font family, in one pass over the sheet; any other
+// brace (a rule's block) stays as it is.
+QString fill(const QString &sheet, const QHash<QString, QColor> &colors, const QHash<QString, QString> &values = {})
 {
-    for (auto it = colors.cbegin(); it != colors.cend(); ++it)
-        sheet.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), css(it.value()));
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        sheet.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
-    sheet.replace(QStringLiteral("{family}"), QLatin1Char('"') + AppTheme::fontFamily() + QLatin1Char('"'));
-    return sheet;
+    const QStringView texto(sheet);
+    QString out;
+    out.reserve(sheet.size() + sheet.size() / 2);
+    qsizetype desde = 0;
+    for (;;) {
+        const qsizetype abre = texto.indexOf(QLatin1Char('{'), desde);
+        if (abre < 0)
+            break;
+        out += texto.mid(desde, abre - desde);
+        const qsizetype cierra = texto.indexOf(QLatin1Char('}'), abre + 1);
+        const QString nombre = cierra < 0 ? QString() : texto.mid(abre + 1, cierra - abre - 1).toString();
+        if (const auto color = colors.constFind(nombre); color != colors.cend()) {
+            out += css(color.value());
+        } else if (const auto valor = values.constFind(nombre); valor != values.cend()) {
+            out += valor.value();
+        } else if (nombre == QLatin1String("family")) {
+            out += QLatin1Char('"') + AppTheme::fontFamily() + QLatin1Char('"');
+        } else {
+            out += QLatin1Char('{');
+            desde = abre + 1;
+            continue;
+        }
+        desde = cierra + 1;
+    }
+    out += texto.mid(desde);
+    return out;
 }
 
 // A style sheet template of the theme, compiled in from assets/theme.

@@ -3,7 +3,9 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <cmath>
 
@@ -13,10 +15,24 @@ const QString kLogoPath = QStringLiteral(":/assets/images/logo.png");
 const QString kMaker = QStringLiteral("ORVESTA");
 const QString kSuffix = QStringLiteral("solutions");
 
+// Read once for the run, by Qt's own PNG reader: left to choose, Qt first loads every image plugin it
+// has, and the libraries each one needs, to ask whether one of them reads PNG.
+QPixmap logo()
+{
+    QPixmap pixmap;
+    if (QPixmapCache::find(kLogoPath, &pixmap))
+        return pixmap;
+    QImageReader reader(kLogoPath, "png");
+    reader.setAutoDetectImageFormat(false);
+    pixmap = QPixmap::fromImage(reader.read());
+    QPixmapCache::insert(kLogoPath, pixmap);
+    return pixmap;
+}
+
 } // namespace
 
 CompanyTitle::CompanyTitle(int logoSize, int textSize, bool showWords, QWidget *parent)
-    : QWidget(parent), logoSize_(logoSize), textSize_(textSize), showWords_(showWords), logo_(kLogoPath)
+    : QWidget(parent), logoSize_(logoSize), textSize_(textSize), showWords_(showWords), logo_(logo())
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(showWords ? kMaker + QLatin1Char(' ') + kSuffix : kMaker);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 
 #include <rlottie.h>
 
@@ -61,6 +62,11 @@ NegocioBrand::NegocioBrand(qreal baseSize, QWidget *parent)
 }
 
 NegocioBrand::~NegocioBrand() = default;
+
+void NegocioBrand::anticiparAnimacion()
+{
+    QThreadPool::globalInstance()->start([]() { loadAnimation(); });
+}
 
 void NegocioBrand::setBaseSize(qreal baseSize)
 {

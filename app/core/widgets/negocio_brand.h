@@ -26,6 +26,11 @@ public:
     explicit NegocioBrand(qreal baseSize, QWidget *parent = nullptr);
     ~NegocioBrand() override;
 
+    // Parses the animation on a worker thread, so that the first block made finds it parsed (the
+    // parsed document is kept for the run by its path). A block made before the worker is done
+    // parses it itself.
+    static void anticiparAnimacion();
+
     qreal baseSize() const { return base_; }
     void setBaseSize(qreal baseSize);
 

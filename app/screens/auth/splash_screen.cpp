@@ -59,6 +59,7 @@ void SplashScreen::makeBlocks(bool evenIfLeaving)
                                static_cast<QWidget *>(company_)})
             block->show();
     }
+    Q_EMIT settled();
 }
 
 int SplashScreen::brandSize() const
@@ -116,6 +117,8 @@ void SplashScreen::leave(bool signedIn)
                     nav->replace(next);
                 else
                     nav->pushAndRemoveUntil(next);
+                if (self)
+                    Q_EMIT self->settled();
             },
             Qt::QueuedConnection);
 }

@@ -4,7 +4,8 @@
 // session state first settles it replaces itself with the home (a user) or the login (none, or an
 // error without a user); a loading state changes nothing. Its blocks are made on the turn after the
 // splash itself, before anything is drawn: a splash whose session has already settled by then
-// leaves without making them, and the next page is the first one drawn.
+// leaves without making them, and the next page is the first one drawn. `settled` says which
+// page is to be drawn first has been made.
 
 #include "controllers/auth_controller.h"
 #include "core/state/state.h"
@@ -25,6 +26,11 @@ public:
     int brandSize() const;
     // Null until the blocks are made.
     NegocioBrand *brand() const { return brand_; }
+
+Q_SIGNALS:
+    // Once, when what the window is to show first stands: the splash's blocks are made, or the
+    // page after it is in the navigator in its place.
+    void settled();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

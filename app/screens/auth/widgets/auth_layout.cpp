@@ -101,6 +101,9 @@ AuthLayout::AuthLayout(QWidget *content, bool backBar, bool brand, QWidget *pare
     narrowCompany_->setObjectName(QStringLiteral("authNarrowCompany"));
     col->addWidget(narrowCompany_);
     col->addStretch(1);
+    // The pieces of the other arrangement are hidden before the pane first measures its column:
+    // their fonts and pictures are then loaded only if that arrangement is ever shown.
+    updateArrangement();
     formPane_->setWidget(scrolled);
     seguirAltoDelContenido(formPane_);
 
