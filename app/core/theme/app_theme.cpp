@@ -54,7 +54,8 @@ QString css(const QColor &c)
 // Fills "{name}" placeholders of a style sheet template: colours as #RRGGBB or rgba(...), other
 // values as they are, and {family} as the quoted font family, in one pass over the sheet; any other
 // brace (a rule's block) stays as it is.
-QString fill(const QString &sheet, const QHash<QString, QColor> &colors, const QHash<QString, QString> &values = {})
+QString fill(const QString &sheet, const QHash<QString, QColor> &colors,
+             const QHash<QString, QString> &values = {})
 {
     const QStringView texto(sheet);
     QString out;

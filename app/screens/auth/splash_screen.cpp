@@ -112,7 +112,8 @@ void SplashScreen::leave(bool signedIn)
                 }
                 // Made in place: opening it does not move it, nor style its widgets again.
                 QWidget *place = nav->lugarDePaginas();
-                QWidget *next = signedIn ? static_cast<QWidget *>(new HomeScreen(place)) : new LoginScreen(place);
+                QWidget *next = signedIn ? static_cast<QWidget *>(new HomeScreen(place))
+                                         : new LoginScreen(place);
                 if (nav->isCurrent(self))
                     nav->replace(next);
                 else
