@@ -28,8 +28,9 @@ public:
     NegocioBrand *brand() const { return brand_; }
 
 Q_SIGNALS:
-    // Once, when what the window is to show first stands: the splash's blocks are made, or the
-    // page after it is in the navigator in its place.
+    // When a page for the window to show stands: the splash's blocks are made, or the page after
+    // it is in the navigator in its place. The first time says what the window draws first; a
+    // splash whose blocks were made says it again when it leaves.
     void settled();
 
 protected:
