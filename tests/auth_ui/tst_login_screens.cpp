@@ -146,6 +146,7 @@ private Q_SLOTS:
 
     void splashLeadsOn_data();
     void splashLeadsOn();
+    void splashMakesItsBlocksOnlyAfterItsWait();
     void emptyFieldsAskForBoth_data();
     void emptyFieldsAskForBoth();
     void goodSignInReachesTheHome();
@@ -291,6 +292,8 @@ void TestLoginScreens::negocioBrandShrinksAndPlays()
     auto *brand = new NegocioBrand(100);
     layout->addWidget(brand);
     layout->addStretch(1);
+    // Its animation is built when it is first shown: a block of an arrangement never shown costs none.
+    QCOMPARE(brand->frameCount(), 0);
     pane.resize(600, 600);
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
@@ -357,11 +360,9 @@ void TestLoginScreens::splashLeadsOn_data()
     QTest::addColumn<QString>("storedToken");
     QTest::addColumn<bool>("serviceUp");
     QTest::addColumn<bool>("home");
-    // Whether the splash made its blocks: not when the session settles before its first turn.
-    QTest::addColumn<bool>("blocks");
-    QTest::newRow("no stored token") << QString() << true << false << false;
-    QTest::newRow("stored token accepted") << QStringLiteral("tok-1") << true << true << true;
-    QTest::newRow("stored token, no connection") << QStringLiteral("tok-1") << false << false << true;
+    QTest::newRow("no stored token") << QString() << true << false;
+    QTest::newRow("stored token accepted") << QStringLiteral("tok-1") << true << true;
+    QTest::newRow("stored token, no connection") << QStringLiteral("tok-1") << false << false;
 }
 
 void TestLoginScreens::splashLeadsOn()
@@ -369,7 +370,6 @@ void TestLoginScreens::splashLeadsOn()
     QFETCH(QString, storedToken);
     QFETCH(bool, serviceUp);
     QFETCH(bool, home);
-    QFETCH(bool, blocks);
 
     Run run;
     if (!storedToken.isEmpty())
@@ -378,15 +378,9 @@ void TestLoginScreens::splashLeadsOn()
     if (!serviceUp)
         run.service.setMode(FakeService::Mode::Refuse);
 
-    std::optional<bool> madeBlocks;
-    QObject::connect(&run.nav, &AppNavigator::pageRemoved, &run.nav, [&madeBlocks](QWidget *page) {
-        if (auto *splash = qobject_cast<SplashScreen *>(page))
-            madeBlocks = splash->brand() != nullptr;
-    });
     run.open(new SplashScreen);
     QVERIFY(QTest::qWaitFor([&]() { return !run.top<SplashScreen>(); }, 10000));
     QCOMPARE(run.nav.depth(), 1);
-    QCOMPARE(madeBlocks, std::optional<bool>(blocks));
     if (home) {
         QVERIFY(run.top<HomeScreen>());
         QCOMPARE(mostrado(run.top<HomeScreen>()), QStringLiteral("Ana Pérez · Residencia Sol"));
@@ -395,6 +389,42 @@ void TestLoginScreens::splashLeadsOn()
     }
     if (storedToken.isEmpty())
         QVERIFY(run.service.requests().isEmpty());
+}
+
+// The splash's blocks wait on the run's clock: a session still loading after the wait shows them,
+// one settled sooner leaves without ever making them.
+void TestLoginScreens::splashMakesItsBlocksOnlyAfterItsWait()
+{
+    using std::chrono::milliseconds;
+    FakeClock clock;
+    FakeClock::Installed installed(clock);
+    {
+        Run run;
+        run.platform.setKeychainValue(QStringLiteral("auth_token"), QStringLiteral("tok-1"));
+        run.service.on("GET", "/gestion/api/me").hang();
+        auto *splash = run.open(new SplashScreen);
+        QVERIFY(QTest::qWaitFor([&]() { return !run.service.requests().isEmpty(); }));
+        clock.advance(milliseconds(149));
+        QVERIFY(!splash->brand());
+        clock.advance(milliseconds(1));
+        QVERIFY(splash->brand());
+        QVERIFY(splash->brand()->isVisible());
+        QVERIFY(splash->findChild<QWidget *>(QStringLiteral("splashProgress"))->isVisible());
+        QVERIFY(splash->findChild<QWidget *>(QStringLiteral("splashCompany"))->isVisible());
+        QCOMPARE(run.top<SplashScreen>(), splash);
+    }
+    {
+        Run run; // no stored session: it settles at once
+        std::optional<bool> madeBlocks;
+        QObject::connect(&run.nav, &AppNavigator::pageRemoved, &run.nav, [&madeBlocks](QWidget *page) {
+            if (auto *splash = qobject_cast<SplashScreen *>(page))
+                madeBlocks = splash->brand() != nullptr;
+        });
+        run.open(new SplashScreen);
+        QTRY_VERIFY(run.top<LoginScreen>());
+        clock.advance(milliseconds(1000));
+        QCOMPARE(madeBlocks, std::optional<bool>(false));
+    }
 }
 
 void TestLoginScreens::emptyFieldsAskForBoth_data()
@@ -656,6 +686,7 @@ void TestLoginScreens::screenshots()
         restoring.platform.setKeychainValue(QStringLiteral("auth_token"), QStringLiteral("tok-1"));
         restoring.service.on("GET", "/gestion/api/me").hang();
         restoring.open(new SplashScreen);
+        QTRY_VERIFY(restoring.top<SplashScreen>()->brand());
         save(&restoring.nav, QStringLiteral("splash") + suffix);
     }
 }

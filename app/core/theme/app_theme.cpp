@@ -5,6 +5,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/tinte.h"
+#include "core/widgets/etiqueta_ajustada.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -485,7 +486,7 @@ QString AppTheme::nombreTono(const QColor &c)
 
 QLabel *AppTheme::label(const QString &text, TextRole role, Qt::Alignment align, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
+    auto *l = new EtiquetaAjustada({}, parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setAlignment(align | Qt::AlignVCenter);

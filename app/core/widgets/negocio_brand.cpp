@@ -41,13 +41,23 @@ std::unique_ptr<rlottie::Animation> loadAnimation()
 const QString NegocioBrand::kAnimationPath = QStringLiteral(":/assets/lotties/Thinking learning.json");
 const QString NegocioBrand::kProductName = QStringLiteral("Gestión Quelvara");
 
-NegocioBrand::NegocioBrand(qreal baseSize, QWidget *parent)
-    : QWidget(parent), base_(baseSize), animation_(loadAnimation())
+NegocioBrand::NegocioBrand(qreal baseSize, QWidget *parent) : QWidget(parent), base_(baseSize)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(kProductName);
+}
+
+NegocioBrand::~NegocioBrand() = default;
+
+// A block that is never shown (the other arrangement of a page) never builds its animation.
+void NegocioBrand::loadOnce()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    animation_ = loadAnimation();
     if (animation_ && animation_->totalFrame() > 0) {
         const double rate = qBound(1.0, animation_->frameRate(), kMaxFrameRate);
         const auto interval = std::chrono::milliseconds(qRound(1000.0 / rate));
@@ -61,8 +71,6 @@ NegocioBrand::NegocioBrand(qreal baseSize, QWidget *parent)
     }
 }
 
-NegocioBrand::~NegocioBrand() = default;
-
 void NegocioBrand::anticiparAnimacion()
 {
     QThreadPool::globalInstance()->start([]() { loadAnimation(); });
@@ -73,6 +81,7 @@ void NegocioBrand::setBaseSize(qreal baseSize)
     if (qFuzzyCompare(base_, baseSize))
         return;
     base_ = baseSize;
+    nameHeight_ = -1;
     updateGeometry();
     update();
 }
@@ -102,7 +111,9 @@ QFont NegocioBrand::nameFont() const
 int NegocioBrand::heightForWidth(int width) const
 {
     const qreal w = boxWidthFor(width);
-    return int(std::ceil(0.57 * w + 0.2 * base_ + QFontMetricsF(nameFont()).height()));
+    if (nameHeight_ < 0)
+        nameHeight_ = QFontMetricsF(nameFont()).height();
+    return int(std::ceil(0.57 * w + 0.2 * base_ + nameHeight_));
 }
 
 QSize NegocioBrand::sizeHint() const
@@ -119,6 +130,7 @@ QSize NegocioBrand::minimumSizeHint() const
 void NegocioBrand::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    loadOnce();
     if (ticker_)
         ticker_->start();
 }
@@ -148,6 +160,7 @@ void NegocioBrand::renderFrame(int side)
 
 void NegocioBrand::paintEvent(QPaintEvent *)
 {
+    loadOnce();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -26,8 +26,8 @@ public:
     explicit NegocioBrand(qreal baseSize, QWidget *parent = nullptr);
     ~NegocioBrand() override;
 
-    // Parses the animation on a worker thread, so that the first block made finds it parsed (the
-    // parsed document is kept for the run by its path). A block made before the worker is done
+    // Parses the animation on a worker thread, so that the first block shown finds it parsed (the
+    // parsed document is kept for the run by its path). A block shown before the worker is done
     // parses it itself.
     static void anticiparAnimacion();
 
@@ -38,7 +38,7 @@ public:
     qreal boxWidth() const { return boxWidthFor(width()); }
     qreal boxWidthFor(int available) const;
     // The frame shown now, and whether the animation runs (it runs while the block is shown and
-    // has frames).
+    // has frames). The animation is built when the block is first shown or drawn: no frames before.
     int currentFrame() const { return frame_; }
     int frameCount() const;
     bool isPlaying() const;
@@ -55,10 +55,14 @@ protected:
 
 private:
     QFont nameFont() const;
+    void loadOnce();
     void renderFrame(int side);
 
     qreal base_;
     std::unique_ptr<rlottie::Animation> animation_;
+    bool loaded_ = false;
+    // The name's line height at the base size, measured once for every height asked.
+    mutable qreal nameHeight_ = -1;
     Ticker *ticker_ = nullptr;
     int frame_ = 0;
     QImage image_;

@@ -13,6 +13,15 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace {
+
+// A session that settles within this wait (a stored session usually does, read from the keychain)
+// leads straight to its page: the splash's blocks are neither made, laid out nor drawn, and the
+// window keeps its deep background until that page is drawn. One still loading then shows them.
+constexpr std::chrono::milliseconds kEsperaDeLosBloques(150);
+
+} // namespace
+
 SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("splashScreen"));
@@ -28,10 +37,7 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
     if (auto *container = state::Container::current())
         sessionWatch_ = state::watch(this, *container, authControllerProvider,
                                      [this](const AuthState &s) { onSessionState(s); });
-    // Posted after the session's first work: a session answered at once from what is stored
-    // settles before this runs, and the splash then leaves without being laid out or drawn. What
-    // is posted runs before the window's next frame.
-    QMetaObject::invokeMethod(this, [this]() { makeBlocks(); }, Qt::QueuedConnection);
+    esperaDeLosBloques_ = appClock().schedule(kEsperaDeLosBloques, [this]() { makeBlocks(); });
 }
 
 void SplashScreen::makeBlocks(bool evenIfLeaving)
@@ -99,6 +105,7 @@ void SplashScreen::leave(bool signedIn)
 {
     leaving_ = true;
     sessionWatch_.reset();
+    esperaDeLosBloques_.reset();
     QPointer<SplashScreen> self(this);
     QMetaObject::invokeMethod(
             this,

@@ -2,12 +2,13 @@
 // The first page of every run, on the deep background: the brand block (112 on a desktop-wide
 // window, 88 otherwise) over a small coral spinner, and the maker's mark at the bottom. When the
 // session state first settles it replaces itself with the home (a user) or the login (none, or an
-// error without a user); a loading state changes nothing. Its blocks are made on the turn after the
-// splash itself, before anything is drawn: a splash whose session has already settled by then
-// leaves without making them, and the next page is the first one drawn. `settled` says which
-// page is to be drawn first has been made.
+// error without a user); a loading state changes nothing. Its blocks are made only once the session
+// has been loading for a short wait (on the run's clock): a splash whose session settles sooner
+// leaves without making them, and the next page is the first one drawn. `settled` says which page
+// is to be drawn first has been made.
 
 #include "controllers/auth_controller.h"
+#include "core/clock.h"
 #include "core/state/state.h"
 
 #include <QWidget>
@@ -48,4 +49,5 @@ private:
     CompanyTitle *company_ = nullptr;
     bool leaving_ = false;
     state::Watch sessionWatch_;
+    std::unique_ptr<TimerHandle> esperaDeLosBloques_;
 };

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/company_title.h"
+#include "core/widgets/etiqueta_ajustada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/negocio_brand.h"
 #include "core/widgets/responsive.h"
@@ -145,7 +146,7 @@ QWidget *AuthLayout::makeBrandPanel()
     brand->setObjectName(QStringLiteral("authPanelBrand"));
     layout->addWidget(brand);
     layout->addSpacing(28);
-    auto *tagline = new QLabel(
+    auto *tagline = new EtiquetaAjustada(
             QStringLiteral("Residentes, medicación y cuotas de tu residencia, en un solo lugar."), panel);
     tagline->setObjectName(QStringLiteral("authTagline"));
     tagline->setAlignment(Qt::AlignCenter);
