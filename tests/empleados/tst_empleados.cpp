@@ -232,12 +232,12 @@ void TestEmpleados::periodo()
         pantalla->cabecera()->anterior()->click();
     else if (paso > 0)
         pantalla->cabecera()->siguiente()->click();
-    QVERIFY(testkit::waitUntil([&] {
-        const auto r = e.servicio.requestsTo("GET", (kEmpleados + "/comisiones").toUtf8());
-        return !r.isEmpty() && r.last().queryValue(QStringLiteral("desde")) == desde;
-    }));
-    QCOMPARE(e.servicio.requestsTo("GET", (kEmpleados + "/comisiones").toUtf8()).last().queryValue(QStringLiteral("hasta")),
-             hasta);
+    // The first month's read and the stepped one's may reach the service in either order.
+    const auto delMes = [&]() {
+        return e.servicio.requestWith("GET", (kEmpleados + "/comisiones").toUtf8(), QStringLiteral("desde"), desde);
+    };
+    QVERIFY(testkit::waitUntil([&] { return delMes().has_value(); }));
+    QCOMPARE(delMes()->queryValue(QStringLiteral("hasta")), hasta);
     QVERIFY(testkit::waitUntil([&] { return cargada(pantalla->vista()); }));
     QCOMPARE(pantalla->filas()->filas().size(), 2);
 }

@@ -213,11 +213,13 @@ void TestPersonalTurnos::semanas()
     QCOMPARE(grilla.titulo()->text(), "Semana del 14/12 al 20/12");
     QVERIFY(grilla.estaSemana()->isHidden());
     grilla.anterior()->click();
-    QVERIFY(testkit::waitUntil([&]() {
-        return e.pedidos("GET", "/turnos-personal").size() >= 1
-                && e.pedidos("GET", "/turnos-personal").last().queryValue("desde") == "2026-12-07";
-    }));
-    QCOMPARE(e.pedidos("GET", "/turnos-personal").last().queryValue("hasta"), "2026-12-13");
+    // The reads of the weeks passed through may reach the service in any order.
+    const auto semana = [&]() {
+        return e.servicio.requestWith("GET", (kBasePersonalTurnos + "/turnos-personal").toUtf8(),
+                                      QStringLiteral("desde"), QStringLiteral("2026-12-07"));
+    };
+    QVERIFY(testkit::waitUntil([&]() { return semana().has_value(); }));
+    QCOMPARE(semana()->queryValue("hasta"), "2026-12-13");
 }
 
 void TestPersonalTurnos::grillaYCobertura_data()
@@ -522,8 +524,12 @@ void TestPersonalTurnos::meses()
     nomina.anterior()->click();
     nomina.anterior()->click();
     QCOMPARE(nomina.titulo()->text(), "Noviembre 2025");
+    // The reads of the months passed through may reach the service in any order.
     QVERIFY(testkit::waitUntil([&]() {
-        return !e.pedidos("GET", "/nomina").isEmpty() && e.pedidos("GET", "/nomina").last().queryValue("periodo") == "2025-11";
+        return e.servicio
+                .requestWith("GET", (kBasePersonalTurnos + "/nomina").toUtf8(), QStringLiteral("periodo"),
+                             QStringLiteral("2025-11"))
+                .has_value();
     }));
 }
 

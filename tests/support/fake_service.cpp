@@ -451,6 +451,15 @@ QList<FakeRequest> FakeService::requestsTo(const QByteArray &method, const QByte
     return out;
 }
 
+std::optional<FakeRequest> FakeService::requestWith(const QByteArray &method, const QByteArray &path,
+                                                    const QString &key, const QString &value) const
+{
+    for (const FakeRequest &r : log_)
+        if (r.method == method && r.path == path && r.queryValue(key) == value)
+            return r;
+    return std::nullopt;
+}
+
 void FakeService::setMode(Mode mode)
 {
     if (mode == mode_)

@@ -173,6 +173,11 @@ public:
     const QList<FakeRequest> &requests() const { return log_; }
     FakeRequest lastRequest() const { return log_.isEmpty() ? FakeRequest() : log_.last(); }
     QList<FakeRequest> requestsTo(const QByteArray &method, const QByteArray &path) const;
+    // The first request to `path` whose query gives `key` the value `value`. Requests sent one
+    // after another travel on several connections and can reach the service in any order: a
+    // screen's read of what it shows now may arrive before the read it replaced.
+    std::optional<FakeRequest> requestWith(const QByteArray &method, const QByteArray &path, const QString &key,
+                                           const QString &value) const;
     void clearLog() { log_.clear(); }
     // Connections accepted since the start (keep-alive shows as fewer connections than requests).
     int connectionsAccepted() const { return connectionCount_; }
