@@ -154,6 +154,7 @@ private Q_SLOTS:
     void serviceMarkupShowsAsText();
     void businessChoiceListsAndIgnoresTapsWhileLoading();
     void backingOutOfTheChoiceLetsItOpenAgain();
+    void escLeavesAPageWithItsBackControl();
     void browserAnswersReachOnlyALivingLogin();
     void googleWithoutABrowserOffersTheAddress();
     void forgotPassword();
@@ -576,6 +577,23 @@ void TestLoginScreens::backingOutOfTheChoiceLetsItOpenAgain()
     signIn(login, QStringLiteral("ana@x.com"), QStringLiteral("clave"));
     QTRY_VERIFY(run.top<SelectBusinessScreen>());
     QCOMPARE(run.nav.depth(), 2);
+}
+
+// Esc leaves a page with the back control, from its focused field, as the control does; the
+// sign-in itself, the first page, stays.
+void TestLoginScreens::escLeavesAPageWithItsBackControl()
+{
+    Run run;
+    auto *login = run.open(new LoginScreen);
+    run.nav.push(new ForgotPasswordScreen);
+    auto *forgot = run.top<ForgotPasswordScreen>();
+    QVERIFY(forgot);
+    QTest::keyClick(forgot->emailField()->lineEdit(), Qt::Key_Escape);
+    QTRY_COMPARE(run.nav.currentPage(), login);
+    QCOMPARE(run.nav.depth(), 1);
+    QTest::keyClick(login->findChild<QLineEdit *>(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCOMPARE(run.nav.currentPage(), login);
 }
 
 void TestLoginScreens::browserAnswersReachOnlyALivingLogin()

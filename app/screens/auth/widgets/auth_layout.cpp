@@ -11,6 +11,7 @@
 #include "core/widgets/seguir_contenido.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -177,6 +178,16 @@ void AuthLayout::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     updateArrangement();
+}
+
+void AuthLayout::keyPressEvent(QKeyEvent *event)
+{
+    // Esc leaves the page, as the back control does (and as Esc does on the application's pages).
+    if (back_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        back_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AuthLayout::updateArrangement()

@@ -4,7 +4,7 @@
 // form pane 4; on a narrow one the form pane is alone, with the brand block above the content (when
 // asked for) and the maker's mark below it. The form pane scrolls vertically, keeps a margin of 24
 // and limits the content to 400 wide. The optional back bar carries only the back control, over
-// the content.
+// the content; Esc does what it does.
 
 #include <QWidget>
 
@@ -43,6 +43,7 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void updateArrangement();
