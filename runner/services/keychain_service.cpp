@@ -11,12 +11,17 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
 namespace nativeservices {
 
 namespace {
+
+// Jobs asked and not answered yet: a job's answer, and what it logs, may come late on the
+// keychain's thread.
+std::atomic<int> trabajosEnCurso {0};
 
 // Every entry of the application lives under this one service name.
 const QString kKeychainService = QStringLiteral("quelvara");
@@ -59,7 +64,11 @@ PlatformResult answerOf(Operation operation, const QKeychain::Job &job)
 class Respuesta
 {
 public:
-    Respuesta() { promesa_.start(); }
+    Respuesta()
+    {
+        ++trabajosEnCurso;
+        promesa_.start();
+    }
     Respuesta(const Respuesta &) = delete;
     Respuesta &operator=(const Respuesta &) = delete;
     ~Respuesta()
@@ -74,6 +83,7 @@ public:
         dada_ = true;
         promesa_.addResult(std::move(resultado));
         promesa_.finish();
+        --trabajosEnCurso;
     }
 
 private:
@@ -219,4 +229,9 @@ void registerKeychain(platform::Registrar &registrar, QObject *)
 void anticiparLecturaDelLlavero(const QString &key)
 {
     nativeservices::HiloDelLlavero::instancia().anticipar(key);
+}
+
+int trabajosDelLlaveroEnCurso()
+{
+    return nativeservices::trabajosEnCurso.load();
 }

@@ -17,3 +17,8 @@ void registerGeneratedPlugins(platform::Registry &registry, QObject *owner);
 // "keychain.read" of that key takes its answer, unless a "keychain.write" or "keychain.delete" of
 // it was asked in between. The keychain's work runs on a thread of its own, so this returns at once.
 void anticiparLecturaDelLlavero(const QString &key);
+
+// Keychain jobs asked and not answered yet. A job answers, and logs a failure, on the keychain's
+// thread whenever the keychain replies: whoever must not hear from it any more (a test program
+// about to close its log) waits for none to be left.
+int trabajosDelLlaveroEnCurso();

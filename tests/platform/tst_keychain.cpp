@@ -24,6 +24,7 @@ private Q_SLOTS:
     void readAheadNeverAnswersStale_data();
     void readAheadNeverAnswersStale();
     void failsWithoutAKeychain();
+    void cleanupTestCase();
 
 private:
     QVariant call(const QString &method, const QString &key, const QString &value = {});
@@ -142,6 +143,12 @@ void TestKeychain::failsWithoutAKeychain()
         }
     }
     QCOMPARE(fileHoldingSecret(), QString());
+}
+
+void TestKeychain::cleanupTestCase()
+{
+    // A read started ahead and never taken still answers, and may log, on the keychain's thread.
+    QVERIFY(testkit::waitUntil([]() { return trabajosDelLlaveroEnCurso() == 0; }));
 }
 
 QUELVARA_TEST_GUILESS_MAIN(TestKeychain)

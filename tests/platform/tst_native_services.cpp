@@ -183,6 +183,10 @@ void TestNativeServices::cleanupTestCase()
 {
     for (const QString &scheme : kSchemes)
         QDesktopServices::unsetUrlHandler(scheme);
+    // The App started by the main window's test asks the keychain for the session; its answer (and
+    // the warning it logs without a keychain) comes on the keychain's thread whenever the keychain
+    // replies. Heard after the test log closed, it crashed the program on its way out.
+    QVERIFY(testkit::waitUntil([]() { return trabajosDelLlaveroEnCurso() == 0; }));
 }
 
 QVariant TestNativeServices::invoke(const QString &method, const QVariantMap &args)

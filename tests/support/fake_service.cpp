@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "core/clock.h"
+
 namespace {
 
 constexpr qsizetype kMaxHeaderBytes = 1 << 20;
@@ -356,6 +358,9 @@ struct FakeService::Connection
     QByteArray buffer;
     bool busy = false; // a request is being answered, or never will be
     bool continued = false; // "100 Continue" sent for the request being read
+    // A late answer or the next piece of a trickle, on the program's clock: a test that installed
+    // a fake clock moves it to let the answer go. Cancelled with the connection.
+    std::unique_ptr<TimerHandle> pending;
 };
 
 // What to write for one request.
@@ -662,12 +667,13 @@ bool FakeService::dispatch(const std::shared_ptr<Connection> &c, FakeRequest req
 
     c->busy = true;
     std::weak_ptr<Connection> weak = c;
-    QTimer::singleShot(pause, this, [this, weak, delivery]() {
+    QPointer<FakeService> self(this);
+    c->pending = appClock().schedule(pause, [self, weak, delivery]() {
         auto conn = weak.lock();
-        if (!conn || !conn->socket)
+        if (!self || !conn || !conn->socket)
             return;
-        if (deliver(conn, delivery))
-            serve(conn);
+        if (self->deliver(conn, delivery))
+            self->serve(conn);
     });
     return false;
 }
@@ -719,13 +725,14 @@ bool FakeService::deliver(const std::shared_ptr<Connection> &c, const Delivery &
 void FakeService::trickleRest(const std::shared_ptr<Connection> &c, QByteArray rest, const Delivery &d)
 {
     std::weak_ptr<Connection> weak = c;
-    QTimer::singleShot(d.trickleEvery, this, [this, weak, rest, d]() {
+    QPointer<FakeService> self(this);
+    c->pending = appClock().schedule(d.trickleEvery, [self, weak, rest, d]() {
         auto conn = weak.lock();
-        if (!conn || !conn->socket)
+        if (!self || !conn || !conn->socket)
             return;
         conn->socket->write(rest.left(d.trickleBytes));
         if (rest.size() > d.trickleBytes) {
-            trickleRest(conn, rest.mid(d.trickleBytes), d);
+            self->trickleRest(conn, rest.mid(d.trickleBytes), d);
             return;
         }
         if (d.closeAfter) {
@@ -733,6 +740,6 @@ void FakeService::trickleRest(const std::shared_ptr<Connection> &c, QByteArray r
             return;
         }
         conn->busy = false;
-        serve(conn);
+        self->serve(conn);
     });
 }

@@ -99,7 +99,8 @@ public:
     FakeRoute &handle(Handler handler);
     // A further condition on a method-and-path route (a query item, a body field, ...).
     FakeRoute &onlyIf(std::function<bool(const FakeRequest &)> condition);
-    // Answers after this pause (overrides the service's delay).
+    // Answers after this pause (overrides the service's delay). Pauses and trickles run on the
+    // program's clock (core/clock.h): under a FakeClock the answer waits until the test moves it.
     FakeRoute &delay(std::chrono::milliseconds pause);
     // Takes the request and never answers; the connection stays open.
     FakeRoute &hang();
@@ -163,7 +164,7 @@ public:
     FakeRoute &when(std::function<bool(const FakeRequest &)> predicate);
     void clearRoutes();
 
-    // A pause before every answer of routes that set none.
+    // A pause before every answer of routes that set none (on the program's clock, as above).
     void setDelay(std::chrono::milliseconds pause) { delay_ = pause; }
 
     void setMode(Mode mode);

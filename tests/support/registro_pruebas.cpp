@@ -1,14 +1,82 @@
 #include "registro_pruebas.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Watches the program from a thread of its own: a run still going past its deadline prints every
+// thread's stack (through gdb, where it is installed) and ends with a failure, instead of waiting
+// silently until ctest kills it. Armed for the whole run, then again, shorter, once the tests have
+// ended: leaving must not take long (a thread that never ends, a wait at exit). Wall-clock time
+// on purpose: it watches the process, not the program's clock.
+class Vigia
+{
+public:
+    static void armar(std::chrono::seconds plazo, const char *que)
+    {
+        static Vigia *vigia = new Vigia; // lives until the process ends: exit itself is watched
+        vigia->que_.store(que);
+        vigia->fin_.store(ahora() + std::chrono::duration_cast<std::chrono::milliseconds>(plazo).count());
+    }
+
+private:
+    Vigia()
+    {
+        // gdb, a child of this process, may read it even where only parents may trace children.
+        prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+        std::thread([this]() { vigilar(); }).detach();
+    }
+
+    static long long ahora()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+
+    [[noreturn]] void vigilar()
+    {
+        while (ahora() < fin_.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::fprintf(stderr, "\n*** %s: la prueba sigue corriendo después de su plazo; pilas de sus hilos:\n",
+                     que_.load());
+        std::fflush(stderr);
+        const std::string gdb = "gdb -p " + std::to_string(getpid())
+                + " -batch -nx -ex 'thread apply all bt 30' 1>&2 2>/dev/null </dev/null";
+        if (std::system(gdb.c_str()) != 0)
+            std::fprintf(stderr, "(sin gdb no hay pilas)\n");
+        std::fflush(stderr);
+        _exit(3);
+    }
+
+    std::atomic<long long> fin_ {0x7fffffffffffffffLL};
+    std::atomic<const char *> que_ {""};
+};
+
+// Seconds from QUELVARA_VIGIA_S, else `porDefecto`.
+std::chrono::seconds plazoVigia(int porDefecto)
+{
+    bool ok = false;
+    const int dado = qEnvironmentVariableIntValue("QUELVARA_VIGIA_S", &ok);
+    return std::chrono::seconds(ok && dado > 0 ? dado : porDefecto);
+}
 
 std::vector<testkit::PruebaRegistrada> &registradas()
 {
@@ -63,6 +131,24 @@ int main(int argc, char **argv)
             elegidas.push_back(&prueba);
     }
 
+    // A HOME of its own (with the XDG folders under it) for each run: copies of a program that run
+    // side by side must not meet in the user's folders (pictures, documents, settings, caches),
+    // nor leave anything there. The keychain's run through the throw-away keyring has one already.
+    std::unique_ptr<QTemporaryDir> casa;
+    if (!qEnvironmentVariableIsSet("QUELVARA_TEST_KEYRING")) {
+        casa = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quelvara-casa-XXXXXX"));
+        if (casa->isValid()) {
+            qputenv("HOME", QFile::encodeName(casa->path()));
+            for (const auto &[variable, carpeta] : {std::pair {"XDG_CONFIG_HOME", ".config"},
+                                                   std::pair {"XDG_DATA_HOME", ".local/share"},
+                                                   std::pair {"XDG_CACHE_HOME", ".cache"}}) {
+                const QString ruta = casa->filePath(QString::fromLatin1(carpeta));
+                QDir().mkpath(ruta);
+                qputenv(variable, QFile::encodeName(ruta));
+            }
+        }
+    }
+
     for (const auto *prueba : elegidas)
         prueba->initMain();
     const bool ventanas = std::any_of(elegidas.begin(), elegidas.end(), [](const auto *prueba) {
@@ -75,11 +161,14 @@ int main(int argc, char **argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
 
+    // Under ctest's own limit of 300 s, so that the stacks are printed before it kills the run.
+    Vigia::armar(plazoVigia(270), "tiempo total");
     int resultado = 0;
     for (const auto *prueba : elegidas) {
         const std::unique_ptr<QObject> objeto(prueba->crear());
         QTest::setMainSourcePath(prueba->fuente);
         resultado |= QTest::qExec(objeto.get(), argc, argv);
     }
+    Vigia::armar(std::chrono::seconds(30), "salida");
     return resultado;
 }

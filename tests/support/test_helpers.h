@@ -20,8 +20,9 @@
 
 namespace testkit {
 
-// How long run() lets a coroutine take before it fails the test.
-inline constexpr std::chrono::milliseconds kRunTimeout {20000};
+// How long run() and waitUntil() give a coroutine or a condition before they fail the test: a net
+// for a hang, wide enough for a machine loaded many times over (an event that comes ends it at once).
+inline constexpr std::chrono::milliseconds kRunTimeout {60000};
 
 // A coroutine's outcome, filled in when it ends.
 template <typename T>
