@@ -7,22 +7,23 @@
 #include "core/offline/app_database.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/boton_icono.h"
+#include "core/widgets/campo_con_error.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
+#include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "metatipos_prueba.h"
 #include "providers/clientes_providers.h"
 #include "providers/database_providers.h"
+#include "registro_pruebas.h"
 #include "screens/clientes/cliente_detail_screen.h"
 #include "screens/clientes/cliente_form_screen.h"
 #include "screens/clientes/clientes_list_screen.h"
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
-#include "core/widgets/campo_con_error.h"
-#include "metatipos_prueba.h"
-#include "registro_pruebas.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
@@ -104,15 +105,19 @@ struct EntornoClientesPantallas
     FakeService servicio;
     QTemporaryDir dir;
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
-    state::Container contenedor {
-            state::override(apiClientProvider,
-                            [this](state::Ref &) {
-                                return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
-                            }),
-            state::override(appDatabaseProvider, [this](state::Ref &) { return db; })};
+    std::shared_ptr<ApiClient> cliente
+            = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+    state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) { return cliente; }),
+                                 state::override(appDatabaseProvider, [this](state::Ref &) { return db; })};
     AppNavigator nav;
 
     qsizetype lecturas(const QString &ruta) const { return servicio.requestsTo("GET", ruta.toUtf8()).size(); }
+    // Exactly `n` reads of `ruta`, all answered, once the posted events have run: no further read left.
+    bool soloLecturas(const QString &ruta, qsizetype n) const
+    {
+        QCoreApplication::processEvents();
+        return testkit::requestsUnderWay(*cliente, "GET", ruta) == 0 && lecturas(ruta) == n;
+    }
     // The requests to the customers' endpoints (the frame's top bar asks for others).
     qsizetype pedidos() const
     {
@@ -314,7 +319,8 @@ void TestClientesPantallas::entradaInvalidaNoEnvia()
     form->boton()->click();
     QCOMPARE(::mensaje(form), mensaje);
     QVERIFY(!form->boton()->isBusy());
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QCOMPARE(testkit::requestsUnderWay(*e.cliente, "POST", QStringLiteral("/clientes")), 0);
     QCOMPARE(e.pedidos(), antes);
     QCOMPARE(form->campo(campo)->text(), texto);
     QCOMPARE(form->campo(QStringLiteral("zona"))->text(), QStringLiteral("Sur"));
@@ -451,6 +457,8 @@ void TestClientesPantallas::botonesPorPermiso()
 
 void TestClientesPantallas::pagoUnaSolaVez()
 {
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     EntornoClientesPantallas e;
     e.servicio.on("POST", kClientes + "/c1/pagos").delay(300ms).respond(201, Json {{"saldo", 10000}});
     auto *detalle = new ClienteDetailScreen(QStringLiteral("c1"));
@@ -466,12 +474,18 @@ void TestClientesPantallas::pagoUnaSolaVez()
     e.servicio.on("GET", kClientes + "/c1/cuenta-corriente").respond(200, cuentaJson(10000));
     dialogo->findChild<QPushButton *>(QStringLiteral("dialogoConfirmar"))->click();
     QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("POST", (kClientes + "/c1/pagos").toUtf8()).size() == 1; }));
+    // The service holds the answer: the payment runs.
+    QCOMPARE(testkit::requestsUnderWay(*e.cliente, "POST", QStringLiteral("/c1/pagos")), 1);
     QVERIFY(!detalle->botonPago()->isEnabled());
+    reloj.advance(300ms);
     QVERIFY(testkit::waitUntil([&]() { return mensaje(detalle) == QStringLiteral("Pago registrado"); }));
     QVERIFY(detalle->botonPago()->isEnabled());
-    QCOMPARE(detalle->saldo()->text(), QStringLiteral("Saldo: $100.00"));
-    QCOMPARE(e.lecturas(kClientes + "/c1/cuenta-corriente"), 2);
-    QCOMPARE(e.lecturas(kClientes + "/c1/estadisticas"), 1);
+    // The account is read again; nothing else is.
+    QVERIFY(testkit::waitUntil(
+            [&]() { return detalle->saldo()->text() == QStringLiteral("Saldo: $100.00"); }));
+    QVERIFY(e.soloLecturas(kClientes + "/c1/cuenta-corriente", 2));
+    QVERIFY(e.soloLecturas(kClientes + "/c1/estadisticas", 1));
+    QCOMPARE(e.servicio.requestsTo("POST", (kClientes + "/c1/pagos").toUtf8()).size(), 1);
     const Json body = e.servicio.requestsTo("POST", (kClientes + "/c1/pagos").toUtf8()).value(0).json();
     QCOMPARE(body["monto"], Json(20000));
     QCOMPARE(body["forma_pago"], Json("efectivo"));
@@ -494,11 +508,13 @@ void TestClientesPantallas::pagoRechazado()
     QVERIFY(testkit::waitUntil([&]() { return !mensaje(detalle).isEmpty(); }));
     QCOMPARE(mensaje(detalle), QStringLiteral("No se pudo registrar: La caja está cerrada."));
     QVERIFY(detalle->botonPago()->isEnabled());
-    QCOMPARE(e.lecturas(kClientes + "/c1/cuenta-corriente"), 1);
+    QVERIFY(e.soloLecturas(kClientes + "/c1/cuenta-corriente", 1)); // not read again
 }
 
 void TestClientesPantallas::busquedaPorTecla()
 {
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     EntornoClientesPantallas e;
     // The first keystroke's reply arrives after the second's: the latest text wins.
     e.servicio.on("GET", kClientes)
@@ -514,7 +530,17 @@ void TestClientesPantallas::busquedaPorTecla()
     QVERIFY(testkit::waitUntil([&]() { return cargada(lista->vista()); }));
     testkit::typeText(lista->busqueda(), QStringLiteral("Ma"));
     QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("GET", kClientes.toUtf8()).size() == 3; }));
-    QTest::qWait(600); // the late reply for "M" has come and gone
+    // "Ma" is shown while the service still holds the reply for "M".
+    QVERIFY(testkit::waitUntil([&]() {
+        return lista->clientes()->filas().size() == 1
+                && lista->clientes()->fila(0).nombre == QStringLiteral("Mabel")
+                && testkit::requestsUnderWay(*e.cliente, "GET", QStringLiteral("/clientes")) == 1;
+    }));
+    reloj.advance(400ms); // the late reply for "M" comes, and goes
+    QVERIFY(testkit::waitUntil([&]() {
+        return testkit::requestsUnderWay(*e.cliente, "GET", QStringLiteral("/clientes")) == 0;
+    }));
+    QCoreApplication::processEvents();
     QCOMPARE(lista->clientes()->filas().size(), 1);
     QCOMPARE(lista->clientes()->fila(0).nombre, QStringLiteral("Mabel"));
     // One request per keystroke; two connections may reach the service in either order.

@@ -72,13 +72,12 @@ struct EntornoDialogosCobro
     FakeClock::Installed instalado {reloj};
     FakeService servicio;
     QTemporaryDir dir;
-    state::Container contenedor {
-            state::override(apiClientProvider,
-                            [this](state::Ref &) {
-                                return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
-                            }),
-            state::override(appDatabaseProvider,
-                            [this](state::Ref &) { return std::make_shared<AppDatabase>(dir.path()); })};
+    std::shared_ptr<ApiClient> api
+            = std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
+    state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) { return api; }),
+                                 state::override(appDatabaseProvider, [this](state::Ref &) {
+                                     return std::make_shared<AppDatabase>(dir.path());
+                                 })};
     QWidget ventana;
     QList<std::optional<ClienteModel>> cambios;
 
@@ -106,6 +105,14 @@ struct EntornoDialogosCobro
         return abiertoDialogosCobro<ClienteBuscadorDialog>();
     }
     int busquedas() const { return int(servicio.requestsTo("GET", "/gestion/api/clientes").size()); }
+    // Nothing `metodo` to the customers was sent: none under way once the posted events have run,
+    // and none in the log (a request exists from its send until its reply, by which time the log has it).
+    bool nadaEnviado(const QByteArray &metodo) const
+    {
+        QCoreApplication::processEvents();
+        return testkit::requestsUnderWay(*api, metodo, QStringLiteral("/clientes")) == 0
+                && servicio.requestsTo(metodo, "/gestion/api/clientes").isEmpty();
+    }
 };
 
 } // namespace
@@ -163,10 +170,14 @@ void TestDialogosCobro::buscadorPausaYEleccion()
     QCOMPARE(d->vacio()->text(), QStringLiteral("Buscá para ver resultados"));
     QTest::keyClicks(d->campo(), QStringLiteral("mar"));
     e.reloj.advance(349ms);
-    QCOMPARE(e.busquedas(), 0);
+    QVERIFY(e.nadaEnviado("GET"));
     e.reloj.advance(1ms);
     QVERIFY(testkit::waitUntil([&] { return d->resultados().size() == 2 && !d->cargando(); }));
-    QCOMPARE(e.servicio.lastRequest().queryValue(QStringLiteral("search")), QStringLiteral("mar"));
+    QCOMPARE(e.busquedas(), 1);
+    QCOMPARE(e.servicio.requestsTo("GET", "/gestion/api/clientes")
+                     .first()
+                     .queryValue(QStringLiteral("search")),
+             QStringLiteral("mar"));
     QTest::keyClick(d->campo(), Qt::Key_Return); // no effect of its own
     QVERIFY(d->isVisible());
 
@@ -191,8 +202,7 @@ void TestDialogosCobro::buscadorCerradoAntesDeLaPausa()
     QTest::keyClicks(d->campo(), QStringLiteral("mar"));
     d->reject();
     e.reloj.advance(1s);
-    QCoreApplication::processEvents();
-    QCOMPARE(e.busquedas(), 0);
+    QVERIFY(e.nadaEnviado("GET"));
     QVERIFY(e.cambios.isEmpty());
 }
 
@@ -220,19 +230,20 @@ void TestDialogosCobro::nuevoCliente()
     testkit::typeText(d->campoNombre()->editor(), nombre);
     testkit::typeText(d->campoTelefono()->editor(), telefono);
     QTest::keyClick(d->campoNombre()->editor(), Qt::Key_Return); // Enter does not save
-    QCOMPARE(e.servicio.requestsTo("POST", "/gestion/api/clientes").size(), 0);
+    QVERIFY(e.nadaEnviado("POST"));
     QTest::mouseClick(d->guardar(), Qt::LeftButton);
     if (cuerpo.isEmpty()) {
-        QCoreApplication::processEvents();
+        QVERIFY(e.nadaEnviado("POST"));
         QVERIFY(d->isVisible());
         QVERIFY(d->campoNombre()->error().has_value());
         QCOMPARE(d->campoNombre()->text(), nombre);
-        QCOMPARE(e.servicio.requestsTo("POST", "/gestion/api/clientes").size(), 0);
         return;
     }
     QVERIFY(testkit::waitUntil([&] { return !e.cambios.isEmpty(); }));
     // The online try carries the id made for the customer first, so a retry is the same customer.
-    Json enviado = Json::parse(e.servicio.lastRequest().body.toStdString());
+    const QList<FakeRequest> creaciones = e.servicio.requestsTo("POST", "/gestion/api/clientes");
+    QVERIFY(!creaciones.isEmpty());
+    Json enviado = Json::parse(creaciones.last().body.toStdString());
     QVERIFY(enviado.is_object() && enviado.contains("id"));
     QVERIFY(!QUuid::fromString(QString::fromStdString(enviado["id"].get<std::string>())).isNull());
     enviado.erase("id");

@@ -301,14 +301,19 @@ void TestPoint::unaTerminal()
     QCOMPARE(d->botonCerrar()->text(), QStringLiteral("Cerrar"));
     // No choosing stage: the intent is asked at once, "Cancelar" waits for it.
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/payment-intent")).size() == 1; }));
+    // The service holds the intent's answer.
+    QCOMPARE(testkit::requestsUnderWay(*e.cliente, "POST", QStringLiteral("/payment-intent")), 1);
     QCOMPARE(d->etapa(), QStringLiteral("_Etapa.esperandoPago"));
     QCOMPARE(d->texto(), QStringLiteral("Esperando que el cliente pase la tarjeta en el Point..."));
     QCOMPARE(d->botonCerrar()->text(), QStringLiteral("Cancelar"));
     QVERIFY(!d->botonCerrar()->isEnabled());
-    QCOMPARE(e.servicio.lastRequest().json(), (Json {{"device_id", "T1"}, {"monto", 150000}}));
+    QCOMPARE(e.pedidos("POST", QStringLiteral("/payment-intent")).first().json(),
+             (Json {{"device_id", "T1"}, {"monto", 150000}}));
+    e.reloj.advance(300ms);
     QVERIFY(conIntent(d));
     // Polls every 2 s.
     e.reloj.advance(1999ms);
+    QVERIFY(e.quieto());
     QCOMPARE(e.consultas(), 0);
     e.reloj.advance(1ms);
     QVERIFY(testkit::waitUntil([&] { return e.consultas() == 1 && e.quieto(); }));
@@ -324,6 +329,7 @@ void TestPoint::unaTerminal()
     QCOMPARE(*fin->value, kIntent);
     // Nothing polls any more.
     e.reloj.advance(10s);
+    QVERIFY(e.quieto());
     QCOMPARE(e.consultas(), 2);
 }
 
@@ -337,11 +343,14 @@ void TestPoint::dosTerminales()
     auto *vista = d->terminales()->vista();
     QCOMPARE(vista->model()->rowCount(), 2);
     QCOMPARE(vista->model()->index(1, 0).data().toString(), QStringLiteral("T2"));
+    QVERIFY(e.quieto());
     QVERIFY(e.pedidos("POST", QStringLiteral("/payment-intent")).isEmpty());
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(vista->model()->index(1, 0)).center());
     QVERIFY(conIntent(d));
     QCOMPARE(d->etapa(), QStringLiteral("_Etapa.esperandoPago"));
-    QCOMPARE(e.servicio.lastRequest().json(), (Json {{"device_id", "T2"}, {"monto", 99950}}));
+    QCOMPARE(e.pedidos("POST", QStringLiteral("/payment-intent")).size(), 1);
+    QCOMPARE(e.pedidos("POST", QStringLiteral("/payment-intent")).first().json(),
+             (Json {{"device_id", "T2"}, {"monto", 99950}}));
     QVERIFY(!fin->done);
 }
 
@@ -372,8 +381,21 @@ void TestPoint::activacion()
     QTest::mouseClick(d->botonActivar(), Qt::LeftButton);
     QCOMPARE(d->botonActivar()->text(), QStringLiteral("Activando..."));
     QVERIFY(!d->botonActivar()->isEnabled());
+    // One terminal after the other, each answer held by the service until the clock moves.
+    const auto activaciones = [&] {
+        int n = 0;
+        for (const FakeRequest &r : e.servicio.requests())
+            n += r.method == "POST" ? 1 : 0;
+        return n;
+    };
+    for (int n = 1; n <= pedidos; ++n) {
+        QVERIFY(testkit::waitUntil([&] { return activaciones() == n; }));
+        QCOMPARE(d->botonActivar()->text(), QStringLiteral("Activando..."));
+        e.reloj.advance(100ms);
+    }
     QVERIFY(testkit::waitUntil([&] { return d->etapa() == QStringLiteral("_Etapa.error"); }));
     QCOMPARE(d->texto(), texto);
+    QVERIFY(e.quieto());
     QList<FakeRequest> hechos;
     for (const FakeRequest &r : e.servicio.requests()) {
         if (r.method == "POST")
@@ -401,7 +423,9 @@ void TestPoint::consultaLentaSinSegunda()
     for (int i = 0; i < 5; ++i) {
         e.reloj.advance(2000ms);
         QVERIFY(testkit::waitUntil([&] { return e.consultas() == 1; }));
-        QTest::qWait(20);
+        // The first query still hangs, and no second one left: it would be under way too.
+        QCoreApplication::processEvents();
+        QCOMPARE(testkit::requestsUnderWay(*e.cliente, "GET", QStringLiteral("/payment-intent/pi-1")), 1);
     }
     QCOMPARE(e.consultas(), 1);
     QCOMPARE(d->etapa(), QStringLiteral("_Etapa.esperandoPago"));
@@ -432,6 +456,7 @@ void TestPoint::terminalQueNuncaResponde()
                                         "tarjeta ya se cobró, no vuelvas a cobrar y tocá \"Registrar sin Point\"."));
     QVERIFY(visible(d->botonRegistrar()));
     e.reloj.advance(20s);
+    QVERIFY(e.quieto());
     QCOMPARE(e.consultas(), 45);
     QTest::mouseClick(d->botonRegistrar(), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&] { return fin->done; }));
@@ -457,7 +482,8 @@ void TestPoint::cancelarConConsultaEnVueloAprobado()
     QVERIFY(!fin->done);
     QVERIFY(testkit::waitUntil([&] { return d->etapa() == QStringLiteral("_Etapa.aprobado"); }));
     QCOMPARE(d->texto(), QStringLiteral("¡Pago aprobado!"));
-    QCOMPARE(e.pedidos("DELETE", QStringLiteral("/payment-intent/pi-1")).size(), 1);
+    QVERIFY(testkit::waitUntil(
+            [&] { return e.pedidos("DELETE", QStringLiteral("/payment-intent/pi-1")).size() == 1; }));
     e.reloj.advance(600ms);
     QVERIFY(testkit::waitUntil([&] { return fin->done; }));
     QCOMPARE(*fin->value, kIntent);
@@ -617,8 +643,12 @@ void TestPoint::cerradoAMitadDelPedido()
     QTest::mouseClick(d->botonCerrar(), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&] { return fin->done; }));
     QVERIFY(!fin->value->has_value());
-    QVERIFY(testkit::waitUntil([&] { return e.pedidos("GET", QStringLiteral("/devices")).size() == 1 && e.quieto(); }));
-    QTest::qWait(50);
+    // The terminals' answer comes after the close.
+    QVERIFY(testkit::waitUntil([&] { return e.pedidos("GET", QStringLiteral("/devices")).size() == 1; }));
+    e.reloj.advance(200ms);
+    QVERIFY(testkit::waitUntil([&] { return e.quieto(); }));
+    QCoreApplication::processEvents();
+    QVERIFY(e.quieto());
     QVERIFY(e.pedidos("POST", QStringLiteral("/payment-intent")).isEmpty());
     if (dialogo)
         QCOMPARE(dialogo->etapa(), QStringLiteral("_Etapa.cargandoDispositivos"));
@@ -632,10 +662,13 @@ void TestPoint::cerradoAMitadDelPedido()
     vivo.show();
     QVERIFY(testkit::waitUntil([&] { return vivo.etapa() == QStringLiteral("_Etapa.esperandoPago"); }));
     vivo.done(QDialog::Rejected);
-    QVERIFY(testkit::waitUntil([&] { return f.pedidos("POST", QStringLiteral("/payment-intent")).size() == 1 && f.quieto(); }));
-    QTest::qWait(50);
+    // The intent's answer comes after the close; no query follows it.
+    QVERIFY(testkit::waitUntil(
+            [&] { return f.pedidos("POST", QStringLiteral("/payment-intent")).size() == 1; }));
+    f.reloj.advance(200ms);
+    QVERIFY(testkit::waitUntil([&] { return f.quieto(); }));
     f.reloj.advance(10s);
-    QTest::qWait(50);
+    QVERIFY(f.quieto());
     QCOMPARE(f.consultas(), 0);
 }
 
@@ -694,7 +727,11 @@ void TestPoint::cambioDeFiltroDescartaPaginaVieja()
     QVERIFY(testkit::waitUntil([&] { return e.servicio.lastRequest().queryValue(QStringLiteral("page")) == QLatin1String("2"); }));
     QTest::mouseClick(screen->chips().at(2), Qt::LeftButton); // Rechazados
     QCOMPARE(screen->filas()->rowCount(), 0);
+    QVERIFY(testkit::waitUntil([&] { return screen->filas()->rowCount() == 1 && !screen->cargando(); }));
+    // Then the old page arrives, late.
+    e.reloj.advance(300ms);
     QVERIFY(testkit::waitUntil([&] { return e.quieto(); }));
+    QCoreApplication::processEvents();
     QCOMPARE(screen->filas()->rowCount(), 1);
     QCOMPARE(screen->filas()->fila(0).cobro->id, QStringLiteral("r1"));
     QVERIFY(!screen->cargando());
@@ -829,7 +866,6 @@ void TestPoint::screenshots()
     e.ventana.setWindowTitle(QStringLiteral("Cobrar con Point"));
     e.ventana.resize(560, 420);
     const auto foto = [&](PointChargeDialog *d, const QString &nombre) {
-        QTest::qWait(300);
         QVERIFY(testkit::foto(d, nombre));
     };
     // Loading (the terminals never answer), choosing (two terminals), the activation (none ready).
@@ -854,6 +890,14 @@ void TestPoint::screenshots()
         QVERIFY(conIntent(d));
         foto(d, QStringLiteral("point-4-esperando"));
         e.reloj.advance(2000ms);
+        // The stand-in answers the query 3 s after it arrives.
+        QVERIFY(testkit::waitUntil([&] {
+            for (const FakeRequest &r : e.servicio.requests())
+                if (r.method == "GET" && r.path.contains("/payment-intent/"))
+                    return true;
+            return false;
+        }));
+        e.reloj.advance(3000ms);
         QVERIFY(testkit::waitUntil([&] { return d->etapa() == QStringLiteral("_Etapa.aprobado"); }));
         foto(d, QStringLiteral("point-5-aprobado"));
         e.reloj.advance(600ms);

@@ -134,6 +134,13 @@ struct Entorno
     }
     void cobrar() { QTest::mouseClick(pos->cobrar(), Qt::LeftButton); }
     bool quieto() const { return testkit::requestsUnderWay(*cliente) == 0; }
+    // No sale sent: once the action's events have run and every request under way has been answered
+    // (a request exists from its send until its reply, by which time the log has it), none in the log.
+    bool ningunaVenta()
+    {
+        QCoreApplication::processEvents();
+        return testkit::waitUntil([&] { return quieto(); }) && ventas().isEmpty();
+    }
     QString snack() const
     {
         SnackBar *s = SnackBar::current(pos);
@@ -256,10 +263,12 @@ void TestPos::cobro()
     if (forma == QLatin1String("tarjeta") && vinculada)
         QVERIFY(e.terminarPoint());
     QVERIFY(!e.dialogo<PointChargeDialog>());
-    QVERIFY(testkit::waitUntil([&] { return e.quieto(); }));
-    QTest::qWait(10);
-
-    QCOMPARE(e.ventas().size(), registra ? 1 : 0);
+    if (registra) {
+        QVERIFY(testkit::waitUntil([&] { return e.ventas().size() == 1 && e.quieto(); }));
+    } else {
+        // Refused on the spot (the cash dialog closed, or no customer).
+        QVERIFY(e.ningunaVenta());
+    }
     if (!aviso.isEmpty())
         QCOMPARE(e.snack(), aviso);
     if (!registra) {
@@ -279,6 +288,7 @@ void TestPos::cobro()
     QVERIFY(e.contenedor.read(cartProvider).isEmpty());
     QVERIFY(!e.pos->cliente());
     QCOMPARE(e.pos->formaPago(), forma); // the method stays
+    QCOMPARE(e.ventas().size(), 1);
 }
 
 // Card approved on the terminal, then the service refuses the sale: "Cobrar" again sends the same id
@@ -336,8 +346,7 @@ void TestPos::cobroPointDeOtraVenta()
     e.cart()->agregar(articulo(QStringLiteral("b"), 100));
     e.cobrar();
     QCOMPARE(e.snack(), aviso);
-    QVERIFY(e.quieto());
-    QCOMPARE(e.ventas().size(), 0);
+    QVERIFY(e.ningunaVenta());
 
     // Back to that total by card: sent with the reference, no terminal.
     e.cart()->quitar(QStringLiteral("b"));
@@ -392,8 +401,7 @@ void TestPos::f12()
     e.pos->setFocus();
     e.pos->setFormaPago(QStringLiteral("transferencia"));
     QTest::keyClick(e.pos, Qt::Key_F12);
-    QVERIFY(e.quieto());
-    QCOMPARE(e.ventas().size(), 0);
+    QVERIFY(e.ningunaVenta());
     QVERIFY(!e.pos->cobrar()->isEnabled());
 
     e.cart()->agregar(articulo(QStringLiteral("a"), 2500));
@@ -401,9 +409,13 @@ void TestPos::f12()
     QVERIFY(e.pos->cobrar()->isEnabled());
     QTest::keyClick(e.pos, Qt::Key_F12);
     QVERIFY(testkit::waitUntil([&] { return !e.pos->cobrar()->isEnabled(); }));
+    QVERIFY(testkit::waitUntil([&] { return e.ventas().size() == 1; }));
+    // The service holds the answer: the sale is loading.
     QTest::keyClick(e.pos, Qt::Key_F12); // loading: nothing more
-    QVERIFY(testkit::waitUntil([&] { return e.ventas().size() == 1 && e.quieto(); }));
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
+    QCOMPARE(testkit::requestsUnderWay(*e.cliente, "POST", QStringLiteral("/ventas")), 1);
+    e.reloj.advance(300ms);
+    QVERIFY(testkit::waitUntil([&] { return e.pos->dialogoResultado() != nullptr && e.quieto(); }));
     QCOMPARE(e.ventas().size(), 1);
 }
 
@@ -495,8 +507,10 @@ void TestPos::ventaRegistradaFueraDePantalla()
     e.rutaVentas().delay(200ms).respond(201, ventaJson("transferencia"));
     e.cobrar();
     QVERIFY(testkit::waitUntil([&] { return e.ventas().size() == 1; }));
+    QCOMPARE(testkit::requestsUnderWay(*e.cliente, "POST", QStringLiteral("/ventas")), 1);
     delete e.pos; // left before the reply
     e.pos = nullptr;
+    e.reloj.advance(200ms);
     QVERIFY(testkit::waitUntil([&] { return e.quieto() && e.contenedor.read(ventaControllerProvider).hasData(); }));
     QVERIFY(e.contenedor.read(cartProvider).isEmpty());
     QVERIFY(e.contenedor.read(cartIntentoProvider).isEmpty());

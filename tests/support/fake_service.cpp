@@ -7,6 +7,11 @@
 
 #include "core/clock.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qsizetype kMaxHeaderBytes = 1 << 20;
@@ -384,6 +389,38 @@ FakeService::~FakeService()
 {
     dropAllConnections();
     stopListening();
+    releasePort();
+}
+
+// While nothing listens (Refuse), a socket bound to the port without listening keeps it: connects
+// to it are refused as before, and no other program (another test's fake service, run beside this
+// one) can take the port meanwhile and answer in this service's place. No SO_REUSEADDR, so that
+// nobody's bind can share it.
+void FakeService::holdPort()
+{
+    if (portHolder_ >= 0 || port_ == 0)
+        return;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port_);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        qWarning("FakeService: cannot keep 127.0.0.1:%u while refusing", unsigned(port_));
+        ::close(fd);
+        return;
+    }
+    portHolder_ = fd;
+}
+
+void FakeService::releasePort()
+{
+    if (portHolder_ >= 0) {
+        ::close(portHolder_);
+        portHolder_ = -1;
+    }
 }
 
 bool FakeService::listen(quint16 port)
@@ -397,6 +434,7 @@ bool FakeService::listen(quint16 port)
 
 bool FakeService::startListening(int backlog)
 {
+    releasePort();
     server_->setListenBacklogSize(backlog);
     if (!server_->listen(QHostAddress::LocalHost, port_)) {
         qWarning("FakeService: cannot listen on 127.0.0.1:%u: %s", unsigned(port_),
@@ -485,6 +523,7 @@ void FakeService::setMode(Mode mode)
     case Mode::Refuse:
         dropAllConnections();
         stopListening();
+        holdPort();
         break;
     case Mode::ConnectTimeout: {
         // Backlog 0 leaves room for one connection in the kernel's accept queue. The filler takes

@@ -200,10 +200,13 @@ private:
     void trickleRest(const std::shared_ptr<Connection> &c, QByteArray rest, const Delivery &delivery);
     bool startListening(int backlog);
     void stopListening();
+    void holdPort();
+    void releasePort();
 
     QTcpServer *server_ = nullptr;
     QTcpSocket *filler_ = nullptr;
     quint16 port_ = 0;
+    int portHolder_ = -1; // a socket that keeps the port while nothing listens on it
     Mode mode_ = Mode::Answer;
     std::chrono::milliseconds delay_ {0};
     std::vector<std::unique_ptr<FakeRoute>> routes_;

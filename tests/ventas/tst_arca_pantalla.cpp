@@ -48,11 +48,19 @@ struct Entorno
     Entorno() { testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({}, {QStringLiteral("admin_comercio")})); }
     testkit::FakePlatform plataforma;
     FakeService servicio;
-    state::Container contenedor {state::override(
-            apiClientProvider, [this](state::Ref &) { return std::make_shared<ApiClient>(servicio.url(kBase)); })};
+    std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(kBase));
+    state::Container contenedor {
+            state::override(apiClientProvider, [this](state::Ref &) { return cliente; })};
     int pedidos(const QByteArray &metodo, const QString &ruta) const
     {
         return int(servicio.requestsTo(metodo, (kBase + ruta).toUtf8()).size());
+    }
+    // Nothing `metodo` to `ruta` was sent: none under way once the posted events have run, and none
+    // in the log. A request exists from its send until its reply, by which time the log has it.
+    bool nadaEnviado(const QByteArray &metodo, const QString &ruta) const
+    {
+        QCoreApplication::processEvents();
+        return testkit::requestsUnderWay(*cliente, metodo, ruta) == 0 && pedidos(metodo, ruta) == 0;
     }
 };
 
@@ -228,8 +236,8 @@ void TestArcaPantalla::fechaInvalidaNoEnvia()
     boton(&p, "botonGuardarDatos")->click();
     QCOMPARE(p.campoInicio()->errorText().value_or(QString()), QStringLiteral("Fecha no válida (dd/mm/aaaa)"));
     p.interruptor()->click(); // the switch neither
-    QTest::qWait(100);
-    QCOMPARE(e.pedidos("PUT", QStringLiteral("/arca/configuracion")), 0);
+    QVERIFY(e.nadaEnviado("PUT", QStringLiteral("/arca/configuracion")));
+    QVERIFY(!p.ocupado());
     QCOMPARE(p.campoInicio()->text(), fecha);
 }
 
@@ -332,8 +340,8 @@ void TestArcaPantalla::pedidoPreguntaYGuarda()
     auto *pregunta = dialogo<MarcoDialogo>(&p, "confirmarPedidoNuevo");
     QVERIFY(pregunta);
     pregunta->reject();
-    QTest::qWait(50);
-    QCOMPARE(e.pedidos("POST", QStringLiteral("/arca/pedido-certificado")), 0);
+    QVERIFY(e.nadaEnviado("POST", QStringLiteral("/arca/pedido-certificado")));
+    QVERIFY(!p.ocupado());
 
     boton(&p, "botonGenerarPedido")->click();
     pregunta = dialogo<MarcoDialogo>(&p, "confirmarPedidoNuevo");
@@ -343,7 +351,9 @@ void TestArcaPantalla::pedidoPreguntaYGuarda()
     pregunta->accept();
     auto *pedido = dialogo<arca::PedidoDialog>(&p, "pedidoDialog");
     QVERIFY(pedido);
-    QVERIFY(e.pedidos("GET", QStringLiteral("/arca/configuracion")) > lecturas); // read again
+    // Read again: the read leaves as the dialog opens and may reach the service after it shows.
+    QVERIFY(testkit::waitUntil(
+            [&] { return e.pedidos("GET", QStringLiteral("/arca/configuracion")) > lecturas; }));
     QCOMPARE(pedido->texto()->toPlainText(), QStringLiteral("-----BEGIN CERTIFICATE REQUEST-----\nABC\n"));
 
     e.plataforma.queueSaveAnswer(QStringLiteral("/tmp/pedido.csr"));
@@ -381,8 +391,8 @@ void TestArcaPantalla::certificado()
     QVERIFY(d);
     d->texto()->setPlainText(QStringLiteral("  \n "));
     boton(d, "certificadoCargar")->click();
-    QTest::qWait(50);
-    QCOMPARE(e.pedidos("POST", QStringLiteral("/arca/certificado")), 0);
+    QVERIFY(e.nadaEnviado("POST", QStringLiteral("/arca/certificado")));
+    QVERIFY(!p.ocupado());
 
     // A file that is not valid UTF-8 still fills the field; the text goes as it stands.
     boton(&p, "botonCargarCertificado")->click();

@@ -13,6 +13,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
+#include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "metatipos_prueba.h"
@@ -33,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -74,13 +77,30 @@ struct EntornoCajaPantallas
     FakeService servicio;
     QTemporaryDir dir;
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
-    state::Container contenedor {
-            state::override(apiClientProvider,
-                            [this](state::Ref &) { return std::make_shared<ApiClient>(servicio.url(kBaseCajaPantallas)); }),
-            state::override(appDatabaseProvider, [this](state::Ref &) { return db; })};
+    std::shared_ptr<ApiClient> cliente = std::make_shared<ApiClient>(servicio.url(kBaseCajaPantallas));
+    state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) { return cliente; }),
+                                 state::override(appDatabaseProvider, [this](state::Ref &) { return db; })};
     int pedidos(const QByteArray &metodo, const QString &ruta) const
     {
         return int(servicio.requestsTo(metodo, (kBaseCajaPantallas + ruta).toUtf8()).size());
+    }
+    // `metodo` requests to `ruta` under way (sent, not answered yet).
+    int enCamino(const QByteArray &metodo, const QString &ruta) const
+    {
+        return testkit::requestsUnderWay(*cliente, metodo, ruta);
+    }
+    // Nothing `metodo` to `ruta` was sent: none under way once the posted events have run, and none
+    // in the log (a request exists from its send until its reply, by which time the log has it).
+    bool nadaEnviado(const QByteArray &metodo, const QString &ruta) const
+    {
+        QCoreApplication::processEvents();
+        return enCamino(metodo, ruta) == 0 && pedidos(metodo, ruta) == 0;
+    }
+    // No further `metodo` request to `ruta` than the `n` already answered.
+    bool soloEstos(const QByteArray &metodo, const QString &ruta, int n) const
+    {
+        QCoreApplication::processEvents();
+        return enCamino(metodo, ruta) == 0 && pedidos(metodo, ruta) == n;
     }
 };
 
@@ -305,7 +325,8 @@ void TestCajaPantallas::cancelarNoOcupa()
         QVERIFY(!pantalla.ocupado());
         QVERIFY(pantalla.findChild<QPushButton *>(QLatin1String(boton))->isEnabled());
     }
-    QCOMPARE(e.pedidos("POST", QStringLiteral("/caja/movimiento")) + e.pedidos("POST", QStringLiteral("/caja/cerrar")), 0);
+    QVERIFY(e.nadaEnviado("POST", QStringLiteral("/caja/movimiento")));
+    QVERIFY(e.nadaEnviado("POST", QStringLiteral("/caja/cerrar")));
 }
 
 void TestCajaPantallas::rechazoMuestraMensajeYDejaLaCaja()
@@ -352,7 +373,10 @@ void TestCajaPantallas::cierreMuestraResultado()
     QVERIFY(resultado);
     QCOMPARE(resultado->findChild<QLabel *>(QStringLiteral("resultadoDiferencia"))->text(),
              QStringLiteral("Faltan $12.50"));
-    QCOMPARE(json::integer(e.servicio.lastRequest().json(), "monto_final_declarado"), 12250);
+    // The close's own request: the register's read that follows it may have reached the service too.
+    const QList<FakeRequest> cierres = e.servicio.requestsTo("POST", "/gestion/api/caja/cerrar");
+    QCOMPARE(cierres.size(), 1);
+    QCOMPARE(json::integer(cierres.first().json(), "monto_final_declarado"), 12250);
     QVERIFY(visible(&pantalla, "cajaCerrada")); // behind the result: no register
     resultado->findChild<QPushButton *>(QStringLiteral("resultadoAceptar"))->click();
     QVERIFY(!pantalla.ocupado());
@@ -361,9 +385,11 @@ void TestCajaPantallas::cierreMuestraResultado()
 // Once the page has gone, an operation that ends shows nothing and touches nothing.
 void TestCajaPantallas::pantallaCerradaCalla()
 {
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     EntornoCajaPantallas e({QStringLiteral("actualizar_caja")});
     e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJsonCajaPantallas());
-    e.servicio.on("POST", "/gestion/api/caja/cerrar").delay(std::chrono::milliseconds(300)).respond(422, Json {{"message", "No"}});
+    e.servicio.on("POST", "/gestion/api/caja/cerrar").delay(300ms).respond(422, Json {{"message", "No"}});
     auto *ventana = new QWidget;
     auto *pantalla = new CajaScreen(ventana);
     ventana->show();
@@ -376,7 +402,10 @@ void TestCajaPantallas::pantallaCerradaCalla()
     QVERIFY(testkit::waitUntil([&] { return pantalla->ocupado(); }));
     delete pantalla;
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/caja/cerrar")) == 1; }));
-    QTest::qWait(500);
+    QCOMPARE(e.enCamino("POST", QStringLiteral("/caja/cerrar")), 1); // the refusal is held back
+    reloj.advance(300ms);
+    QVERIFY(testkit::waitUntil([&] { return e.enCamino("POST", QStringLiteral("/caja/cerrar")) == 0; }));
+    QCoreApplication::processEvents(); // what the refusal's arrival set off
     QCOMPARE(avisoCajaPantallas(ventana), QString());
     delete ventana;
 }
@@ -451,8 +480,11 @@ void TestCajaPantallas::historial()
     QCOMPARE(pantalla.vista()->estado(), VistaAsincrona::Estado::contenido);
     QCOMPARE(pantalla.cajas()->rowCount(), filas);
     QCOMPARE(pantalla.lista()->vacia(), filas == 0);
-    QVERIFY(e.servicio.lastRequest().query().isEmpty()); // no page asked
-    QCOMPARE(e.pedidos("GET", QStringLiteral("/caja/historial")), 1);
+    QVERIFY(e.servicio.requestsTo("GET", "/gestion/api/caja/historial")
+                    .value(0)
+                    .query()
+                    .isEmpty()); // no page asked
+    QVERIFY(e.soloEstos("GET", QStringLiteral("/caja/historial"), 1));
 }
 
 // The failed view is read again with the title row's refresh.
@@ -575,7 +607,7 @@ void TestCajaPantallas::cierreRemotoReleeEnOrden()
     QVERIFY(pantalla.ocupado(QStringLiteral("d1")));
     pregunta->reject();
     QVERIFY(testkit::waitUntil([&] { return !pantalla.ocupado(QStringLiteral("d1")); }));
-    QCOMPARE(e.pedidos("POST", QStringLiteral("/dispositivos/d1/cerrar-caja")), 0);
+    QVERIFY(e.nadaEnviado("POST", QStringLiteral("/dispositivos/d1/cerrar-caja")));
 
     Q_EMIT pantalla.lista()->accion(0);
     pregunta = dialogoCajaPantallas<MarcoDialogo>(&pantalla, QStringLiteral("confirmarCierreRemoto"));
@@ -623,7 +655,7 @@ void TestCajaPantallas::cierreRemotoFallidoDejaLaLista()
     botonCon(cerrar, QStringLiteral("Cerrar caja"))->click();
     QVERIFY(testkit::waitUntil([&] { return !avisoCajaPantallas(&pantalla).isEmpty(); }));
     QCOMPARE(avisoCajaPantallas(&pantalla), QStringLiteral("No se pudo actualizar: La caja ya estaba cerrada."));
-    QCOMPARE(e.pedidos("GET", QStringLiteral("/dispositivos")), 1);
+    QVERIFY(e.soloEstos("GET", QStringLiteral("/dispositivos"), 1)); // not read again
     QVERIFY(testkit::waitUntil([&] { return !pantalla.ocupado(QStringLiteral("d1")); }));
     QCOMPARE(textos(pantalla.dispositivos()).value(0), QStringLiteral("Caja 2 | Activo · Caja abierta · Última vez: ")
                                                                + pantalla.dispositivos()->fila(0).vistoPorUltimaVez.toString(
@@ -633,20 +665,29 @@ void TestCajaPantallas::cierreRemotoFallidoDejaLaLista()
 // A second action on a row whose request runs sends nothing; a refusal says so.
 void TestCajaPantallas::dobleClicUnSoloPedido()
 {
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     EntornoCajaPantallas e;
     e.servicio.on("GET", "/gestion/api/dispositivos").respond(200, Json::array({dispositivoJson("d1", "Caja 2", false)}));
     e.servicio.on("POST", "/gestion/api/dispositivos/d1/desactivar")
-            .delay(std::chrono::milliseconds(200))
+            .delay(200ms)
             .respond(403, Json {{"message", "Sin permiso."}});
     DispositivosListScreen pantalla;
     pantalla.show();
     QVERIFY(testkit::waitUntil([&] { return pantalla.dispositivos()->rowCount() == 1; }));
     Q_EMIT pantalla.lista()->accion(0);
     Q_EMIT pantalla.lista()->accion(0);
+    QVERIFY(testkit::waitUntil(
+            [&] { return e.pedidos("POST", QStringLiteral("/dispositivos/d1/desactivar")) == 1; }));
+    // The service holds the answer: one more action while the request runs.
+    QVERIFY(pantalla.ocupado(QStringLiteral("d1")));
+    Q_EMIT pantalla.lista()->accion(0);
+    QCOMPARE(e.enCamino("POST", QStringLiteral("/dispositivos/d1/desactivar")), 1);
+    reloj.advance(200ms);
     QVERIFY(testkit::waitUntil([&] { return !avisoCajaPantallas(&pantalla).isEmpty(); }));
     QCOMPARE(avisoCajaPantallas(&pantalla), QStringLiteral("No se pudo actualizar: Sin permiso."));
-    QCOMPARE(e.pedidos("POST", QStringLiteral("/dispositivos/d1/desactivar")), 1);
-    QCOMPARE(e.pedidos("GET", QStringLiteral("/dispositivos")), 1); // not read again after a refusal
+    QVERIFY(e.soloEstos("POST", QStringLiteral("/dispositivos/d1/desactivar"), 1));
+    QVERIFY(e.soloEstos("GET", QStringLiteral("/dispositivos"), 1)); // not read again after a refusal
     QVERIFY(!pantalla.ocupado(QStringLiteral("d1")));
 }
 

@@ -122,6 +122,19 @@ void clicks(QPushButton *b, int n)
         QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// Until `listo`, moves the clock past the longest wait between retries (6.4 s) whenever no try is
+// under way (`quieto`): each failed try's retry leaves, until they run out.
+bool hastaQue(FakeClock &reloj, const std::function<bool()> &listo, const std::function<bool()> &quieto)
+{
+    return testkit::waitUntil([&] {
+        if (listo())
+            return true;
+        if (quieto())
+            reloj.advance(7s);
+        return false;
+    });
+}
+
 } // namespace
 
 class TestNotasCredito : public QObject
@@ -237,7 +250,7 @@ void TestNotasCredito::mientrasCargaYTrasFallo()
         FakeRoute &colgada = e.servicio.on("GET", kNotasVenta).hang();
         Q_UNUSED(colgada);
         auto *f = e.formulario();
-        QTest::qWait(50);
+        QVERIFY(testkit::waitUntil([&] { return e.lecturas(kNotasVenta) == 1; })); // the read is under way
         QVERIFY(!f->limitesConocidos());
         QVERIFY(!f->mas(0)->isEnabled());
         QVERIFY(!f->generar()->isEnabled());
@@ -248,11 +261,11 @@ void TestNotasCredito::mientrasCargaYTrasFallo()
     EntornoNotasCredito g;
     g.servicio.on("GET", kNotasVenta).respond(500, Json::object());
     auto *h = g.formulario();
-    for (int i = 0; i < 12 && !h->avisoError()->isVisible(); ++i) {
-        g.reloj.advance(7s);
-        QTest::qWait(20);
-    }
-    QVERIFY(h->avisoError()->isVisible());
+    QVERIFY(hastaQue(
+            g.reloj, [&] { return h->avisoError()->isVisible(); },
+            [&] {
+                return testkit::requestsUnderWay(*g.cliente, "GET", QStringLiteral("/notas-credito")) == 0;
+            }));
     QVERIFY(!h->mas(0)->isEnabled());
     QVERIFY(!h->generar()->isEnabled());
     g.servicio.on("GET", kNotasVenta).respond(200, Json::array());
@@ -330,15 +343,19 @@ void TestNotasCredito::sinRespuestaReleeLasNotas()
     const qsizetype antes = e.lecturas(kNotasVenta);
     QTest::mouseClick(f->generar(), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&] { return !e.servicio.requestsTo("POST", kNotasVenta.toUtf8()).isEmpty(); }));
-    e.servicio.on("GET", kNotasVenta).respond(200, Json::array({notaJson("n9", 14, {itemNota("l1", 2)})})).delay(300ms);
+    // The read that follows the time-out (15 s on) is answered 2 s after it arrives: past this step.
+    e.servicio.on("GET", kNotasVenta)
+            .respond(200, Json::array({notaJson("n9", 14, {itemNota("l1", 2)})}))
+            .delay(2s);
     e.reloj.advance(16s);
     QVERIFY(testkit::waitUntil([&] {
         return mensaje(f) == QStringLiteral("No sabemos si se generó: revisá las notas de crédito de la venta antes de reintentar.");
     }));
     QCOMPARE(e.nav.currentPage(), f);
+    QVERIFY(testkit::waitUntil([&] { return e.lecturas(kNotasVenta) > antes; }));
     QVERIFY(!f->generar()->isEnabled()); // until the notes are read again
+    e.reloj.advance(2s);
     QVERIFY(testkit::waitUntil([&] { return f->limitesConocidos(); }));
-    QVERIFY(e.lecturas(kNotasVenta) > antes);
     QCOMPARE(f->elegidas(QStringLiteral("l1")), qint64(1));
     QVERIFY(f->generar()->isEnabled());
 }
@@ -356,6 +373,9 @@ void TestNotasCredito::rechazos()
     f->motivo()->setText(QStringLiteral("   "));
     QTest::mouseClick(f->generar(), Qt::LeftButton);
     QCOMPARE(mensaje(f), QStringLiteral("Contá el motivo de la devolución"));
+    // Neither sent: none under way once the posted events have run, none in the log.
+    QCoreApplication::processEvents();
+    QCOMPARE(testkit::requestsUnderWay(*e.cliente, "POST", QStringLiteral("/notas-credito")), 0);
     QVERIFY(e.servicio.requestsTo("POST", kNotasVenta.toUtf8()).isEmpty());
 
     e.servicio.on("POST", kNotasVenta).respond(422, Json {{"message", "La venta está anulada."}});
@@ -376,8 +396,12 @@ void TestNotasCredito::bloqueDelDetalle()
     auto *d = new VentaDetailScreen(QStringLiteral("v1"));
     e.nav.push(d);
     e.nav.show();
-    QVERIFY(testkit::waitUntil([&] { return d->vista()->estado() == VistaAsincrona::Estado::contenido && e.lecturas(kNotasVenta) == 1; }));
-    QTest::qWait(20);
+    QVERIFY(testkit::waitUntil([&] {
+        return d->vista()->estado() == VistaAsincrona::Estado::contenido
+                && e.contenedor.read(notasCreditoPorVentaProvider(QStringLiteral("v1"))).hasValue();
+    }));
+    QCOMPARE(e.lecturas(kNotasVenta), 1);
+    QCoreApplication::processEvents();
     QVERIFY(!d->bloqueNotas()->isVisible());
     e.servicio.on("GET", kNotasVenta).respond(200, Json::array({notaJson("n2", 13), conNotasCredito(notaJson("n1", 12), {{"motivo", "Roto"}, {"total", 1050}})}));
     e.contenedor.invalidate(notasCreditoPorVentaProvider(QStringLiteral("v1")));
@@ -456,7 +480,7 @@ void TestNotasCredito::screenshots()
     e.nav.show();
     const auto foto = [&](QWidget *pagina, const QString &nombre, QSize tam) {
         e.nav.resize(tam);
-        QTest::qWait(600);
+        QVERIFY(testkit::waitUntil([&] { return e.nav.size() == tam && pagina->width() <= tam.width(); }));
         QVERIFY(testkit::foto(pagina, nombre));
     };
     auto *d = new VentaDetailScreen(QStringLiteral("ven-demo-1339"));

@@ -259,6 +259,8 @@ void TestVentas::idDelEquipoQueFalla()
     e.plataforma.failNextKeychainCall(testkit::FakePlatform::KeychainOp::Read);
     const NuevaVenta venta {.formaPago = QStringLiteral("efectivo"), .id = QStringLiteral("id-1"), .items = items({{1250, 2}})};
     QVERIFY_THROWS_EXCEPTION(std::exception, testkit::run(e.repo.crear(venta)));
+    QCoreApplication::processEvents();
+    QCOMPARE(testkit::requestsUnderWay(*e.cliente, "POST", QStringLiteral("/ventas")), 0);
     QVERIFY(e.servicio.requestsTo("POST", "/gestion/api/ventas").isEmpty());
     testkit::run(e.repo.crear(venta));
     QCOMPARE(e.servicio.lastRequest().json()["device_id"], "dev-1");
@@ -377,7 +379,10 @@ void TestVentas::rechazoYReintento()
     QCOMPARE(contenedor.read(cartProvider).size(), 1);
     const QString id = QString::fromStdString(e.servicio.lastRequest().json()["id"]);
     QCOMPARE(cart->intentoDeVenta(), id);
-    QCOMPARE(e.servicio.requestsTo("GET", "/gestion/api/caja/actual").size(), 0); // nothing after a failure
+    // Nothing after a failure: no read of the register sent, none under way.
+    QCoreApplication::processEvents();
+    QCOMPARE(testkit::requestsUnderWay(*e.cliente, "GET", QStringLiteral("/caja/actual")), 0);
+    QCOMPARE(e.servicio.requestsTo("GET", "/gestion/api/caja/actual").size(), 0);
 
     ventas.respond(201, ventaJson());
     testkit::run(controller->confirmar(venta));
@@ -385,11 +390,12 @@ void TestVentas::rechazoYReintento()
     QCOMPARE(contenedor.read(ventaControllerProvider).value()->numero, 41);
     QVERIFY(cart->intentoDeVenta() != id); // registered: the next sale is another one
     // The register is read again, then the notices.
+    QVERIFY(testkit::waitUntil(
+            [&] { return e.servicio.requestsTo("GET", "/gestion/api/notificaciones").size() == 2; }));
     QStringList despues;
     for (const FakeRequest &r : e.servicio.requests())
         despues << QString::fromLatin1(r.path);
     despues = despues.mid(despues.lastIndexOf(QStringLiteral("/gestion/api/ventas")) + 1);
-    QVERIFY(testkit::waitUntil([&] { return e.servicio.requestsTo("GET", "/gestion/api/notificaciones").size() == 2; }));
     QCOMPARE(despues.value(0), QStringLiteral("/gestion/api/caja/actual"));
 
     controller->limpiar();
@@ -537,15 +543,7 @@ void TestVentas::screenshots()
     columna->addStretch(1);
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-    const QString archivo = carpeta + QStringLiteral("/venta_historial_items.png");
-    if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QTest::qWait(200); // let the server draw
-        QCOMPARE(QProcess::execute(QStringLiteral("import"),
-                                   {QStringLiteral("-window"), QString::number(ventana.winId()), archivo}),
-                 0);
-    } else {
-        QVERIFY(ventana.grab().save(archivo));
-    }
+    QVERIFY(testkit::foto(&ventana, QStringLiteral("venta_historial_items")));
 }
 
 // The child of sobreviveSigkill: registers a sale without a connection, says "ok" and waits to be

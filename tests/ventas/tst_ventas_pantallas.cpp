@@ -119,6 +119,17 @@ struct EntornoVentasPantallas
     AppNavigator nav;
 
     qsizetype lecturas(const QString &ruta) const { return servicio.requestsTo("GET", ruta.toUtf8()).size(); }
+    // `metodo` requests to a path ending in `ruta` under way (sent, not answered yet).
+    int enCamino(const QByteArray &metodo, const QString &ruta) const
+    {
+        return testkit::requestsUnderWay(*cliente, metodo, ruta);
+    }
+    // Exactly `n` reads of `ruta`, all answered, once the posted events have run: no further read left.
+    bool soloLecturas(const QString &ruta, qsizetype n) const
+    {
+        QCoreApplication::processEvents();
+        return enCamino("GET", ruta) == 0 && lecturas(ruta) == n;
+    }
     std::shared_ptr<VentasRepository> repo() { return contenedor.read(ventasRepositoryProvider); }
 
     VentaDetailScreen *detalle(const Json &venta)
@@ -156,6 +167,19 @@ template<typename W>
 W *hijo(QWidget *padre, const char *nombre)
 {
     return padre->findChild<W *>(QString::fromLatin1(nombre));
+}
+
+// Until `listo`, moves the clock past the longest wait between retries (6.4 s) whenever no try is
+// under way (`quieto`): each failed try's retry leaves, until they run out.
+bool hastaQue(FakeClock &reloj, const std::function<bool()> &listo, const std::function<bool()> &quieto)
+{
+    return testkit::waitUntil([&] {
+        if (listo())
+            return true;
+        if (quieto())
+            reloj.advance(7s);
+        return false;
+    });
 }
 
 } // namespace
@@ -421,11 +445,9 @@ void TestVentasPantallas::panelesFallanPorSeparado()
     QCOMPARE(s->ranking()->tarjeta(0).textoFinal, QStringLiteral("$2100.00"));
     QVERIFY(s->grafico()->columnas().isEmpty());
     // The list's retries run out on the fake clock; the other panels stay as they are.
-    for (int i = 0; i < 12 && s->vistaOperaciones()->estado() != VistaAsincrona::Estado::error; ++i) {
-        e.reloj.advance(7s);
-        QTest::qWait(20);
-    }
-    QCOMPARE(s->vistaOperaciones()->estado(), VistaAsincrona::Estado::error);
+    QVERIFY(hastaQue(
+            e.reloj, [&] { return s->vistaOperaciones()->estado() == VistaAsincrona::Estado::error; },
+            [&] { return e.enCamino("GET", QStringLiteral("/ventas")) == 0; }));
     QVERIFY(cargada(s->vistaRanking()));
     QVERIFY(cargada(s->vistaEstadisticas()));
     // The cards: three fixed items always, the others only with an amount.
@@ -554,7 +576,7 @@ void TestVentasPantallas::anulacion()
     QVERIFY(testkit::waitUntil([&] { return hijo<QLabel>(d, "chipAnulada")->isVisible(); }));
     QVERIFY(e.lecturas(kVentas + QStringLiteral("/v1")) > ventas);
     QVERIFY(testkit::waitUntil([&] { return e.lecturas(kVentas) > listas; }));
-    QCOMPARE(e.lecturas(kVentas + QStringLiteral("/estadisticas")), estadisticas);
+    QVERIFY(e.soloLecturas(kVentas + QStringLiteral("/estadisticas"), estadisticas));
     QVERIFY(!d->accionAnular()->isVisible());
 }
 
@@ -571,8 +593,12 @@ void TestVentasPantallas::anulacionFallida()
     QVERIFY(testkit::waitUntil([&] { return (dialogo = dialogoAbierto()) != nullptr; }));
     dialogo->findChild<CampoTexto *>(QStringLiteral("campoMotivo"))->setText(QStringLiteral("Error"));
     QTest::mouseClick(dialogo->primaria(), Qt::LeftButton);
-    QVERIFY(testkit::waitUntil([&] { return d->ocupada(); }));
+    // The refusal is held by the service while the request runs.
+    QVERIFY(testkit::waitUntil(
+            [&] { return !e.servicio.requestsTo("POST", "/gestion/api/ventas/v1/anular").isEmpty(); }));
+    QVERIFY(d->ocupada());
     QVERIFY(!d->accionAnular()->isEnabled());
+    e.reloj.advance(200ms);
     QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == QStringLiteral("No se pudo anular: La venta tiene una nota de crédito."); }));
     QVERIFY(d->accionAnular()->isEnabled());
     QVERIFY(d->accionAnular()->isVisible());
@@ -589,7 +615,8 @@ void TestVentasPantallas::anulacionEnBlanco()
     dialogo->findChild<CampoTexto *>(QStringLiteral("campoMotivo"))->setText(QStringLiteral("   "));
     QTest::mouseClick(dialogo->primaria(), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&] { return dialogoAbierto() == nullptr; }));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QCOMPARE(e.enCamino("POST", QStringLiteral("/ventas/v1/anular")), 0);
     QVERIFY(e.servicio.requestsTo("POST", "/gestion/api/ventas/v1/anular").isEmpty());
     QVERIFY(!d->ocupada());
     QVERIFY(d->accionAnular()->isEnabled());
@@ -616,8 +643,9 @@ void TestVentasPantallas::panelOculto()
     e.servicio.on("GET", kApiVentasPantallas + QStringLiteral("/arca/estado")).respond(200, Json {{"activo", activo}});
     auto *d = e.detalle(venta);
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
-    QVERIFY(testkit::waitUntil([&] { return e.contenedor.read(arcaEstadoProvider).hasValue(); }));
-    QTest::qWait(20);
+    QVERIFY(testkit::waitUntil(
+            [&] { return e.contenedor.read(arcaEstadoProvider).hasValue() && e.enCamino({}, {}) == 0; }));
+    QCoreApplication::processEvents();
     QCOMPARE(d->factura()->isVisible(), boton);
 
     // A sale only on this device: nothing either.
@@ -692,6 +720,12 @@ void TestVentasPantallas::facturarNoAutorizada()
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonHacerFactura"), Qt::LeftButton);
     QVERIFY(d->factura()->ocupada());
     QVERIFY(!hijo<QPushButton>(d->factura(), "botonHacerFactura")->isEnabled());
+    // Still so while the service holds the answer.
+    QVERIFY(testkit::waitUntil(
+            [&] { return !e.servicio.requestsTo("POST", "/gestion/api/ventas/v1/facturar").isEmpty(); }));
+    QVERIFY(d->factura()->ocupada());
+    QVERIFY(!hijo<QPushButton>(d->factura(), "botonHacerFactura")->isEnabled());
+    e.reloj.advance(150ms);
     QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == mensaje; }));
     QVERIFY(testkit::waitUntil([&] { return e.lecturas(kVentas + QStringLiteral("/v1")) > lecturas; }));
     QVERIFY(testkit::waitUntil([&] { return hijo<QWidget>(d->factura(), "cajaComprobante")->isVisible(); }));
@@ -703,7 +737,7 @@ void TestVentasPantallas::facturarNoAutorizada()
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonReintentarFactura"), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == QStringLiteral("Falta el punto de venta."); }));
     QVERIFY(testkit::waitUntil([&] { return !d->factura()->ocupada(); }));
-    QCOMPARE(e.lecturas(kVentas + QStringLiteral("/v1")), antes);
+    QVERIFY(e.soloLecturas(kVentas + QStringLiteral("/v1"), antes));
 }
 
 void TestVentasPantallas::enlaces()
@@ -715,20 +749,32 @@ void TestVentasPantallas::enlaces()
     e.servicio.on("POST", kVentas + QStringLiteral("/v1/factura/enlace"))
             .respond(200, Json {{"enlace", enlace.toStdString()}, {"whatsapp", "https://wa.me/?text=hola"}})
             .delay(100ms);
+    // Each link request is answered once it has reached the service and the clock has moved on.
+    const auto soltarEnlace = [&](qsizetype n) {
+        QVERIFY(testkit::waitUntil([&] {
+            return e.servicio.requestsTo("POST", "/gestion/api/ventas/v1/factura/enlace").size() == n;
+        }));
+        e.reloj.advance(100ms);
+    };
     QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonWhatsapp"), Qt::LeftButton);
     QVERIFY(!hijo<QPushButton>(d->factura(), "botonCopiarEnlace")->isEnabled());
+    QVERIFY(testkit::waitUntil([&] { return e.enCamino("POST", QStringLiteral("/factura/enlace")) == 1; }));
+    QVERIFY(d->factura()->ocupada());
+    soltarEnlace(1);
     QVERIFY(testkit::waitUntil([&] { return !d->factura()->ocupada(); }));
     QCOMPARE(e.plataforma.openedUrls(), QStringList {QStringLiteral("https://wa.me/?text=hola")});
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
 
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonCopiarEnlace"), Qt::LeftButton);
+    soltarEnlace(2);
     QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == QStringLiteral("Enlace copiado"); }));
     QCOMPARE(QGuiApplication::clipboard()->text(), enlace);
 
     // Nothing took the address: said, not silent.
     e.plataforma.setUrlOpenResult(false);
     QTest::mouseClick(hijo<QPushButton>(d->factura(), "botonWhatsapp"), Qt::LeftButton);
+    soltarEnlace(3);
     QVERIFY(testkit::waitUntil([&] { return mensajeVentasPantallas(d) == QStringLiteral("No se pudo abrir WhatsApp."); }));
 }
 
@@ -798,7 +844,7 @@ void TestVentasPantallas::screenshots()
     e.nav.show();
     const auto foto = [&](QWidget *pagina, const QString &nombre, QSize tam) {
         e.nav.resize(tam);
-        QTest::qWait(600);
+        QVERIFY(testkit::waitUntil([&] { return e.nav.size() == tam && pagina->width() <= tam.width(); }));
         QVERIFY(testkit::foto(pagina, nombre));
     };
     auto *lista = new VentasListScreen;
@@ -819,7 +865,7 @@ void TestVentasPantallas::screenshots()
             QTest::mouseClick(d->accionAnular(), Qt::LeftButton);
             MarcoDialogo *dialogo = nullptr;
             QVERIFY(testkit::waitUntil([&] { return (dialogo = dialogoAbierto()) != nullptr; }));
-            QTest::qWait(400);
+            QVERIFY(QTest::qWaitForWindowExposed(dialogo));
             QVERIFY(testkit::foto(dialogo, QStringLiteral("detalle-dialogo-anular")));
             dialogo->reject();
         }
