@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -13,7 +14,10 @@ constexpr int kEsperaMs = 1000;
 
 } // namespace
 
-InstanciaUnica::InstanciaUnica(QString nombre, QObject *parent) : QObject(parent), nombre_(std::move(nombre)) { }
+InstanciaUnica::InstanciaUnica(QString nombre, QString carpeta, QObject *parent)
+    : QObject(parent), nombre_(std::move(nombre)), carpeta_(std::move(carpeta))
+{
+}
 
 InstanciaUnica::~InstanciaUnica() = default;
 
@@ -25,9 +29,20 @@ QString InstanciaUnica::nombreDelUsuario()
             + QString::fromLatin1(QCryptographicHash::hash(usuario, QCryptographicHash::Sha256).toHex().left(16));
 }
 
+QString InstanciaUnica::carpetaDelAlmacen()
+{
+    // The folder the program's store is opened in (path_provider.documents).
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 InstanciaUnica::Resultado InstanciaUnica::tomar()
 {
-    lock_ = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(nombre_ + QStringLiteral(".lock")));
+    // Beside the store, not in the temporary folder: two starts with different temporary folders
+    // still open one store, so they must find one lock. Hidden: the folder is the user's.
+    QString carpeta = carpeta_.isEmpty() ? QDir::tempPath() : carpeta_;
+    if (!QDir().mkpath(carpeta))
+        carpeta = QDir::tempPath();
+    lock_ = std::make_unique<QLockFile>(QDir(carpeta).filePath(QLatin1Char('.') + nombre_ + QStringLiteral(".lock")));
     // Only a dead owner frees the lock, never its age.
     lock_->setStaleLockTime(0);
     if (lock_->tryLock(0)) {

@@ -1,8 +1,8 @@
 #pragma once
 // One copy of the program per user: two copies on one local store would each send its queue and
-// wait on each other's locks. The first start holds a lock file and listens on a local socket named
-// after the user; a later start finds the lock, asks the first copy to bring its window forward and
-// ends.
+// wait on each other's locks. The first start holds a lock file beside the store (the documents
+// folder, whatever the temporary folder of each start) and listens on a local socket named after the
+// user; a later start finds the lock, asks the first copy to bring its window forward and ends.
 
 #include <QObject>
 #include <QString>
@@ -22,13 +22,17 @@ public:
         SinRespuesta, // another copy holds the lock but did not take the request
     };
 
-    // `nombre`: the lock's and the socket's name; the default is this user's.
-    explicit InstanciaUnica(QString nombre = nombreDelUsuario(), QObject *parent = nullptr);
+    // `nombre`: the lock's and the socket's name; the default is this user's. `carpeta`: where the
+    // lock lives; the default is the store's folder.
+    explicit InstanciaUnica(QString nombre = nombreDelUsuario(), QString carpeta = carpetaDelAlmacen(),
+                            QObject *parent = nullptr);
     ~InstanciaUnica() override;
 
     Resultado tomar();
 
     static QString nombreDelUsuario();
+    // The folder of the local store: the user's documents folder.
+    static QString carpetaDelAlmacen();
 
 Q_SIGNALS:
     // A later start asked this copy to show its window.
@@ -38,6 +42,7 @@ private:
     void atender();
 
     QString nombre_;
+    QString carpeta_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer *server_ = nullptr;
 };

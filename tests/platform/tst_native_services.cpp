@@ -133,6 +133,7 @@ private Q_SLOTS:
     void windowFitsTheScreen_data();
     void windowFitsTheScreen();
     void secondStartAsksTheFirstToShow();
+    void secondStartWithAnotherTempFolderFindsTheFirst();
 
 private:
     QVariant invoke(const QString &method, const QVariantMap &args);
@@ -648,6 +649,30 @@ void TestNativeServices::secondStartAsksTheFirstToShow()
     primera.reset();
     InstanciaUnica tercera(nombre);
     QCOMPARE(tercera.tomar(), InstanciaUnica::Resultado::Primera);
+}
+
+// The lock lives beside the store: a start with another temporary folder finds the running copy.
+void TestNativeServices::secondStartWithAnotherTempFolderFindsTheFirst()
+{
+    const QString nombre = QStringLiteral("quelvara-prueba-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    QCOMPARE(InstanciaUnica::carpetaDelAlmacen(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    InstanciaUnica primera(nombre);
+    QCOMPARE(primera.tomar(), InstanciaUnica::Resultado::Primera);
+
+    QTemporaryDir otraTemporal;
+    QVERIFY(otraTemporal.isValid());
+    const QByteArray antes = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(otraTemporal.path()));
+    QCOMPARE(QDir::tempPath(), otraTemporal.path());
+    InstanciaUnica segunda(nombre);
+    const InstanciaUnica::Resultado resultado = segunda.tomar();
+    if (antes.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", antes);
+    // Its request cannot reach the first copy's socket in the other temporary folder, but it does
+    // not open the store beside it.
+    QVERIFY(resultado != InstanciaUnica::Resultado::Primera);
 }
 
 QUELVARA_TEST_MAIN(TestNativeServices)
