@@ -72,6 +72,8 @@ struct Entorno
         return c;
     }
     int pedidos() const { return int(servicio.requestsTo("GET", "/gestion/api/articulos").size()); }
+    // Searches sent and not answered yet: with pedidos(), what the field has sent so far.
+    int enCurso() { return testkit::requestsUnderWay(*contenedor.read(apiClientProvider), "GET", "/gestion/api/articulos"); }
 };
 
 } // namespace
@@ -98,10 +100,10 @@ void TestArticuloWidgets::pausaUnaSolaBusqueda()
     c->campo()->setFocus();
     QTest::keyClicks(c->campo(), QStringLiteral("gal"));
     e.reloj.advance(349ms);
-    QCOMPARE(e.pedidos(), 0);
+    QCOMPARE(e.enCurso() + e.pedidos(), 0);
     testkit::typeText(c->campo(), QStringLiteral("lé"));
     e.reloj.advance(349ms);
-    QCOMPARE(e.pedidos(), 0);
+    QCOMPARE(e.enCurso() + e.pedidos(), 0);
     e.reloj.advance(1ms);
     QVERIFY(testkit::waitUntil([&] { return !c->resultados().isEmpty() && !c->cargando(); }));
     QCOMPARE(e.pedidos(), 1);
@@ -121,7 +123,7 @@ void TestArticuloWidgets::blancosNoBuscan()
     e.reloj.advance(1s);
     QTest::keyClick(c->campo(), Qt::Key_Return); // Enter with blanks does nothing either
     QCoreApplication::processEvents();
-    QCOMPARE(e.pedidos(), 0);
+    QCOMPARE(e.enCurso() + e.pedidos(), 0);
     QVERIFY(c->resultados().isEmpty());
     QVERIFY(c->cajaResultados()->isHidden());
 }
@@ -148,6 +150,7 @@ void TestArticuloWidgets::enterEligeElPrimero()
     QVERIFY(c->campo()->text().isEmpty());
     QVERIFY(c->cajaResultados()->isHidden());
     e.reloj.advance(1s); // the pause the typing started was cancelled
+    QCOMPARE(e.enCurso(), 0);
     QCOMPARE(e.pedidos(), 1);
     if (conFoco)
         QCOMPARE(QApplication::focusWidget(), e.otro);

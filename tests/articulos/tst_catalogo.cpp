@@ -117,6 +117,11 @@ struct EntornoCatalogo
     {
         return servicio.requestsTo(metodo, ruta).size();
     }
+    // `metodo` requests to `ruta` sent and not answered yet.
+    int enCurso(const QByteArray &metodo, const QByteArray &ruta)
+    {
+        return testkit::requestsUnderWay(*contenedor.read(apiClientProvider), metodo, QString::fromUtf8(ruta));
+    }
     // A watch of the article list, as a list screen keeps one.
     state::Watch mirarLista()
     {
@@ -387,6 +392,7 @@ void TestCatalogo::importeIlegibleNoEnvia()
     QCOMPARE(f->campo(clave)->errorText(), std::optional<QString>(error));
     QCOMPARE(f->campo(clave)->text(), texto);
     QVERIFY(f->campo(clave)->editor()->hasFocus());
+    QCOMPARE(e.enCurso("POST", "/gestion/api/articulos"), 0);
     QCOMPARE(e.pedidos("POST", "/gestion/api/articulos"), 0);
     QVERIFY(e.nav.pages().contains(f));
     // Typing clears the message.
@@ -459,6 +465,8 @@ void TestCatalogo::selectorDeFechasNoRecorta()
 
 void TestCatalogo::busquedaPorCodigo()
 {
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     EntornoCatalogo e;
     e.servicio.on("GET", "/gestion/api/articulos/buscar-codigo/{codigo}").handle([](const FakeRequest &r) {
         const QString codigo = r.params.value(QStringLiteral("codigo"));
@@ -510,6 +518,11 @@ void TestCatalogo::busquedaPorCodigo()
     QPointer<ArticuloFormScreen> cerrado(nuevo);
     auto busqueda = testkit::start(hecho(nuevo->buscarPorCodigo(QStringLiteral("lento"))));
     e.nav.pop();
+    QVERIFY(testkit::waitUntil([&]() {
+        return !e.servicio.requestsTo("GET", "/gestion/api/articulos/buscar-codigo/lento").isEmpty();
+    }));
+    QVERIFY(!busqueda->done);
+    reloj.advance(std::chrono::milliseconds(200));
     QVERIFY(testkit::waitUntil([&]() { return busqueda->done; }));
     QVERIFY(!busqueda->error);
     QApplication::processEvents();
@@ -698,6 +711,8 @@ void TestCatalogo::filas()
 // article, its history and the list again; the button is off while it runs.
 void TestCatalogo::detalleYAjuste()
 {
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     EntornoCatalogo e;
     e.servicio.on("POST", "/gestion/api/articulos/{id}/ajustar-stock").delay(std::chrono::milliseconds(100)).respond(200, Json::object());
     const state::Watch lista = e.mirarLista();
@@ -720,6 +735,9 @@ void TestCatalogo::detalleYAjuste()
     dlg->cantidad()->setText(QStringLiteral("2"));
     dlg->motivo()->setText(QStringLiteral("rotura"));
     QTest::mouseClick(dlg->confirmar(), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("POST", "/gestion/api/articulos/a1/ajustar-stock") == 1; }));
+    QVERIFY(!d->botonAjustar()->isEnabled());
+    reloj.advance(std::chrono::milliseconds(100));
     ESPERAR_MENSAJE(d, "Stock ajustado");
     QCOMPARE(e.servicio.requestsTo("POST", "/gestion/api/articulos/a1/ajustar-stock").value(0).json(),
              (Json {{"cantidad", -2}, {"nota", "rotura"}}));
@@ -739,6 +757,8 @@ void TestCatalogo::detalleYAjuste()
     QTest::mouseClick(dlg->confirmar(), Qt::LeftButton);
     ESPERAR_MENSAJE(d, "Error al ajustar stock: Stock insuficiente");
     QApplication::processEvents();
+    for (const QByteArray ruta : {"/gestion/api/articulos/a1", "/gestion/api/articulos/a1/movimientos", "/gestion/api/articulos"})
+        QCOMPARE(e.enCurso("GET", ruta), 0);
     QCOMPARE(e.pedidos("GET", "/gestion/api/articulos/a1"), detalles + 1);
 
     // The pencil opens the form with the article.
@@ -814,6 +834,7 @@ void TestCatalogo::exportarEImportar()
     l->importar();
     ESPERAR_MENSAJE(l, "No se pudo importar: Archivo inválido");
     QApplication::processEvents();
+    QCOMPARE(e.enCurso("GET", "/gestion/api/articulos"), 0);
     QCOMPARE(e.pedidos("GET", "/gestion/api/articulos"), antes);
 }
 

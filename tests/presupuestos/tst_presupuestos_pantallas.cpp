@@ -109,6 +109,11 @@ struct EntornoPresupuestosPantallas
     {
         return servicio.requestsTo(metodo, ruta.toUtf8());
     }
+    // `metodo` requests to `ruta` sent and not answered yet.
+    int enCurso(const QByteArray &metodo, const QString &ruta)
+    {
+        return testkit::requestsUnderWay(*contenedor.read(apiClientProvider), metodo, ruta);
+    }
 };
 
 QString mensaje(QWidget *w)
@@ -583,6 +588,8 @@ void TestPresupuestosPantallas::guardadoFallidoConservaTodo()
     e.nav.push(form);
     form->guardar();
     QCOMPARE(mensaje(form), QStringLiteral("Agregá al menos un artículo"));
+    QCoreApplication::processEvents();
+    QCOMPARE(e.enCurso("POST", kPresupuestos), 0);
     QVERIFY(e.pedidos("POST", kPresupuestos).isEmpty());
 
     form->lineas_ = {{QStringLiteral("a1"), QStringLiteral("Yerba"), 150000, 150000, 2}};
@@ -706,6 +713,7 @@ void TestPresupuestosPantallas::conversionCuentaCorrienteSinCliente()
     dialogo("dialogoConvertir")->findChild<QPushButton *>(QStringLiteral("confirmar"))->click();
     QVERIFY(testkit::waitUntil([&] { return !mensaje(d).isEmpty(); }));
     QCOMPARE(mensaje(d), QStringLiteral("Este presupuesto no tiene cliente asociado, no se puede facturar a cuenta corriente."));
+    QCOMPARE(e.enCurso("POST", kPresupuestos + "/p1/convertir-venta"), 0);
     QVERIFY(e.pedidos("POST", kPresupuestos + "/p1/convertir-venta").isEmpty());
     QVERIFY(!d->procesando());
 }
@@ -819,10 +827,13 @@ void TestPresupuestosPantallas::listaYAlta()
     // Leaving the form without saving opens nothing; saving opens the new quote above the list.
     lista->_nuevo();
     QVERIFY(testkit::waitUntil([&] { return qobject_cast<PresupuestoFormScreen *>(e.nav.currentPage()); }));
+    QPointer<QWidget> dejado(e.nav.currentPage());
     e.nav.pop();
-    QVERIFY(testkit::waitUntil([&] { return e.nav.currentPage() == lista; }));
-    QTest::qWait(50);
+    QVERIFY(testkit::waitUntil([&] { return !dejado; }));
+    QCoreApplication::processEvents();
     QCOMPARE(e.nav.currentPage(), lista);
+    QCOMPARE(e.nav.depth(), 1);
+    QCOMPARE(e.enCurso("POST", kPresupuestos), 0);
     lista->_nuevo();
     QVERIFY(testkit::waitUntil([&] { return qobject_cast<PresupuestoFormScreen *>(e.nav.currentPage()); }));
     auto *form = qobject_cast<PresupuestoFormScreen *>(e.nav.currentPage());
@@ -957,6 +968,7 @@ void TestPresupuestosPantallas::logo_data()
     QTest::newRow("imagen") << "/logo.png" << QString() << true;
     QTest::newRow("error") << "/error.png" << QString() << false;
     QTest::newRow("vacío") << "/vacio.png" << QString() << false;
+    QTest::newRow("más de 4 MB") << "/grande.png" << QString() << false;
     QTest::newRow("archivo") << QString() << "file:///etc/hostname" << false;
     QTest::newRow("recurso") << QString() << "qrc:/assets/images/logo.png" << false;
     QTest::newRow("sin dirección") << QString() << QString() << false;
@@ -971,6 +983,7 @@ void TestPresupuestosPantallas::logo()
     servicio.on("GET", "/logo.png").respondBytes(200, png(), "image/png");
     servicio.on("GET", "/error.png").respondBytes(404, png(), "image/png");
     servicio.on("GET", "/vacio.png").respondBytes(200, QByteArray(), "image/png");
+    servicio.on("GET", "/grande.png").respondBytes(200, png() + QByteArray(4 * 1024 * 1024, 'x'), "image/png");
     const std::optional<QString> url = !ruta.isEmpty() ? std::optional(servicio.url(ruta))
             : direccion.isEmpty()                     ? std::nullopt
                                                       : std::optional(direccion);

@@ -114,6 +114,17 @@ struct Entorno
     {
         return servicio.requestsTo(metodo, (kApi + ruta).toUtf8()).size();
     }
+    // `metodo` requests to `ruta` sent and not answered yet.
+    int enCurso(const QByteArray &metodo, const QString &ruta)
+    {
+        return testkit::requestsUnderWay(*contenedor.read(apiClientProvider), metodo, kApi + ruta);
+    }
+    // After the events an action posted have run: nothing `metodo` to `ruta` under way nor logged.
+    bool nadaEnviado(const QByteArray &metodo, const QString &ruta)
+    {
+        QCoreApplication::processEvents();
+        return enCurso(metodo, ruta) == 0 && pedidos(metodo, ruta) == 0;
+    }
 };
 
 QString mensaje(QWidget *w)
@@ -136,6 +147,12 @@ D *abierto(const QString &nombre = {})
 bool cargada(VistaAsincrona *v)
 {
     return v->estado() == VistaAsincrona::Estado::contenido;
+}
+
+QCoro::Task<bool> hecho(QCoro::Task<> tarea)
+{
+    co_await std::move(tarea);
+    co_return true;
 }
 
 // Answers the line dialog that is open with these texts.
@@ -261,6 +278,7 @@ void TestComprasPantallas::selector()
                                               proveedorJson("p2", "Panadería")})));
     QTest::keyClicks(texto, QStringLiteral("dro "));
     reloj.advance(349ms);
+    QCOMPARE(e.enCurso("GET", QStringLiteral("/proveedores")), 0);
     QCOMPARE(e.pedidos("GET", QStringLiteral("/proveedores")), antes);
     reloj.advance(1ms);
     QVERIFY(testkit::waitUntil([&] { return filas() == 2; }));
@@ -271,14 +289,18 @@ void TestComprasPantallas::selector()
     e.servicio.on("GET", kApi + "/proveedores").respond(500, Json {{"message", "caído"}});
     QTest::keyClicks(texto, QStringLiteral("x"));
     reloj.advance(350ms);
-    QVERIFY(testkit::waitUntil([&] { return e.pedidos("GET", QStringLiteral("/proveedores")) == antes + 2; }));
-    QTest::qWait(100);
+    QVERIFY(testkit::waitUntil([&] {
+        return e.pedidos("GET", QStringLiteral("/proveedores")) == antes + 2
+                && e.enCurso("GET", QStringLiteral("/proveedores")) == 0;
+    }));
+    QCoreApplication::processEvents();
     QCOMPARE(filas(), 2);
 
     // Blanks only: the list empties at once, no request.
     texto->setText(QStringLiteral("   "));
     reloj.advance(1s);
     QCOMPARE(filas(), 0);
+    QCOMPARE(e.enCurso("GET", QStringLiteral("/proveedores")), 0);
     QCOMPARE(e.pedidos("GET", QStringLiteral("/proveedores")), antes + 2);
 
     // "Cancelar" chooses nothing; a row chooses and closes.
@@ -327,10 +349,12 @@ void TestComprasPantallas::formularioLineasYTotal()
     QCOMPARE(form->etiquetaTotal()->text(), QStringLiteral("$770.50"));
 
     // Cancelling changes nothing.
-    launch(form, [form]() { return form->_editarItem(1); });
+    const auto edicion = testkit::start(hecho(form->_editarItem(1)));
     QVERIFY(testkit::waitUntil([&] { return (d = abierto<CompraItemDialog>()) != nullptr; }));
     d->reject();
-    QTest::qWait(20);
+    QVERIFY(testkit::waitUntil([&] { return edicion->done; }));
+    QVERIFY(!edicion->error);
+    QCOMPARE(form->lineas().size(), 2);
     QCOMPARE(form->lineas().at(1).precioUnitario, 2050);
 
     form->_quitar(0);
@@ -350,8 +374,7 @@ void TestComprasPantallas::formularioRechazos()
     form->setProveedor(ProveedorModel {.id = QStringLiteral("p1"), .nombre = QStringLiteral("Droguería")});
     form->boton()->click();
     QCOMPARE(mensaje(form), QStringLiteral("Agregá al menos un artículo"));
-    QTest::qWait(50);
-    QCOMPARE(e.pedidos("POST", QStringLiteral("/compras")), 0);
+    QVERIFY(e.nadaEnviado("POST", QStringLiteral("/compras")));
 }
 
 void TestComprasPantallas::formularioGuarda_data()
@@ -368,6 +391,8 @@ void TestComprasPantallas::formularioGuarda()
 {
     QFETCH(int, estado);
     QFETCH(Json, respuesta);
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     Entorno e;
     e.servicio.on("POST", kApi + "/compras").delay(200ms).respond(estado, respuesta);
     const auto lista = e.contenedor.listen(comprasListProvider, [](const auto &) { });
@@ -396,13 +421,25 @@ void TestComprasPantallas::formularioGuarda()
         QVERIFY(!w->isEnabled());
     form->_quitar(0);
     QCOMPARE(form->lineas().size(), 1);
+    // Still so while the service has it and has not answered.
+    QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/compras")) == 1; }));
+    QCOMPARE(e.nav.currentPage(), form);
+    QVERIFY(form->boton()->isBusy());
+    for (QWidget *w : controles)
+        QVERIFY(!w->isEnabled());
 
+    reloj.advance(200ms);
     QVERIFY(testkit::waitUntil([&] { return e.nav.currentPage() == base; }));
     QCOMPARE(e.servicio.requestsTo("POST", (kApi + "/compras").toUtf8()).value(0).body,
              QByteArray(R"({"proveedor_id":"p1","forma_pago":"efectivo","actualiza_costo":false,"device_id":"dev-1",)"
                         R"("items":[{"articulo_id":"a1","cantidad":3,"precio_unitario":15000}]})"));
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("GET", QStringLiteral("/compras")) == 2; }));
-    QTest::qWait(50);
+    // The list's read was the only one: the supplier's are not under way either once the events
+    // of the save ran.
+    QCoreApplication::processEvents();
+    QCOMPARE(e.enCurso("GET", QStringLiteral("/proveedores/p1/cuenta-corriente")), 0);
+    QCOMPARE(e.enCurso("GET", QStringLiteral("/proveedores/p1/compras")), 0);
+    QCOMPARE(e.pedidos("POST", QStringLiteral("/compras")), 1);
     QCOMPARE(e.pedidos("GET", QStringLiteral("/proveedores/p1/cuenta-corriente")), 1);
     QCOMPARE(e.pedidos("GET", QStringLiteral("/proveedores/p1/compras")), 1);
 }
@@ -443,8 +480,7 @@ void TestComprasPantallas::proveedorForm()
     nuevo->campo(QStringLiteral("cuit"))->setText(QStringLiteral("30-1"));
     nuevo->boton()->click();
     QCOMPARE(mensaje(nuevo), QStringLiteral("El nombre es obligatorio"));
-    QTest::qWait(50);
-    QCOMPARE(e.pedidos("POST", QStringLiteral("/proveedores")), 0);
+    QVERIFY(e.nadaEnviado("POST", QStringLiteral("/proveedores")));
     QCOMPARE(nuevo->campo(QStringLiteral("cuit"))->text(), QStringLiteral("30-1"));
 
     // Editing sends "activo" untouched, leaves a cleared CUIT out, reads the supplier and the list again.
@@ -542,6 +578,8 @@ void TestComprasPantallas::permisos()
 
 void TestComprasPantallas::pagoSinSaldoCargadoYUnaVez()
 {
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     Entorno e;
     // The account fails: the dialog gets a balance of 0 and refuses any amount.
     e.servicio.on("GET", kApi + "/proveedores/p1/cuenta-corriente").respond(200, Json::object());
@@ -573,7 +611,15 @@ void TestComprasPantallas::pagoSinSaldoCargadoYUnaVez()
     d->campoMonto()->setText(QStringLiteral("300"));
     e.servicio.on("GET", kApi + "/proveedores/p1/cuenta-corriente").respond(200, cuentaJson(0));
     d->findChild<QPushButton *>(QStringLiteral("dialogoConfirmar"))->click();
+    // While the payment is with the service no other can start.
+    QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/proveedores/p1/pagos")) == 1; }));
+    QVERIFY(!detalle->botonPago()->isEnabled());
+    detalle->_registrarPago();
+    QVERIFY(!abierto<PagoCtaCteDialog>());
+    reloj.advance(300ms);
     QVERIFY(testkit::waitUntil([&] { return mensaje(detalle) == QStringLiteral("Pago registrado"); }));
+    QCOMPARE(e.enCurso("POST", QStringLiteral("/proveedores/p1/pagos")), 0);
+    QCOMPARE(e.enCurso("GET", QStringLiteral("/proveedores/p1/compras")), 0);
     QCOMPARE(e.pedidos("POST", QStringLiteral("/proveedores/p1/pagos")), 1);
     QVERIFY(detalle->botonPago()->isEnabled());
     QCOMPARE(detalle->saldo()->text(), QStringLiteral("Saldo: $0.00"));
@@ -582,6 +628,8 @@ void TestComprasPantallas::pagoSinSaldoCargadoYUnaVez()
 
 void TestComprasPantallas::anulacion()
 {
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     Entorno e;
     auto *detalle = new CompraDetailScreen(QStringLiteral("c1"));
     e.nav.push(detalle);
@@ -596,8 +644,7 @@ void TestComprasPantallas::anulacion()
     QVERIFY(testkit::waitUntil([&] { return (d = abierto<DialogoAnulacion>()) != nullptr; }));
     d->campo()->setText(QStringLiteral("   "));
     d->accion()->click();
-    QTest::qWait(50);
-    QCOMPARE(e.pedidos("POST", QStringLiteral("/compras/c1/anular")), 0);
+    QVERIFY(e.nadaEnviado("POST", QStringLiteral("/compras/c1/anular")));
     QVERIFY(detalle->botonAnular()->isEnabled());
 
     Json anulada = compraJson("c1", "anulada");
@@ -608,7 +655,10 @@ void TestComprasPantallas::anulacion()
     d->campo()->setText(QStringLiteral("  Duplicada "));
     e.servicio.on("GET", kApi + "/compras/c1").respond(200, anulada);
     d->accion()->click();
-    QVERIFY(testkit::waitUntil([&] { return !detalle->botonAnular()->isEnabled(); }));
+    QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/compras/c1/anular")) == 1; }));
+    QVERIFY(!detalle->botonAnular()->isEnabled());
+    QVERIFY(mensaje(detalle) != QStringLiteral("Compra anulada"));
+    reloj.advance(200ms);
     QVERIFY(testkit::waitUntil([&] { return mensaje(detalle) == QStringLiteral("Compra anulada"); }));
     QCOMPARE(e.servicio.requestsTo("POST", (kApi + "/compras/c1/anular").toUtf8()).value(0).json(),
              (Json {{"motivo", "Duplicada"}}));

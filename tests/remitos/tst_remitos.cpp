@@ -14,6 +14,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
+#include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "providers/remitos_providers.h"
@@ -101,6 +102,17 @@ struct Entorno
     qsizetype pedidos(const QByteArray &metodo, const QString &ruta) const
     {
         return servicio.requestsTo(metodo, (kApi + ruta).toUtf8()).size();
+    }
+    // `metodo` requests to `ruta` sent and not answered yet.
+    int enCurso(const QByteArray &metodo, const QString &ruta) const
+    {
+        return testkit::requestsUnderWay(*cliente, metodo, kApi + ruta);
+    }
+    // After the events an action posted have run: nothing `metodo` to `ruta` under way nor logged.
+    bool nadaEnviado(const QByteArray &metodo, const QString &ruta) const
+    {
+        QCoreApplication::processEvents();
+        return enCurso(metodo, ruta) == 0 && pedidos(metodo, ruta) == 0;
     }
 };
 
@@ -333,7 +345,7 @@ void TestRemitos::formulario()
     // No lines: the refusal, no question.
     form->boton()->click();
     QCOMPARE(mensaje(form), QStringLiteral("Agregá al menos un artículo"));
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QVERIFY(!abierto<QDialog>(QStringLiteral("dialogoPregunta")));
 
     launch(form, [form]() { return form->_agregarArticulo(articulo("a1", "Pañales", 12500)); });
@@ -358,9 +370,9 @@ void TestRemitos::formulario()
         texto = texto || l->text() == RemitoFormScreen::kTextoConfirmacion;
     QVERIFY(texto);
     responder(QStringLiteral("dialogoPregunta"), "cancelar");
-    QTest::qWait(50);
+    QVERIFY(e.nadaEnviado("POST", QStringLiteral("/remitos")));
+    QVERIFY(!abierto<QDialog>(QStringLiteral("dialogoPregunta")));
     QVERIFY(!form->guardando());
-    QCOMPARE(e.pedidos("POST", QStringLiteral("/remitos")), 0);
 
     form->_quitar(1);
     form->_quitar(0);
@@ -370,6 +382,8 @@ void TestRemitos::formulario()
 
 void TestRemitos::formularioGuarda()
 {
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     Entorno e;
     const auto lista = e.contenedor.listen(remitosListProvider, [](const auto &) { });
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("GET", QStringLiteral("/remitos")) == 1; }));
@@ -407,6 +421,11 @@ void TestRemitos::formularioGuarda()
     form->setCliente(std::nullopt);
     QCOMPARE(form->lineas().size(), 1);
     QCOMPARE(form->cliente()->id, QStringLiteral("c1"));
+    // So until the service answers.
+    QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/remitos")) == 2; }));
+    QVERIFY(form->guardando());
+    QCOMPARE(e.nav.currentPage(), form);
+    reloj.advance(200ms);
     QVERIFY(testkit::waitUntil([&] { return e.nav.currentPage() == base; }));
     QCOMPARE(e.servicio.requestsTo("POST", (kApi + "/remitos").toUtf8()).last().body,
              QByteArray(R"({"cliente_id":"c1","items":[{"articulo_id":"a1","cantidad":3}]})"));
@@ -415,6 +434,8 @@ void TestRemitos::formularioGuarda()
 
 void TestRemitos::anular()
 {
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     Entorno e;
     auto *detalle = new RemitoDetailScreen(QStringLiteral("r1"));
     e.nav.push(detalle);
@@ -426,8 +447,7 @@ void TestRemitos::anular()
     QVERIFY(testkit::waitUntil([&] { return (d = abierto<DialogoAnulacion>()) != nullptr; }));
     d->campo()->setText(QStringLiteral("   "));
     d->accion()->click();
-    QTest::qWait(50);
-    QCOMPARE(e.pedidos("POST", QStringLiteral("/remitos/r1/anular")), 0);
+    QVERIFY(e.nadaEnviado("POST", QStringLiteral("/remitos/r1/anular")));
 
     Json anulado = remitoJson("r1", "anulado");
     anulado["motivo_anulacion"] = "No se entregó";
@@ -437,12 +457,16 @@ void TestRemitos::anular()
     d->campo()->setText(QStringLiteral(" No se entregó "));
     e.servicio.on("GET", kApi + "/remitos/r1").respond(200, anulado);
     d->accion()->click();
-    QVERIFY(testkit::waitUntil([&] { return detalle->ocupada(); }));
+    QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/remitos/r1/anular")) == 1; }));
+    QVERIFY(detalle->ocupada());
     QVERIFY(!detalle->botonConvertir()->isEnabled());
     detalle->_convertir(); // the busy flag keeps a second action from starting
     detalle->_anular();
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
     QVERIFY(!abierto<QDialog>(QStringLiteral("dialogoConvertir")));
+    QVERIFY(!abierto<DialogoAnulacion>());
+    QCOMPARE(e.enCurso("POST", QStringLiteral("/remitos/r1/anular")), 1);
+    reloj.advance(200ms);
     QVERIFY(testkit::waitUntil([&] { return detalle->chip()->text() == QStringLiteral("Anulado"); }));
     QCOMPARE(e.pedidos("POST", QStringLiteral("/remitos/r1/anular")), 1);
     QCOMPARE(e.servicio.requestsTo("POST", (kApi + "/remitos/r1/anular").toUtf8()).value(0).json(),
@@ -491,6 +515,8 @@ void TestRemitos::convertir()
 
 void TestRemitos::conversionFallidaYPantallaCerrada()
 {
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     Entorno e;
     e.servicio.on("POST", kApi + "/remitos/r1/convertir-venta").respond(422, Json {{"message", "Caja cerrada"}});
     auto *detalle = new RemitoDetailScreen(QStringLiteral("r1"));
@@ -512,9 +538,13 @@ void TestRemitos::conversionFallidaYPantallaCerrada()
     QVERIFY(testkit::waitUntil([&] { return cargada(otro->vista()); }));
     convertirCon(otro, QStringLiteral("efectivo"));
     QVERIFY(testkit::waitUntil([&] { return otro->ocupada(); }));
+    QPointer<RemitoDetailScreen> ido(otro);
     otro->volver();
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/remitos/r1/convertir-venta")) == 2; }));
-    QTest::qWait(400);
+    QVERIFY(testkit::waitUntil([&] { return !ido; }));
+    reloj.advance(300ms);
+    QVERIFY(testkit::waitUntil([&] { return e.enCurso("POST", QStringLiteral("/remitos/r1/convertir-venta")) == 0; }));
+    QCoreApplication::processEvents();
     QCOMPARE(e.nav.currentPage(), base);
     QCOMPARE(e.nav.depth(), 1);
 }

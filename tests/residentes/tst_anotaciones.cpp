@@ -264,26 +264,31 @@ void TestAnotaciones::tarjetaMarca()
     FakeClock reloj(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
     FakeClock::Installed instalado(reloj);
     Entorno e;
-    e.servicio.on("PUT", kApi + "/incidencias/in-1").respond(estado, Json {{"message", "Falló"}});
+    const QByteArray ruta = (kApi + "/incidencias/in-1").toUtf8();
+    e.servicio.on("PUT", QString::fromUtf8(ruta)).respond(estado, Json {{"message", "Falló"}});
     int llamadas = 0;
     auto *t = new QWidget;
     t->resize(600, 200);
     t->show();
+    // Each mark is waited for until its answer has been taken in (the call on success, the message
+    // on failure): a late answer would call back into a count that is gone with this row.
+    const auto hecha = [&](int n) {
+        return testkit::waitUntil([&]() {
+            return e.servicio.requestsTo("PUT", ruta).size() == n
+                    && testkit::requestsUnderWay(*e.contenedor.read(apiClientProvider)) == 0
+                    && (llamada ? llamadas == n : SnackBar::current(t) != nullptr);
+        });
+    };
     TarjetaIncidencia::marcar(t, incidencia(), "Marcar resuelta", [&]() { ++llamadas; });
-    QVERIFY(testkit::waitUntil([&]() { return testkit::requestsUnderWay(*e.contenedor.read(apiClientProvider)) == 0
-                                               && !e.servicio.requestsTo("PUT", (kApi + "/incidencias/in-1").toUtf8()).isEmpty(); }));
-    QTRY_COMPARE(llamadas, llamada ? 1 : 0);
-    QCOMPARE(e.servicio.requestsTo("PUT", (kApi + "/incidencias/in-1").toUtf8()).first().json(),
-             (Json {{"resuelta_at", "2026-12-16"}}));
-    if (!aviso.isEmpty()) {
-        QTRY_VERIFY(SnackBar::current(t));
-        QCOMPARE(SnackBar::current(t)->text(), aviso);
-    }
+    QVERIFY(hecha(1));
     QCOMPARE(llamadas, llamada ? 1 : 0);
+    QCOMPARE(e.servicio.requestsTo("PUT", ruta).first().json(), (Json {{"resuelta_at", "2026-12-16"}}));
+    if (!aviso.isEmpty())
+        QCOMPARE(SnackBar::current(t)->text(), aviso);
     TarjetaIncidencia::marcar(t, incidencia(), "Marcar familia avisada", [&]() { ++llamadas; });
-    QTRY_COMPARE(e.servicio.requestsTo("PUT", (kApi + "/incidencias/in-1").toUtf8()).size(), 2);
-    QCOMPARE(e.servicio.requestsTo("PUT", (kApi + "/incidencias/in-1").toUtf8()).last().json(),
-             (Json {{"familia_avisada", true}}));
+    QVERIFY(hecha(2));
+    QCOMPARE(e.servicio.requestsTo("PUT", ruta).last().json(), (Json {{"familia_avisada", true}}));
+    QCOMPARE(llamadas, llamada ? 2 : 0);
     delete t;
 }
 
@@ -336,6 +341,11 @@ void TestAnotaciones::evolucionGuardadaVaciaElCampo()
     QCOMPARE(tab.texto()->text().trimmed(), queda);
     QCOMPARE(tab.tipo(), "medica");
     QVERIFY(tab.anotarBoton()->isEnabled());
+    // Saved: the list is read again; refused: nothing is, once the answer's events ran.
+    if (aviso.isEmpty())
+        QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", "/evoluciones").size() == lecturas + 1; }));
+    QVERIFY(e.quieto());
+    QCoreApplication::processEvents();
     QVERIFY(e.quieto());
     QCOMPARE(e.pedidos("GET", "/evoluciones").size(), lecturas + (aviso.isEmpty() ? 1 : 0));
     QCOMPARE(SnackBar::current(&tab) ? SnackBar::current(&tab)->text() : QString(), aviso);

@@ -53,6 +53,11 @@ struct EntornoClinica
     {
         return servicio.requestsTo(metodo, (kApiClinica + ruta).toUtf8()).last().json();
     }
+    // `metodo` requests to `ruta` sent and not answered yet.
+    int enCurso(const QByteArray &metodo, const QString &ruta)
+    {
+        return testkit::requestsUnderWay(*contenedor.read(apiClientProvider), metodo, kApiClinica + ruta);
+    }
 };
 
 Json prescripcion(const char *id, bool vigente, Json extra = Json::object())
@@ -292,6 +297,8 @@ void TestClinica::accionesDeTarjeta()
     } else {
         QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(tab) != nullptr; }));
         QCOMPARE(SnackBar::current(tab)->text(), aviso);
+        QCoreApplication::processEvents();
+        QCOMPARE(e.enCurso("GET", "/residentes/r1/prescripciones"), 0);
         QCOMPARE(e.pedidos("GET", "/residentes/r1/prescripciones"), 1);
     }
 }

@@ -193,6 +193,12 @@ void TestEstudios::subidaEnOrden()
     }
     QCOMPARE(hechos, enviados);
     QCOMPARE(SnackBar::current(&tab) ? SnackBar::current(&tab)->text() : QString(), aviso);
+    // Something sent: the list is read again; nothing sent: nothing is, once the events ran.
+    if (!enviados.isEmpty())
+        QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", kR1Estudios + "/adjuntos").size() == lecturas + 1; }));
+    QVERIFY(e.quieto());
+    QCoreApplication::processEvents();
+    QVERIFY(e.quieto());
     QCOMPARE(e.pedidos("GET", kR1Estudios + "/adjuntos").size(), lecturas + (enviados.isEmpty() ? 0 : 1));
 }
 
@@ -209,6 +215,9 @@ void TestEstudios::subidaRechazada()
     responder(&tab, "");
     QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(&tab) != nullptr; }));
     QCOMPARE(SnackBar::current(&tab)->text(), "El archivo supera 10 MB.");
+    QVERIFY(e.quieto());
+    QCoreApplication::processEvents();
+    QVERIFY(e.quieto());
     QCOMPARE(e.pedidos("POST", kR1Estudios + "/adjuntos").size(), 1); // the rest is not sent
     QVERIFY(!tab.subiendo());
 }

@@ -79,6 +79,11 @@ struct EntornoResidentes
         return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
     })};
     QList<FakeRequest> lecturas() const { return servicio.requestsTo("GET", kResidentes.toUtf8()); }
+    // `metodo` requests to `ruta` (a whole path) sent and not answered yet.
+    int enCurso(const QByteArray &metodo, const QString &ruta)
+    {
+        return testkit::requestsUnderWay(*contenedor.read(apiClientProvider), metodo, ruta);
+    }
 };
 
 // The ground under `texto` as `marco` draws it over the page: the colour most of the text's box has.
@@ -414,12 +419,14 @@ void TestResidentes::fichaSePliegaAngosta()
     pantalla.resize(ancho, 700);
     auto *bloques = pantalla.findChild<FilaPlegable *>("bloquesFicha");
     QVERIFY(bloques);
-    testkit::waitUntil([&]() { return bloques->plegada() == plegada; });
-    QTest::qWait(50);
-    QCOMPARE(bloques->plegada(), plegada);
     auto *columna = pantalla.findChild<QWidget *>("columnaFicha");
     QVERIFY(columna);
-    QVERIFY2(qAbs(columna->width() - std::min(900, columna->parentWidget()->width())) <= 2,
+    // The new width reaches the column and its cards through the layouts' posted requests.
+    const auto sigueLaVentana = [&]() { return qAbs(columna->width() - std::min(900, columna->parentWidget()->width())) <= 2; };
+    testkit::waitUntil([&]() { return bloques->plegada() == plegada && sigueLaVentana(); });
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(bloques->plegada(), plegada);
+    QVERIFY2(sigueLaVentana(),
              qPrintable(QStringLiteral("%1 in %2").arg(columna->width()).arg(columna->parentWidget()->width())));
     for (const char *nombre : {"botonCuenta", "botonCambiarCama", "botonEgreso"}) {
         auto *b = pantalla.findChild<QPushButton *>(nombre);
@@ -597,7 +604,11 @@ void TestResidentes::formularioSinTabHastaSuPrimerCampo()
     else
         form = new PersonalFormScreen(std::nullopt);
     nav.push(form);
-    QTest::qWait(50);
+    // The page is laid out (the field that reads first is found by where it stands) once the
+    // layouts' posted requests ran.
+    QVERIFY(testkit::waitUntil([&]() { return nav.currentPage() == form && form->isVisible(); }));
+    QCoreApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QWidget *primero = nullptr;
     const auto antes = [](QWidget *a, QWidget *b, QWidget *raiz) {
         const QPoint pa = a->mapTo(raiz, QPoint()), pb = b->mapTo(raiz, QPoint());
@@ -636,6 +647,8 @@ void TestResidentes::egresoFallidoAvisa()
     pantalla->reingresar();
     QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(pantalla) != nullptr; }));
     QCOMPARE(SnackBar::current(pantalla)->text(), "No se pudo reingresar: Servicio caído");
+    QCoreApplication::processEvents();
+    QCOMPARE(e.enCurso("GET", kResidentes + "/r1"), 0);
     QCOMPARE(e.servicio.requestsTo("GET", (kResidentes + "/r1").toUtf8()).size(), pedidosAntes);
 }
 
@@ -704,6 +717,8 @@ void TestResidentes::cambioDeCama()
     } else {
         QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(pantalla) != nullptr; }));
         QCOMPARE(SnackBar::current(pantalla)->text(), aviso);
+        QCoreApplication::processEvents();
+        QCOMPARE(e.enCurso("GET", QString::fromUtf8(ficha)), 0);
         QCOMPARE(e.servicio.requestsTo("GET", ficha).size(), 1);
         QCOMPARE(pantalla->findChild<QLabel *>("estadoResidente")->text(), "Hab 1 · A");
     }
@@ -931,6 +946,8 @@ void TestResidentes::nombreVacioNoEnvia()
     QCOMPARE(form.lineaError("nombre")->text(), "Poné el nombre.");
     QVERIFY(form.lineaError("nombre")->isVisible());
     QVERIFY(!form.lineaGeneral()->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(e.enCurso("POST", kResidentes), 0);
     QVERIFY(e.servicio.requestsTo("POST", kResidentes.toUtf8()).isEmpty());
 }
 

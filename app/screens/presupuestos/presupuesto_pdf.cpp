@@ -217,7 +217,13 @@ QCoro::Task<std::optional<QByteArray>> logoDelComercio(std::optional<QString> ur
         || direccion.host().isEmpty())
         co_return std::nullopt;
 
-    auto red = std::make_unique<QNetworkAccessManager>();
+    // The coroutine may end inside a signal of the reply (an abort below emits finished at once):
+    // the manager, and the reply with it, go from the event loop, never under that signal.
+    struct BorrarLuego
+    {
+        void operator()(QObject *o) const { o->deleteLater(); }
+    };
+    std::unique_ptr<QNetworkAccessManager, BorrarLuego> red(new QNetworkAccessManager);
     QNetworkRequest pedido(direccion);
     pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QPointer<QNetworkReply> reply = red->get(pedido);
@@ -237,9 +243,11 @@ QCoro::Task<std::optional<QByteArray>> logoDelComercio(std::optional<QString> ur
             reply->abort();
     });
     co_await reply.data();
-    plazo.reset(); // the reply goes with its manager
+    plazo.reset();
     if (!reply)
         co_return std::nullopt;
+    // The handlers above refer to this frame, which the reply outlives until its deferred deletion.
+    QObject::disconnect(reply, nullptr, reply, nullptr);
     const int estado = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || estado < 200 || estado >= 300)
         co_return std::nullopt;
