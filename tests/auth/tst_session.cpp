@@ -698,6 +698,8 @@ void TestSession::signOut()
 // A refresh still in flight when the user signs out does not put the user back.
 void TestSession::lateRefreshAfterSignOut()
 {
+    FakeClock clock; // the refresh's answer waits for it
+    FakeClock::Installed installed(clock);
     Harness h;
     QVERIFY(h.start());
     QVERIFY(h.signInDemo());
@@ -706,6 +708,8 @@ void TestSession::lateRefreshAfterSignOut()
     auto refresh = h.controller().refrescarUsuario();
     QVERIFY(testkit::waitUntil([&]() { return !h.requests("GET", "/me").isEmpty(); }));
     testkit::run(h.controller().logout());
+    QCOMPARE(testkit::requestsUnderWay(h.client(), "GET", "/me"), 1); // answered only now
+    clock.advance(200ms);
     testkit::run(std::move(refresh));
     QCOMPARE(h.transitions.last(), QStringLiteral("data:none"));
     QVERIFY(!h.transitions.contains(QStringLiteral("data:Ana Paz")));
@@ -715,6 +719,8 @@ void TestSession::lateRefreshAfterSignOut()
 // A restore whose "/me" answers while a sign-out runs is dropped: no user ever shows.
 void TestSession::lateRestoreAfterSignOut()
 {
+    FakeClock clock; // the answers wait for it
+    FakeClock::Installed installed(clock);
     Harness h;
     h.platform.setKeychainValue(kTokenKey, kDemoToken);
     h.service.on("GET", QStringLiteral("/gestion/api/me")).respond(200, userJson()).delay(50ms);
@@ -723,7 +729,20 @@ void TestSession::lateRestoreAfterSignOut()
             authControllerProvider, [&h](const AuthState &s) { h.transitions << describe(s); }, true);
     QVERIFY(testkit::waitUntil([&]() { return !h.requests("GET", "/me").isEmpty(); }));
 
-    testkit::run(h.controller().logout());
+    // The sign-out's request is out when "/me" answers; the sign-out ends after it.
+    const auto hasta = [](QCoro::Task<> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    };
+    auto logout = testkit::start(hasta(h.controller().logout()));
+    QVERIFY(testkit::waitUntil([&]() { return !h.requests("POST", "/logout").isEmpty(); }));
+    clock.advance(50ms);
+    QVERIFY(testkit::waitUntil([&]() { return testkit::requestsUnderWay(h.client(), "GET", "/me") == 0; }));
+    QVERIFY(!logout->done);
+    clock.advance(250ms);
+    QVERIFY(testkit::waitUntil([&]() { return logout->done; }));
+    if (logout->error)
+        std::rethrow_exception(logout->error);
     QCOMPARE(h.transitions, (QStringList {"loading:-", "data:none"}));
     QVERIFY(!h.storedToken() && !h.client().hasToken());
 }
@@ -740,6 +759,8 @@ void TestSession::lateRepliesLeaveANewerSessionAlone_data()
 void TestSession::lateRepliesLeaveANewerSessionAlone()
 {
     QFETCH(bool, restoreThenSignIn);
+    FakeClock clock; // the late replies wait for it
+    FakeClock::Installed installed(clock);
     Harness h;
     auto repository = h.container->read(authRepositoryProvider);
     if (restoreThenSignIn) {
@@ -751,6 +772,8 @@ void TestSession::lateRepliesLeaveANewerSessionAlone()
         QVERIFY(testkit::waitUntil([&]() { return !h.requests("GET", "/me").isEmpty(); }));
         const LoginResult result = testkit::run(repository->login(kDemoEmail, kPassword));
         QVERIFY(std::holds_alternative<LoggedIn>(result));
+        QCOMPARE(testkit::requestsUnderWay(h.client(), "GET", "/me"), 1); // answered only now
+        clock.advance(200ms);
         QVERIFY_THROWS_EXCEPTION(SessionSuperseded, testkit::run(std::move(restore)));
         QCOMPARE(h.storedToken(), std::optional<QString>(kDemoToken));
         QVERIFY(h.client().hasToken());
@@ -761,6 +784,8 @@ void TestSession::lateRepliesLeaveANewerSessionAlone()
         auto signIn = repository->login(kDemoEmail, kPassword);
         QVERIFY(testkit::waitUntil([&]() { return !h.requests("POST", "/login").isEmpty(); }));
         testkit::run(repository->logout());
+        QCOMPARE(testkit::requestsUnderWay(h.client(), "POST", "/login"), 1); // answered only now
+        clock.advance(200ms);
         QVERIFY_THROWS_EXCEPTION(SessionSuperseded, testkit::run(std::move(signIn)));
         QVERIFY(!h.storedToken());
         QVERIFY(!h.client().hasToken());

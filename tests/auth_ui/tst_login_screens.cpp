@@ -467,6 +467,8 @@ void TestLoginScreens::emptyFieldsAskForBoth()
 
 void TestLoginScreens::goodSignInReachesTheHome()
 {
+    FakeClock clock; // the sign-in's answer waits for it
+    FakeClock::Installed installed(clock);
     Run run;
     run.service.on("POST", "/gestion/api/login")
             .delay(std::chrono::milliseconds(150))
@@ -474,9 +476,12 @@ void TestLoginScreens::goodSignInReachesTheHome()
     auto *login = run.open(new LoginScreen);
     signIn(login, QStringLiteral("ana@x.com"), QStringLiteral("clave"));
     // Busy while the session loads: the button spins and Google is out of reach.
-    QTRY_VERIFY(login->submitButton()->isBusy());
+    QVERIFY(testkit::waitUntil([&]() { return run.logins() == 1; }));
+    QVERIFY(login->submitButton()->isBusy());
     QVERIFY(!login->googleButton()->isEnabled());
+    QCOMPARE(run.nav.currentPage(), login);
 
+    clock.advance(std::chrono::milliseconds(150));
     QTRY_VERIFY(run.top<HomeScreen>());
     QCOMPARE(run.nav.depth(), 1);
     QCOMPARE(mostrado(run.top<HomeScreen>()), QStringLiteral("Ana Pérez · Residencia Sol"));
@@ -524,6 +529,8 @@ void TestLoginScreens::serviceMarkupShowsAsText()
 
 void TestLoginScreens::businessChoiceListsAndIgnoresTapsWhileLoading()
 {
+    FakeClock clock; // the chosen business's sign-in waits for it
+    FakeClock::Installed installed(clock);
     Run run;
     run.service.on("POST", "/gestion/api/login").respond(200, chooseBusiness());
     run.service.on("POST", "/gestion/api/login")
@@ -540,8 +547,12 @@ void TestLoginScreens::businessChoiceListsAndIgnoresTapsWhileLoading()
     QCOMPARE(choice->cards().at(1)->option().nombreComercio, QStringLiteral("Hogar Luna"));
 
     QTest::mouseClick(choice->cards().at(1), Qt::LeftButton);
-    QTRY_VERIFY(choice->cards().at(0)->isLoading());
+    QVERIFY(testkit::waitUntil([&]() { return run.logins() == 2; }));
+    QVERIFY(choice->cards().at(0)->isLoading());
     QTest::mouseClick(choice->cards().at(0), Qt::LeftButton); // ignored while loading
+    QCoreApplication::processEvents();
+    QCOMPARE(testkit::requestsUnderWay(*run.container.read(apiClientProvider), "POST", "/login"), 1);
+    clock.advance(std::chrono::milliseconds(300));
     QTRY_VERIFY(run.top<HomeScreen>());
     QCOMPARE(run.nav.depth(), 1);
     QCOMPARE(run.logins(), 2);

@@ -362,41 +362,45 @@ struct Formulario
 
 void TestAccionGuardar::saveAndClose_data()
 {
-    QTest::addColumn<bool>("cerradaAntes"); // the page went (Volver) while the save ran
-    QTest::newRow("page still open") << false;
-    QTest::newRow("page closed meanwhile") << true;
+    QTest::addColumn<QString>("volver"); // when the page went (Volver): "nunca", "durante", "antes"
+    QTest::newRow("page still open") << "nunca";
+    QTest::newRow("page closed meanwhile") << "durante";
+    // The page has left the navigator and waits for its deletion: a save started then runs nothing.
+    QTest::newRow("page closed before") << "antes";
 }
 
 void TestAccionGuardar::saveAndClose()
 {
-    QFETCH(bool, cerradaAntes);
+    QFETCH(QString, volver);
     Formulario f;
     QWidget *debajo = f.nav->pages().first();
-    if (cerradaAntes) {
-        f.compuerta.error = nullptr;
-        f.accion->ejecutarYCerrar([&f]() -> QCoro::Task<QVariant> {
-            co_await f.compuerta.pasos()();
-            co_return QVariant(QStringLiteral("r-7"));
-        });
+    const QPointer<QWidget> pagina(f.page);
+    const auto pasos = [&f]() -> QCoro::Task<QVariant> {
+        co_await f.compuerta.pasos()();
+        co_return QVariant(QStringLiteral("r-7"));
+    };
+    if (volver == QLatin1String("antes")) {
         QVERIFY(f.nav->pop());
+        QVERIFY(pagina); // deleted later: the action is still there
+        f.accion->ejecutarYCerrar(pasos);
+        QCOMPARE(f.compuerta.llamadas, 0);
+        QVERIFY(!f.accion->ocupada());
+    } else {
+        f.accion->ejecutarYCerrar(pasos);
+        QCOMPARE(f.compuerta.llamadas, 1);
+        if (volver == QLatin1String("durante"))
+            QVERIFY(f.nav->pop());
         f.compuerta.abrir();
-        QVERIFY(testkit::waitUntil([&]() { return f.resultado.has_value(); }));
-        QVERIFY(!f.resultado->isValid()); // went back: no result
-        QTest::qWait(0);
-        QCOMPARE(f.nav->currentPage(), debajo); // and the save closed nothing else
-        // A save on the closed page starts nothing.
-        const int llamadas = f.compuerta.llamadas;
-        f.accion->ejecutarYCerrar([&f]() -> QCoro::Task<QVariant> {
-            co_await f.compuerta.pasos()();
-            co_return QVariant();
-        });
-        QCOMPARE(f.compuerta.llamadas, llamadas);
-        return;
     }
-    f.guardar(nullptr);
     QVERIFY(testkit::waitUntil([&]() { return f.resultado.has_value(); }));
-    QCOMPARE(*f.resultado, QVariant(QStringLiteral("r-7")));
+    if (volver == QLatin1String("nunca"))
+        QCOMPARE(*f.resultado, QVariant(QStringLiteral("r-7")));
+    else
+        QVERIFY(!f.resultado->isValid()); // went back: no result
+    // Its page gone, the form closed nothing else.
+    QVERIFY(testkit::waitUntil([&]() { return !pagina; }));
     QCOMPARE(f.nav->currentPage(), debajo);
+    QCOMPARE(f.nav->pages().size(), 1);
 }
 
 void TestAccionGuardar::refusalFocusesFirstField_data()

@@ -198,7 +198,8 @@ void TestActualizacionGate::startCheckAfterTheFirstFrame()
     }
     {
         Fixture f(respuesta(4, 3), false);
-        QTest::qWait(200);
+        QCoreApplication::processEvents();
+        QVERIFY(f.gate->consultando());
         QCOMPARE(f.checks(), 0);
         f.settle();
         QCOMPARE(f.checks(), 1);

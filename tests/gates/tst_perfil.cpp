@@ -16,6 +16,7 @@
 #include "core/widgets/refresco.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/spinner.h"
+#include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "providers/auth_providers.h"
@@ -172,7 +173,6 @@ void TestPerfil::panelsByRole()
     QVERIFY(testkit::waitUntil(
             [&]() { return f.screen->estadoMercadoPago() != PerfilScreen::EstadoMercadoPago::desconocido; }));
     f.window.resize(1100, 1900); // every panel at once
-    QTest::qWait(20);
     testkit::foto(&f.window, QStringLiteral("perfil-administrador"));
     QStringList titulos;
     for (QFrame *t : f.screen->tarjetas())
@@ -394,6 +394,8 @@ void TestPerfil::baudRateMustBeAWholeNumber()
 
 void TestPerfil::logoUpload()
 {
+    FakeClock clock; // the upload's late answer waits for it
+    FakeClock::Installed installed(clock);
     FixturePerfil f(usuarioPerfil(true));
     auto &upload = f.service.on("POST", api("/tenant/logo"))
                            .respond(200, Json {{"logo_url", "https://cdn.sol.com.ar/logo.png"}});
@@ -424,6 +426,9 @@ void TestPerfil::logoUpload()
                         ->findChild<Spinner *>()
                         ->isVisible());
         f.click(logo);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.platform.openRequests().size(), 3); // the tap while it uploads asks for no file
+        clock.advance(std::chrono::milliseconds(300));
     }),
              QStringLiteral("Logo actualizado"));
     QCOMPARE(f.platform.openRequests().size(), 3);

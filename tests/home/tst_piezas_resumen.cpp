@@ -312,7 +312,8 @@ void TestPiezasResumen::ventasDeHoy()
     {
         Resumen r({QStringLiteral("consultar_ventas")}, std::optional<CajaModel>(), NotificacionesModel {}, std::nullopt);
         QVERIFY(r.visible("panelVentas"));
-        QTest::qWait(50);
+        // The failed read is shown (the count leaves "Cargando…"), with no figure.
+        QVERIFY(testkit::waitUntil([&] { return r.texto("ventasCantidad") == QStringLiteral("—"); }));
         QCOMPARE(r.texto("ventasTotal"), QStringLiteral("—"));
     }
     {
@@ -374,7 +375,7 @@ void TestPiezasResumen::panelResidencia()
     QCOMPARE(r.chips(), (QStringList {"1 atrasada!", "0 por terminarse", "2 incidencias abiertas!"}));
 
     Resumen sinDatos({}, std::optional<CajaModel>(), NotificacionesModel {}, VentasEstadisticasModel {}, std::nullopt);
-    QTest::qWait(50);
+    QVERIFY(testkit::waitUntil([&] { return sinDatos.contenedor.read(resumenResidenciaProvider).hasError(); }));
     QCOMPARE(sinDatos.texto("panelCantidad"), QStringLiteral("—"));
     QCOMPARE(sinDatos.texto("panelResidentes"), QStringLiteral("residentes"));
     QVERIFY(sinDatos.chips().isEmpty());

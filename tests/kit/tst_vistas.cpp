@@ -779,7 +779,7 @@ struct Grilla
         modelo = modeloDeBaldosas(&ventana, n, conAccion);
         tarjetas = new CuadriculaTarjetas(DelegadoTarjeta::Estilo::tarjeta, {.separacion = 8});
         tarjetas->setItemDelegate(new DelegadoBaldosa(
-                QSize(100, 70), [](const QModelIndex &i) { return QStringLiteral("Tocá ") + i.data().toString(); },
+                QSize(100, 70), [](const QModelIndex &i) -> QString { return QStringLiteral("Tocá ") + i.data().toString(); },
                 tarjetas));
         tarjetas->setAjustada(true);
         tarjetas->setModel(modelo);
@@ -1453,7 +1453,12 @@ void TestVistas::dialogoEsperado()
     d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
                  {QStringLiteral("Crear"), MarcoDialogo::Primaria, "crear"}});
     std::optional<int> resultado;
-    auto abrir = [&]() -> QCoro::Task<> { resultado = co_await abrirDialogo(d, campo); };
+    bool seguiaAhi = false; // the dialog, as the code after the wait finds it
+    auto abrir = [&]() -> QCoro::Task<> {
+        const int r = co_await abrirDialogo(d, campo);
+        seguiaAhi = !d.isNull();
+        resultado = r;
+    };
     QCoro::Task<> tarea = abrir();
     QVERIFY(d->isVisible());
     QCOMPARE(d->windowModality(), Qt::WindowModal);
@@ -1471,6 +1476,8 @@ void TestVistas::dialogoEsperado()
         delete pagina; // the dialog goes with its page
     QVERIFY(testkit::waitUntil([&]() { return resultado.has_value(); }));
     QCOMPARE(*resultado, esperado);
+    // A deleted dialog is gone for the code after the wait, not half destroyed under its pointer.
+    QCOMPARE(seguiaAhi, como != QLatin1String("borrado"));
     if (d)
         QVERIFY(!d->isVisible());
 }

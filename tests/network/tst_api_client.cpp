@@ -12,6 +12,7 @@
 #include "registro_pruebas.h"
 #include "test_helpers.h"
 
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -85,7 +86,8 @@ private Q_SLOTS:
     void largeRepliesAreDecoded();
 
 private:
-    std::unique_ptr<ApiClient> client(ApiTimeouts timeouts = {1000ms, 1000ms});
+    // Time-outs well above what a loaded machine takes to answer on loopback.
+    std::unique_ptr<ApiClient> client(ApiTimeouts timeouts = {10000ms, 10000ms});
 
     std::unique_ptr<FakeService> service_;
 };
@@ -133,6 +135,8 @@ void TestApiClient::sendsDefaultHeadersAndToken()
 
 void TestApiClient::tokenAppliesToLaterRequests()
 {
+    FakeClock clock;
+    FakeClock::Installed installed(clock);
     service_->on("GET", QStringLiteral("/gestion/api/lenta")).respond(200, Json::object()).delay(200ms);
     service_->on("GET", QStringLiteral("/gestion/api/rapida")).respond(200, Json::object());
     auto api = client();
@@ -141,7 +145,12 @@ void TestApiClient::tokenAppliesToLaterRequests()
     auto running = follow(api->get(QStringLiteral("/lenta")), slow);
     api->setToken(QStringLiteral("nueva"));
     testkit::run(api->get(QStringLiteral("/rapida")));
+    // The first request is still under way when the token changes and the second is answered.
+    QVERIFY(testkit::waitUntil([&]() { return !service_->requestsTo("GET", "/gestion/api/lenta").isEmpty(); }));
+    QVERIFY(!slow->done);
+    clock.advance(200ms);
     QVERIFY(testkit::waitUntil([&]() { return slow->done; }));
+    QVERIFY(!slow->error);
 
     QCOMPARE(service_->requestsTo("GET", "/gestion/api/lenta").value(0).bearerToken(),
              QStringLiteral("vieja"));
@@ -236,6 +245,7 @@ void TestApiClient::keepsIdentifiersInOneSegment()
         QVERIFY_THROWS_EXCEPTION(
                 AppError, testkit::run(api->get(QStringLiteral("/ventas/") + id + QStringLiteral("/x"))));
     }
+    QCOMPARE(testkit::requestsUnderWay(*api), 0);
     QCOMPARE(service_->requests().size(), 1);
 }
 
@@ -356,16 +366,31 @@ void TestApiClient::noReply()
 // The receive time-out counts from the last progress: a slow reply that keeps moving arrives.
 void TestApiClient::slowButMovingReplyArrives()
 {
-    const QByteArray body = R"({"articulos":[1,2,3,4,5,6,7,8,9,10]})";
+    FakeClock clock;
+    FakeClock::Installed installed(clock);
+    const QByteArray body = R"({"articulos":[1,2,3,4,5,6,7,8,9,10]})"; // 37 bytes: 5 pieces
     service_->on("GET", QStringLiteral("/gestion/api/articulos"))
             .respondBytes(200, body, "application/json")
             .trickle(8, 80ms);
     auto api = client({200ms, 200ms});
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const Json reply = testkit::run(api->get(QStringLiteral("/articulos")));
-    QVERIFY(elapsed.elapsed() > 300); // longer than the limit in all
-    QCOMPARE(reply["articulos"].size(), 10u);
+    auto outcome = testkit::start(api->get(QStringLiteral("/articulos")));
+    auto *reply = api->findChild<QNetworkReply *>();
+    QVERIFY(reply);
+    // Each piece reaches the client before the clock moves on to the next one: 4 x 80 ms in all,
+    // longer than the limit.
+    int reads = 0;
+    connect(reply, &QNetworkReply::readyRead, reply, [&reads]() { ++reads; });
+    QVERIFY(testkit::waitUntil([&]() { return reads > 0; }));
+    for (int piece = 2; piece <= 5; ++piece) {
+        QVERIFY2(!outcome->done, qPrintable(QString::number(piece)));
+        const int before = reads;
+        clock.advance(80ms);
+        QVERIFY(testkit::waitUntil([&]() { return outcome->done || reads > before; }));
+    }
+    QVERIFY(testkit::waitUntil([&]() { return outcome->done; }));
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    QCOMPARE((*outcome->value)["articulos"].size(), 10u);
 }
 
 // The real limits, on a clock the test moves: 8 s for the connect, then 15 s without progress.
@@ -392,8 +417,13 @@ void TestApiClient::defaultTimeOuts()
     auto api = client(ApiTimeouts());
     auto outcome = std::make_shared<Outcome>();
     auto running = follow(api->get(QStringLiteral("/me")), outcome);
-    QVERIFY(testkit::waitUntil([&]() { return connectHangs || !service_->requests().isEmpty(); }));
-    QTest::qWait(100);
+    // The client has seen its connect start, or its request go out: the limit counts from there.
+    auto *reply = api->findChild<QNetworkReply *>();
+    QVERIFY(reply);
+    QSignalSpy started(reply, &QNetworkReply::socketStartedConnecting);
+    QSignalSpy sent(reply, &QNetworkReply::requestSent);
+    QVERIFY(testkit::waitUntil([&]() { return connectHangs ? !started.isEmpty() : !sent.isEmpty(); }));
+    QVERIFY(connectHangs || !service_->requests().isEmpty());
     clock.advance(std::chrono::milliseconds(limit - 100));
     QVERIFY(!outcome->done);
     clock.advance(200ms);
@@ -580,6 +610,9 @@ void TestApiClient::oversizedReplyIsRefused_data()
 // is not read ahead of what the client takes, and a download goes to its file as it comes.
 void TestApiClient::oversizedReplyIsRefused()
 {
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer keeps freed memory in quarantine and pads every block: no peak to measure");
+#endif
     QFETCH(qint64, size);
     QFETCH(Framing, framing);
     QFETCH(bool, download);

@@ -249,6 +249,9 @@ void TestApiValues::objectGrowthMovesValues()
 
 void TestApiValues::objectKeysStoredOnce()
 {
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer has its own allocator, which mallinfo does not see: the heap cannot be measured");
+#endif
     // Keys long enough to live on the heap, so that a second copy of each would show.
     constexpr int kKeys = 100000;
     QByteArray asObject = "{";

@@ -1,5 +1,6 @@
 // The fake service itself, driven by a bare QNetworkAccessManager and raw sockets.
 
+#include "fake_clock.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
 #include "registro_pruebas.h"
@@ -10,6 +11,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void keepsConnectionsAlive();
     void splitsMultipart();
     void delaysAnswers();
+    void tricklesPieceByPiece();
     void refusesConnections();
     void hangsWithoutAnswer();
     void connectNeverCompletes();
@@ -45,9 +48,12 @@ private Q_SLOTS:
     void refusesBadRouteFiles();
 
 private:
-    // Sends and waits at most `ms` for the reply to finish.
-    QNetworkReply *fetch(const QByteArray &verb, const QString &path, const QByteArray &body = {},
-                         int ms = 3000);
+    // Sends, and gives the reply at once.
+    QNetworkReply *send(const QByteArray &verb, const QString &path, const QByteArray &body = {});
+    // Sends and waits for the reply to finish (at most the kit's limit).
+    QNetworkReply *fetch(const QByteArray &verb, const QString &path, const QByteArray &body = {});
+    // Waits until the service has logged `count` requests.
+    bool logged(qsizetype count) const;
 
     std::unique_ptr<FakeService> service_;
     std::unique_ptr<QNetworkAccessManager> nam_;
@@ -67,8 +73,7 @@ void TestFakeService::cleanup()
     token_.clear();
 }
 
-QNetworkReply *TestFakeService::fetch(const QByteArray &verb, const QString &path, const QByteArray &body,
-                                      int ms)
+QNetworkReply *TestFakeService::send(const QByteArray &verb, const QString &path, const QByteArray &body)
 {
     QNetworkRequest request(QUrl(service_->url(path)));
     if (!body.isEmpty())
@@ -77,8 +82,19 @@ QNetworkReply *TestFakeService::fetch(const QByteArray &verb, const QString &pat
         request.setRawHeader("Authorization", "Bearer " + token_);
     QNetworkReply *reply = nam_->sendCustomRequest(request, verb, body);
     reply->setParent(this);
-    testkit::waitUntil([reply]() { return reply->isFinished(); }, ms);
     return reply;
+}
+
+QNetworkReply *TestFakeService::fetch(const QByteArray &verb, const QString &path, const QByteArray &body)
+{
+    QNetworkReply *reply = send(verb, path, body);
+    testkit::waitUntil([reply]() { return reply->isFinished(); });
+    return reply;
+}
+
+bool TestFakeService::logged(qsizetype count) const
+{
+    return testkit::waitUntil([this, count]() { return service_->requests().size() >= count; });
 }
 
 void TestFakeService::routesAnswer_data()
@@ -189,17 +205,76 @@ void TestFakeService::splitsMultipart()
     QCOMPARE(parts[1].body, QByteArray("a;b\r\n--no es un límite\r\n"));
 }
 
+// Pauses run on the program's clock: a late answer waits until the clock passes its moment, while
+// requests without a pause are answered meanwhile.
 void TestFakeService::delaysAnswers()
 {
-    service_->on("GET", QStringLiteral("/lenta")).respond(200, Json::object()).delay(300ms);
+    FakeClock clock;
+    FakeClock::Installed installed(clock);
+    service_->on("GET", QStringLiteral("/lenta")).respond(200, Json {{"de", "lenta"}}).delay(300ms);
     service_->on("GET", QStringLiteral("/rapida")).respond(200, Json::object());
-    QNetworkReply *slow = fetch("GET", QStringLiteral("/lenta"), {}, 150);
-    QVERIFY(!slow->isFinished());
-    QVERIFY(testkit::waitUntil([slow]() { return slow->isFinished(); }));
-    QCOMPARE(fetch("GET", QStringLiteral("/rapida"), {}, 150)->isFinished(), true);
+    service_->on("GET", QStringLiteral("/ya")).respond(200, Json::object()).delay(0ms);
 
+    QNetworkReply *slow = send("GET", QStringLiteral("/lenta"));
+    QVERIFY(logged(1));
+    QCOMPARE(clock.nextDelay(), 300);
+    // Asked later on another connection, answered first.
+    QVERIFY(fetch("GET", QStringLiteral("/rapida"))->isFinished());
+    QVERIFY(!slow->isFinished());
+    clock.advance(299ms);
+    QVERIFY(fetch("GET", QStringLiteral("/rapida"))->isFinished());
+    QVERIFY(!slow->isFinished());
+    QCOMPARE(clock.nextDelay(), 1);
+    clock.advance(1ms);
+    QVERIFY(testkit::waitUntil([slow]() { return slow->isFinished(); }));
+    QCOMPARE(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(slow->readAll(), QByteArray(R"({"de":"lenta"})"));
+
+    // The service's pause, for the routes that set none; a route's own pause of 0 answers at once.
     service_->setDelay(300ms);
-    QCOMPARE(fetch("GET", QStringLiteral("/rapida"), {}, 150)->isFinished(), false);
+    QNetworkReply *late = send("GET", QStringLiteral("/rapida"));
+    QVERIFY(logged(4));
+    QCOMPARE(clock.nextDelay(), 300);
+    QVERIFY(fetch("GET", QStringLiteral("/ya"))->isFinished());
+    clock.advance(299ms);
+    QVERIFY(fetch("GET", QStringLiteral("/ya"))->isFinished());
+    QVERIFY(!late->isFinished());
+    clock.advance(1ms);
+    QVERIFY(testkit::waitUntil([late]() { return late->isFinished(); }));
+    QCOMPARE(late->error(), QNetworkReply::NoError);
+}
+
+// A trickle writes the head and a first piece at once, then one piece each time the clock passes
+// its step.
+void TestFakeService::tricklesPieceByPiece()
+{
+    FakeClock clock;
+    FakeClock::Installed installed(clock);
+    service_->on("GET", QStringLiteral("/goteo")).respondBytes(200, "0123456789", "text/plain").trickle(4, 50ms);
+    service_->on("GET", QStringLiteral("/rapida")).respond(200, Json::object());
+    QNetworkReply *reply = send("GET", QStringLiteral("/goteo"));
+    QByteArray body;
+    const auto arrived = [&](const QByteArray &expected) {
+        return testkit::waitUntil([&]() {
+            body += reply->readAll();
+            return body == expected;
+        });
+    };
+    QVERIFY(arrived("0123"));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(clock.nextDelay(), 50);
+    clock.advance(49ms);
+    QVERIFY(fetch("GET", QStringLiteral("/rapida"))->isFinished());
+    body += reply->readAll();
+    QCOMPARE(body, QByteArray("0123"));
+    clock.advance(1ms);
+    QVERIFY(arrived("01234567"));
+    QVERIFY(!reply->isFinished());
+    clock.advance(50ms);
+    QVERIFY(arrived("0123456789"));
+    QVERIFY(testkit::waitUntil([reply]() { return reply->isFinished(); }));
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(clock.nextDelay(), -1);
 }
 
 void TestFakeService::refusesConnections()
@@ -221,14 +296,18 @@ void TestFakeService::hangsWithoutAnswer()
     service_->on("GET", QStringLiteral("/a")).respond(200, Json::object());
     service_->on("GET", QStringLiteral("/colgada")).respond(200, Json::object()).hang();
 
-    QNetworkReply *hung = fetch("GET", QStringLiteral("/colgada"), {}, 300);
+    QNetworkReply *hung = send("GET", QStringLiteral("/colgada"));
+    QVERIFY(logged(1)); // taken and logged, never answered: a later request is answered meanwhile
+    QCOMPARE(fetch("GET", QStringLiteral("/a"))->error(), QNetworkReply::NoError);
     QVERIFY(!hung->isFinished());
-    QCOMPARE(service_->requests().size(), 1); // taken and logged, never answered
+    QCOMPARE(service_->requests().size(), 2);
 
     service_->setMode(FakeService::Mode::Hang);
-    QNetworkReply *all = fetch("GET", QStringLiteral("/a"), {}, 300);
+    QNetworkReply *all = send("GET", QStringLiteral("/a"));
+    QVERIFY(logged(3));
+    QCOMPARE(service_->requests().size(), 3);
     QVERIFY(!all->isFinished());
-    QCOMPARE(service_->requests().size(), 2);
+    QVERIFY(!hung->isFinished());
 }
 
 void TestFakeService::connectNeverCompletes()
@@ -264,8 +343,16 @@ void TestFakeService::stopsOrCutsTheBody()
     else
         route.stallAfter(10);
 
-    QNetworkReply *reply = fetch("GET", QStringLiteral("/a"), {}, 400);
+    QNetworkReply *reply = send("GET", QStringLiteral("/a"));
+    // The head and the first ten bytes arrive; then nothing more comes, or the connection closes.
+    QByteArray body;
+    QVERIFY(testkit::waitUntil([&]() {
+        body += reply->readAll();
+        return cut ? reply->isFinished() : body.size() == 10;
+    }));
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    if (!cut)
+        QCOMPARE(body, QByteArray(10, 'x'));
     QCOMPARE(reply->isFinished(), cut);
     if (cut)
         QCOMPARE(reply->error(), QNetworkReply::RemoteHostClosedError);
@@ -279,13 +366,20 @@ void TestFakeService::readsRequestsInPieces()
     });
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, service_->port());
-    QVERIFY(socket.waitForConnected(1000));
-    socket.write("POST /eco HTTP/1.1\r\nHost: x\r\nContent-Le");
-    socket.flush();
-    QTest::qWait(50);
-    socket.write("ngth: 4\r\n\r\nho");
-    socket.flush();
-    QTest::qWait(50);
+    QVERIFY(testkit::waitUntil([&]() {
+        return socket.state() == QAbstractSocket::ConnectedState && service_->findChild<QTcpSocket *>();
+    }));
+    // Each piece is sent once the service has read the one before.
+    QSignalSpy reads(service_->findChild<QTcpSocket *>(), &QTcpSocket::readyRead);
+    const auto piece = [&](const QByteArray &bytes) {
+        const qsizetype before = reads.size();
+        socket.write(bytes);
+        socket.flush();
+        return testkit::waitUntil([&]() { return reads.size() > before; });
+    };
+    QVERIFY(piece("POST /eco HTTP/1.1\r\nHost: x\r\nContent-Le"));
+    QVERIFY(piece("ngth: 4\r\n\r\nho"));
+    QVERIFY(service_->requests().isEmpty());
     socket.write("la"
                  "POST /eco HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: "
                  "chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");

@@ -40,6 +40,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace std::chrono_literals;
@@ -47,6 +48,18 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kBase = QStringLiteral("/gestion/api");
+
+// Lets everything pending now run: posted events, timers due at once (a view's delayed layout and
+// scroll), and what those post in turn.
+void dejarCorrerLoPendiente()
+{
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+        bool listo = false;
+        QTimer::singleShot(0, [&listo]() { listo = true; });
+        while (!listo)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
 const QString kHabitaciones = kBase + "/quelvara/habitaciones";
 const QString kDia = kBase + "/quelvara/medicacion/dia";
 const QString kStock = kBase + "/quelvara/medicacion/stock-bajo";
@@ -811,7 +824,7 @@ void TestOperaciones::mantieneLugarTrasRegistrar()
     QCOMPARE(r.vista()->currentIndex().row(), medio);
     QVERIFY(r.vista()->selectionModel()->isSelected(r.modelo()->index(medio, 0)));
     QCOMPARE(barra->value(), desde);
-    QTest::qWait(50); // nothing moves it later either
+    dejarCorrerLoPendiente(); // nothing moves it later either
     QCOMPARE(barra->value(), desde);
 
     // Read again without that dose (its prescription ended): the dose after it takes its place.

@@ -442,8 +442,10 @@ void TestPersonalEquipo::rechazoMuestraMensajes()
     QCOMPARE(form->campo("dni")->text(), "123");
     QCOMPARE(form->campo("sueldo")->text(), "1500,5");
     QCOMPARE(nav.currentPage(), form);
-    // The empty name went to the service as it stood.
-    QCOMPARE(texto(e.servicio.lastRequest().json()["nombre"]), "\"\"");
+    // The empty name went to the service as it stood (the form's read of the users may come after).
+    const QList<FakeRequest> enviados = e.servicio.requestsTo("POST", (kBase + "/personal").toUtf8());
+    QCOMPARE(enviados.size(), 1);
+    QCOMPARE(texto(enviados.first().json()["nombre"]), "\"\"");
 }
 
 void TestPersonalEquipo::borrarFallidoAvisa()

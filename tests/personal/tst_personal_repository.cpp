@@ -555,8 +555,14 @@ void TestPersonalRepository::entradasSeLiberan()
     auto w = state::watch(&otra, *c, personalProvider(false), contar);
     QVERIFY(testkit::waitUntil([&]() { return vistas == 6; }));
     QCOMPARE(pedidos("/personal").size(), 3);
-    QCOMPARE(pedidos("/personal").at(0).queryValue(QStringLiteral("estado")), QStringLiteral("activos"));
-    QCOMPARE(pedidos("/personal").at(1).queryValue(QStringLiteral("estado")), QStringLiteral("bajas"));
+    // The first two were sent together and may arrive in either order; the third is the new read.
+    QStringList estados;
+    for (const FakeRequest &r : pedidos("/personal"))
+        estados << r.queryValue(QStringLiteral("estado"));
+    QCOMPARE(estados.last(), QStringLiteral("activos"));
+    estados.removeLast();
+    estados.sort();
+    QCOMPARE(estados, (QStringList {QStringLiteral("activos"), QStringLiteral("bajas")}));
 }
 
 QUELVARA_TEST_GUILESS_MAIN(TestPersonalRepository)

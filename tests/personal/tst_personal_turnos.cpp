@@ -17,6 +17,7 @@
 #include "screens/personal/equipo.h"
 #include "screens/personal/personal_form_screen.h"
 #include "screens/personal/personal_screen.h"
+#include "providers/empleados_providers.h"
 #include "providers/personal_providers.h"
 #include "registro_pruebas.h"
 #include "screens/personal/grilla_turnos.h"
@@ -197,6 +198,10 @@ void TestPersonalTurnos::titulos()
     QCOMPARE(textoMes(dia), mes);
     QCOMPARE(GrillaTurnos::encabezadoDia(QDate(2026, 11, 3)), "Mar 3");
     QCOMPARE(GrillaTurnos::diaCorto(QDate(2026, 11, 7)), "Sáb 7/11");
+    // The table before its first week (the read under way) has its day cells, with no day to name.
+    ModeloGrilla sinSemana;
+    QCOMPARE(sinSemana.data(sinSemana.index(0, 1), Qt::DisplayRole).toString(), QString());
+    QCOMPARE(GrillaTurnos::diaCorto(QDate()), QString());
 }
 
 void TestPersonalTurnos::semanas()
@@ -811,14 +816,17 @@ void TestPersonalTurnos::screenshots()
     auto historial = empezar(nomina->_historial(primera));
     QDialog *dh = esperarHijo<QDialog>(nomina, QStringLiteral("historialPagos"));
     QVERIFY(dh);
-    QTest::qWait(300);
+    QVERIFY(testkit::waitUntil([&]() {
+        auto *vista = dh->findChild<VistaAsincrona *>();
+        return vista && vista->estado() != VistaAsincrona::Estado::cargando;
+    }));
     QVERIFY(testkit::foto(dh, QStringLiteral("personal-historial")));
     dh->reject();
     QVERIFY(testkit::waitUntil([&]() { return historial->done; }));
 
     auto *form = new PersonalFormScreen(pantalla->equipo()->personas()->fila(0));
     nav.push(form);
-    QTest::qWait(300);
+    QVERIFY(testkit::waitUntil([&]() { return !contenedor.read(empleadosListProvider).isLoading(); }));
     QVERIFY(testkit::foto(&nav, QStringLiteral("personal-formulario")));
     nav.pop();
 

@@ -6,6 +6,7 @@
 #include "core/async.h"
 #include "core/network/api_client.h"
 #include "core/widgets/qr_code.h"
+#include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_pusher.h"
 #include "fake_service.h"
@@ -443,6 +444,8 @@ private Q_SLOTS:
 
     void cancelarMientrasSeCrea()
     {
+        FakeClock reloj; // the new session's answer waits for it
+        FakeClock::Installed instalado(reloj);
         Entorno e;
         e.service.on("POST", kBase + QStringLiteral("/sesiones-pos"))
                 .respond(201, Json {{"id", "s-5"}, {"pairing_token", "pt-5"}})
@@ -453,9 +456,12 @@ private Q_SLOTS:
         });
         auto *d = e.ventana.findChild<RemoteScanDialog *>();
         QVERIFY(d);
+        QVERIFY(testkit::waitUntil([&]() { return e.pedidos("/sesiones-pos") == 1; }));
         QTest::mouseClick(hijo<QPushButton>(d, "accion"), Qt::LeftButton);
         QVERIFY(testkit::waitUntil([&]() { return !resultado.has_value(); }));
+        QVERIFY(!e.guardada().first);
         // The new session is stored when its reply arrives, and no connection follows.
+        reloj.advance(std::chrono::milliseconds(200));
         QVERIFY(testkit::waitUntil([&]() { return e.guardada().first == QStringLiteral("s-5"); }));
         QCoreApplication::processEvents();
         QCOMPARE(e.pusher.connectionsAccepted(), 0);

@@ -48,7 +48,8 @@ struct EntornoReverbClient
     {
         launch(nullptr, [this]() -> QCoro::Task<> {
             auto callback = [this](const QString &c) {
-                fueraDelHilo = fueraDelHilo || QThread::currentThread() != qApp->thread();
+                const QThread *hilo = QThread::currentThread();
+                fueraDelHilo = fueraDelHilo || hilo != QCoreApplication::instance()->thread();
                 codigos.append(c);
             };
             co_await client.conectarASesion(callback, kSesion, kToken);

@@ -204,6 +204,7 @@ void TestCampos::campoFechaCancelarNoCambiaNada()
     selector = selectorAbierto(&ventana);
     QVERIFY(selector);
     delete selector.data();
+    QCoreApplication::processEvents(); // the field hears of it from the event loop, once it is gone
     QTest::mouseClick(campo, Qt::LeftButton);
     QVERIFY(selectorAbierto(&ventana));
     QCOMPARE(llamadas, 0);

@@ -131,6 +131,7 @@ void TestQuelvaraProviders::residentesSiguenBusquedaYBandera()
     // Setting an equal value reads nothing.
     c->set(verEgresadosProvider, true);
     QCoreApplication::processEvents();
+    QCOMPARE(testkit::requestsUnderWay(*c->read(apiClientProvider)), 0);
     QCOMPARE(pedidos("/residentes").size(), 3);
 }
 
@@ -149,6 +150,13 @@ void TestQuelvaraProviders::lecturaSuperadaSeDescarta()
 
     c->set(busquedaResidentesProvider, QStringLiteral("a"));
     c->set(busquedaResidentesProvider, QStringLiteral("b"));
+    // Both reads reached the service; the older one's answer came back, the newer one waits.
+    QVERIFY(testkit::waitUntil([&]() {
+        return pedidos("/residentes").size() == 3
+                && testkit::requestsUnderWay(*c->read(apiClientProvider), "GET", "/residentes") == 1;
+    }));
+    QCOMPARE(lista.vistos.last(), QStringLiteral("cargando"));
+    clock_.advance(50ms);
     QVERIFY(lista.muestra("activos:b"));
     QCOMPARE(pedidos("/residentes").size(), 3);
     QVERIFY2(!lista.vistos.contains(QStringLiteral("activos:a")),
@@ -180,8 +188,12 @@ void TestQuelvaraProviders::entradasPorClaveYLiberadas()
     auto p8 = state::watch(&pantalla, *c, parteDeTurnoProvider(8), [](const auto &) {});
     auto p12 = state::watch(&pantalla, *c, parteDeTurnoProvider(12), [](const auto &) {});
     QVERIFY(testkit::waitUntil([&]() { return pedidos("/parte-de-turno").size() == 2; }));
-    QCOMPARE(pedidos("/parte-de-turno").at(0).queryValue(QStringLiteral("horas")), QStringLiteral("8"));
-    QCOMPARE(pedidos("/parte-de-turno").at(1).queryValue(QStringLiteral("horas")), QStringLiteral("12"));
+    // Sent one after the other, they may arrive in either order.
+    QStringList horas;
+    for (const FakeRequest &r : pedidos("/parte-de-turno"))
+        horas << r.queryValue(QStringLiteral("horas"));
+    horas.sort();
+    QCOMPARE(horas, (QStringList {QStringLiteral("12"), QStringLiteral("8")}));
 
     // Closing the record releases its entry; opening it again reads again.
     w1.reset();

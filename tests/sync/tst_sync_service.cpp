@@ -1125,11 +1125,22 @@ void TestSyncService::twoRunsOnOneStoreSendOnce()
         b.venta(QStringLiteral("v%1").arg(i));
     auto otraBase = std::make_shared<AppDatabase>(b.dir.path()); // another program on the same store
     SyncService otra(otraBase, std::make_shared<SyncApiService>(b.client), SecureStorageService(), b.client);
-    b.service.setDelay(std::chrono::milliseconds(5)); // the runs overlap
+    b.service.setDelay(std::chrono::milliseconds(5)); // every answer waits for the clock
 
+    // The runs overlap: the second starts while the first one's first send waits for its answer.
     auto primera = testkit::start(conResultado(b.sync.sincronizar(kNegocio)));
+    QVERIFY(testkit::waitUntil([&] { return !b.service.requests().isEmpty(); }));
     auto segunda = testkit::start(conResultado(otra.sincronizar(kNegocio)));
-    QVERIFY(testkit::waitUntil([&] { return primera->done && segunda->done; }, 20000));
+    QVERIFY(testkit::waitUntil([&] { return !b.service.requestsTo("GET", "/gestion/api/sync/pull").isEmpty(); }));
+    QVERIFY(!primera->done);
+    // Then the answers go, each when its moment comes (the client's own time-outs stay far off).
+    QVERIFY(testkit::waitUntil([&] {
+        const qint64 siguiente = clock_->nextDelay();
+        if (siguiente >= 0 && siguiente <= 5)
+            clock_->advance(std::chrono::milliseconds(siguiente));
+        return primera->done && segunda->done;
+    }));
+    b.service.setDelay(std::chrono::milliseconds(0));
     QVERIFY(!primera->error);
     QVERIFY(!segunda->error);
 

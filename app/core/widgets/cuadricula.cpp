@@ -175,16 +175,19 @@ namespace {
 class MantenerFila : public QObject
 {
 public:
-    explicit MantenerFila(VistaLista *lista) : QObject(lista), lista_(lista)
+    explicit MantenerFila(VistaLista *lista)
+        : QObject(lista), lista_(lista), vista_(lista->vista()), viewport_(vista_->viewport())
     {
         setObjectName(QStringLiteral("mantenerFila"));
-        lista->vista()->viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
     }
 
 protected:
+    // The viewport's events go on while the list is being destroyed (its children leave, hide):
+    // the filter tells them by the viewport it keeps, never through the list.
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        if (reenviando_ || objeto != lista_->vista()->viewport())
+        if (reenviando_ || !viewport_ || objeto != viewport_)
             return false;
         switch (evento->type()) {
         case QEvent::MouseButtonPress:
@@ -224,7 +227,7 @@ protected:
 private:
     void empezar(const QPoint &punto)
     {
-        QAbstractItemView *vista = lista_->vista();
+        QAbstractItemView *vista = vista_;
         const QModelIndex indice = vista->indexAt(punto);
         if (!indice.isValid() || indice.data(roles::RolAccion).toString().isEmpty())
             return;
@@ -242,12 +245,14 @@ private:
             if (!self || !fila.isValid())
                 return;
             self->mantenida_ = true;
-            self->lista_->vista()->setCurrentIndex(fila);
+            self->vista_->setCurrentIndex(fila);
             Q_EMIT self->lista_->accion(fila.row());
         });
     }
 
     VistaLista *lista_;
+    QAbstractItemView *vista_;
+    QPointer<QWidget> viewport_;
     std::unique_ptr<TimerHandle> espera_;
     QPoint donde_;
     bool mantenida_ = false;

@@ -2,7 +2,13 @@
 // Awaiting a dialog without a nested event loop: `co_await EsperaDialogo(dialogo)` resumes when the
 // dialog finishes, with its result, or when it is destroyed unfinished, with QDialog::Rejected.
 // Show the dialog (window-modal) before awaiting it.
+//
+// A destroyed dialog resumes the wait from the event loop, once its destruction is over: QWidget
+// announces `destroyed` from its own destructor, while QPointers to the dialog (and to the widget
+// whose destruction took it along) still hold it, half destroyed. After the wait a QPointer to
+// either is null if it went.
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QPointer>
 
@@ -23,7 +29,8 @@ public:
         });
         destruido_ = QObject::connect(dialogo_, &QObject::destroyed, [this, h]() {
             soltar();
-            h.resume();
+            QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [h]() { h.resume(); }, Qt::QueuedConnection);
         });
     }
     int await_resume() const noexcept { return resultado_; }

@@ -48,6 +48,12 @@ constexpr int kAltoLineaCobertura = 16;
 
 const char *const kDias[] = {"Lun", "Mar", "Mié", "Jue", "Vie", "Sáb", "Dom"};
 
+// "Lun"; nothing for an invalid date (a table with no week yet).
+QString nombreDia(QDate dia)
+{
+    return dia.isValid() ? QString::fromUtf8(kDias[dia.dayOfWeek() - 1]) : QString();
+}
+
 QColor conAlfaGrilla(QColor c, qreal alfa)
 {
     c.setAlphaF(alfa);
@@ -454,13 +460,17 @@ GrillaTurnos::~GrillaTurnos() = default;
 
 QString GrillaTurnos::encabezadoDia(QDate dia)
 {
-    return QString::fromUtf8(kDias[dia.dayOfWeek() - 1]) + QLatin1Char(' ') + QString::number(dia.day());
+    if (!dia.isValid())
+        return {};
+    return nombreDia(dia) + QLatin1Char(' ') + QString::number(dia.day());
 }
 
 QString GrillaTurnos::diaCorto(QDate dia)
 {
-    return QString::fromUtf8(kDias[dia.dayOfWeek() - 1]) + QLatin1Char(' ') + QString::number(dia.day())
-            + QLatin1Char('/') + QString::number(dia.month());
+    if (!dia.isValid())
+        return {};
+    return nombreDia(dia) + QLatin1Char(' ') + QString::number(dia.day()) + QLatin1Char('/')
+            + QString::number(dia.month());
 }
 
 int GrillaTurnos::cobertura(const GrillaTurnosModel &grilla, const QString &franjaId, QDate dia)
@@ -586,7 +596,7 @@ QCoro::Task<> GrillaTurnos::_copiar()
         if (contenedor)
             contenedor->invalidate(grillaTurnosProvider);
     };
-    const std::function<QString(qint64)> hecho = [](qint64 copiados) {
+    const std::function<QString(qint64)> hecho = [](qint64 copiados) -> QString {
         return copiados == 0 ? QStringLiteral("No había nada nuevo para copiar.")
                              : QStringLiteral("Se copiaron %1 turnos de la semana anterior.").arg(copiados);
     };

@@ -96,9 +96,9 @@ public:
     explicit GrillaTurnos(bool admin, QWidget *parent = nullptr);
     ~GrillaTurnos() override;
 
-    // "Lun 3".
+    // "Lun 3"; empty for an invalid date (the header of a table that has no week yet).
     static QString encabezadoDia(QDate dia);
-    // "Lun 3/11", the cell dialog's day.
+    // "Lun 3/11", the cell dialog's day; empty for an invalid date.
     static QString diaCorto(QDate dia);
     // How many people of the roster work `franjaId` on `dia`.
     static int cobertura(const GrillaTurnosModel &grilla, const QString &franjaId, QDate dia);

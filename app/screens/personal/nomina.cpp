@@ -608,7 +608,7 @@ QCoro::Task<> Nomina::_generar()
         if (contenedor)
             contenedor->invalidate(nominaProvider);
     };
-    const std::function<QString(qint64)> hecho = [](qint64 cuantos) {
+    const std::function<QString(qint64)> hecho = [](qint64 cuantos) -> QString {
         return cuantos == 0 ? QStringLiteral("Todos los que tienen sueldo cargado ya tienen el de este mes.")
                             : QStringLiteral("Se cargó el sueldo de ") + cantidad(cuantos, QStringLiteral("persona"), QStringLiteral("personas"))
                                       + QStringLiteral(", pendiente de pago.");
