@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds and starts the program. Without QUELVARA_SERVICE_URL it starts the stand-in service on
-# loopback with the demo data and points the program at it.
+# loopback with the demo data and points the program at it, and stops it when the program ends.
+# The program is built optimised, in a folder of its own (make test keeps its Debug build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${BUILD_DIR:-build}
+BUILD=${BUILD_DIR:-build-release}
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug} >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} -DQUELVARA_BUILD_TESTS=OFF \
+  -DQUELVARA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$BUILD" --target Runner App standin
 
 # The keychain needs a session bus and a secret service. Without a desktop session, run inside a
@@ -27,7 +29,9 @@ if [ -z "${QUELVARA_SERVICE_URL:-}" ]; then
   echo "Servicio de demostración en $QUELVARA_SERVICE_URL (usuario: demo@quelvara.com.ar / demo1234)"
 fi
 
+# Not exec'd: this shell stays to stop the stand-in when the program ends.
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  exec xvfb-run -a "$BUILD/bin/quelvara" "$@"
+  xvfb-run -a "$BUILD/bin/quelvara" "$@"
+else
+  "$BUILD/bin/quelvara" "$@"
 fi
-"$BUILD/bin/quelvara" "$@"
