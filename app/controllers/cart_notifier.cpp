@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 qint64 totalConDescuento(qint64 total, qint64 porcentaje)
 {
@@ -19,33 +20,48 @@ CartNotifier::CartNotifier(state::Container &container, appservices::AudioPlayer
     : state::Controller(container), player_(player)
 { }
 
-void CartNotifier::agregar(const ArticuloModel &articulo)
+namespace {
+
+// Whether every line's amount and the lines' sum fit.
+bool caben(const QList<CartItem> &lineas)
 {
-    player_.play(QString::fromLatin1(kBeep));
-    const QList<CartItem> lineas = read(cartProvider);
-    const auto it = std::find_if(lineas.cbegin(), lineas.cend(),
-                                 [&](const CartItem &i) { return i.articulo.id == articulo.id; });
-    if (it == lineas.cend()) {
-        QList<CartItem> nuevas = lineas;
-        nuevas.append(CartItem {articulo, 1});
-        reemplazar(std::move(nuevas));
-        return;
-    }
-    actualizarCantidad(articulo.id, it->cantidad + 1);
+    return importes::total(lineas, [](const CartItem &i) { return i.importe(); }).has_value();
 }
 
-void CartNotifier::actualizarCantidad(const QString &articuloId, qint64 cantidad)
+} // namespace
+
+bool CartNotifier::agregar(const ArticuloModel &articulo)
+{
+    QList<CartItem> lineas = read(cartProvider);
+    const auto it = std::find_if(lineas.begin(), lineas.end(), [&](const CartItem &i) { return i.articulo.id == articulo.id; });
+    if (it == lineas.end())
+        lineas.append(CartItem {articulo, 1});
+    else if (it->cantidad < std::numeric_limits<qint64>::max())
+        ++it->cantidad;
+    else
+        return false;
+    if (!caben(lineas))
+        return false;
+    player_.play(QString::fromLatin1(kBeep));
+    reemplazar(std::move(lineas));
+    return true;
+}
+
+bool CartNotifier::actualizarCantidad(const QString &articuloId, qint64 cantidad)
 {
     if (cantidad <= 0) {
         quitar(articuloId);
-        return;
+        return true;
     }
     QList<CartItem> lineas = read(cartProvider);
     for (CartItem &item : lineas) {
         if (item.articulo.id == articuloId)
             item.cantidad = cantidad;
     }
+    if (!caben(lineas))
+        return false;
     reemplazar(std::move(lineas));
+    return true;
 }
 
 void CartNotifier::quitar(const QString &articuloId)

@@ -2,7 +2,8 @@
 // The cart of the sale being prepared: which articles and how many of each, one line per article in
 // the order they were first added. It is one entry for the whole run (providers/cart_providers.h),
 // changed by the point of sale and by the phone-pairing dialog through CartNotifier; every addition
-// beeps.
+// beeps. Every line's amount and the cart's total always fit (core/importes.h): a change that would
+// make one of them not fit is refused, the cart left as it was.
 //
 // The cart also owns the id of the current sale attempt: made the first time a confirmation asks for
 // it, sent with every retry of that sale (so the service never registers it twice), and dropped when
@@ -33,10 +34,15 @@ public:
     explicit CartNotifier(state::Container &container);
     CartNotifier(state::Container &container, appservices::AudioPlayer player);
 
-    // One more unit of the article; a new line at the end when it is not in the cart yet.
-    void agregar(const ArticuloModel &articulo);
-    // The line's new quantity; 0 or less removes it. An id not in the cart changes nothing.
-    void actualizarCantidad(const QString &articuloId, qint64 cantidad);
+    // What a screen says when a change was refused.
+    static QString textoNoCabe() { return QStringLiteral("No se puede: el total de la venta sería demasiado grande."); }
+
+    // One more unit of the article; a new line at the end when it is not in the cart yet. False,
+    // without a beep, when the line's amount or the total would not fit.
+    bool agregar(const ArticuloModel &articulo);
+    // The line's new quantity; 0 or less removes it. An id not in the cart changes nothing. False when
+    // the line's amount or the total would not fit.
+    bool actualizarCantidad(const QString &articuloId, qint64 cantidad);
     void quitar(const QString &articuloId);
     void vaciar();
 

@@ -86,6 +86,14 @@ QString dinero(qint64 centavos)
             .arg(absoluto % 100, 2, 10, QLatin1Char('0'));
 }
 
+std::optional<qint64> leerCantidadTecleada(const QString &texto)
+{
+    const std::optional<qint64> n = leerMontoTecleado(texto).centesimos;
+    if (!n || *n <= 0 || *n % 100 != 0 || texto.contains(QLatin1Char(',')))
+        return std::nullopt;
+    return *n / 100;
+}
+
 MontoTecleado leerMontoTecleado(const QString &texto, qint64 maximo)
 {
     using Falla = MontoTecleado::Falla;

@@ -59,6 +59,10 @@ struct MontoTecleado
 
 MontoTecleado leerMontoTecleado(const QString &texto, qint64 maximo = MontoTecleado::kMaximo);
 
+// A typed count of units: read as above, a whole number from 1 to a thousand million ("12", not
+// "12,5", "+5" or "0"); none otherwise.
+std::optional<qint64> leerCantidadTecleada(const QString &texto);
+
 // The texts of a shown period. The dates are calendar dates, stepped by calendar days.
 // "Semana del 29/9 al 5/10": the week from the given Monday to its Sunday.
 QString textoSemana(QDate lunes);

@@ -37,6 +37,14 @@ double leerAlicuotaIva(const Json &obj, const char *key)
     return ok && std::isfinite(valor) ? valor : 21;
 }
 
+const QList<double> &alicuotasIva()
+{
+    static const QList<double> lista {21, 10.5, 27, 5, 2.5, 0};
+    return lista;
+}
+
+bool esAlicuotaIva(double alicuota) { return alicuotasIva().contains(alicuota); }
+
 ArticuloModel ArticuloModel::fromJson(const Json &json)
 {
     const Json &o = json::object(json, QStringLiteral("artículo"));

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -13,6 +14,11 @@
 // read as a decimal number, with "," also taken as the decimal separator ("10,5" is 10.5) and
 // "exento" (any case) as 0. Absent, null or any other text is 21.
 double leerAlicuotaIva(const Json &obj, const char *key);
+
+// The IVA rates of Argentina, percent, in the order a form offers them: 21, 10.5, 27, 5, 2.5, 0.
+const QList<double> &alicuotasIva();
+// Whether `alicuota` is one of them (a rate read from the service may be anything).
+bool esAlicuotaIva(double alicuota);
 
 struct ArticuloModel
 {

@@ -1,5 +1,6 @@
 #include "models/proveedor_model.h"
 
+#include "core/importes.h"
 #include "core/json/json_reader.h"
 
 ProveedorModel ProveedorModel::fromJson(const Json &json)
@@ -64,8 +65,5 @@ CompraModel CompraModel::fromJson(const Json &json)
 
 std::optional<qint64> CompraItemDraft::subtotal() const
 {
-    qint64 r = 0;
-    if (__builtin_mul_overflow(cantidad, precioUnitario, &r))
-        return std::nullopt;
-    return r;
+    return importes::linea(cantidad, precioUnitario);
 }

@@ -20,10 +20,8 @@ inline const auto cartCobroPointProvider = state::holder<std::optional<CobroPoin
 inline const auto cartNotifierProvider = state::controller<CartNotifier>(
         [](state::Ref &, state::Container &container) { return std::make_shared<CartNotifier>(container); });
 
-// The sum of price × quantity over the lines, in cents, without discount.
+// The sum of price × quantity over the lines, in cents, without discount (it always fits: see
+// CartNotifier).
 inline const auto cartTotalProvider = state::computed<qint64>([](state::Ref &ref) {
-    qint64 total = 0;
-    for (const CartItem &item : ref.watch(cartProvider))
-        total += item.subtotalCentavos();
-    return total;
+    return importes::total(ref.watch(cartProvider), [](const CartItem &i) { return i.importe(); }).value_or(0);
 });

@@ -2,7 +2,9 @@
 
 #include "core/documents/documento_pdf.h"
 #include "core/formato.h"
+#include "core/segundo_plano.h"
 #include "core/platform/app_services.h"
+#include "models/articulo_model.h"
 #include "providers/arca_providers.h"
 
 #include <QLocale>
@@ -20,7 +22,7 @@ constexpr float kMargenTicket = 8;
 
 QString dineroDe(qint64 centavos) { return pesos(double(centavos) / 100.0); }
 
-// The amount net of IVA at `alicuota` percent, halves away from zero.
+// The amount net of IVA at `alicuota` percent (one of alicuotasIva()), halves away from zero.
 qint64 sinIva(qint64 centavos, double alicuota) { return std::llround(double(centavos) / (alicuota / 100.0 + 1.0)); }
 
 // "21", "27", "10,5", "2,5".
@@ -90,6 +92,7 @@ public:
 
     QByteArray armar()
     {
+        comprobarAlicuotas();
         documento::Documento doc;
         if (ticket_) {
             const documento::BloqueP contenido = documento::columna({
@@ -140,6 +143,25 @@ public:
     }
 
 private:
+    // The rates an "A" invoice works its net prices out with, and those of the IVA detail it prints,
+    // must be Argentina's: any other (a negative one would divide by zero) refuses the document.
+    void comprobarAlicuotas() const
+    {
+        static const QString vigentes = QStringLiteral("las vigentes son 0; 2,5; 5; 10,5; 21 y 27 %");
+        if (esA_) {
+            for (const VentaItemModel &i : lineas()) {
+                if (!esAlicuotaIva(i.alicuotaIva))
+                    throw AppError(QStringLiteral("La línea «%1» tiene una alícuota de IVA que no existe (%2 %): %3.")
+                                           .arg(i.descripcion.left(80), alicuotaTexto(i.alicuotaIva), vigentes));
+            }
+        }
+        for (const IvaDetalle &iva : c_.ivaDetalle) {
+            if (!esAlicuotaIva(iva.alicuota))
+                throw AppError(QStringLiteral("El comprobante trae una alícuota de IVA que no existe (%1 %): %2.")
+                                       .arg(alicuotaTexto(iva.alicuota), vigentes));
+        }
+    }
+
     documento::Estilo estilo(float tam = 10, bool fuerte = false,
                              documento::Rgb color = documento::kNegro) const
     {
@@ -355,25 +377,33 @@ QByteArray facturaPdfBytes(const ComprobanteArcaModel &comprobante, const ArcaEs
 
 QCoro::Task<QByteArray> facturaPdf(ComprobanteArcaModel comprobante, ArcaEstado emisor, VentaModel venta, bool ticket)
 {
-    co_return facturaPdfBytes(comprobante, emisor, venta, ticket);
+    QCoro::Task<QByteArray> documento = enSegundoPlano([comprobante = std::move(comprobante), emisor = std::move(emisor),
+                                                        venta = std::move(venta), ticket]() {
+        return facturaPdfBytes(comprobante, emisor, venta, ticket);
+    });
+    co_return co_await std::move(documento);
 }
 
 QCoro::Task<void> imprimirFactura(state::Container &container, VentaModel venta, bool ticket)
 {
     if (!venta.comprobanteArca)
         throw AppError(QStringLiteral("La venta no tiene factura."));
-    const ArcaEstado emisor = co_await emisorParaImprimir(container);
-    const QByteArray pdf = facturaPdfBytes(*venta.comprobanteArca, emisor, venta, ticket);
-    co_await appservices::printing().preview(pdf, archivoFactura(*venta.comprobanteArca));
+    const ComprobanteArcaModel comprobante = *venta.comprobanteArca;
+    ArcaEstado emisor = co_await emisorParaImprimir(container);
+    QCoro::Task<QByteArray> documento = facturaPdf(comprobante, std::move(emisor), std::move(venta), ticket);
+    const QByteArray pdf = co_await std::move(documento);
+    co_await appservices::printing().preview(pdf, archivoFactura(comprobante));
 }
 
 QCoro::Task<bool> compartirFactura(state::Container &container, VentaModel venta)
 {
     if (!venta.comprobanteArca)
         throw AppError(QStringLiteral("La venta no tiene factura."));
-    const ArcaEstado emisor = co_await emisorParaImprimir(container);
-    const QByteArray pdf = facturaPdfBytes(*venta.comprobanteArca, emisor, venta, false);
-    co_return co_await appservices::printing().share(pdf, archivoFactura(*venta.comprobanteArca));
+    const ComprobanteArcaModel comprobante = *venta.comprobanteArca;
+    ArcaEstado emisor = co_await emisorParaImprimir(container);
+    QCoro::Task<QByteArray> documento = facturaPdf(comprobante, std::move(emisor), std::move(venta), false);
+    const QByteArray pdf = co_await std::move(documento);
+    co_return co_await appservices::printing().share(pdf, archivoFactura(comprobante));
 }
 
 QString archivoFactura(const ComprobanteArcaModel &comprobante)

@@ -12,11 +12,13 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-// The PDF bytes of the sale's voucher with the issuer's data. Throws AppError when the document
-// cannot be built (its fonts missing, say).
+// The PDF bytes of the sale's voucher with the issuer's data, built on a worker thread. Throws
+// AppError when the document cannot be built: its fonts missing, an IVA rate that is not one of
+// Argentina's (on an "A" invoice's lines, or in the IVA detail), a QR text longer than a QR code
+// holds, a header taller than a page.
 QCoro::Task<QByteArray> facturaPdf(ComprobanteArcaModel comprobante, ArcaEstado emisor, VentaModel venta,
                                    bool ticket = false);
-// The same, at once.
+// The same, at once, on the calling thread.
 QByteArray facturaPdfBytes(const ComprobanteArcaModel &comprobante, const ArcaEstado &emisor, const VentaModel &venta,
                            bool ticket = false);
 

@@ -128,19 +128,10 @@ private:
     mutable std::array<float, 256> anchos_;
 };
 
-// The longest start of `texto` that fits in `ancho` with "…" after it.
-QByteArray conPuntos(QByteArray texto, const Fuente &f, float ancho)
-{
-    static const QByteArray puntos("\x85");
-    while (!texto.isEmpty() && f.ancho(QByteArray(texto + puntos)) > ancho)
-        texto.chop(1);
-    return texto.trimmed() + puntos;
-}
-
 // The lines of a text in `ancho`: its own line breaks kept, words wrapped, a word longer than the
 // width broken where it must. Words are what lies between spaces and control characters; each is
 // measured once, and a line's width is the sum of its words and spaces (the standard fonts have no
-// kerning here).
+// kerning here). Linear in the length of the text.
 QList<QByteArray> lineas(QStringView texto, const Fuente &f, float ancho)
 {
     // The text in Windows-1252, every separator a space and the line breaks kept. The lines are then
@@ -190,14 +181,23 @@ QList<QByteArray> lineas(QStringView texto, const Fuente &f, float ancho)
             }
             if (largo > 0)
                 out.append(QByteArray(linea, largo));
-            while (w > ancho) {
-                qsizetype corte = n - 1;
-                while (corte > 1 && f.ancho(QByteArrayView(inicio, corte)) > ancho)
-                    --corte;
-                out.append(QByteArray(inicio, corte));
-                inicio += corte;
-                n -= corte;
-                w = f.ancho(QByteArrayView(inicio, n));
+            if (w > ancho) {
+                // Broken in one pass before the character that passes the width (one character a
+                // line at least); the last piece starts the next line.
+                char *desde = inicio;
+                float tramo = 0;
+                for (char *k = inicio; k != inicio + n; ++k) {
+                    const float c = f.ancho(QByteArrayView(k, 1));
+                    if (k > desde && tramo + c > ancho) {
+                        out.append(QByteArray(desde, k - desde));
+                        desde = k;
+                        tramo = 0;
+                    }
+                    tramo += c;
+                }
+                n -= desde - inicio;
+                inicio = desde;
+                w = tramo;
             }
             linea = inicio;
             largo = n;
@@ -214,42 +214,6 @@ QList<QByteArray> lineas(QStringView texto, const Fuente &f, float ancho)
         out.removeLast();
     return out;
 }
-
-// Heights of the rows when they do not all fit in `disponible`: rows needing no more than an equal
-// share keep their height; the rest share what remains equally.
-QList<float> repartir(const QList<float> &naturales, float disponible)
-{
-    float suma = 0;
-    for (const float h : naturales)
-        suma += h;
-    if (suma <= disponible)
-        return naturales;
-    QList<float> alturas(naturales.size(), -1.0f);
-    qsizetype sinAsignar = naturales.size();
-    bool cambio = true;
-    while (cambio && sinAsignar > 0) {
-        cambio = false;
-        const float parte = disponible / float(sinAsignar);
-        for (qsizetype i = 0; i < naturales.size(); ++i) {
-            if (alturas[i] < 0 && naturales[i] <= parte) {
-                alturas[i] = naturales[i];
-                disponible -= naturales[i];
-                --sinAsignar;
-                cambio = true;
-            }
-        }
-    }
-    for (float &h : alturas) {
-        if (h < 0)
-            h = disponible / float(sinAsignar);
-    }
-    return alturas;
-}
-
-struct Celda
-{
-    QList<QByteArray> lineas;
-};
 
 class Pagina
 {
@@ -320,44 +284,27 @@ QByteArray menuSemanalPdf(const MenuSemanalDoc &doc)
     if (!pdf)
         throw AppError(QStringLiteral("No se pudo crear el PDF del menú."));
 
-    HPDF_Page page = HPDF_AddPage(pdf.get());
-    HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_LANDSCAPE);
-    const float anchoPagina = HPDF_Page_GetWidth(page);
-    const float altoPagina = HPDF_Page_GetHeight(page);
     HPDF_Font regular = HPDF_GetFont(pdf.get(), "Helvetica", "WinAnsiEncoding");
     HPDF_Font negrita = HPDF_GetFont(pdf.get(), "Helvetica-Bold", "WinAnsiEncoding");
-    if (fallo.codigo != HPDF_OK || !page || !regular || !negrita)
+    if (fallo.codigo != HPDF_OK || !regular || !negrita)
         throw AppError(QStringLiteral("No se pudo preparar el PDF del menú (error %1).").arg(fallo.codigo, 0, 16));
 
+    // A4 landscape.
+    constexpr float anchoPagina = 841.89f;
+    constexpr float altoPagina = 595.276f;
     const Fuente titulo {negrita, kTitulo};
     const Fuente subtitulo {regular, kSubtitulo};
     const Fuente cuerpo {regular, kCuerpo};
     const Fuente encabezado {negrita, kCuerpo};
     const float ancho = anchoPagina - 2 * kMargen;
-    Pagina pagina(page);
+    const float util = altoPagina - 2 * kMargen; // a page's height inside its margins
 
-    // Title and subtitle.
+    // Title and subtitle, wrapped.
     const QString comercio = doc.comercio.value_or(QString()).trimmed();
-    QByteArray textoTitulo = cp1252(comercio.isEmpty() ? QStringLiteral("Residencia") : comercio);
-    if (titulo.ancho(textoTitulo) > ancho)
-        textoTitulo = conPuntos(textoTitulo, titulo, ancho);
     QString sub = QStringLiteral("Menú de la semana del ") + fechaCorta(doc.lunes) + QStringLiteral(" al ")
             + fechaCorta(doc.lunes.addDays(kDias - 1));
     if (doc.dieta != QLatin1String("General"))
         sub += QStringLiteral(" · Dieta ") + doc.dieta;
-    QByteArray textoSub = cp1252(sub);
-    if (subtitulo.ancho(textoSub) > ancho)
-        textoSub = conPuntos(textoSub, subtitulo, ancho);
-
-    float y = altoPagina - kMargen;
-    HPDF_Page_BeginText(page);
-    HPDF_Page_SetRGBFill(page, 0, 0, 0);
-    pagina.texto(titulo, kMargen, y, textoTitulo);
-    y -= titulo.alto();
-    pagina.texto(subtitulo, kMargen, y, textoSub);
-    y -= subtitulo.alto() + kEspacio;
-    HPDF_Page_EndText(page);
-    pagina.finTexto();
 
     // The table's columns: the day, then the five meals sharing the rest.
     const QList<Opcion> &comidas = comidasMenu();
@@ -368,80 +315,158 @@ QByteArray menuSemanalPdf(const MenuSemanalDoc &doc)
         xs.append(xs.last() + anchoComida);
     const auto anchoTexto = [&](int c) { return xs[c + 1] - xs[c] - 2 * kRelleno; };
 
-    // The cells' lines, and the rows' natural heights.
+    // Every cell's lines: the day's name, then its meals.
     const float altoEncabezado = encabezado.alto() + 2 * kRelleno;
     const QList<const QString *> platos = platosDeLaSemana(doc, comidas);
-    QList<QList<Celda>> filas;
-    QList<float> naturales;
+    QList<QList<QList<QByteArray>>> celdas; // [day][column] → lines
     for (int d = 0; d < kDias; ++d) {
         const QDate dia = doc.lunes.addDays(d);
-        QList<Celda> fila;
-        fila.append(Celda {lineas(QString(nombreDia(dia.dayOfWeek()) + QLatin1Char(' ') + QString::number(dia.day())),
-                                  cuerpo, anchoTexto(0))});
+        QList<QList<QByteArray>> fila;
+        fila.append(lineas(QString(nombreDia(dia.dayOfWeek()) + QLatin1Char(' ') + QString::number(dia.day())), cuerpo,
+                           anchoTexto(0)));
         for (int c = 0; c < comidas.size(); ++c) {
             const QString *plato = platos[d * comidas.size() + c];
-            fila.append(Celda {lineas(plato ? QStringView(*plato) : QStringView(), cuerpo, anchoTexto(c + 1))});
+            fila.append(lineas(plato ? QStringView(*plato) : QStringView(), cuerpo, anchoTexto(c + 1)));
         }
-        qsizetype maximo = 1;
-        for (const Celda &celda : fila)
-            maximo = std::max(maximo, celda.lineas.size());
-        naturales.append(float(maximo) * cuerpo.alto() + 2 * kRelleno);
-        filas.append(fila);
+        celdas.append(fila);
     }
-    const QList<float> alturas = repartir(naturales, y - altoEncabezado - kMargen);
 
-    // Cut the cells of rows that got less than they need.
+    // The layout, page by page: the title's and subtitle's lines, then the rows under the table's
+    // header (again on every page the table goes on to). A day moves whole to the next page when
+    // it fits on one; a day taller than a page is cut between its lines, its name on every part.
+    struct Renglon
+    {
+        const Fuente *fuente;
+        float y; // its top, from the top of the page's margin
+        QByteArray texto;
+    };
+    struct Tramo
+    {
+        int dia;
+        qsizetype desde; // the meals' lines [desde, hasta)
+        qsizetype hasta;
+        float alto;
+    };
+    struct PaginaMenu
+    {
+        QList<Renglon> renglones;
+        float yTabla = -1; // the header's top; < 0: no table on this page
+        QList<Tramo> tramos;
+    };
+    QList<PaginaMenu> paginas(1);
+    float y = 0;
+    const auto otraPagina = [&]() {
+        paginas.append(PaginaMenu {});
+        y = 0;
+    };
+    const auto renglones = [&](const Fuente &f, const QString &texto) {
+        for (const QByteArray &l : lineas(texto, f, ancho)) {
+            if (y + f.alto() > util)
+                otraPagina();
+            paginas.last().renglones.append({&f, y, l});
+            y += f.alto();
+        }
+    };
+    renglones(titulo, comercio.isEmpty() ? QStringLiteral("Residencia") : comercio);
+    renglones(subtitulo, sub);
+    y += kEspacio;
     for (int d = 0; d < kDias; ++d) {
-        const int caben = std::max(1, int((alturas[d] - 2 * kRelleno) / cuerpo.alto()));
-        for (int c = 0; c < columnas; ++c) {
-            QList<QByteArray> &ls = filas[d][c].lineas;
-            if (ls.size() > caben) {
-                ls.resize(caben);
-                ls.last() = conPuntos(ls.last(), cuerpo, anchoTexto(c));
+        const QList<QList<QByteArray>> &fila = celdas[d];
+        const qsizetype nombre = fila[0].size();
+        qsizetype total = 0;
+        for (int c = 1; c < columnas; ++c)
+            total = std::max(total, fila[c].size());
+        const auto altoDe = [&](qsizetype n) { return float(std::max<qsizetype>({n, nombre, 1})) * cuerpo.alto() + 2 * kRelleno; };
+        qsizetype desde = 0;
+        while (true) {
+            if (paginas.last().yTabla < 0) {
+                if (y > 0 && y + altoEncabezado + altoDe(1) > util)
+                    otraPagina();
+                paginas.last().yTabla = y;
+                y += altoEncabezado;
             }
+            const qsizetype resto = total - desde;
+            if (y + altoDe(resto) <= util) {
+                paginas.last().tramos.append({d, desde, total, altoDe(resto)});
+                y += altoDe(resto);
+                break;
+            }
+            const bool conFilas = !paginas.last().tramos.isEmpty();
+            const qsizetype caben = qsizetype(std::floor((util - y - 2 * kRelleno + 0.01f) / cuerpo.alto()));
+            if ((conFilas && altoDe(resto) <= util - altoEncabezado) || caben < std::max<qsizetype>(nombre, 1)) {
+                if (!conFilas && paginas.last().renglones.isEmpty())
+                    throw AppError(QStringLiteral("No se pudo armar el PDF del menú: un día no entra en una página."));
+                otraPagina();
+                continue;
+            }
+            paginas.last().tramos.append({d, desde, desde + caben, altoDe(caben)});
+            desde += caben;
+            otraPagina();
         }
     }
 
-    // Header ground and the grid.
-    const float arriba = y;
-    float abajo = arriba - altoEncabezado;
-    for (const float h : alturas)
-        abajo -= h;
-    HPDF_Page_SetRGBFill(page, 0x6B / 255.0f, 0x4E / 255.0f, 0x9B / 255.0f);
-    HPDF_Page_Rectangle(page, xs.first(), arriba - altoEncabezado, ancho, altoEncabezado);
-    HPDF_Page_Fill(page);
-    HPDF_Page_SetRGBStroke(page, 0, 0, 0);
-    HPDF_Page_SetLineWidth(page, kLinea);
-    float yLinea = arriba;
-    for (int r = 0; r <= kDias + 1; ++r) {
-        HPDF_Page_MoveTo(page, xs.first(), yLinea);
-        HPDF_Page_LineTo(page, xs.last(), yLinea);
-        if (r <= kDias)
-            yLinea -= r == 0 ? altoEncabezado : alturas[r - 1];
-    }
-    for (const float x : xs) {
-        HPDF_Page_MoveTo(page, x, arriba);
-        HPDF_Page_LineTo(page, x, abajo);
-    }
-    HPDF_Page_Stroke(page);
+    for (const PaginaMenu &hoja : paginas) {
+        HPDF_Page page = HPDF_AddPage(pdf.get());
+        HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_LANDSCAPE);
+        Pagina pagina(page);
+        const float tope = altoPagina - kMargen;
 
-    // Header texts, centred, white; then the days.
-    HPDF_Page_BeginText(page);
-    HPDF_Page_SetRGBFill(page, 1, 1, 1);
-    for (int c = 0; c < comidas.size(); ++c) {
-        const QByteArray etiqueta = cp1252(comidas[c].etiqueta);
-        const float x = xs[c + 1] + (xs[c + 2] - xs[c + 1] - encabezado.ancho(etiqueta)) / 2;
-        pagina.texto(encabezado, x, arriba - kRelleno, etiqueta);
+        HPDF_Page_BeginText(page);
+        HPDF_Page_SetRGBFill(page, 0, 0, 0);
+        for (const Renglon &r : hoja.renglones)
+            pagina.texto(*r.fuente, kMargen, tope - r.y, r.texto);
+        HPDF_Page_EndText(page);
+        pagina.finTexto();
+        if (hoja.yTabla < 0)
+            continue;
+
+        // Header ground and the grid.
+        const float arriba = tope - hoja.yTabla;
+        float abajo = arriba - altoEncabezado;
+        for (const Tramo &t : hoja.tramos)
+            abajo -= t.alto;
+        HPDF_Page_SetRGBFill(page, 0x6B / 255.0f, 0x4E / 255.0f, 0x9B / 255.0f);
+        HPDF_Page_Rectangle(page, xs.first(), arriba - altoEncabezado, ancho, altoEncabezado);
+        HPDF_Page_Fill(page);
+        HPDF_Page_SetRGBStroke(page, 0, 0, 0);
+        HPDF_Page_SetLineWidth(page, kLinea);
+        float yLinea = arriba;
+        for (qsizetype r = 0; r <= hoja.tramos.size() + 1; ++r) {
+            HPDF_Page_MoveTo(page, xs.first(), yLinea);
+            HPDF_Page_LineTo(page, xs.last(), yLinea);
+            if (r <= hoja.tramos.size())
+                yLinea -= r == 0 ? altoEncabezado : hoja.tramos[r - 1].alto;
+        }
+        for (const float x : xs) {
+            HPDF_Page_MoveTo(page, x, arriba);
+            HPDF_Page_LineTo(page, x, abajo);
+        }
+        HPDF_Page_Stroke(page);
+
+        // Header texts, centred, white; then the days.
+        HPDF_Page_BeginText(page);
+        HPDF_Page_SetRGBFill(page, 1, 1, 1);
+        for (int c = 0; c < comidas.size(); ++c) {
+            const QByteArray etiqueta = cp1252(comidas[c].etiqueta);
+            const float x = xs[c + 1] + (xs[c + 2] - xs[c + 1] - encabezado.ancho(etiqueta)) / 2;
+            pagina.texto(encabezado, x, arriba - kRelleno, etiqueta);
+        }
+        HPDF_Page_SetRGBFill(page, 0, 0, 0);
+        HPDF_Page_SetTextLeading(page, cuerpo.alto());
+        float yFila = arriba - altoEncabezado;
+        for (const Tramo &t : hoja.tramos) {
+            const QList<QList<QByteArray>> &fila = celdas[t.dia];
+            pagina.renglones(cuerpo, xs[0] + kRelleno, yFila - kRelleno, fila[0]);
+            for (int c = 1; c < columnas; ++c) {
+                const QList<QByteArray> &ls = fila[c];
+                const qsizetype desde = std::min(t.desde, ls.size());
+                pagina.renglones(cuerpo, xs[c] + kRelleno, yFila - kRelleno,
+                                 ls.sliced(desde, std::min(t.hasta, ls.size()) - desde));
+            }
+            yFila -= t.alto;
+        }
+        HPDF_Page_EndText(page);
     }
-    HPDF_Page_SetRGBFill(page, 0, 0, 0);
-    HPDF_Page_SetTextLeading(page, cuerpo.alto());
-    float yFila = arriba - altoEncabezado;
-    for (int d = 0; d < kDias; ++d) {
-        for (int c = 0; c < columnas; ++c)
-            pagina.renglones(cuerpo, xs[c] + kRelleno, yFila - kRelleno, filas[d][c].lineas);
-        yFila -= alturas[d];
-    }
-    HPDF_Page_EndText(page);
 
     // The bytes.
     HPDF_SaveToStream(pdf.get());

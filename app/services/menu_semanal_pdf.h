@@ -1,7 +1,8 @@
 #pragma once
-// The printed weekly menu: one A4 landscape page with the business's name, the week and the diet,
-// and a table of the seven days by the five meals. Built as PDF bytes from the week's dishes; the
-// caller hands them to the printing service under nombreArchivoMenu().
+// The printed weekly menu: A4 landscape, the business's name, the week and the diet, and a table of
+// the seven days by the five meals; one page when the week fits on it. Built as PDF bytes from the
+// week's dishes (a long week takes a while: off the window's thread); the caller hands them to the
+// printing service under nombreArchivoMenu().
 
 #include "models/personal_model.h"
 
@@ -21,8 +22,11 @@ struct MenuSemanalDoc
 };
 
 // The PDF bytes. Texts are written in the PDF standard Helvetica (Windows-1252: accents, ñ, ¿, ¡);
-// characters outside it print as "?". Dish texts wrap inside their cells; when a week does not fit
-// on the page, the longest cells are cut with "…". Throws AppError when the PDF cannot be built.
+// characters outside it print as "?". Every text is printed whole: the title and the dishes wrap
+// (a word wider than its column is broken), a week that does not fit on a page goes on over more
+// pages with the table's header on each, a day moving whole to the next page when it fits on one
+// and cut between its lines (its name on every part) when it does not. Throws AppError when the
+// PDF cannot be built.
 QByteArray menuSemanalPdf(const MenuSemanalDoc &doc);
 
 // "Menu 2025-06-02.pdf".

@@ -78,14 +78,17 @@ QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QStrin
     auto db = db_;
     const QString id = venta.id ? *venta.id : nuevoIdVenta();
     const QDateTime ahora = appClock().now();
-    qint64 subtotal = 0;
     QList<LocalVentaItemsCompanion> lineas;
     for (const CartItem &item : venta.items) {
         const qint64 precio = item.articulo.precioVigente;
-        subtotal += precio * item.cantidad;
         lineas.append(LocalVentaItemsCompanion::insert(nuevoIdVenta(), id, item.articulo.id, item.cantidad,
-                                                       precio, precio * item.cantidad));
+                                                       precio, item.importe().value_or(0)));
     }
+    // The cart keeps only amounts that fit; a sale made of anything else is not stored.
+    const std::optional<qint64> suma = importes::total(venta.items, [](const CartItem &i) { return i.importe(); });
+    if (!suma)
+        throw AppError(QStringLiteral("El total de la venta es demasiado grande."));
+    const qint64 subtotal = *suma;
     struct Importes
     {
         qint64 descuento = 0;

@@ -597,6 +597,9 @@ void TestCatalogo::dialogoMasivo_data()
     QTest::newRow("-99 %") << "-99" << 0 << "" << std::optional<qint64>(-99);
     QTest::newRow("-100 pesos") << "-100" << 1 << "" << std::optional<qint64>(-10000);
     QTest::newRow("monto que no cabe") << "999999999999999999" << 1 << "" << std::optional<qint64>();
+    QTest::newRow("+1000 %") << "1000" << 0 << "" << std::optional<qint64>(1000);
+    QTest::newRow("+1001 %") << "1001" << 0 << "" << std::optional<qint64>();
+    QTest::newRow("+999999999 %") << "+999999999" << 0 << "" << std::optional<qint64>();
 }
 
 void TestCatalogo::dialogoMasivo()
@@ -622,6 +625,8 @@ void TestCatalogo::dialogoMasivo()
         QVERIFY(d->isVisible());
         QCOMPARE(QApplication::focusWidget(), d->valor());
         QCOMPARE(d->valor()->text(), valor);
+        QVERIFY(d->error()->isVisible()); // and says why
+        QVERIFY(!d->error()->text().isEmpty());
         d->reject();
         QVERIFY(testkit::waitUntil([&]() { return pedido->done; }));
         return;

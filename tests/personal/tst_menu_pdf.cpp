@@ -134,9 +134,10 @@ void TestMenuPdf::pagina_data()
             << QStringList {"Dieta"};
     QTest::newRow("comercio en blanco") << "   " << "General" << 0 << QStringList {"Residencia Menú de la semana"}
                                         << QStringList {};
+    // A week too long for one page goes on over more pages, every dish printed whole.
     QTest::newRow("platos que no caben") << "Residencia Los Aromos" << "General" << 2
-                                         << (encabezado + QStringList {"Guiso de lentejas", "…"})
-                                         << QStringList {};
+                                         << (encabezado + QStringList {"Guiso de lentejas"})
+                                         << QStringList {"…"};
 }
 
 void TestMenuPdf::pagina()
@@ -156,7 +157,12 @@ void TestMenuPdf::pagina()
     const QString pdf = guardar(menuSemanalPdf(doc));
 
     const QString info = correr(QStringLiteral("pdfinfo"), {pdf});
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+    const QRegularExpressionMatch paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(info);
+    QVERIFY2(paginas.hasMatch(), qPrintable(info));
+    if (platos == 2)
+        QVERIFY2(paginas.captured(1).toInt() > 1, qPrintable(info));
+    else
+        QCOMPARE(paginas.captured(1).toInt(), 1);
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+841.89 x 595.276 pts \\(A4\\)"))),
              qPrintable(info));
 
@@ -173,6 +179,11 @@ void TestMenuPdf::pagina()
         QVERIFY2(texto.contains(p), qPrintable(p + QStringLiteral(" no está en: ") + texto));
     for (const QString &a : ausentes)
         QVERIFY2(!texto.contains(a), qPrintable(a + QStringLiteral(" no debería estar en: ") + texto));
+    if (platos == 2) {
+        // Nothing cut: every dish's every word, and the word wider than its column, broken over lines.
+        QCOMPARE(texto.count(QStringLiteral("zapallo")), (7 * 5 - 1) * 12);
+        QVERIFY(QString(texto).remove(QLatin1Char(' ')).contains(larguisima().first().descripcion));
+    }
 
     // Everything within the margins of the one page.
     for (const Palabra &p : palabras(pdf)) {

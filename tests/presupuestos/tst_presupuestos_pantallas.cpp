@@ -422,13 +422,30 @@ void TestPresupuestosPantallas::figurasYPedidoNuevo()
     form->lineas_ = {{QStringLiteral("a1"), QStringLiteral("Yerba"), 999, 999, 1}};
     form->descuento_->setText(QStringLiteral("12,5"));
     QCOMPARE(form->montoDescuento(), 125);
-    // Above 100 counts as 100; an unreadable text as 0; the row repeats what was typed.
+    // Above 100 counts as 100; an unreadable text as 0; the row repeats what was typed. Either is
+    // told under the field, leaves no total and is not saved.
     form->descuento_->setText(QStringLiteral("150"));
     QCOMPARE(form->porcentaje(), 100.0);
     QCOMPARE(form->descuentoEtiqueta_->text(), QStringLiteral("Descuento 150%"));
+    QCOMPARE(form->campoDescuento_->errorText(), std::optional<QString>(QStringLiteral("El descuento va de 0 a 100 %.")));
+    QCOMPARE(form->totalValor_->text(), QStringLiteral("-"));
+    form->guardar();
     form->descuento_->setText(QStringLiteral("1,2,3"));
     QCOMPARE(form->porcentaje(), 0.0);
     QVERIFY(!form->filasDescuento_->isVisibleTo(form));
+    QCOMPARE(form->campoDescuento_->errorText(), std::optional<QString>(QStringLiteral("Revisá el descuento.")));
+    form->guardar();
+    form->descuento_->setText(QStringLiteral("100"));
+    QCOMPARE(form->campoDescuento_->errorText(), std::nullopt);
+    QCOMPARE(form->totalValor_->text(), QStringLiteral("$ 0"));
+
+    // A line whose amount does not fit shows "-", and so does the total; it is not saved either.
+    form->lineas_ = {{QStringLiteral("a1"), QStringLiteral("Yerba"), 1000000000, 1000000000, 999999999}};
+    form->descuento_->setText(QString());
+    form->mostrarLineas();
+    QCOMPARE(form->subtotalValor_->text(), QStringLiteral("-"));
+    QCOMPARE(form->totalValor_->text(), QStringLiteral("-"));
+    form->guardar();
 
     form->lineas_ = {{QStringLiteral("a1"), QStringLiteral("Yerba"), 150000, 150000, 2},
                      {QStringLiteral("a2"), QStringLiteral("Té"), 30000, 25000, 1}};
@@ -436,6 +453,7 @@ void TestPresupuestosPantallas::figurasYPedidoNuevo()
     form->validez_->setCurrentIndex(form->validez_->findData(0));
     form->guardar();
     QVERIFY(testkit::waitUntil([&] { return !e.pedidos("POST", kPresupuestos).isEmpty(); }));
+    QCOMPARE(e.pedidos("POST", kPresupuestos).size(), 1); // the refused ones above sent nothing
     // A line at list price goes without its price; the special one with it.
     QCOMPARE(e.pedidos("POST", kPresupuestos).first().body,
              QByteArray(R"({"cliente_id":null,"dias_validez":null,"observaciones":null,"descuento_porcentaje":10.0,)"

@@ -208,6 +208,12 @@ void TestComprasPantallas::lineaLeida_data()
     QTest::newRow("cantidad decimal") << "2.5" << "10" << std::optional<qint64>();
     QTest::newRow("cantidad con blancos") << " 3 " << "10" << std::optional<qint64>(1000);
     QTest::newRow("no cabe en centavos") << "9000000000000000000" << "2" << std::optional<qint64>();
+    // A barcode scanned into the quantity, a sign, past a thousand million: not a count of units.
+    QTest::newRow("código de barras") << "7790250012345" << "0" << std::optional<qint64>();
+    QTest::newRow("con signo") << "+5" << "10" << std::optional<qint64>();
+    QTest::newRow("el máximo") << "1000000000" << "10" << std::optional<qint64>(1000);
+    QTest::newRow("pasado el máximo") << "1000000001" << "0" << std::optional<qint64>();
+    QTest::newRow("máximo de 64 bits") << "9223372036854775807" << "0" << std::optional<qint64>();
 }
 
 void TestComprasPantallas::lineaLeida()

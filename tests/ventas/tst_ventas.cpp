@@ -160,6 +160,13 @@ void TestVentas::carrito_data()
     QTest::newRow("quitar conserva el orden")
             << QStringList {"+a:1", "+b:2", "+c:3", "-b", "+b:9"} << "ax1@1 cx1@3 bx1@9" << 13LL << 4;
     QTest::newRow("vaciar") << QStringList {"+a:1", "+b:2", "0"} << QString() << 0LL << 2;
+    // A change whose line or total would not fit is refused, without a beep: the cart stays as it was.
+    QTest::newRow("línea que no cabe") << QStringList {"+a:99999999999999", "=a:92234", "=a:184468"}
+                                        << "ax1@99999999999999" << 99999999999999LL << 1;
+    QTest::newRow("total que no cabe") << QStringList {"+a:5000000000000000", "+b:5000000000000000", "+a:1"}
+                                       << "ax1@5000000000000000" << 5000000000000000LL << 1;
+    QTest::newRow("al tope") << QStringList {"+a:4503599627370495", "+b:4503599627370496"}
+                             << "ax1@4503599627370495 bx1@4503599627370496" << 9007199254740991LL << 2;
 }
 
 void TestVentas::carrito()

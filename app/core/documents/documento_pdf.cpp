@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QMutex>
 #include <QTemporaryDir>
 
 #include <hpdf.h>
@@ -25,11 +26,14 @@ constexpr float kAscenso = 0.93f; // from the top of a line to its baseline, tim
 const char *const kRegular = ":/assets/fonts/PT_Sans-Web-Regular.ttf";
 const char *const kNegrita = ":/assets/fonts/PT_Sans-Web-Bold.ttf";
 
-// libharu reads fonts from files only: the resources are copied once per run into a private folder.
+// libharu reads fonts from files only: the resources are copied once per run into a private folder
+// (documents may be built on several threads at once).
 QString archivoDeFuente(const char *recurso)
 {
     static QTemporaryDir carpeta;
     static QHash<QString, QString> copiados;
+    static QMutex cerrojo;
+    const QMutexLocker bajoLlave(&cerrojo);
     const QString nombre = QString::fromLatin1(recurso);
     if (const auto it = copiados.constFind(nombre); it != copiados.cend() && QFile::exists(*it))
         return *it;
@@ -92,31 +96,98 @@ void alFallar(HPDF_STATUS codigo, HPDF_STATUS detalle, void *datos)
 
 // ---- Blocks ----
 
+// What a composite block measured last: its height at one width (blocks are laid out at one width
+// over and over while a page is laid out and drawn).
+struct Medida
+{
+    float ancho = -1;
+    float alto = 0;
+};
+
+void dibujarLineas(Documento &doc, Lienzo &l, const QStringList &lineas, const Estilo &estilo, Alineacion alineacion,
+                   float x, float y, float ancho)
+{
+    for (const QString &linea : lineas) {
+        float xl = x;
+        if (alineacion != Alineacion::Izquierda) {
+            const float libre = ancho - doc.ancho(linea, estilo);
+            xl += alineacion == Alineacion::Derecha ? libre : libre / 2;
+        }
+        l.texto(estilo, xl, y, linea);
+        y += doc.altoLinea(estilo);
+    }
+}
+
+// How many lines of `estilo` fit in `alto`.
+qsizetype lineasQueCaben(const Documento &doc, const Estilo &estilo, float alto)
+{
+    return qsizetype(std::floor((alto + 0.01f) / doc.altoLinea(estilo)));
+}
+
+// Lines already wrapped: a part of a text cut at a page break.
+class Renglones final : public Bloque
+{
+public:
+    Renglones(QStringList lineas, Estilo e, Alineacion a) : lineas_(std::move(lineas)), estilo_(e), alineacion_(a) { }
+    float alto(Documento &doc, float) const override { return float(lineas_.size()) * doc.altoLinea(estilo_); }
+    void dibujar(Documento &doc, Lienzo &l, float x, float y, float ancho) const override
+    {
+        dibujarLineas(doc, l, lineas_, estilo_, alineacion_, x, y, ancho);
+    }
+    Partes partir(Documento &doc, float, float alto) const override { return cortar(doc, lineas_, estilo_, alineacion_, alto); }
+
+    static Partes cortar(Documento &doc, const QStringList &lineas, const Estilo &estilo, Alineacion alineacion, float alto)
+    {
+        const qsizetype caben = lineasQueCaben(doc, estilo, alto);
+        if (caben <= 0)
+            return {nullptr, std::make_shared<Renglones>(lineas, estilo, alineacion)};
+        if (caben >= lineas.size())
+            return {std::make_shared<Renglones>(lineas, estilo, alineacion), nullptr};
+        return {std::make_shared<Renglones>(lineas.first(caben), estilo, alineacion),
+                std::make_shared<Renglones>(lineas.sliced(caben), estilo, alineacion)};
+    }
+
+private:
+    QStringList lineas_;
+    Estilo estilo_;
+    Alineacion alineacion_;
+};
+
 class Texto final : public Bloque
 {
 public:
     Texto(QString t, Estilo e, Alineacion a) : texto_(textoImprimible(t)), estilo_(e), alineacion_(a) { }
     float alto(Documento &doc, float ancho) const override
     {
-        return float(doc.lineas(texto_, estilo_, ancho).size()) * doc.altoLinea(estilo_);
+        return float(lineas(doc, ancho).size()) * doc.altoLinea(estilo_);
     }
     void dibujar(Documento &doc, Lienzo &l, float x, float y, float ancho) const override
     {
-        for (const QString &linea : doc.lineas(texto_, estilo_, ancho)) {
-            float xl = x;
-            if (alineacion_ != Alineacion::Izquierda) {
-                const float libre = ancho - doc.ancho(linea, estilo_);
-                xl += alineacion_ == Alineacion::Derecha ? libre : libre / 2;
-            }
-            l.texto(estilo_, xl, y, linea);
-            y += doc.altoLinea(estilo_);
-        }
+        dibujarLineas(doc, l, lineas(doc, ancho), estilo_, alineacion_, x, y, ancho);
+    }
+    Partes partir(Documento &doc, float ancho, float alto) const override
+    {
+        if (this->alto(doc, ancho) <= alto)
+            return {shared_from_this(), nullptr};
+        return Renglones::cortar(doc, lineas(doc, ancho), estilo_, alineacion_, alto);
     }
 
 private:
+    // Wrapped once per width.
+    const QStringList &lineas(Documento &doc, float ancho) const
+    {
+        if (ancho != anchoEnvuelto_) {
+            lineas_ = doc.lineas(texto_, estilo_, ancho);
+            anchoEnvuelto_ = ancho;
+        }
+        return lineas_;
+    }
+
     QString texto_;
     Estilo estilo_;
     Alineacion alineacion_;
+    mutable float anchoEnvuelto_ = -1;
+    mutable QStringList lineas_;
 };
 
 class Columna final : public Bloque
@@ -131,10 +202,13 @@ public:
     }
     float alto(Documento &doc, float ancho) const override
     {
-        float total = 0;
-        for (const BloqueP &h : hijos_)
-            total += h->alto(doc, ancho);
-        return total + hueco_ * float(std::max<qsizetype>(0, hijos_.size() - 1));
+        if (medida_.ancho != ancho) {
+            float total = 0;
+            for (const BloqueP &h : hijos_)
+                total += h->alto(doc, ancho);
+            medida_ = {ancho, total + hueco_ * float(std::max<qsizetype>(0, hijos_.size() - 1))};
+        }
+        return medida_.alto;
     }
     void dibujar(Documento &doc, Lienzo &l, float x, float y, float ancho) const override
     {
@@ -143,10 +217,40 @@ public:
             y += h->alto(doc, ancho) + hueco_;
         }
     }
+    // The children that fit go whole; the first that does not is cut at what is left.
+    Partes partir(Documento &doc, float ancho, float alto) const override
+    {
+        if (this->alto(doc, ancho) <= alto)
+            return {shared_from_this(), nullptr};
+        float y = 0;
+        qsizetype i = 0;
+        for (; i < hijos_.size(); ++i) {
+            const float h = hijos_[i]->alto(doc, ancho);
+            if (y + h > alto)
+                break;
+            y += h + hueco_;
+        }
+        QList<BloqueP> arriba = hijos_.first(i);
+        QList<BloqueP> resto = hijos_.sliced(i);
+        if (const float libre = alto - y; libre > 0 && !resto.isEmpty()) {
+            const Partes p = resto.first()->partir(doc, ancho, libre);
+            if (p.arriba)
+                arriba.append(p.arriba);
+            if (p.resto)
+                resto.first() = p.resto;
+            else
+                resto.removeFirst();
+        }
+        if (arriba.isEmpty())
+            return {nullptr, shared_from_this()};
+        return {std::make_shared<Columna>(std::move(arriba), hueco_),
+                resto.isEmpty() ? nullptr : std::make_shared<Columna>(std::move(resto), hueco_)};
+    }
 
 private:
     QList<BloqueP> hijos_;
     float hueco_;
+    mutable Medida medida_;
 };
 
 class Espacio final : public Bloque
@@ -183,19 +287,21 @@ public:
     Qr(const QString &texto, float lado) : lado_(lado)
     {
         const QByteArray utf8 = texto.toUtf8();
-        if (QRcode *code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1)) {
-            ancho_ = code->width;
-            modulos_.resize(qsizetype(code->width) * code->width);
-            for (int i = 0; i < code->width * code->width; ++i)
-                modulos_[i] = (code->data[i] & 1) != 0;
-            QRcode_free(code);
-        }
+        QRcode *code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+        if (!code)
+            code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1);
+        if (!code)
+            throw AppError(QStringLiteral("El texto del código QR es demasiado largo (%1 bytes; entran 2953).")
+                                   .arg(utf8.size()));
+        ancho_ = code->width;
+        modulos_.resize(qsizetype(code->width) * code->width);
+        for (int i = 0; i < code->width * code->width; ++i)
+            modulos_[i] = (code->data[i] & 1) != 0;
+        QRcode_free(code);
     }
     float alto(Documento &, float) const override { return lado_; }
     void dibujar(Documento &, Lienzo &l, float x, float y, float) const override
     {
-        if (ancho_ == 0)
-            return;
         const float m = lado_ / float(ancho_);
         // One rectangle per run of dark modules in a row.
         for (int fila = 0; fila < ancho_; ++fila) {
@@ -247,13 +353,16 @@ public:
     { }
     float alto(Documento &doc, float ancho) const override
     {
-        const QList<float> anchos = repartir(ancho);
-        float h = 0;
-        for (qsizetype i = 0; i < celdas_.size(); ++i) {
-            if (celdas_[i].bloque)
-                h = std::max(h, celdas_[i].bloque->alto(doc, anchos[i]));
+        if (medida_.ancho != ancho) {
+            const QList<float> anchos = repartir(ancho);
+            float h = 0;
+            for (qsizetype i = 0; i < celdas_.size(); ++i) {
+                if (celdas_[i].bloque)
+                    h = std::max(h, celdas_[i].bloque->alto(doc, anchos[i]));
+            }
+            medida_ = {ancho, h};
         }
-        return h;
+        return medida_.alto;
     }
     void dibujar(Documento &doc, Lienzo &l, float x, float y, float ancho) const override
     {
@@ -266,6 +375,31 @@ public:
             }
             x += anchos[i] + hueco_;
         }
+    }
+    // Every cell cut at the same height, each keeping its place: a cell that fits stays whole above
+    // (an empty cell below), a cell that cannot put anything above goes whole below. Both parts are
+    // aligned at the top.
+    Partes partir(Documento &doc, float ancho, float alto) const override
+    {
+        if (this->alto(doc, ancho) <= alto)
+            return {shared_from_this(), nullptr};
+        const QList<float> anchos = repartir(ancho);
+        QList<Celda> arriba = celdas_;
+        QList<Celda> resto = celdas_;
+        bool algoArriba = false;
+        for (qsizetype i = 0; i < celdas_.size(); ++i) {
+            const BloqueP &b = celdas_[i].bloque;
+            Partes p {nullptr, nullptr};
+            if (b)
+                p = b->alto(doc, anchos[i]) <= alto ? Partes {b, nullptr} : b->partir(doc, anchos[i], alto);
+            arriba[i].bloque = p.arriba;
+            resto[i].bloque = p.resto;
+            algoArriba = algoArriba || p.arriba;
+        }
+        if (!algoArriba)
+            return {nullptr, shared_from_this()};
+        return {std::make_shared<FilaDocumento>(std::move(arriba), hueco_, Vertical::Arriba),
+                std::make_shared<FilaDocumento>(std::move(resto), hueco_, Vertical::Arriba)};
     }
 
 private:
@@ -289,6 +423,7 @@ private:
     QList<Celda> celdas_;
     float hueco_;
     Vertical vertical_;
+    mutable Medida medida_;
 };
 
 class Caja final : public Bloque
@@ -297,7 +432,9 @@ public:
     Caja(BloqueP hijo, Marco m) : hijo_(std::move(hijo)), m_(m) { }
     float alto(Documento &doc, float ancho) const override
     {
-        return (hijo_ ? hijo_->alto(doc, interior(ancho)) : 0) + 2 * vertical() + 2 * m_.borde;
+        if (medida_.ancho != ancho)
+            medida_ = {ancho, (hijo_ ? hijo_->alto(doc, interior(ancho)) : 0) + marcoVertical()};
+        return medida_.alto;
     }
     void dibujar(Documento &doc, Lienzo &l, float x, float y, float ancho) const override
     {
@@ -311,16 +448,38 @@ public:
         if (hijo_)
             hijo_->dibujar(doc, l, x + m_.borde + m_.relleno, y + m_.borde + vertical(), interior(ancho));
     }
+    // The content cut at what the frame leaves; each part in a frame of its own.
+    Partes partir(Documento &doc, float ancho, float alto) const override
+    {
+        if (this->alto(doc, ancho) <= alto)
+            return {shared_from_this(), nullptr};
+        const float libre = alto - marcoVertical();
+        if (!hijo_ || libre <= 0)
+            return {nullptr, shared_from_this()};
+        const Partes p = hijo_->partir(doc, interior(ancho), libre);
+        if (!p.arriba)
+            return {nullptr, shared_from_this()};
+        return {std::make_shared<Caja>(p.arriba, m_), p.resto ? std::make_shared<Caja>(p.resto, m_) : nullptr};
+    }
 
 private:
     float vertical() const { return m_.rellenoVertical >= 0 ? m_.rellenoVertical : m_.relleno; }
+    float marcoVertical() const { return 2 * vertical() + 2 * m_.borde; }
     float interior(float ancho) const { return std::max(0.0f, ancho - 2 * (m_.relleno + m_.borde)); }
 
     BloqueP hijo_;
     Marco m_;
+    mutable Medida medida_;
 };
 
 } // namespace
+
+Partes Bloque::partir(Documento &doc, float ancho, float alto) const
+{
+    if (this->alto(doc, ancho) <= alto)
+        return {shared_from_this(), nullptr};
+    return {nullptr, shared_from_this()};
+}
 
 BloqueP texto(const QString &t, Estilo estilo, Alineacion alineacion)
 {
@@ -407,14 +566,27 @@ float Documento::altoLinea(const Estilo &estilo) const { return estilo.tam * kIn
 
 QStringList Documento::lineas(const QString &texto, const Estilo &estilo, float ancho)
 {
+    // Widths are summed in the font's units (per 1000 of the size) and scaled once, as ancho() does.
+    const int f = estilo.negrita ? 1 : 0;
+    const float escala = estilo.tam / 1000.0f;
+    const float espacio = d->anchoCaracter(f, u' ') * escala;
     QStringList out;
-    const float espacio = this->ancho(QStringLiteral(" "), estilo);
-    const QStringList parrafos = texto.split(u'\n');
-    for (const QString &parrafo : parrafos) {
+    for (const QStringView parrafo : QStringView(texto).tokenize(u'\n')) {
         QString linea;
         float anchoLinea = 0;
-        for (const QString &palabra : parrafo.simplified().split(u' ', Qt::SkipEmptyParts)) {
-            float w = this->ancho(palabra, estilo);
+        const qsizetype n = parrafo.size();
+        qsizetype i = 0;
+        while (true) {
+            while (i < n && parrafo[i].isSpace())
+                ++i;
+            if (i == n)
+                break;
+            const qsizetype inicio = i;
+            float unidades = 0;
+            while (i < n && !parrafo[i].isSpace())
+                unidades += d->anchoCaracter(f, parrafo[i++].unicode());
+            const QStringView palabra = parrafo.sliced(inicio, i - inicio);
+            const float w = unidades * escala;
             const float conEsta = linea.isEmpty() ? w : anchoLinea + espacio + w;
             if (conEsta <= ancho) {
                 if (!linea.isEmpty())
@@ -425,17 +597,26 @@ QStringList Documento::lineas(const QString &texto, const Estilo &estilo, float 
             }
             if (!linea.isEmpty())
                 out.append(linea);
-            QString resto = palabra;
-            while (w > ancho && resto.size() > 1) {
-                qsizetype n = resto.size() - 1;
-                while (n > 1 && this->ancho(resto.left(n), estilo) > ancho)
-                    --n;
-                out.append(resto.left(n));
-                resto = resto.mid(n);
-                w = this->ancho(resto, estilo);
+            if (w <= ancho) {
+                linea = palabra.toString();
+                anchoLinea = w;
+                continue;
             }
-            linea = resto;
-            anchoLinea = w;
+            // A word wider than the line: broken, in one pass, before the character that passes
+            // the width (one character a line at least); its last piece starts the next line.
+            qsizetype desde = 0;
+            float tramo = 0;
+            for (qsizetype k = 0; k < palabra.size(); ++k) {
+                const float c = d->anchoCaracter(f, palabra[k].unicode());
+                if (k > desde && (tramo + c) * escala > ancho) {
+                    out.append(palabra.sliced(desde, k - desde).toString());
+                    desde = k;
+                    tramo = 0;
+                }
+                tramo += c;
+            }
+            linea = palabra.sliced(desde).toString();
+            anchoLinea = tramo * escala;
         }
         out.append(linea);
     }
@@ -445,12 +626,24 @@ QStringList Documento::lineas(const QString &texto, const Estilo &estilo, float 
 QByteArray Documento::paginaUnica(float ancho, float margen, const BloqueP &contenido)
 {
     const float interior = ancho - 2 * margen;
-    const float alto = contenido->alto(*this, interior) + 2 * margen;
-    HPDF_Page page = HPDF_AddPage(d->pdf);
-    HPDF_Page_SetWidth(page, ancho);
-    HPDF_Page_SetHeight(page, std::min(alto, 14400.0f)); // the largest page a PDF reader takes
-    Lienzo lienzo(*this, page, HPDF_Page_GetHeight(page));
-    contenido->dibujar(*this, lienzo, margen, margen, interior);
+    const float cabe = kAltoMaximo - 2 * margen;
+    BloqueP resto = contenido;
+    while (resto) {
+        BloqueP pagina = resto;
+        resto = nullptr;
+        if (pagina->alto(*this, interior) > cabe) {
+            const Partes p = pagina->partir(*this, interior, cabe);
+            if (!p.arriba)
+                throw AppError(QStringLiteral("No se pudo armar el documento: una parte no entra en una página."));
+            pagina = p.arriba;
+            resto = p.resto;
+        }
+        HPDF_Page page = HPDF_AddPage(d->pdf);
+        HPDF_Page_SetWidth(page, ancho);
+        HPDF_Page_SetHeight(page, std::min(pagina->alto(*this, interior) + 2 * margen, kAltoMaximo));
+        Lienzo lienzo(*this, page, HPDF_Page_GetHeight(page));
+        pagina->dibujar(*this, lienzo, margen, margen, interior);
+    }
     return guardar();
 }
 
@@ -467,6 +660,8 @@ QByteArray Documento::paginas(TamanoPagina tamano, const BloqueP &cabecera, cons
     const float altoPie = primerPie ? primerPie->alto(*this, interior) : 0;
     const float arriba = tamano.margen + altoCabecera;
     const float abajo = tamano.alto - tamano.margen - altoPie;
+    if (abajo - arriba < 24)
+        throw AppError(QStringLiteral("No se pudo armar el documento: el encabezado y el pie no dejan lugar en la página."));
 
     // The layout first: every block with its page and its top, so that each footer knows the count.
     struct Colocado
@@ -478,20 +673,45 @@ QByteArray Documento::paginas(TamanoPagina tamano, const BloqueP &cabecera, cons
     QList<Colocado> colocados;
     int pagina = 0;
     float y = arriba;
+    float inicio = arriba; // where the current page's body starts (under a repeated header)
     for (const Pieza &p : cuerpo) {
         if (!p.bloque)
             continue;
-        const float h = p.bloque->alto(*this, interior);
-        if (y + h > abajo && y > arriba) {
+        const float altoRepetir = p.repetir ? p.repetir->alto(*this, interior) : 0;
+        const auto otraPagina = [&]() {
             ++pagina;
             y = arriba;
             if (p.repetir) {
                 colocados.append({pagina, y, p.repetir});
-                y += p.repetir->alto(*this, interior);
+                y += altoRepetir;
             }
+            inicio = y;
+        };
+        BloqueP resto = p.bloque;
+        while (resto) {
+            const float h = resto->alto(*this, interior);
+            if (y + h <= abajo) {
+                colocados.append({pagina, y, resto});
+                y += h;
+                break;
+            }
+            // What fits on a page of its own moves whole; what does not is cut at the page's foot.
+            if (y > inicio && h <= abajo - arriba - altoRepetir) {
+                otraPagina();
+                continue;
+            }
+            const Partes partes = resto->partir(*this, interior, abajo - y);
+            if (partes.arriba) {
+                colocados.append({pagina, y, partes.arriba});
+                resto = partes.resto;
+            } else if (y <= inicio) {
+                throw AppError(QStringLiteral("No se pudo armar el documento: una parte no entra en una página."));
+            }
+            if (resto)
+                otraPagina();
+            else
+                y += partes.arriba->alto(*this, interior);
         }
-        colocados.append({pagina, y, p.bloque});
-        y += h;
     }
 
     const int total = pagina + 1;

@@ -1,11 +1,14 @@
 #pragma once
 // The small document kit every PDF of the program is written with: a document with its two
 // embedded fonts (PT Sans regular and bold, UTF-8, so any description prints), blocks that measure
-// themselves for a width and draw at a place (wrapping text, columns, rows, framed boxes with square
-// or rounded corners, dividers, QR codes, images), and the two ways of laying them on paper: one
-// page as tall as its content (a roll ticket) or pages of a fixed size whose body flows from page to
-// page under a header and over a footer that repeat on every page (the footer may number the pages:
-// "Página 2 de 3").
+// themselves for a width, draw at a place and cut themselves at a height (wrapping text, columns,
+// rows, framed boxes with square or rounded corners, dividers, QR codes, images), and the two ways of
+// laying them on paper: a page as tall as its content (a roll ticket, going on over further pages
+// past the tallest page a PDF may have) or pages of a fixed size whose body flows from page to page
+// under a header and over a footer that repeat on every page (the footer may number the pages:
+// "Página 2 de 3"). Nothing is ever cut off: a piece taller than the room a page has is cut between
+// its lines and goes on on the next page, and what cannot be laid out makes the document refuse
+// (AppError) rather than leave anything out.
 //
 //     documento::Documento doc;                         // throws AppError when the fonts are missing
 //     auto cuerpo = documento::columna({documento::texto("Hola", {12, true})});
@@ -13,7 +16,9 @@
 //
 // Sizes are PDF points, y grows downwards from the top of the page (the kit turns it around).
 // libharu's failures are collected by the document and reported once, as an AppError, when the bytes
-// are asked for; no exception ever crosses libharu.
+// are asked for; no exception ever crosses libharu. Wrapping is linear in the length of the text, and
+// each block lays itself out once per width. A document and its blocks belong to one thread (any
+// one: documents are built off the window's thread).
 
 #include <QByteArray>
 #include <QList>
@@ -48,17 +53,33 @@ enum class Vertical { Arriba, Centro };
 class Lienzo;
 class Documento;
 
-// A piece of a page: measured for a width, drawn with its top-left corner at (x, y).
-class Bloque
+class Bloque;
+using BloqueP = std::shared_ptr<const Bloque>;
+
+// A block cut at a height: `arriba` the part that fits (none when nothing of it does), `resto` the
+// part that goes on (none when all of it fits).
+struct Partes
+{
+    BloqueP arriba;
+    BloqueP resto;
+};
+
+// A piece of a page: measured for a width, drawn with its top-left corner at (x, y), and cut at a
+// height for a page break. Blocks are made with std::make_shared (the factories below).
+class Bloque : public std::enable_shared_from_this<Bloque>
 {
 public:
     virtual ~Bloque() = default;
     virtual float alto(Documento &doc, float ancho) const = 0;
     virtual void dibujar(Documento &doc, Lienzo &lienzo, float x, float y, float ancho) const = 0;
+    // The block cut so that its first part is `alto` tall at most. Text is cut between its lines,
+    // columns, rows and boxes through their contents; a block that cannot be cut (a QR code, an
+    // image, a divider, a space) gives no first part and itself as the rest.
+    virtual Partes partir(Documento &doc, float ancho, float alto) const;
 };
-using BloqueP = std::shared_ptr<const Bloque>;
 
-// Text that wraps at the width (its own line breaks kept; a word longer than the width is cut).
+// Text that wraps at the width (its own line breaks kept; a word longer than the width is broken
+// over as many lines as it needs).
 BloqueP texto(const QString &texto, Estilo estilo = {}, Alineacion alineacion = Alineacion::Izquierda);
 // Blocks one under the other, full width, `hueco` points between them. Null blocks are skipped.
 BloqueP columna(QList<BloqueP> hijos, float hueco = 0);
@@ -66,7 +87,8 @@ BloqueP columna(QList<BloqueP> hijos, float hueco = 0);
 BloqueP espacio(float alto);
 // A horizontal line across the width, with `margen` points above and below.
 BloqueP divisor(Rgb color, float grosor = 0.5f, float margen = 4);
-// The QR code of a text (UTF-8, error correction L), `lado` points square, black on the page.
+// The QR code of a text (UTF-8), `lado` points square, black on the page: at error correction M, or
+// L when M cannot hold the text. Throws AppError when not even L can (more than 2,953 bytes).
 BloqueP qr(const QString &texto, float lado);
 // An image (JPEG, PNG or anything else QImage reads) scaled to fit inside a box `ancho` x `alto`
 // keeping its proportions, at the box's left edge and centred vertically; the block is the box.
@@ -98,8 +120,10 @@ struct Marco
 // A block inside a frame: background, border and inner space.
 BloqueP caja(BloqueP hijo, Marco marco);
 
-// One piece of a flowing body. A piece never breaks; `repetir`, when set, is drawn again at the top
-// of a page the piece had to move to (a table's header over its continued rows).
+// One piece of a flowing body. A piece that fits on a page is never broken: it moves whole to the
+// next page when the current one has no room left for it. A piece taller than a page is cut
+// (Bloque::partir) and goes on over as many pages as it needs. `repetir`, when set, is drawn again at
+// the top of a page the piece moved or went on to (a table's header over its continued rows).
 struct Pieza
 {
     BloqueP bloque;
@@ -123,11 +147,16 @@ public:
     Documento(const Documento &) = delete;
     Documento &operator=(const Documento &) = delete;
 
-    // One page `ancho` wide and as tall as the block with its margins.
+    // The largest page a PDF reader takes (200 inches).
+    static constexpr float kAltoMaximo = 14400;
+
+    // One page `ancho` wide and as tall as the block with its margins. Content taller than
+    // kAltoMaximo goes on over further pages of that height (the last one as tall as what is left);
+    // throws AppError when a part that cannot be cut is taller than that.
     QByteArray paginaUnica(float ancho, float margen, const BloqueP &contenido);
     // Pages of `tamano`: header at the top, footer at the bottom of every page and the body's pieces
-    // between them, each piece on the page where it fits whole (a piece taller than a page gets one
-    // of its own and is cut at its foot).
+    // between them (see Pieza). Throws AppError when the header and the footer leave no room for the
+    // body, or a part that cannot be cut is taller than the room a page has.
     QByteArray paginas(TamanoPagina tamano, const BloqueP &cabecera, const BloqueP &pie, const QList<Pieza> &cuerpo);
     // The same with a footer that shows the page's number and the number of pages ("Página 2 de
     // 3"): the body is laid out first, then every page is drawn with its footer. The footer's
@@ -138,6 +167,9 @@ public:
     // Measuring for the blocks.
     float ancho(const QString &texto, const Estilo &estilo);
     float altoLinea(const Estilo &estilo) const;
+    // The lines of a text at a width: its own line breaks kept, runs of blanks as one, words wrapped,
+    // a word wider than the width broken where it passes it (one character a line at least). Linear
+    // in the length of the text.
     QStringList lineas(const QString &texto, const Estilo &estilo, float ancho);
 
     struct Privado;

@@ -47,8 +47,7 @@ Json textoONuloArticuloForm(const std::optional<QString> &texto)
 
 const QList<double> &ArticuloFormScreen::alicuotas()
 {
-    static const QList<double> lista {21, 10.5, 27, 5, 2.5, 0};
-    return lista;
+    return alicuotasIva();
 }
 
 QString ArticuloFormScreen::etiquetaAlicuota(double alicuota)

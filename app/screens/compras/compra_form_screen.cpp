@@ -130,6 +130,10 @@ void CompraFormScreen::_guardar()
         SnackBar::showMessage(this, QStringLiteral("Agregá al menos un artículo"));
         return;
     }
+    if (!total(lineas())) {
+        SnackBar::showMessage(this, QStringLiteral("El total de la compra es demasiado grande."));
+        return;
+    }
     state::Container *contenedor = state::Container::current();
     if (!contenedor)
         return;

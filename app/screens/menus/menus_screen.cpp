@@ -3,6 +3,7 @@
 #include "core/app_sections.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/segundo_plano.h"
 #include "services/menu_semanal_pdf.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
@@ -550,7 +551,8 @@ void MenusScreen::_imprimir(QDate lunes, QList<MenuModel> menus)
     MenuSemanalDoc doc {.comercio = u ? u->nombreComercio : std::nullopt, .lunes = lunes, .dieta = dieta_,
                         .menus = std::move(menus)};
     launch(this, [doc]() -> QCoro::Task<> {
-        const QByteArray pdf = menuSemanalPdf(doc);
+        QCoro::Task<QByteArray> documento = enSegundoPlano([doc]() { return menuSemanalPdf(doc); });
+        const QByteArray pdf = co_await std::move(documento);
         QCoro::Task<bool> impresion = appservices::printing().print(pdf, nombreArchivoMenu(doc.lunes));
         co_await std::move(impresion);
     });

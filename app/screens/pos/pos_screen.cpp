@@ -138,7 +138,10 @@ void PosScreen::construir()
         });
     });
 
-    const auto agregar = [this](const ArticuloModel &a) { contenedor().read(cartNotifierProvider)->agregar(a); };
+    const auto agregar = [this](const ArticuloModel &a) {
+        if (!contenedor().read(cartNotifierProvider)->agregar(a))
+            avisar(CartNotifier::textoNoCabe());
+    };
 
     // The desktop page: the search, the key hints and the cart on the left; the panel on the right.
     paginaEscritorio_ = new QWidget;
@@ -224,7 +227,11 @@ void PosScreen::construir()
 
     // The parts both pages share; colocar() puts them in the shown page.
     carrito_ = new CartList(
-            {}, [this](const QString &id, qint64 n) { contenedor().read(cartNotifierProvider)->actualizarCantidad(id, n); },
+            {},
+            [this](const QString &id, qint64 n) {
+                if (!contenedor().read(cartNotifierProvider)->actualizarCantidad(id, n))
+                    avisar(CartNotifier::textoNoCabe());
+            },
             [this](const QString &id) { contenedor().read(cartNotifierProvider)->quitar(id); }, false);
     filaTotal_ = new QWidget;
     auto *totalLayout = new QHBoxLayout(filaTotal_);

@@ -1,6 +1,7 @@
 #include "screens/presupuestos/presupuesto_detail_screen.h"
 
 #include "core/async.h"
+#include "core/segundo_plano.h"
 #include "core/errors.h"
 #include "core/formato.h"
 #include "core/https_address.h"
@@ -392,7 +393,8 @@ QCoro::Task<QByteArray> PresupuestoDetailScreen::_pdf(PresupuestoModel p)
     const std::optional<QString> url = p.comercio ? p.comercio->urlDelLogo : std::nullopt;
     QCoro::Task<std::optional<QByteArray>> descarga = logoDelComercio(url);
     const std::optional<QByteArray> logo = co_await std::move(descarga);
-    co_return presupuestoPdf(p, logo);
+    QCoro::Task<QByteArray> documento = enSegundoPlano([p = std::move(p), logo]() { return presupuestoPdf(p, logo); });
+    co_return co_await std::move(documento);
 }
 
 void PresupuestoDetailScreen::entregarPdf(bool imprimir)

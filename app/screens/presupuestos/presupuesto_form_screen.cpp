@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/formato.h"
+#include "core/importes.h"
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -71,8 +72,8 @@ QWidget *filaImportePresupuestoForm(QLabel *etiqueta, QLabel *valor)
 
 // --- the line dialog -------------------------------------------------------------------------
 
-PresupuestoFormScreen::LineaDialog::LineaDialog(const Linea &linea, bool nueva, QWidget *parent)
-    : MarcoDialogo(linea.descripcion, parent)
+PresupuestoFormScreen::LineaDialog::LineaDialog(const Linea &linea, bool nueva, QWidget *parent, qint64 otras)
+    : MarcoDialogo(linea.descripcion, parent), otras_(otras)
 {
     setObjectName(QStringLiteral("lineaDialog"));
     setFixedWidth(kAnchoDialogo);
@@ -109,6 +110,13 @@ void PresupuestoFormScreen::LineaDialog::confirmar()
     if (cantidad < 1 || !precio) {
         precio_->setError(cantidad > 0 ? QStringLiteral("Revisá el precio.")
                                        : QStringLiteral("La cantidad tiene que ser 1 o más."));
+        nota_->hide();
+        return;
+    }
+    const std::optional<qint64> monto = importes::linea(cantidad, *precio);
+    if (!monto || !importes::suma(otras_, *monto)) {
+        precio_->setError(monto ? QStringLiteral("Con esta línea el total es demasiado grande.")
+                                : importes::textoLineaNoCabe());
         nota_->hide();
         return;
     }
@@ -186,22 +194,55 @@ int PresupuestoFormScreen::diasIniciales(const std::optional<PresupuestoModel> &
 DatosTarjeta PresupuestoFormScreen::tarjetaLinea(const Linea &l)
 {
     const bool especial = l.precio != l.precioLista;
+    const std::optional<qint64> monto = importes::linea(l.cantidad, l.precio);
     DatosTarjeta t {.titulo = l.descripcion,
                     .subtitulo = QString::number(l.cantidad) + QStringLiteral(" x ") + importe(l.precio)
                             + (especial ? QStringLiteral("  · precio especial") : QString()),
                     .colorSubtitulo = especial ? QColor::fromRgba(AppColors::coral) : QColor(),
-                    .textoFinal = importe(l.precio * l.cantidad),
+                    .textoFinal = monto ? importe(*monto) : QStringLiteral("-"),
                     .accion = QStringLiteral("close"),
                     .nombreAccion = QStringLiteral("Quitar")};
     return t;
 }
 
-qint64 PresupuestoFormScreen::subtotal() const
+std::optional<qint64> PresupuestoFormScreen::sumaDeLineas(qsizetype sin) const
 {
     qint64 s = 0;
-    for (const Linea &l : lineas_)
-        s += l.precio * l.cantidad;
+    for (qsizetype i = 0; i < lineas_.size(); ++i) {
+        if (i == sin)
+            continue;
+        const std::optional<qint64> l = importes::linea(lineas_[i].cantidad, lineas_[i].precio);
+        const std::optional<qint64> nueva = l ? importes::suma(s, *l) : std::nullopt;
+        if (!nueva)
+            return std::nullopt;
+        s = *nueva;
+    }
     return s;
+}
+
+qint64 PresupuestoFormScreen::subtotal() const
+{
+    return sumaDeLineas().value_or(0);
+}
+
+std::optional<QString> PresupuestoFormScreen::errorDescuento() const
+{
+    double valor = 0;
+    if (porcentajeExacto_ && descuento_->text() == descuentoInicial_) {
+        valor = *porcentajeExacto_;
+    } else {
+        QString texto = descuento_->text().trimmed();
+        if (texto.isEmpty())
+            return std::nullopt;
+        texto.replace(QLatin1Char(','), QLatin1Char('.'));
+        static const QRegularExpression decimal(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+        if (!decimal.match(texto).hasMatch())
+            return QStringLiteral("Revisá el descuento.");
+        valor = texto.toDouble();
+    }
+    if (!(valor >= 0 && valor <= 100))
+        return QStringLiteral("El descuento va de 0 a 100 %.");
+    return std::nullopt;
 }
 
 double PresupuestoFormScreen::porcentaje() const
@@ -303,6 +344,7 @@ PresupuestoFormScreen::PresupuestoFormScreen(std::optional<PresupuestoModel> pre
     auto *descuento = new CampoTexto(QStringLiteral("Descuento"), {.teclado = Teclado::Numero, .sufijo = QStringLiteral("%")});
     descuento->setObjectName(QStringLiteral("descuento"));
     descuento->setFixedWidth(130);
+    campoDescuento_ = descuento;
     descuento_ = qobject_cast<QLineEdit *>(descuento->editor());
     descuento_->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]{0,12}")), descuento_));
@@ -484,12 +526,15 @@ void PresupuestoFormScreen::mostrarLineas()
 
 void PresupuestoFormScreen::mostrarTotales()
 {
-    const qint64 descuento = montoDescuento();
+    const std::optional<qint64> suma = sumaDeLineas();
+    const std::optional<QString> error = errorDescuento();
+    campoDescuento_->setErrorText(error);
+    const qint64 descuento = suma && !error ? montoDescuento() : 0;
     filasDescuento_->setVisible(descuento > 0);
-    subtotalValor_->setText(importe(subtotal()));
+    subtotalValor_->setText(suma ? importe(*suma) : QStringLiteral("-"));
     descuentoEtiqueta_->setText(QStringLiteral("Descuento ") + descuento_->text() + QLatin1Char('%'));
     descuentoValor_->setText(QStringLiteral("- ") + importe(descuento));
-    totalValor_->setText(importe(total()));
+    totalValor_->setText(suma && !error ? importe(total()) : QStringLiteral("-"));
 }
 
 void PresupuestoFormScreen::alCambiarCliente(const std::optional<ClienteModel> &cliente)
@@ -532,7 +577,7 @@ QCoro::Task<bool> PresupuestoFormScreen::dialogoLinea(int fila, bool nueva)
         co_return false;
     abierto_ = true;
     QPointer<PresupuestoFormScreen> self(this);
-    auto *d = new LineaDialog(lineas_.at(fila), nueva, this);
+    auto *d = new LineaDialog(lineas_.at(fila), nueva, this, sumaDeLineas(fila).value_or(0));
     d->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<LineaDialog> guardia(d);
     const int r = co_await abrirDialogo(d, d->cantidad()->editor());
@@ -572,6 +617,15 @@ void PresupuestoFormScreen::guardar()
         return;
     if (lineas_.isEmpty()) {
         SnackBar::showMessage(this, QStringLiteral("Agregá al menos un artículo"));
+        return;
+    }
+    if (const std::optional<QString> error = errorDescuento()) {
+        campoDescuento_->setErrorText(error);
+        plegable_->setChecked(true); // the field in sight in one column
+        return;
+    }
+    if (!sumaDeLineas()) {
+        SnackBar::showMessage(this, QStringLiteral("El total del presupuesto es demasiado grande."));
         return;
     }
     state::Container *contenedor = state::Container::current();

@@ -9,6 +9,11 @@
 // An edit keeps only the lines whose article still exists, and says above the lines how many go.
 // While the discount field keeps the text it opened with, the figures and the request use the
 // quote's exact percentage (the field shows it rounded to one decimal).
+//
+// Amounts never wrap round (core/importes.h): the line dialog refuses a quantity and price whose
+// amount, or the quote's total with it, does not fit, and a total that does not fit shows "-" and is
+// not saved. A discount above 100 % (or one that does not read) says so under its field, leaves the
+// total at "-" and is not saved.
 
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/dialogo.h"
@@ -65,11 +70,12 @@ private:
         bool operator==(const Linea &) const = default;
     };
 
-    // The quantity and unit price of one line. Its result is (quantity, cents).
+    // The quantity and unit price of one line. Its result is (quantity, cents). `otras` is the sum
+    // of the quote's other lines, which the line's amount must fit beside.
     class LineaDialog : public MarcoDialogo
     {
     public:
-        LineaDialog(const Linea &linea, bool nueva, QWidget *parent);
+        LineaDialog(const Linea &linea, bool nueva, QWidget *parent, qint64 otras = 0);
         std::optional<std::pair<qint64, qint64>> resultado() const { return resultado_; }
         CampoConError *cantidad() const { return cantidad_; }
         CampoConError *precio() const { return precio_; }
@@ -80,6 +86,7 @@ private:
         CampoConError *cantidad_;
         CampoConError *precio_;
         QLabel *nota_;
+        qint64 otras_;
         std::optional<std::pair<qint64, qint64>> resultado_;
     };
 
@@ -98,7 +105,13 @@ private:
     static int diasIniciales(const std::optional<PresupuestoModel> &p);
     static DatosTarjeta tarjetaLinea(const Linea &linea);
 
+    // The sum of the lines (but the one at `sin`), checked; none when it does not fit.
+    std::optional<qint64> sumaDeLineas(qsizetype sin = -1) const;
+    // sumaDeLineas(), or 0 when it does not fit (the form then shows "-" and does not save).
     qint64 subtotal() const;
+    // What is wrong with the typed discount: none when it is empty or a percentage from 0 to 100.
+    std::optional<QString> errorDescuento() const;
+    // The discount percentage the figures use, within 0 and 100.
     double porcentaje() const;
     qint64 montoDescuento() const;
     qint64 total() const;
@@ -130,6 +143,7 @@ private:
     QLabel *perdidas_;
     QWidget *panelLineas_;
     QComboBox *validez_;
+    CampoTexto *campoDescuento_;
     QLineEdit *descuento_;
     CampoTexto *observaciones_;
     QWidget *opciones_;

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/formato.h"
+#include "core/importes.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogo.h"
@@ -25,10 +26,7 @@ namespace {
 
 std::optional<qint64> importeLinea(const ItemCantidadDraft &d)
 {
-    qint64 r = 0;
-    if (__builtin_mul_overflow(d.cantidad, d.articulo.precioVigente, &r))
-        return std::nullopt;
-    return r;
+    return importes::linea(d.cantidad, d.articulo.precioVigente);
 }
 
 } // namespace
@@ -121,6 +119,10 @@ void RemitoFormScreen::_guardar()
         return;
     if (lineas().isEmpty()) {
         SnackBar::showMessage(this, QStringLiteral("Agregá al menos un artículo"));
+        return;
+    }
+    if (!total(lineas())) {
+        SnackBar::showMessage(this, QStringLiteral("El total del remito es demasiado grande."));
         return;
     }
     preguntando_ = true;

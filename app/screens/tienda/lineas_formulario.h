@@ -4,6 +4,7 @@
 // removes it), a divider and the "Total" row under it, a line's row, the lines' sum and the form's
 // large save button. The lines themselves are kept by LineasPorArticulo (compras/widgets).
 
+#include "core/importes.h"
 #include "core/widgets/tarjeta.h"
 #include "models/articulo_model.h"
 
@@ -62,15 +63,10 @@ DatosTarjeta tarjetaLineaArticulo(const ArticuloModel &articulo, qint64 cantidad
 // The form's save button: large, at the foot of the form.
 PrimaryButton *botonGuardarFormulario(const QString &texto, const QString &nombre, std::function<void()> accion);
 
-// The sum of the lines' amounts, in cents; none when a line's amount or the sum does not fit.
+// The sum of the lines' amounts, in cents; none when a line's amount or the sum does not fit
+// (core/importes.h).
 template<typename D, typename F>
 std::optional<qint64> sumaLineas(const QList<D> &lineas, F importe)
 {
-    qint64 suma = 0;
-    for (const D &d : lineas) {
-        const std::optional<qint64> s = importe(d);
-        if (!s || __builtin_add_overflow(suma, *s, &suma))
-            return std::nullopt;
-    }
-    return suma;
+    return importes::total(lineas, importe);
 }

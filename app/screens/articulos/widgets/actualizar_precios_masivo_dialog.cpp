@@ -48,6 +48,13 @@ ActualizarPreciosMasivoDialog::ActualizarPreciosMasivoDialog(QWidget *parent) : 
     valor_->setPlaceholderText(QStringLiteral("Ej: 10 para +10%, -10 para -10%"));
     valor_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     columna->addWidget(conEtiqueta(QStringLiteral("Valor"), valor_));
+    error_ = AppTheme::label(QString(), TextRole::Error);
+    error_->setObjectName(QStringLiteral("masivoError"));
+    error_->setWordWrap(true);
+    error_->hide();
+    columna->addWidget(error_);
+    connect(valor_, &QLineEdit::textEdited, error_, &QWidget::hide);
+    connect(tipo_, &QComboBox::currentIndexChanged, error_, &QWidget::hide);
     columna->addStretch(1);
 
     auto *desplazable = new QScrollArea;
@@ -63,24 +70,30 @@ ActualizarPreciosMasivoDialog::ActualizarPreciosMasivoDialog(QWidget *parent) : 
 
 std::optional<qint64> ActualizarPreciosMasivoDialog::valorDe(const QString &texto, const QString &tipo)
 {
+    if (motivoDe(texto, tipo))
+        return std::nullopt;
+    const qint64 n = texto.trimmed().toLongLong();
+    return tipo == QLatin1String("monto") ? n * 100 : n;
+}
+
+std::optional<QString> ActualizarPreciosMasivoDialog::motivoDe(const QString &texto, const QString &tipo)
+{
     static const QRegularExpression entero(QStringLiteral(R"(^[+-]?\d{1,18}$)"));
     const QString t = texto.trimmed();
-    if (!entero.match(t).hasMatch())
-        return std::nullopt;
     bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
+    const qint64 n = entero.match(t).hasMatch() ? t.toLongLong(&ok) : 0;
     if (!ok || n == 0)
-        return std::nullopt;
+        return QStringLiteral("Ingresá un número entero distinto de 0.");
     if (tipo == QLatin1String("monto")) {
         qint64 centavos = 0;
         if (__builtin_mul_overflow(n, qint64(100), &centavos) || centavos > kImporteMaximo || centavos < -kImporteMaximo)
-            return std::nullopt;
-        return centavos;
+            return QStringLiteral("El monto es demasiado grande.");
+        return std::nullopt;
     }
     // A percentage of -100 or below would leave prices at $0 or less.
-    if (n <= -100)
-        return std::nullopt;
-    return n;
+    if (n <= -100 || n > kMaximoPorcentaje)
+        return QStringLiteral("El porcentaje va de -99 a %1.").arg(kMaximoPorcentaje);
+    return std::nullopt;
 }
 
 void ActualizarPreciosMasivoDialog::_aplicar()
@@ -88,6 +101,8 @@ void ActualizarPreciosMasivoDialog::_aplicar()
     const QString tipo = tipo_->currentData().toString();
     const std::optional<qint64> valor = valorDe(valor_->text(), tipo);
     if (!valor) {
+        error_->setText(motivoDe(valor_->text(), tipo).value_or(QString()));
+        error_->show();
         valor_->setFocus();
         return;
     }

@@ -2,8 +2,8 @@
 // One price change for many articles: which price, by a percentage or by whole pesos, by how much,
 // and optionally for one brand and/or one category. It sends nothing: it gives the change for the
 // list screen to post. A value that is not a whole number, is 0, would take prices to $0 or less
-// (a percentage of -100 or below) or does not fit in cents keeps the dialog open without a message,
-// the value field focused.
+// (a percentage of -100 or below), raises them more than kMaximoPorcentaje % or does not fit in
+// cents keeps the dialog open with the reason under the value field, the field focused.
 
 #include <QDialog>
 
@@ -12,6 +12,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -40,8 +41,14 @@ public:
     QPushButton *aplicar() const { return aplicar_; }
     std::optional<CambioPrecios> resultado() const { return resultado_; }
 
+    // The most a percentage may raise prices by.
+    static constexpr qint64 kMaximoPorcentaje = 1000;
+
     // The change the typed value gives, or none when it is refused.
     static std::optional<qint64> valorDe(const QString &texto, const QString &tipo);
+    // Why the typed value is refused; none when it is not.
+    static std::optional<QString> motivoDe(const QString &texto, const QString &tipo);
+    QLabel *error() const { return error_; }
 
 private:
     void _aplicar();
@@ -51,6 +58,7 @@ private:
     QComboBox *campo_;
     QComboBox *tipo_;
     QLineEdit *valor_;
+    QLabel *error_;
     QPushButton *aplicar_;
     std::optional<CambioPrecios> resultado_;
 };

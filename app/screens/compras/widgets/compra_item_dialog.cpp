@@ -1,6 +1,7 @@
 #include "screens/compras/widgets/compra_item_dialog.h"
 
 #include "core/formato.h"
+#include "core/importes.h"
 #include "core/widgets/campo_con_error.h"
 #include "core/widgets/dialogos.h"
 
@@ -9,15 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-std::optional<qint64> leerCantidad(const QString &texto)
-{
-    bool ok = false;
-    const qint64 n = texto.trimmed().toLongLong(&ok);
-    if (!ok || n < 1)
-        return std::nullopt;
-    return n;
-}
 
 std::optional<qint64> leerPrecio(const QString &texto)
 {
@@ -57,7 +49,7 @@ QString CompraItemDialog::textoPrecio(qint64 centavos)
 std::optional<CompraItemDraft> CompraItemDialog::leer(const ArticuloModel &articulo, const QString &cantidad,
                                                       const QString &precio)
 {
-    const std::optional<qint64> n = leerCantidad(cantidad);
+    const std::optional<qint64> n = leerCantidadTecleada(cantidad);
     const std::optional<qint64> p = leerPrecio(precio);
     if (!n || !p)
         return std::nullopt;
@@ -69,12 +61,16 @@ std::optional<CompraItemDraft> CompraItemDialog::leer(const ArticuloModel &artic
 
 void CompraItemDialog::confirmar()
 {
-    if (!leerCantidad(cantidad_->text())) {
+    if (!leerCantidadTecleada(cantidad_->text())) {
+        cantidad_->setError(QStringLiteral("Ingresá una cantidad entera mayor que cero."));
         cantidad_->editor()->setFocus();
         return;
     }
     const std::optional<CompraItemDraft> d = leer(articulo_, cantidad_->text(), precio_->text());
     if (!d) {
+        // A price that reads but makes the line's amount not fit is told; an unreadable one is not.
+        if (leerPrecio(precio_->text()))
+            precio_->setError(importes::textoLineaNoCabe());
         precio_->editor()->setFocus();
         return;
     }

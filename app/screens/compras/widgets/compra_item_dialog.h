@@ -1,10 +1,11 @@
 #pragma once
 // One line of a purchase: how many units of the article come in and at what unit cost. Opened for a
 // new line (1 and the article's cost) or for a line being edited (its quantity and cost). "Agregar"
-// gives a draft for a whole quantity of at least 1 and a cost of zero or more read from its decimal
-// text (leerMontoTecleado: "12,5" is 1250 cents, "1,005" is 101); anything else, or a line whose
-// amount does not fit in cents, keeps the dialog open with the texts as typed and the field at fault
-// focused, without a message.
+// gives a draft for a whole quantity from 1 to a thousand million (leerCantidadTecleada: no sign, no
+// decimals) and a cost of zero or more read from its decimal text (leerMontoTecleado: "12,5" is 1250
+// cents, "1,005" is 101). Anything else keeps the dialog open with the texts as typed and the field
+// at fault focused: a quantity that does not read, or a line whose amount does not fit
+// (core/importes.h), says so under its field; a cost that does not read says nothing.
 
 #include "models/proveedor_model.h"
 

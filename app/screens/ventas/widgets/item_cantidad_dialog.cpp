@@ -1,6 +1,7 @@
 #include "screens/ventas/widgets/item_cantidad_dialog.h"
 
 #include "core/formato.h"
+#include "core/importes.h"
 #include "core/widgets/campo_con_error.h"
 #include "core/widgets/dialogos.h"
 
@@ -31,12 +32,16 @@ ItemCantidadDialog::ItemCantidadDialog(ArticuloModel articulo, std::optional<Ite
 
 void ItemCantidadDialog::confirmar()
 {
-    const std::optional<qint64> n = leerMontoTecleado(cantidad_->text()).centesimos;
-    if (!n || *n <= 0 || *n % 100 != 0 || cantidad_->text().contains(QLatin1Char(','))) {
+    const std::optional<qint64> n = leerCantidadTecleada(cantidad_->text());
+    if (!n) {
         cantidad_->setError(QStringLiteral("Ingresá una cantidad entera mayor que cero."));
         return;
     }
-    resultado_ = ItemCantidadDraft {articulo_, *n / 100};
+    if (!importes::linea(*n, articulo_.precioVigente)) {
+        cantidad_->setError(importes::textoLineaNoCabe());
+        return;
+    }
+    resultado_ = ItemCantidadDraft {articulo_, *n};
     accept();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The quantity of one article line: opened for a new line (the field reads 1) or for a line being
-// edited (its quantity). "Agregar" returns a new draft for a whole number of at least 1; anything
-// else keeps the dialog open with the reason under the field. Enter does not confirm.
+// edited (its quantity). "Agregar" returns a new draft for a whole number of at least 1 whose amount
+// at the article's price fits (core/importes.h); anything else keeps the dialog open with the reason
+// under the field. Enter does not confirm.
 //
 //     const std::optional<ItemCantidadDraft> d = co_await ItemCantidadDialog::pedir(self, articulo);
 //     if (!self || !d) co_return;
