@@ -8,12 +8,17 @@
 #include "core/offline/app_database.h"
 #include "services/sync_api_service.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
 
 #include <cmath>
 
 namespace {
+
+// How old a sending lock that names no owner must be to be taken as abandoned, in seconds.
+constexpr qint64 kLockSinDuenoS = 5;
 
 // The endpoint of each operation type, or none for a type this program does not know.
 std::optional<QString> rutaDe(const QString &tipo)
@@ -365,9 +370,22 @@ std::unique_ptr<QLockFile> SyncService::_tomarTurnoDeEnvio() const
     auto turno = std::make_unique<QLockFile>(store + QStringLiteral(".envio.lock"));
     // A run may take long: only a dead owner frees the lock, never its age.
     turno->setStaleLockTime(0);
-    if (!turno->tryLock(0))
-        return nullptr;
-    return turno;
+    if (turno->tryLock(0))
+        return turno;
+    // A lock that names no owner (left empty or cut short by a power cut: it is written without a
+    // sync to disk) would never be freed. Its owner writes its name as it creates it, so one still
+    // unreadable a few seconds later has none.
+    qint64 pid = 0;
+    QString host;
+    QString programa;
+    const QFileInfo archivo(store + QStringLiteral(".envio.lock"));
+    if (turno->error() == QLockFile::LockFailedError && !turno->getLockInfo(&pid, &host, &programa)
+        && archivo.exists() && archivo.lastModified().secsTo(QDateTime::currentDateTime()) >= kLockSinDuenoS) {
+        qCWarning(lcSync) << "the sending lock names no owner: taken as abandoned";
+        if (turno->removeStaleLockFile() && turno->tryLock(0))
+            return turno;
+    }
+    return nullptr;
 }
 
 QCoro::Task<> SyncService::_comprobarNegocio(QString negocio)

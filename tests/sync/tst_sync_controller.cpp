@@ -237,9 +237,12 @@ void TestSyncController::indicatorTexts_data()
     QTest::newRow("syncing, one waits") << e(SyncEstado::sincronizando) << qint64(1) << qint64(0)
                                         << QStringLiteral("Sincronizando...\n1 operación sin sincronizar")
                                         << uint(0xFFE8A23C) << qint64(1);
+    // The last run is over but operations wait: not "Sincronizado".
     QTest::newRow("done, three wait") << e(SyncEstado::sincronizado) << qint64(3) << qint64(0)
-                                      << QStringLiteral("Sincronizado\n3 operaciones sin sincronizar")
-                                      << uint(0xFF1E9E6F) << qint64(3);
+                                      << QStringLiteral("Sincronizando...\n3 operaciones sin sincronizar")
+                                      << uint(0xFFE8A23C) << qint64(3);
+    QTest::newRow("done, none waits") << e(SyncEstado::sincronizado) << qint64(0) << qint64(0)
+                                      << QStringLiteral("Sincronizado") << uint(0xFF1E9E6F) << qint64(0);
     QTest::newRow("no link") << e(SyncEstado::sinConexion) << qint64(0) << qint64(0)
                              << QStringLiteral("Sin conexión") << uint(0xFFE0505F) << qint64(0);
     QTest::newRow("error") << e(SyncEstado::error) << qint64(2) << qint64(0)
@@ -291,7 +294,8 @@ void TestSyncController::indicatorFollowsTheQueue()
     QVERIFY(testkit::waitUntil([&] { return indicador->vista().cantidad == 1; }));
     QCOMPARE(cantidad->text(), QStringLiteral("1"));
     QVERIFY(!cantidad->isHidden());
-    QCOMPARE(indicador->toolTip(), QStringLiteral("Sincronizado\n1 operación sin sincronizar"));
+    // The run is over, but one operation still waits: not "Sincronizado".
+    QCOMPARE(indicador->toolTip(), QStringLiteral("Sincronizando...\n1 operación sin sincronizar"));
 
     b.encolarVenta(QStringLiteral("v-rechazada"));
     QVERIFY(testkit::waitUntil([&] { return indicador->vista().cantidad == 2; }));

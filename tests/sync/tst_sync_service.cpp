@@ -24,6 +24,8 @@
 #include "test_helpers.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -262,6 +264,8 @@ private Q_SLOTS:
     void writeWhoseReplyIsLostIsOneRecord();
     void resentWriteIsOneRecord();
     void twoRunsOnOneStoreSendOnce();
+    void lockWithoutOwnerIsAbandoned_data();
+    void lockWithoutOwnerIsAbandoned();
     void standInDataSyncs();
 
 private:
@@ -1152,6 +1156,34 @@ void TestSyncService::twoRunsOnOneStoreSendOnce()
     testkit::run(otra.sincronizar(kNegocio));
     QCOMPARE(b.remote.idsSent.last(), QStringLiteral("v3"));
     testkit::run(otraBase->close());
+}
+
+// A sending lock left empty by a power cut names no owner: once it is a few seconds old it is taken
+// as abandoned and the queue goes; a younger one may be a run writing its name, and is waited for.
+void TestSyncService::lockWithoutOwnerIsAbandoned_data()
+{
+    QTest::addColumn<int>("edad"); // seconds since the lock was written
+    QTest::addColumn<bool>("envia");
+    QTest::newRow("recién escrito") << 0 << false;
+    QTest::newRow("de hace un minuto") << 60 << true;
+}
+
+void TestSyncService::lockWithoutOwnerIsAbandoned()
+{
+    QFETCH(int, edad);
+    QFETCH(bool, envia);
+    BancoSyncService b;
+    b.venta(QStringLiteral("v0"));
+    QFile cerrojo(b.db->path() + QStringLiteral(".envio.lock"));
+    QVERIFY(cerrojo.open(QIODevice::WriteOnly)); // empty
+    QVERIFY(cerrojo.setFileTime(QDateTime::currentDateTime().addSecs(-edad), QFileDevice::FileModificationTime));
+    cerrojo.close();
+    b.run();
+    QCOMPARE(b.remote.idsSent, envia ? QList<QString> {QStringLiteral("v0")} : QList<QString> {});
+    QCOMPARE(b.cola().isEmpty(), envia);
+    QCOMPARE(b.service.requestsTo("GET", "/gestion/api/sync/pull").size(), 1); // it pulls either way
+    if (envia)
+        QVERIFY(!QFile::exists(cerrojo.fileName())); // and lets the lock go when done
 }
 
 void TestSyncService::standInDataSyncs()

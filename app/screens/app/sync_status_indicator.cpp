@@ -99,6 +99,12 @@ SyncStatusIndicator::Vista SyncStatusIndicator::vistaDe(const SyncState &s, qint
     const QString rechazadas = fallidas == 1
             ? QStringLiteral("1 operación rechazada por el servicio")
             : QStringLiteral("%1 operaciones rechazadas por el servicio").arg(fallidas);
+    // Operations still waiting are not synchronised yet, whatever the last run said (one added
+    // since, or another copy of the program holding the store's sending turn): the next run sends them.
+    if (pendientes > 0 && s.estado == SyncEstado::sincronizado) {
+        v.texto = QStringLiteral("Sincronizando...");
+        v.color = AppColors::warning;
+    }
     if (fallidas > 0 && s.estado == SyncEstado::sincronizado) {
         v.texto = QString(QStringLiteral("Error al sincronizar: ") + rechazadas);
         v.color = AppColors::error;

@@ -3,8 +3,9 @@
 // sent, their number beside it; the tooltip says the state and how many wait. Its first display
 // makes the sync controller, which starts synchronising. It reacts to nothing else (no click).
 //
-// Operations the service refused are never sent again: while any is left, a state that would say
-// "Sincronizado" says an error with their number instead.
+// "Sincronizado" is said only when nothing waits: with operations still to send it says
+// "Sincronizando..." (the next run sends them). Operations the service refused are never sent again:
+// while any is left, a state that would say "Sincronizado" says an error with their number instead.
 
 #include "controllers/sync_controller.h"
 #include "core/state/state.h"
