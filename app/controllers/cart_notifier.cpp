@@ -75,9 +75,16 @@ void CartNotifier::vaciar() { reemplazar({}); }
 
 QString CartNotifier::intentoDeVenta()
 {
+    const QString id = read(cartIntentoProvider);
+    return id.isEmpty() ? intentoDeVenta(contenidoIntento_) : id;
+}
+
+QString CartNotifier::intentoDeVenta(const QByteArray &contenido)
+{
     QString id = read(cartIntentoProvider);
-    if (id.isEmpty()) {
+    if (id.isEmpty() || contenido != contenidoIntento_) {
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        contenidoIntento_ = contenido;
         set(cartIntentoProvider, id);
     }
     return id;

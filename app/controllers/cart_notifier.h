@@ -7,12 +7,12 @@
 //
 // The cart also owns the id of the current sale attempt: made the first time a confirmation asks for
 // it, sent with every retry of that sale (so the service never registers it twice), and dropped when
-// the lines change or once the sale is registered; and the Point charge of that sale, dropped when
+// the lines or anything else the sale sends change, or once the sale is registered; and the Point charge of that sale, dropped when
 // the cart is emptied or the sale registered.
 //
 //     auto cart = container.read(cartNotifierProvider);
 //     cart->agregar(articulo);
-//     const QString id = cart->intentoDeVenta();   // the same until the cart changes
+//     const QString id = cart->intentoDeVenta(cuerpo);   // the same until the cart or the body changes
 
 #include "core/platform/app_services.h"
 #include "core/state/state.h"
@@ -46,7 +46,12 @@ public:
     void quitar(const QString &articuloId);
     void vaciar();
 
-    // The current sale attempt's id (a random UUID), made on first request.
+    // The current sale attempt's id (a random UUID), made on first request. `contenido` is what the
+    // sale sends besides its id (its method of payment, customer, invoice choice, charge, lines): a
+    // request with other contents is another sale and gets a new id, so that the service never
+    // answers a changed sale with the first one.
+    QString intentoDeVenta(const QByteArray &contenido);
+    // The current attempt's id whatever it sends (one is made when there is none).
     QString intentoDeVenta();
     // The sale of attempt `id` was registered: the next sale gets a new id.
     void cerrarIntento(const QString &id);
@@ -58,6 +63,7 @@ public:
     void olvidarCobroPoint();
 
 private:
+    QByteArray contenidoIntento_; // what the current attempt sends besides its id
     void reemplazar(QList<CartItem> lineas);
 
     appservices::AudioPlayer player_;

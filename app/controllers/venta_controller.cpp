@@ -10,8 +10,8 @@ QCoro::Task<> VentaController::confirmar(NuevaVenta venta)
     if (!attached())
         co_return;
     const auto cart = read(cartNotifierProvider);
-    if (!venta.id)
-        venta.id = cart->intentoDeVenta();
+    if (!venta.id) // the attempt follows everything the sale sends
+        venta.id = cart->intentoDeVenta(QByteArray::fromStdString(VentasRepository::cuerpo(venta, QString()).dump()));
     const QString intento = *venta.id;
     set(ventaStateHolderProvider, VentaState::loading());
 

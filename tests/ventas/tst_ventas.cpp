@@ -391,11 +391,33 @@ void TestVentas::rechazoYReintento()
     QCOMPARE(testkit::requestsUnderWay(*e.cliente, "GET", QStringLiteral("/caja/actual")), 0);
     QCOMPARE(e.servicio.requestsTo("GET", "/gestion/api/caja/actual").size(), 0);
 
+    const auto idEnviado = [&]() -> QString {
+        return QString::fromStdString(e.servicio.requestsTo("POST", "/gestion/api/ventas").last().json()["id"]);
+    };
+    testkit::run(controller->confirmar(venta)); // the same sale again: the same attempt
+    QCOMPARE(idEnviado(), id);
+    // Anything else the sale sends changed (the method of payment, the customer, the invoice): it
+    // is another sale, with an attempt of its own.
+    NuevaVenta otra = venta;
+    otra.formaPago = QStringLiteral("transferencia");
+    testkit::run(controller->confirmar(otra));
+    const QString otroId = idEnviado();
+    QVERIFY(otroId != id);
+    NuevaVenta conCliente = otra;
+    conCliente.clienteId = QStringLiteral("c-1");
+    testkit::run(controller->confirmar(conCliente));
+    QVERIFY(idEnviado() != otroId && idEnviado() != id);
+
     ventas.respond(201, ventaJson());
-    testkit::run(controller->confirmar(venta));
-    QCOMPARE(QString::fromStdString(e.servicio.requestsTo("POST", "/gestion/api/ventas").last().json()["id"]), id);
+    testkit::run(controller->confirmar(conCliente));
+    const QString registradoId = idEnviado();
+    QVERIFY(registradoId != otroId && registradoId != id);
+    QCOMPARE(e.servicio.requestsTo("POST", "/gestion/api/ventas").size(), 5);
+    const QString ultimoFallido =
+            QString::fromStdString(e.servicio.requestsTo("POST", "/gestion/api/ventas").at(3).json()["id"]);
+    QCOMPARE(registradoId, ultimoFallido); // the retry of the same sale keeps its attempt
     QCOMPARE(contenedor.read(ventaControllerProvider).value()->numero, 41);
-    QVERIFY(cart->intentoDeVenta() != id); // registered: the next sale is another one
+    QVERIFY(cart->intentoDeVenta() != registradoId); // registered: the next sale is another one
     // The register is read again, then the notices.
     QVERIFY(testkit::waitUntil(
             [&] { return e.servicio.requestsTo("GET", "/gestion/api/notificaciones").size() == 2; }));

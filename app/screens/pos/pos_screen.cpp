@@ -504,7 +504,6 @@ QCoro::Task<> PosScreen::_cobrar()
     venta.clienteId = cliente_ ? std::optional<QString>(cliente_->id) : std::nullopt;
     venta.facturar = factura_ && arcaActivo();
     venta.formaPago = forma;
-    venta.id = c->read(cartNotifierProvider)->intentoDeVenta();
     venta.items = lineas;
     if (cobro && !cobro->esManual() && esTarjeta)
         venta.mpOrderId = cobro->referencia;
