@@ -3,7 +3,8 @@
 // its settings. Both reads start again when the signed-in user or business changes.
 //
 // arcaEstadoProvider never holds an error: a failed read gives the inactive state (no invoice
-// switch at the point of sale). It is released when nothing watches it, so such a failure does not
+// switch at the point of sale), except with no reply at all, when the state last read in the session
+// stands (a sale made offline keeps its invoice). It is released when nothing watches it, so such a failure does not
 // stay for the whole run: the next screen that uses it reads it again.
 
 #include "core/state/state.h"
@@ -14,8 +15,10 @@
 #include <memory>
 #include <optional>
 
-inline const auto arcaRepositoryProvider = state::computed<std::shared_ptr<ArcaRepository>>(
-        [](state::Ref &ref) { return std::make_shared<ArcaRepository>(ref.watch(apiClientProvider)); });
+// Session-scoped: the repository remembers the business's last invoicing state.
+inline const auto arcaRepositoryProvider = state::computed<std::shared_ptr<ArcaRepository>>([](state::Ref &ref) {
+                                               return std::make_shared<ArcaRepository>(ref.watch(apiClientProvider));
+                                           }).sessionScoped();
 
 inline const auto arcaEstadoProvider = state::future<ArcaEstado>([](state::Ref &ref) -> QCoro::Task<ArcaEstado> {
                                            const auto repo = ref.watch(arcaRepositoryProvider);

@@ -90,7 +90,15 @@ QCoro::Task<FacturaEnlace> ArcaRepository::enlaceFactura(QString ventaId)
 QCoro::Task<ArcaEstado> estadoOInactivo(std::shared_ptr<ArcaRepository> repo)
 {
     try {
-        co_return co_await repo->estado();
+        ArcaEstado estado = co_await repo->estado();
+        repo->ultimoEstado_ = estado;
+        co_return estado;
+    } catch (const RequestError &e) {
+        qCDebug(lcNetwork).noquote() << "No se pudo leer el estado de ARCA:" << QString::fromUtf8(e.what());
+        // No reply (the service out of reach): the state it last gave still holds, so that a sale
+        // made offline keeps its invoice, which the replay asks for.
+        if (!e.hasReply() && repo->ultimoEstado_)
+            co_return *repo->ultimoEstado_;
     } catch (const std::exception &e) {
         qCDebug(lcNetwork).noquote() << "No se pudo leer el estado de ARCA:" << QString::fromUtf8(e.what());
     }

@@ -39,9 +39,13 @@ public:
     static ArcaPruebaResultado leerPrueba(const Json &body);
 
 private:
+    friend QCoro::Task<ArcaEstado> estadoOInactivo(std::shared_ptr<ArcaRepository> repo);
+
     std::shared_ptr<ApiClient> client_;
+    std::optional<ArcaEstado> ultimoEstado_; // the last state read, for estadoOInactivo
 };
 
 // The business's invoicing state, or the inactive state (activo false, nothing else) when it cannot
-// be read for any reason; the failure goes to the debug log.
+// be read; the failure goes to the debug log. When no reply arrives (the service out of reach), the
+// state this repository last read stands instead, when there is one.
 QCoro::Task<ArcaEstado> estadoOInactivo(std::shared_ptr<ArcaRepository> repo);

@@ -202,6 +202,7 @@ private Q_SLOTS:
     void textosDelResultado();
     void ventaRegistradaFueraDePantalla();
     void imprimirDesdeElResultado();
+    void ventaSinConexionConservaLaFactura();
     void cartListRedibujaUnaFila();
 };
 
@@ -549,6 +550,32 @@ void TestPos::imprimirDesdeElResultado()
     QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("facturaA4")), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&] { return e.snack() == QStringLiteral("No pudimos leer los datos del emisor. Probá de nuevo."); }));
     QCOMPARE(e.plataforma.previews().size(), 1);
+}
+
+// The service goes out of reach with invoicing active: the switch stays, the sale is stored offline
+// with its invoice asked for, and the result says the invoice is made when it syncs.
+void TestPos::ventaSinConexionConservaLaFactura()
+{
+    Entorno e(false, true);
+    QVERIFY(testkit::waitUntil([&] { return e.pos->interruptorFactura()->isVisibleTo(e.pos); }));
+    e.pos->interruptorFactura()->setChecked(true);
+    e.servicio.setMode(FakeService::Mode::Refuse);
+    const int lecturas = int(e.servicio.requestsTo("GET", (kApiPos + QStringLiteral("/arca/estado")).toUtf8()).size());
+    e.contenedor.invalidate(arcaEstadoProvider);
+    QVERIFY(testkit::waitUntil([&] { return e.quieto() && !e.contenedor.read(arcaEstadoProvider).isLoading(); }));
+    QCOMPARE(e.servicio.requestsTo("GET", (kApiPos + QStringLiteral("/arca/estado")).toUtf8()).size(), lecturas);
+    QVERIFY(e.pos->interruptorFactura()->isVisibleTo(e.pos));
+
+    e.cart()->agregar(articulo(QStringLiteral("a"), 2500));
+    e.pos->setFormaPago(QStringLiteral("transferencia"));
+    e.cobrar();
+    QVERIFY(testkit::waitUntil([&] { return e.pos->dialogoResultado() != nullptr; }));
+    auto *linea = e.pos->dialogoResultado()->findChild<QLabel *>(QStringLiteral("lineaFactura"));
+    QVERIFY(linea);
+    QCOMPARE(linea->text(), QStringLiteral("La factura se hace al sincronizar."));
+    const QList<OperacionesPendiente> cola = testkit::run(e.db->operacionesPendientes().select());
+    QCOMPARE(cola.size(), 1);
+    QCOMPARE(json::parse(cola.first().payload.toUtf8())["tipo_comprobante"], "F");
 }
 
 // A quantity change redraws one row: the model tells of that row only.

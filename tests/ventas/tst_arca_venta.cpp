@@ -372,6 +372,23 @@ private Q_SLOTS:
         QVERIFY(estado.activo);
         QVERIFY(!estado.esPrueba());
         QCOMPARE(e.service.requestsTo("GET", "/gestion/api/arca/estado").size(), 2);
+
+        // With no reply at all (the service out of reach) the state last read stands: a sale made
+        // offline keeps its invoice. An answer that is a failure still gives the inactive state.
+        e.service.setMode(FakeService::Mode::Refuse);
+        QVERIFY(testkit::run(e.container.refresh(arcaEstadoProvider)).activo);
+        e.service.setMode(FakeService::Mode::Answer);
+        ruta.respond(500, Json {{"message", "x"}});
+        QCOMPARE(testkit::run(e.container.refresh(arcaEstadoProvider)), ArcaEstado {});
+        e.service.setMode(FakeService::Mode::Refuse);
+        QVERIFY(testkit::run(e.container.refresh(arcaEstadoProvider)).activo); // still the last one read
+        e.service.setMode(FakeService::Mode::Answer);
+
+        // Another session remembers nothing of this one.
+        e.container.set(state::sessionIdentity, QStringLiteral("otra@negocio"));
+        e.service.setMode(FakeService::Mode::Refuse);
+        QCOMPARE(testkit::run(e.container.refresh(arcaEstadoProvider)), ArcaEstado {});
+        e.service.setMode(FakeService::Mode::Answer);
     }
 };
 
