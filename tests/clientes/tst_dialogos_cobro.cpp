@@ -556,6 +556,20 @@ void TestDialogosCobro::formaPago()
     s->botones()[1]->click();
     s->botones()[1]->click();
     QCOMPARE(elegidos, (QStringList {QStringLiteral("tarjeta"), QStringLiteral("tarjeta")}));
+    // A screen reader's "toggle" (the button's toggle(), not a click) asks for its method the same
+    // way, and the marks stay with the owner's choice: never two chosen at once.
+    s->setSeleccionado(QStringLiteral("efectivo"));
+    s->botones()[1]->toggle();
+    QCOMPARE(elegidos.last(), QStringLiteral("tarjeta"));
+    QCOMPARE(elegidos.size(), 3);
+    QStringList marcados;
+    for (QAbstractButton *b : s->botones()) {
+        if (b->isChecked())
+            marcados << b->property("valor").toString();
+    }
+    QCOMPARE(marcados, QStringList {QStringLiteral("efectivo")});
+    s->setSeleccionado(QStringLiteral("tarjeta")); // the owner's choice, set by the program: nobody asked
+    QCOMPARE(elegidos.size(), 3);
     QCOMPARE(etiquetaFormaPago(QStringLiteral("cuenta_corriente")), QStringLiteral("Cuenta corriente"));
     QCOMPARE(etiquetaFormaPago(QStringLiteral("cheque")), QStringLiteral("cheque"));
 }

@@ -595,6 +595,10 @@ void TestPos::cartListRedibujaUnaFila()
     lista.setLineas(lineas);
     QCOMPARE(cambios.size(), 1);
     QCOMPARE(cambios.first().at(0).toModelIndex().row(), 150);
+    // A screen reader hears the row's quantity with the rest.
+    const QString leido = lista.modelo()->index(150, 0).data(Qt::AccessibleTextRole).toString();
+    QVERIFY2(leido.startsWith(QStringLiteral("3 unidades. ")) && leido.contains(QStringLiteral(" c/u. ")), qPrintable(leido));
+    QVERIFY(lista.modelo()->index(0, 0).data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("1 unidad. ")));
     QCOMPARE(cambios.first().at(1).toModelIndex().row(), 150);
     QCOMPARE(inserciones.size(), 0);
     QCOMPARE(reinicios.size(), 0);

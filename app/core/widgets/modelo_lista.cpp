@@ -104,6 +104,8 @@ QVariant ModeloListaBase::datoDe(const DatosTarjeta &t, int role)
         if (!t.encabezado.titulo.isEmpty())
             partes << (t.encabezado.detalle.isEmpty() ? t.encabezado.titulo
                                                       : t.encabezado.titulo + QStringLiteral(", ") + t.encabezado.detalle);
+        if (!t.codigoLeido.isEmpty() || !t.codigo.isEmpty())
+            partes << (t.codigoLeido.isEmpty() ? t.codigo : t.codigoLeido);
         partes << t.titulo;
         if (!t.subtitulo.isEmpty())
             partes << t.subtitulo;

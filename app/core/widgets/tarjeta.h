@@ -84,6 +84,8 @@ struct DatosTarjeta
     bool insigniaIcono = false;
     // In bold, in a column of its own before the texts; none when empty.
     QString codigo;
+    // What a screen reader says for the code ("3 unidades" for a quantity); the code itself when empty.
+    QString codigoLeido;
     // The card's tint; none (invalid): a white card, or a plain row.
     QColor tinte;
     // The subtitle in this colour and bold (a figure to notice); none (invalid): grey.

@@ -67,6 +67,7 @@ DatosTarjeta CartList::tarjeta(const CartItem &item)
 {
     DatosTarjeta t;
     t.codigo = QString::number(item.cantidad);
+    t.codigoLeido = cantidad(item.cantidad, QStringLiteral("unidad"), QStringLiteral("unidades"));
     t.titulo = item.articulo.descripcion;
     t.subtitulo = dinero(item.articulo.precioVigente) + QStringLiteral(" c/u");
     t.accionesExtra = {{QStringLiteral("remove"), QStringLiteral("Restar")}, {QStringLiteral("add"), QStringLiteral("Sumar")}};

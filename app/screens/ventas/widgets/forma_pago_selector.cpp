@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 FormaPagoSelector::FormaPagoSelector(QString seleccionado, std::function<void(const QString &)> alCambiar,
@@ -49,8 +50,12 @@ void FormaPagoSelector::construir()
         boton->setProperty("class", chips ? "chip" : "outlined");
         boton->setProperty("valor", valor);
         boton->setChecked(valor == seleccionado_);
-        connect(boton, &QPushButton::clicked, this, [this, valor]() {
-            setSeleccionado(seleccionado_); // the owner decides; until then the mark stays
+        // Any change of the button's state that is not ours (a click, the keyboard, a screen reader's
+        // "toggle") asks for its method: the owner decides, and until then the mark stays where it was.
+        connect(boton, &QPushButton::toggled, this, [this, valor]() {
+            if (marcando_)
+                return;
+            setSeleccionado(seleccionado_);
             if (alCambiar_)
                 alCambiar_(valor);
         });
@@ -64,6 +69,7 @@ void FormaPagoSelector::construir()
 void FormaPagoSelector::setSeleccionado(const QString &valor)
 {
     seleccionado_ = valor;
+    const QScopedValueRollback<bool> marcando(marcando_, true);
     for (QAbstractButton *b : botones())
         b->setChecked(b->property("valor").toString() == valor);
 }

@@ -44,4 +44,5 @@ private:
     bool enChips_ = false;
     bool construido_ = false;
     QWidget *contenido_ = nullptr;
+    bool marcando_ = false; // the marks being set by setSeleccionado, not by the user
 };
