@@ -175,6 +175,7 @@ private Q_SLOTS:
     void importes();
     void cuerpoDelFormulario_data();
     void cuerpoDelFormulario();
+    void enterEnElUltimoCampoGuarda();
     void edicionYDias();
     void diasDeUnaPromocionSinConexion_data();
     void diasDeUnaPromocionSinConexion();
@@ -273,6 +274,31 @@ void TestCatalogo::cuerpoDelFormulario()
     QTest::mouseClick(f->boton(), Qt::LeftButton);
     QVERIFY(testkit::waitUntil([&]() { return !e.nav.pages().contains(vivo.data()); }));
     QCOMPARE(e.servicio.requestsTo("POST", "/gestion/api/articulos").value(0).body, cuerpo);
+}
+
+// Enter in the form's last field saves (it never opens the phone scan); while the save runs the
+// phone scan cannot be used either.
+void TestCatalogo::enterEnElUltimoCampoGuarda()
+{
+    FakeClock reloj; // the save's answer waits for it
+    FakeClock::Installed instalado(reloj);
+    EntornoCatalogo e;
+    e.servicio.on("POST", "/gestion/api/articulos").respond(201, articuloJsonCatalogo("a9", "Yerba")).delay(std::chrono::milliseconds(100));
+    auto *f = e.abrir(new ArticuloFormScreen(std::nullopt));
+    escribir(f, "descripcion", QStringLiteral("Yerba"));
+    escribir(f, "precio_venta", QStringLiteral("1500"));
+    QWidget *minimo = f->campo("stock_minimo")->editor();
+    minimo->setFocus();
+    QTest::keyClick(minimo, Qt::Key_Return);
+    QVERIFY(testkit::waitUntil([&]() { return !e.servicio.requestsTo("POST", "/gestion/api/articulos").isEmpty(); }));
+    auto *escanear = f->findChild<QAbstractButton *>(QStringLiteral("escanearConCelular"));
+    QVERIFY(escanear);
+    QVERIFY(!escanear->isEnabled());
+    QPointer<ArticuloFormScreen> vivo(f);
+    reloj.advance(std::chrono::milliseconds(100));
+    QVERIFY(testkit::waitUntil([&]() { return !e.nav.pages().contains(vivo.data()); }));
+    QVERIFY(e.servicio.requestsTo("POST", "/gestion/api/sesiones-pos").isEmpty());
+    QCOMPARE(e.servicio.requestsTo("POST", "/gestion/api/articulos").size(), 1);
 }
 
 // An edit sends the article's own rate, never "stock_inicial", and the promotion days as written.

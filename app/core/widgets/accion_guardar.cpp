@@ -48,7 +48,14 @@ bool AccionGuardar::eventFilter(QObject *objeto, QEvent *evento)
     if (objeto != pagina_ || evento->type() != QEvent::Show)
         return QObject::eventFilter(objeto, evento);
     pagina_->removeEventFilter(this);
+    // The save button: the controls' primary button, else the first of them.
     QAbstractButton *boton = controles_.isEmpty() ? nullptr : qobject_cast<QAbstractButton *>(controles_.first().data());
+    for (const QPointer<QWidget> &c : std::as_const(controles_)) {
+        if (auto *primario = qobject_cast<PrimaryButton *>(c.data())) {
+            boton = primario;
+            break;
+        }
+    }
     // Only on the frame's pages: the sign-in screens answer Enter on their own.
     if (!boton || !pagina_->inherits("AppScaffold")
         || pagina_->findChildren<AccionGuardar *>(Qt::FindDirectChildrenOnly).size() != 1)

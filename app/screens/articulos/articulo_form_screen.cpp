@@ -193,8 +193,14 @@ ArticuloFormScreen::ArticuloFormScreen(std::optional<ArticuloModel> articulo, QW
     col->addSpacing(8);
     col->addWidget(boton_);
 
+    // Saving, neither the button nor the phone scan can be used; Enter in the last field saves.
     guardar_ = new AccionGuardar(
-            this, [this](bool ocupada) { boton_->setBusy(ocupada); }, {escanear_});
+            this,
+            [this](bool ocupada) {
+                boton_->setBusy(ocupada);
+                escanear_->setEnabled(!ocupada);
+            },
+            {boton_, escanear_});
     guardar_->fallo(QStringLiteral("Error al guardar: "));
 
     mostrarDias();
