@@ -20,6 +20,7 @@
 #include "providers/clientes_providers.h"
 #include "providers/database_providers.h"
 #include "registro_pruebas.h"
+#include "screens/ventas/venta_detail_screen.h"
 #include "screens/clientes/cliente_detail_screen.h"
 #include "screens/clientes/cliente_form_screen.h"
 #include "screens/clientes/clientes_list_screen.h"
@@ -171,6 +172,7 @@ private Q_SLOTS:
     void creacionSinConexionCierra();
     void actualizacionRefrescaDetalleYLista();
     void detalleConUnBloqueFallido();
+    void ventaDelHistorialAbreSuDetalle();
     void colorDelSaldo_data();
     void colorDelSaldo();
     void botonesPorPermiso_data();
@@ -382,6 +384,24 @@ void TestClientesPantallas::actualizacionRefrescaDetalleYLista()
         return detalle->findChild<QLabel *>(QStringLiteral("nombreCliente"))->text()
                 == QStringLiteral("Marta Gómez de Paz");
     }));
+}
+
+// A sale of the customer's history opens that sale's own detail.
+void TestClientesPantallas::ventaDelHistorialAbreSuDetalle()
+{
+    EntornoClientesPantallas e;
+    e.servicio.on("GET", kClientes + "/c1/ventas")
+            .respond(200, pagina(Json::array({Json {{"id", "v7"}, {"numero", 7}, {"total", 250000},
+                                                    {"forma_pago", "efectivo"}, {"tipo_comprobante", "X"},
+                                                    {"created_at", "2025-03-05T12:00:00Z"}}})));
+    auto *detalle = new ClienteDetailScreen(QStringLiteral("c1"));
+    e.nav.push(detalle);
+    e.nav.show();
+    QVERIFY(testkit::waitUntil([&]() { return cargada(detalle->vistaVentas()) && !detalle->listaVentas()->vacia(); }));
+    Q_EMIT detalle->listaVentas()->activada(0);
+    auto *venta = qobject_cast<VentaDetailScreen *>(e.nav.currentPage());
+    QVERIFY(venta);
+    QCOMPARE(venta->ventaId(), QStringLiteral("v7"));
 }
 
 void TestClientesPantallas::detalleConUnBloqueFallido()

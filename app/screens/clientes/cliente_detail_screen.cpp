@@ -1,5 +1,7 @@
 #include "screens/clientes/cliente_detail_screen.h"
 
+#include "screens/pantallas.h"
+
 #include "core/async.h"
 #include "core/formato.h"
 #include "core/navigation/app_navigator.h"
@@ -185,13 +187,7 @@ void ClienteDetailScreen::abrirVenta(const VentaModel &venta)
     AppNavigator *nav = AppNavigator::of(this);
     if (!nav)
         return;
-    // The sale's own page is the sales screens'; until it is part of the program it opens titled
-    // with the sale's number.
-    auto *pagina = new AppScaffold(
-            QStringLiteral("Venta #") + (venta.numero ? QString::number(*venta.numero) : QString()), new QWidget);
-    pagina->setObjectName(QStringLiteral("VentaDetailScreen"));
-    pagina->setProperty("ventaId", venta.id);
-    nav->push(pagina);
+    nav->push(crearDetalleVenta(venta.id)); // the sale's own page, from the page table
 }
 
 void ClienteDetailScreen::_editar()
