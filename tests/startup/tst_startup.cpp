@@ -223,10 +223,28 @@ void TestStartup::navigatorKeepsThePageStack()
     nav.removeUntil([home](QWidget *p) { return p == home; });
     QCOMPARE(names(), QStringLiteral("home"));
 
+    // A page replaced where it stands, under another one: the shown page stays shown.
+    QWidget *k = page("k");
+    nav.push(k);
+    QWidget *l = page("l");
+    nav.push(l);
+    const qsizetype cambios = changed.size();
+    QVERIFY(nav.replace(k, page("m")));
+    QCOMPARE(names(), QStringLiteral("home m l"));
+    QCOMPARE(nav.currentPage(), l);
+    QCOMPARE(changed.size(), cambios);
+    QVERIFY(nav.replace(l, page("n"))); // the shown one: as replace()
+    QCOMPARE(names(), QStringLiteral("home m n"));
+    QPointer<QWidget> huerfana = page("o");
+    QVERIFY(!nav.replace(l, huerfana)); // gone already: nothing changes, the new page goes
+    QCOMPARE(names(), QStringLiteral("home m n"));
+    QTRY_VERIFY(huerfana.isNull());
+    nav.removeUntil([home](QWidget *p) { return p == home; });
+
     nav.push(page("h"));
     nav.pushAndRemoveUntil(page("i"));
     QCOMPARE(names(), QStringLiteral("i"));
-    QCOMPARE(removed.size(), 9);
+    QCOMPARE(removed.size(), 13);
 
     // A page deleted from outside leaves the stack.
     QWidget *j = page("j");

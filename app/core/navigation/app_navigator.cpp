@@ -136,6 +136,27 @@ void AppNavigator::replace(QWidget *page)
         detach(previous);
 }
 
+bool AppNavigator::replace(QWidget *old, QWidget *page)
+{
+    const qsizetype lugar = old ? pages_.indexOf(old) : -1;
+    if (lugar < 0) {
+        if (page)
+            page->deleteLater();
+        return false;
+    }
+    if (old == currentPage()) {
+        replace(page);
+        return true;
+    }
+    QWidget *previous = currentPage();
+    if (!add(page))
+        return false;
+    pages_.move(pages_.size() - 1, lugar);
+    detach(old);
+    showTop(previous);
+    return true;
+}
+
 void AppNavigator::pushAndRemoveUntil(QWidget *page, const PagePredicate &keep)
 {
     if (!openOnTop(page))

@@ -47,6 +47,9 @@ public:
     bool pop();
     // Replaces the current page with `page`; there is no way back to the old one.
     void replace(QWidget *page);
+    // Puts `page` in the place of `old` wherever it stands (under other pages, it shows when they
+    // close); false when `old` is not here, and `page` is then deleted.
+    bool replace(QWidget *old, QWidget *page);
     // Opens `page` on top, then removes the pages under it, nearest first, until `keep` accepts one.
     // Without a predicate every other page goes and `page` is left alone.
     void pushAndRemoveUntil(QWidget *page, const PagePredicate &keep = {});

@@ -543,7 +543,8 @@ void PresupuestoDetailScreen::_duplicar()
         if (!nav)
             co_return;
         auto *nueva = new PresupuestoDetailScreen(copia->id);
-        nav->replace(nueva);
+        if (!nav->replace(self, nueva)) // this page, wherever it stands
+            co_return;
         SnackBar::showMessage(nueva, QStringLiteral("Se creó el presupuesto #") + QString::number(copia->numero)
                                              + QStringLiteral(" con los precios de hoy."));
     });
@@ -661,6 +662,6 @@ void PresupuestoDetailScreen::_convertirAVenta()
             co_return;
         }
         if (AppNavigator *nav = AppNavigator::of(self))
-            nav->replace(crearDetalleVenta(*ventaId));
+            nav->replace(self, crearDetalleVenta(*ventaId)); // this page, wherever it stands
     });
 }

@@ -277,6 +277,6 @@ void RemitoDetailScreen::_convertir()
         // the note, read again, shows what became of it.
         if (ventaId)
             if (AppNavigator *nav = AppNavigator::of(self))
-                nav->replace(crearDetalleVenta(*ventaId));
+                nav->replace(self, crearDetalleVenta(*ventaId)); // this page, wherever it stands
     });
 }
