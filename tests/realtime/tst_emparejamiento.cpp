@@ -288,8 +288,15 @@ private Q_SLOTS:
         QCOMPARE(lista->model()->index(0, 0).data().toString(), d.escaneos().first());
         testkit::foto(&d, QStringLiteral("emparejado-con-escaneos"));
 
-        QTest::mouseClick(hijo<QPushButton>(&d, "usarOtroCelular"), Qt::LeftButton);
+        // A second tap while the first runs does nothing: one new session, the one whose QR shows.
+        const int sesiones = e.pedidos("/sesiones-pos");
+        auto *otro = hijo<QPushButton>(&d, "usarOtroCelular");
+        QTest::mouseClick(otro, Qt::LeftButton);
+        QVERIFY(!otro->isEnabled());
+        QTest::mouseClick(otro, Qt::LeftButton);
         QVERIFY(testkit::waitUntil([&]() { return qrDe(&d) == QLatin1String("tandel-pos:pt-1"); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(e.pedidos("/sesiones-pos"), sesiones + 1);
         QVERIFY(d.escaneos().isEmpty());
         QVERIFY(!hijo<QListView>(&d, "escaneos"));
         QCOMPARE(e.guardada().first, std::optional<QString>(QStringLiteral("s-1")));

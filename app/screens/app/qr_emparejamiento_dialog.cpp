@@ -109,17 +109,38 @@ void QrEmparejamientoDialog::_iniciar()
 
 void QrEmparejamientoDialog::_usarOtroCelular()
 {
+    // Once at a time: a second tap while the first runs would make and store a second session.
+    if (cambiandoCelular_)
+        return;
+    cambiandoCelular_ = true;
+    if (auto *otro = findChild<QPushButton *>(QStringLiteral("usarOtroCelular")))
+        otro->setEnabled(false);
     ++generacion_; // a start still running is left behind
     QPointer<QrEmparejamientoDialog> self(this);
     const SecureStorageService storage = storage_;
     launch(this, [self, storage]() -> QCoro::Task<> {
-        auto borrar = storage.deletePairingSession();
-        co_await std::move(borrar);
+        try {
+            auto borrar = storage.deletePairingSession();
+            co_await std::move(borrar);
+            if (!self)
+                co_return;
+            auto desconexion = self->reverb_->desconectar();
+            co_await std::move(desconexion);
+        } catch (const std::exception &e) {
+            // The stored session may still be there: the dialog says why, with nothing else started.
+            if (!self)
+                co_return;
+            self->cambiandoCelular_ = false;
+            if (!self->abierto())
+                co_return;
+            self->errorInicio_ = self->textos_.prefijoError + textoDeFalla(e);
+            self->redibujar();
+            co_return;
+        }
         if (!self)
             co_return;
-        auto desconexion = self->reverb_->desconectar();
-        co_await std::move(desconexion);
-        if (!self || !self->abierto())
+        self->cambiandoCelular_ = false;
+        if (!self->abierto())
             co_return;
         self->pairingToken_.reset();
         self->yaEmparejado_ = false;

@@ -90,4 +90,5 @@ private:
     std::optional<QString> errorInicio_;
     int generacion_ = 0;
     bool cerrado_ = false;
+    bool cambiandoCelular_ = false; // "Usar otro celular" under way: the button waits
 };
