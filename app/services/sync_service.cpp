@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
+#include <QUuid>
 
 #include <cmath>
 
@@ -34,6 +35,17 @@ std::optional<QString> rutaDe(const QString &tipo)
     if (it == rutas.constEnd())
         return std::nullopt;
     return *it;
+}
+
+// The idempotency key of a queued operation: the same on every replay of it (across runs and
+// restarts), different for any two operations (the row's id, its type and its payload, which holds
+// the record's id and the moment it happened).
+QString claveDeOperacion(const OperacionesPendiente &fila)
+{
+    static const QUuid kEspacio(QStringLiteral("4e21ea0c-488a-4ff8-b192-f8568df6163b"));
+    const QString nombre = fila.tipoOperacion + QLatin1Char('\n') + QString::number(fila.id)
+            + QLatin1Char('\n') + fila.payload;
+    return QUuid::createUuidV5(kEspacio, nombre).toString(QUuid::WithoutBraces);
 }
 
 QString tipoDesconocido(const QString &tipo)
@@ -395,7 +407,7 @@ QCoro::Task<> SyncService::_comprobarNegocio(QString negocio)
     co_await std::move(tomar);
 }
 
-QCoro::Task<Json> SyncService::_reproducirUna(QString tipoOperacion, Json payload)
+QCoro::Task<Json> SyncService::_reproducirUna(QString tipoOperacion, Json payload, QString clave)
 {
     const std::optional<QString> ruta = rutaDe(tipoOperacion);
     if (!ruta)
@@ -404,7 +416,7 @@ QCoro::Task<Json> SyncService::_reproducirUna(QString tipoOperacion, Json payloa
     // Any 2xx is the service's acceptance, whatever its body: one that cannot be decoded must not
     // keep the operation, and every one behind it, in the queue for ever.
     try {
-        co_return co_await client->post(*ruta, std::move(payload));
+        co_return co_await client->post(*ruta, std::move(payload), {}, std::move(clave));
     } catch (const FormatError &e) {
         qCInfo(lcSync) << "operation" << tipoOperacion << "accepted with a body that is not JSON:" << e.what();
     }
@@ -576,7 +588,7 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
         const QString dispositivo = esCierre ? json::optText(payload, "device_id").value_or(QString()) : QString();
         std::optional<RequestError> fallo;
         try {
-            co_await _reproducirUna(fila.tipoOperacion, std::move(payload));
+            co_await _reproducirUna(fila.tipoOperacion, std::move(payload), claveDeOperacion(fila));
         } catch (const RequestError &e) {
             fallo = e;
         }

@@ -66,9 +66,10 @@ public:
 
     QCoro::Task<> _comprobarNegocio(QString negocio);
     QCoro::Task<> _reproducirOperacionesPendientes();
-    // Sends one operation; completes with the reply; throws the request's failure, or AppError for
-    // an unknown type (before any request).
-    QCoro::Task<Json> _reproducirUna(QString tipoOperacion, Json payload);
+    // Sends one operation under the idempotency key `clave` (the same on every replay of it; a fresh
+    // one when empty); completes with the reply; throws the request's failure, or AppError for an
+    // unknown type (before any request).
+    QCoro::Task<Json> _reproducirUna(QString tipoOperacion, Json payload, QString clave = {});
     QCoro::Task<> _marcarEntidadSincronizada(QString tipoOperacion, QString entidadLocalId);
     // Whether the device has no open register at the service (true), has one (false), or the answer
     // is a refusal (none); no reply, or a "try later", is thrown.

@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <memory>
 
@@ -42,6 +43,93 @@ QCoro::Task<> follow(QCoro::Task<Json> task, std::shared_ptr<Outcome> outcome)
         outcome->error = e;
     }
     outcome->done = true;
+}
+
+// A server that reads each request whole and then closes its connection without answering: the
+// moment Qt's HTTP layer sends a request again by itself.
+class ClosingServer : public QObject
+{
+public:
+    ClosingServer()
+    {
+        server_.listen(QHostAddress(QHostAddress::LocalHost));
+        connect(&server_, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket *socket = server_.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()) + path;
+    }
+    // The request line and headers of each request read whole.
+    const QList<QByteArray> &requests() const { return requests_; }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        socket->setParent(this);
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer]() {
+            buffer->append(socket->readAll());
+            const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            const QByteArray head = buffer->left(headEnd);
+            qint64 length = 0;
+            for (const QByteArray &line : head.split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer->size() < headEnd + 4 + length)
+                return;
+            requests_.append(head);
+            buffer->clear();
+            socket->disconnectFromHost();
+        });
+    }
+
+    QTcpServer server_;
+    QList<QByteArray> requests_;
+};
+
+// One call of the client, by name: "GET", "POST", "POST without body", "PUT", "PATCH", "DELETE",
+// "DELETE without body", "multipart", "form". A write sends `key` (a fresh one when empty).
+QCoro::Task<Json> call(ApiClient &api, const QByteArray &name, const QString &key = {})
+{
+    const QString path = QStringLiteral("/pagos");
+    const Json body = {{"monto", 1500}, {"nota", std::string(50000, 'x')}};
+    if (name == "GET")
+        return api.get(path);
+    if (name == "POST")
+        return api.post(path, body, {}, key);
+    if (name == "POST without body")
+        return api.post(path, Json(), {}, key);
+    if (name == "PUT")
+        return api.put(path, body, {}, key);
+    if (name == "PATCH")
+        return api.patch(path, body, {}, key);
+    if (name == "DELETE")
+        return api.del(path, body, {}, key);
+    if (name == "DELETE without body")
+        return api.del(path, Json(), {}, key);
+    if (name == "multipart") {
+        ApiClient::Multipart form;
+        form.fields = {{QStringLiteral("nota"), QStringLiteral("comprobante")}};
+        form.files
+                = {{QStringLiteral("archivo"), QStringLiteral("a.pdf"), QString(), QByteArray(30000, 'p')}};
+        return api.postMultipart(path, std::move(form), {}, key);
+    }
+    Q_ASSERT(name == "form");
+    return api.postForm(path, {{QStringLiteral("canal"), QStringLiteral("privado")}}, std::nullopt, key);
+}
+
+void addCalls()
+{
+    QTest::addColumn<QByteArray>("name");
+    for (const char *name : {"GET", "POST", "POST without body", "PUT", "PATCH", "DELETE",
+                             "DELETE without body", "multipart", "form"})
+        QTest::newRow(name) << QByteArray(name);
 }
 
 } // namespace
@@ -84,6 +172,10 @@ private Q_SLOTS:
     void refusesTokensThatAreNotTokens();
     void largeRepliesAreDecoded_data();
     void largeRepliesAreDecoded();
+    void writeIsSentOnceWhenTheConnectionCloses_data();
+    void writeIsSentOnceWhenTheConnectionCloses();
+    void writesCarryAnIdempotencyKey_data();
+    void writesCarryAnIdempotencyKey();
 
 private:
     // Time-outs well above what a loaded machine takes to answer on loopback.
@@ -637,6 +729,70 @@ void TestApiClient::oversizedReplyIsRefused()
     qInfo("%lld MB sent of %lld MB, peak +%lld MB", server.sent() >> 20, size >> 20, growth >> 20);
     QVERIFY2(growth < limit, qPrintable(QString::number(growth)));
     QVERIFY(!QFile::exists(path));
+}
+
+// The connection closes once the whole request was read, without a reply. Qt's HTTP layer sends
+// a request again by itself then (every time on a fresh connection); a write must reach the
+// service once, and its caller learn that no reply came. A read may be sent again.
+void TestApiClient::writeIsSentOnceWhenTheConnectionCloses_data()
+{
+    addCalls();
+}
+
+void TestApiClient::writeIsSentOnceWhenTheConnectionCloses()
+{
+    QFETCH(QByteArray, name);
+    ClosingServer server;
+    ApiClient api(server.url(QStringLiteral("/gestion/api")), {10000ms, 10000ms});
+    try {
+        testkit::run(call(api, name));
+        QFAIL("the request did not fail");
+    } catch (const RequestError &e) {
+        QVERIFY(!e.hasReply());
+        QCOMPARE(e.noReplyKind(), NoReplyKind::ConnectionClosed);
+    }
+    // Qt's resend would have been read before the client saw its connection close.
+    if (name == "GET")
+        QVERIFY(!server.requests().isEmpty());
+    else
+        QCOMPARE(server.requests().size(), 1);
+}
+
+// Every write carries a key: a fresh one per call, or the one its caller gives for every try of one
+// write. A read carries none; a key that could break the header is refused before anything is sent.
+void TestApiClient::writesCarryAnIdempotencyKey_data()
+{
+    addCalls();
+}
+
+void TestApiClient::writesCarryAnIdempotencyKey()
+{
+    QFETCH(QByteArray, name);
+    service_->on("*", QStringLiteral("/gestion/api/pagos")).respond(200, Json {{"ok", true}});
+    auto api = client();
+    const QString mine = ApiClient::newIdempotencyKey();
+    testkit::run(call(*api, name));
+    testkit::run(call(*api, name));
+    testkit::run(call(*api, name, mine));
+    testkit::run(call(*api, name, mine));
+
+    const QList<FakeRequest> &log = service_->requests();
+    QCOMPARE(log.size(), 4);
+    if (name == "GET") {
+        for (const FakeRequest &r : log)
+            QVERIFY(!r.hasHeader("Idempotency-Key"));
+        return;
+    }
+    const QByteArray first = log[0].header("Idempotency-Key");
+    QVERIFY(!QUuid::fromString(QLatin1StringView(first)).isNull());
+    QVERIFY(log[1].header("Idempotency-Key") != first);
+    QCOMPARE(log[2].header("Idempotency-Key"), mine.toLatin1());
+    QCOMPARE(log[3].header("Idempotency-Key"), mine.toLatin1());
+    QVERIFY(!log[0].body.isEmpty() || name.endsWith("without body"));
+
+    QVERIFY_THROWS_EXCEPTION(AppError, testkit::run(call(*api, name, QStringLiteral("a\r\nX-Otra: 1"))));
+    QVERIFY_THROWS_EXCEPTION(AppError, testkit::run(call(*api, name, QStringLiteral("clave con espacios"))));
+    QCOMPARE(service_->requests().size(), 4);
 }
 
 QUELVARA_TEST_GUILESS_MAIN(TestApiClient)

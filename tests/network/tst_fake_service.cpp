@@ -43,15 +43,18 @@ private Q_SLOTS:
     void servesTheDemoData();
     void servesRouteFiles();
     void routeFilesRememberWrites();
+    void takesAKeyedWriteOnce();
     void residenceActionsShowInReads();
     void refusesBadRouteFiles_data();
     void refusesBadRouteFiles();
 
 private:
-    // Sends, and gives the reply at once.
-    QNetworkReply *send(const QByteArray &verb, const QString &path, const QByteArray &body = {});
+    // Sends, and gives the reply at once; with `key`, as its "Idempotency-Key".
+    QNetworkReply *send(const QByteArray &verb, const QString &path, const QByteArray &body = {},
+                        const QByteArray &key = {});
     // Sends and waits for the reply to finish (at most the kit's limit).
-    QNetworkReply *fetch(const QByteArray &verb, const QString &path, const QByteArray &body = {});
+    QNetworkReply *fetch(const QByteArray &verb, const QString &path, const QByteArray &body = {},
+                         const QByteArray &key = {});
     // Waits until the service has logged `count` requests.
     bool logged(qsizetype count) const;
 
@@ -73,21 +76,25 @@ void TestFakeService::cleanup()
     token_.clear();
 }
 
-QNetworkReply *TestFakeService::send(const QByteArray &verb, const QString &path, const QByteArray &body)
+QNetworkReply *TestFakeService::send(const QByteArray &verb, const QString &path, const QByteArray &body,
+                                     const QByteArray &key)
 {
     QNetworkRequest request(QUrl(service_->url(path)));
     if (!body.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (!token_.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token_);
+    if (!key.isEmpty())
+        request.setRawHeader("Idempotency-Key", key);
     QNetworkReply *reply = nam_->sendCustomRequest(request, verb, body);
     reply->setParent(this);
     return reply;
 }
 
-QNetworkReply *TestFakeService::fetch(const QByteArray &verb, const QString &path, const QByteArray &body)
+QNetworkReply *TestFakeService::fetch(const QByteArray &verb, const QString &path, const QByteArray &body,
+                                      const QByteArray &key)
 {
-    QNetworkReply *reply = send(verb, path, body);
+    QNetworkReply *reply = send(verb, path, body, key);
     testkit::waitUntil([reply]() { return reply->isFinished(); });
     return reply;
 }
@@ -484,8 +491,9 @@ void TestFakeService::routeFilesRememberWrites()
     f.close();
     QString error;
     QVERIFY2(loadRouteFiles(*service_, data.filePath(QStringLiteral("routes")), &error), qPrintable(error));
-    const auto json = [this](const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
-        QNetworkReply *r = fetch(verb, path, body);
+    const auto json = [this](const QByteArray &verb, const QString &path, const QByteArray &body = {},
+                             const QByteArray &key = {}) {
+        QNetworkReply *r = fetch(verb, path, body, key);
         const QByteArray bytes = r->readAll();
         return bytes.isEmpty() ? Json() : Json::parse(bytes.toStdString());
     };
@@ -526,6 +534,53 @@ void TestFakeService::routeFilesRememberWrites()
     json("DELETE", QStringLiteral("/c/1"));
     QCOMPARE(nombres(QStringLiteral("/c")), QStringList({"Beto"}));
     QCOMPARE(fetch("GET", QStringLiteral("/c/1"))->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+
+    // A creation sent again under its key is one record, and both answers name it.
+    const Json una = json("POST", QStringLiteral("/c"), R"({"nombre":"Carla"})", "clave-carla");
+    const Json otra = json("POST", QStringLiteral("/c"), R"({"nombre":"Carla"})", "clave-carla");
+    QVERIFY(otra == una);
+    QCOMPARE(nombres(QStringLiteral("/c")), QStringList({"Beto", "Carla"}));
+}
+
+// A write sent again under its idempotency key gets its first answer; its route does not run again.
+void TestFakeService::takesAKeyedWriteOnce()
+{
+    int registros = 0;
+    FakeRoute &pagos
+            = service_->on("POST", QStringLiteral("/pagos")).handle([&registros](const FakeRequest &) {
+                  return FakeResponse::json(201, Json {{"id", ++registros}});
+              });
+    int fallosPorDar = 1;
+    service_->on("POST", QStringLiteral("/ajustes")).handle([&](const FakeRequest &) {
+        if (fallosPorDar-- > 0)
+            return FakeResponse::json(503, Json {{"message", "Ocupado"}});
+        return FakeResponse::json(201, Json {{"id", ++registros}});
+    });
+    const auto post = [this](const char *path, const QByteArray &key) {
+        QNetworkReply *r = fetch("POST", QString::fromLatin1(path), R"({"monto":100})", key);
+        return qMakePair(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), r->readAll());
+    };
+    using Respuesta = QPair<int, QByteArray>;
+
+    QCOMPARE(post("/pagos", "k1"), Respuesta(201, R"({"id":1})"));
+    QCOMPARE(post("/pagos", "k1"), Respuesta(201, R"({"id":1})"));
+    QCOMPARE(registros, 1);
+    QCOMPARE(service_->requests().size(), 2); // both logged
+    QCOMPARE(service_->answeredAgain(), 1);
+    QCOMPARE(pagos.hits(), 1); // the repeat did not reach the route
+
+    // Another key, or none, is another write.
+    QCOMPARE(post("/pagos", "k2"), Respuesta(201, R"({"id":2})"));
+    QCOMPARE(post("/pagos", {}), Respuesta(201, R"({"id":3})"));
+    QCOMPARE(post("/pagos", {}), Respuesta(201, R"({"id":4})"));
+    // A key already used for another request is refused, and nothing is done.
+    QCOMPARE(post("/ajustes", "k1").first, 422);
+    QCOMPARE(registros, 4);
+    // A refusal did nothing and is not kept: the same key tried again is done, once.
+    QCOMPARE(post("/ajustes", "k3").first, 503);
+    QCOMPARE(post("/ajustes", "k3"), Respuesta(201, R"({"id":5})"));
+    QCOMPARE(post("/ajustes", "k3"), Respuesta(201, R"({"id":5})"));
+    QCOMPARE(registros, 5);
 }
 
 // The residence's action addresses (a bed, a discharge, a dose, a restock, a suspension, a new

@@ -662,6 +662,10 @@ bool FakeService::dispatch(const std::shared_ptr<Connection> &c, FakeRequest req
     log_.append(request);
     Q_EMIT requestReceived(request);
 
+    // A write whose key came before is answered in the route's place.
+    const std::optional<FakeResponse> kept = keptAnswer(request);
+    if (kept)
+        route = nullptr;
     if (route)
         ++route->hits_;
     if (mode_ == Mode::Hang || (route && route->hang_)) {
@@ -677,12 +681,14 @@ bool FakeService::dispatch(const std::shared_ptr<Connection> &c, FakeRequest req
             return deliver(c, delivery);
         }
         if (route)
-            route->handler_(request); // done, but the answer is lost
+            runRoute(*route, request); // done, but the answer is lost
         dropConnection(c.get());
         return false;
     }
-    if (route) {
-        delivery.response = route->handler_(request);
+    if (kept) {
+        delivery.response = *kept;
+    } else if (route) {
+        delivery.response = runRoute(*route, request);
         // Status 0: no answer at all; the connection is closed once the route has run (the work
         // done, the reply lost).
         if (delivery.response.status == 0) {
@@ -715,6 +721,29 @@ bool FakeService::dispatch(const std::shared_ptr<Connection> &c, FakeRequest req
             self->serve(conn);
     });
     return false;
+}
+
+std::optional<FakeResponse> FakeService::keptAnswer(const FakeRequest &request)
+{
+    const QByteArray key = request.header("Idempotency-Key");
+    const auto it = key.isEmpty() ? kept_.constEnd() : kept_.constFind(key);
+    if (it == kept_.constEnd())
+        return std::nullopt;
+    if (it->method != request.method || it->path != request.path)
+        return FakeResponse::json(
+                422, Json {{"message", "La clave de idempotencia ya se usó para otra solicitud"}});
+    ++answeredAgain_;
+    return it->response;
+}
+
+// Runs the route and keeps its answer when the request is a keyed write it did.
+FakeResponse FakeService::runRoute(FakeRoute &route, const FakeRequest &request)
+{
+    FakeResponse response = route.handler_(request);
+    const QByteArray key = request.header("Idempotency-Key");
+    if (!key.isEmpty() && response.status >= 200 && response.status <= 299)
+        kept_.insert(key, {request.method, request.path, response});
+    return response;
 }
 
 bool FakeService::deliver(const std::shared_ptr<Connection> &c, const Delivery &d)

@@ -10,6 +10,11 @@
 //     });
 //     ApiClient client(service.url("/gestion/api"));
 //
+// Like the service, it takes a write once per idempotency key: a request whose "Idempotency-Key"
+// came before with the same method and path gets the first answer again without reaching its route
+// (no hit, the handler not run); with another method or path it is refused with a 422. Only a 2xx
+// answer of a route is kept (anything else did no work), in memory, for the service's life.
+//
 // Everything runs on the thread that owns the service, on its event loop.
 
 #include <QByteArray>
@@ -182,6 +187,8 @@ public:
     void clearLog() { log_.clear(); }
     // Connections accepted since the start (keep-alive shows as fewer connections than requests).
     int connectionsAccepted() const { return connectionCount_; }
+    // Requests answered with the kept answer of their idempotency key.
+    int answeredAgain() const { return answeredAgain_; }
 
 Q_SIGNALS:
     void requestReceived(const FakeRequest &request);
@@ -191,11 +198,21 @@ private:
 
     struct Delivery;
 
+    // The first answer to a write, kept under its idempotency key.
+    struct KeptAnswer
+    {
+        QByteArray method;
+        QByteArray path;
+        FakeResponse response;
+    };
+
     void onNewConnection();
     void serve(const std::shared_ptr<Connection> &c);
     void dropConnection(const Connection *c);
     void dropAllConnections();
     bool dispatch(const std::shared_ptr<Connection> &c, FakeRequest request, bool closeAfter);
+    std::optional<FakeResponse> keptAnswer(const FakeRequest &request);
+    FakeResponse runRoute(FakeRoute &route, const FakeRequest &request);
     bool deliver(const std::shared_ptr<Connection> &c, const Delivery &delivery);
     void trickleRest(const std::shared_ptr<Connection> &c, QByteArray rest, const Delivery &delivery);
     bool startListening(int backlog);
@@ -215,4 +232,6 @@ private:
     int connectionCount_ = 0;
     int flakyRequests_ = 0;
     int flakyFailures_ = 0;
+    QHash<QByteArray, KeptAnswer> kept_;
+    int answeredAgain_ = 0;
 };

@@ -259,6 +259,7 @@ private Q_SLOTS:
     void longQueueSurvivesAFailedStatement_data();
     void longQueueSurvivesAFailedStatement();
     void flakyServiceDeliversEveryOperationOnce();
+    void replayKeepsEachOperationsKey();
     void killedAtRandomMomentsLosesNothing();
     void writeWhoseReplyIsLostIsOneRecord_data();
     void writeWhoseReplyIsLostIsOneRecord();
@@ -905,7 +906,49 @@ void TestSyncService::flakyServiceDeliversEveryOperationOnce()
     }
     QCOMPARE(b.aterrizados(), esperados);
     QVERIFY(b.cola().isEmpty()); // none failed
-    QVERIFY(b.remote.repeats > 0); // answers were lost after the remote stored them
+    // Answers were lost after the remote stored them; their replays went under the same keys, and
+    // the service answered them with what it had answered first.
+    QVERIFY(b.service.answeredAgain() > 0);
+    QCOMPARE(b.remote.repeats, 0);
+}
+
+// Each queued operation goes under an idempotency key of its own, the same on every replay of it,
+// whichever program sends it.
+void TestSyncService::replayKeepsEachOperationsKey()
+{
+    QTemporaryDir dir;
+    QByteArray claveV1;
+    QByteArray claveV2;
+    {
+        BancoSyncService b(dir.path());
+        b.venta(QStringLiteral("v1"));
+        b.venta(QStringLiteral("v2"));
+        b.cliente(QStringLiteral("c1"));
+        b.remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> {
+            if (idDeSyncService(r) == "v2")
+                return conEstado(503);
+            return std::nullopt;
+        };
+        b.runFails();
+        QCOMPARE(b.estados(), (QStringList {QStringLiteral("v2:pendiente"), QStringLiteral("c1:pendiente")}));
+        const QList<FakeRequest> ventas = b.service.requestsTo("POST", "/gestion/api/ventas");
+        QCOMPARE(ventas.size(), 2);
+        claveV1 = ventas[0].header("Idempotency-Key");
+        claveV2 = ventas[1].header("Idempotency-Key");
+        QVERIFY(!claveV1.isEmpty());
+        QVERIFY(claveV2 != claveV1);
+    }
+    // Another program on the same store sends the rest: v2 under the key it went with before.
+    BancoSyncService b(dir.path());
+    b.run();
+    QCOMPARE(b.estados(), QStringList());
+    const QList<FakeRequest> ventas = b.service.requestsTo("POST", "/gestion/api/ventas");
+    QCOMPARE(ventas.size(), 1);
+    QCOMPARE(ventas[0].header("Idempotency-Key"), claveV2);
+    const QByteArray claveC1
+            = b.service.requestsTo("POST", "/gestion/api/clientes").value(0).header("Idempotency-Key");
+    QVERIFY(!claveC1.isEmpty());
+    QVERIFY(claveC1 != claveV1 && claveC1 != claveV2);
 }
 
 void TestSyncService::killedAtRandomMomentsLosesNothing()

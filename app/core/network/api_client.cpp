@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QFuture>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,9 +15,12 @@
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QUrl>
+#include <QUuid>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+
+#include <cstring>
 
 namespace {
 
@@ -197,6 +199,40 @@ private:
     bool sinkFailed_ = false;
 };
 
+// A write's body, readable once from start to end. It is sequential and cannot be rewound, so Qt
+// (told not to buffer it, and given its length) cannot send it a second time: its own resend of a
+// request whose connection closed unanswered fails with ContentReSendError instead.
+class SingleUseBody : public QIODevice
+{
+public:
+    explicit SingleUseBody(QByteArray bytes) : bytes_(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return bytes_.size() - read_ + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return read_ >= bytes_.size() && QIODevice::bytesAvailable() == 0; }
+    // What makes Qt's resend fail (without the warning QIODevice gives for seeking a sequential device).
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = qMin(maxSize, bytes_.size() - read_);
+        if (n <= 0)
+            return -1; // the end: nothing more will come
+        std::memcpy(data, bytes_.constData() + read_, size_t(n));
+        read_ += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 read_ = 0;
+};
+
 // What a reply may hold that was not taken from it yet: the network is read no further ahead.
 constexpr qint64 kReadAheadBytes = 256 * 1024;
 
@@ -250,6 +286,7 @@ RequestError::NoReplyKind noReplyKind(QNetworkReply::NetworkError error)
     case QNetworkReply::TimeoutError:
         return RequestError::NoReplyKind::Timeout;
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError: // closed unanswered, and a write is not sent again
         return RequestError::NoReplyKind::ConnectionClosed;
     default:
         return RequestError::NoReplyKind::Other;
@@ -306,27 +343,39 @@ QByteArray quotedParameter(const QString &value)
     return out;
 }
 
-QHttpMultiPart *buildMultipart(const ApiClient::Multipart &form)
+// A multipart/form-data body as QHttpMultiPart writes it; `contentType` gets the header that names
+// its boundary. The boundary is random and found in none of the parts.
+QByteArray multipartBody(const ApiClient::Multipart &form, QByteArray &contentType)
 {
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const auto &[name, value] : form.fields) {
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(name) + '"');
-        part.setBody(value.toUtf8());
-        multipart->append(part);
-    }
+    QList<QPair<QByteArray, QByteArray>> parts; // headers, body
+    for (const auto &[name, value] : form.fields)
+        parts.append({"Content-Disposition: form-data; name=\"" + quotedParameter(name) + "\"\r\n",
+                      value.toUtf8()});
     for (const ApiClient::FilePart &file : form.files) {
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition",
-                          "form-data; name=\"" + quotedParameter(file.field) + "\"; filename=\""
-                                  + quotedParameter(file.fileName) + '"');
         const QString type
                 = file.mediaType.isEmpty() ? QStringLiteral("application/octet-stream") : file.mediaType;
-        part.setRawHeader("Content-Type", quotedParameter(type));
-        part.setBody(file.bytes);
-        multipart->append(part);
+        parts.append({"Content-Disposition: form-data; name=\"" + quotedParameter(file.field)
+                              + "\"; filename=\"" + quotedParameter(file.fileName)
+                              + "\"\r\nContent-Type: " + quotedParameter(type) + "\r\n",
+                      file.bytes});
     }
-    return multipart;
+    QByteArray boundary;
+    const auto inAnyPart = [&parts](const QByteArray &b) {
+        for (const auto &part : parts)
+            if (part.second.contains(b))
+                return true;
+        return false;
+    };
+    do {
+        boundary = "boundary_.oOo._" + QUuid::createUuid().toRfc4122().toHex();
+    } while (inAnyPart(boundary));
+
+    QByteArray body;
+    for (const auto &[headers, bytes] : parts)
+        body += "--" + boundary + "\r\n" + headers + "\r\n" + bytes + "\r\n";
+    body += "--" + boundary + "--\r\n";
+    contentType = "multipart/form-data; boundary=\"" + boundary + '"';
+    return body;
 }
 
 Json decodeLeniently(const QByteArray &bytes)
@@ -350,6 +399,7 @@ struct ApiClient::Outgoing
     qint64 limit = 0; // the most the reply may carry; 0: no bound
     std::optional<QByteArray> form; // url-encoded fields
     std::optional<QByteArray> authorization; // replaces the client's
+    QString idempotencyKey; // a write's; fresh when empty
 };
 
 ApiClient::ApiClient(QObject *parent) : ApiClient(settings::restBase(), Timeouts {}, parent) { }
@@ -375,6 +425,21 @@ bool ApiClient::isValidToken(QStringView token)
         if (!ok)
             return false;
     }
+    return true;
+}
+
+QString ApiClient::newIdempotencyKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool ApiClient::isValidIdempotencyKey(QStringView key)
+{
+    if (key.isEmpty() || key.size() > 255)
+        return false;
+    for (const QChar c : key)
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e)
+            return false;
     return true;
 }
 
@@ -415,38 +480,41 @@ QCoro::Task<Json> ApiClient::del(QString path)
     return sendJson("DELETE", std::move(path), Json(), {});
 }
 
-QCoro::Task<Json> ApiClient::post(QString path, Json body, Query query)
+QCoro::Task<Json> ApiClient::post(QString path, Json body, Query query, QString idempotencyKey)
 {
-    return sendJson("POST", std::move(path), std::move(body), std::move(query));
+    return sendJson("POST", std::move(path), std::move(body), std::move(query), std::move(idempotencyKey));
 }
 
-QCoro::Task<Json> ApiClient::put(QString path, Json body, Query query)
+QCoro::Task<Json> ApiClient::put(QString path, Json body, Query query, QString idempotencyKey)
 {
-    return sendJson("PUT", std::move(path), std::move(body), std::move(query));
+    return sendJson("PUT", std::move(path), std::move(body), std::move(query), std::move(idempotencyKey));
 }
 
-QCoro::Task<Json> ApiClient::patch(QString path, Json body, Query query)
+QCoro::Task<Json> ApiClient::patch(QString path, Json body, Query query, QString idempotencyKey)
 {
-    return sendJson("PATCH", std::move(path), std::move(body), std::move(query));
+    return sendJson("PATCH", std::move(path), std::move(body), std::move(query), std::move(idempotencyKey));
 }
 
-QCoro::Task<Json> ApiClient::del(QString path, Json body, Query query)
+QCoro::Task<Json> ApiClient::del(QString path, Json body, Query query, QString idempotencyKey)
 {
-    return sendJson("DELETE", std::move(path), std::move(body), std::move(query));
+    return sendJson("DELETE", std::move(path), std::move(body), std::move(query), std::move(idempotencyKey));
 }
 
-QCoro::Task<Json> ApiClient::postMultipart(QString path, Multipart form, Query query)
+QCoro::Task<Json> ApiClient::postMultipart(QString path, Multipart form, Query query, QString idempotencyKey)
 {
     Outgoing outgoing {"POST", std::move(path), std::move(query), std::nullopt, std::move(form),
                        kMaxJsonReplyBytes};
+    outgoing.idempotencyKey = std::move(idempotencyKey);
     QByteArray bytes = co_await send(std::move(outgoing));
     co_return co_await decodeReply(std::move(bytes));
 }
 
-QCoro::Task<Json> ApiClient::postForm(QString path, Query fields, std::optional<QString> bearerToken)
+QCoro::Task<Json> ApiClient::postForm(QString path, Query fields, std::optional<QString> bearerToken,
+                                      QString idempotencyKey)
 {
     Outgoing outgoing {"POST", std::move(path), {}, std::nullopt, std::nullopt, kMaxJsonReplyBytes};
     outgoing.form = encodeQuery(fields);
+    outgoing.idempotencyKey = std::move(idempotencyKey);
     if (bearerToken) {
         // The same rule as the session token: nothing but a token's characters reaches the header.
         if (!isValidToken(*bearerToken))
@@ -468,10 +536,12 @@ QCoro::Task<> ApiClient::downloadTo(QString path, QString destination, Query que
         throw AppError(QStringLiteral("No se pudo escribir %1: %2").arg(destination, file.errorString()));
 }
 
-QCoro::Task<Json> ApiClient::sendJson(QByteArray verb, QString path, Json body, Query query)
+QCoro::Task<Json> ApiClient::sendJson(QByteArray verb, QString path, Json body, Query query,
+                                      QString idempotencyKey)
 {
     Outgoing outgoing {std::move(verb), std::move(path), std::move(query), std::nullopt, std::nullopt,
                        kMaxJsonReplyBytes};
+    outgoing.idempotencyKey = std::move(idempotencyKey);
     if (!body.is_null())
         outgoing.body = json::dump(body);
     QByteArray bytes = co_await send(std::move(outgoing));
@@ -491,23 +561,39 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing, QIODevice *sink)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
     QNetworkReply *reply = nullptr;
-    if (outgoing.multipart) {
-        QHttpMultiPart *multipart = buildMultipart(*outgoing.multipart);
-        reply = manager_->post(request, multipart);
-        multipart->setParent(reply);
-    } else if (outgoing.form) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        reply = manager_->post(request, *outgoing.form);
-    } else if (outgoing.verb == "GET" && !outgoing.body) {
+    bool uploads = false;
+    if (outgoing.verb == "GET" && !outgoing.body) {
         reply = manager_->get(request);
     } else {
-        if (outgoing.body)
+        // A write: sent once, with its key (see the header).
+        if (outgoing.idempotencyKey.isEmpty())
+            outgoing.idempotencyKey = newIdempotencyKey();
+        else if (!isValidIdempotencyKey(outgoing.idempotencyKey))
+            throw AppError(QStringLiteral("Clave de idempotencia no válida para %1").arg(outgoing.path));
+        request.setRawHeader("Idempotency-Key", outgoing.idempotencyKey.toLatin1());
+        QByteArray body;
+        if (outgoing.multipart) {
+            QByteArray contentType;
+            body = multipartBody(*outgoing.multipart, contentType);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+            request.setRawHeader("MIME-Version", "1.0");
+        } else if (outgoing.form) {
+            body = *outgoing.form;
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/x-www-form-urlencoded"));
+        } else if (outgoing.body) {
+            body = *outgoing.body;
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        reply = manager_->sendCustomRequest(request, outgoing.verb, outgoing.body.value_or(QByteArray()));
+        }
+        uploads = !body.isEmpty();
+        // Without the length Qt would buffer the device after all, and could then send it again.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *device = new SingleUseBody(std::move(body));
+        reply = manager_->sendCustomRequest(request, outgoing.verb, device);
+        device->setParent(reply);
     }
     reply->setReadBufferSize(kReadAheadBytes);
-    const bool uploads = outgoing.multipart || (outgoing.body && !outgoing.body->isEmpty())
-            || (outgoing.form && !outgoing.form->isEmpty());
     auto *watch = new TransferWatch(reply, timeouts_, uploads);
     auto *guard = new BodyGuard(reply, outgoing.limit, sink);
     const QString what = QString::fromLatin1(outgoing.verb) + QLatin1Char(' ') + outgoing.path;

@@ -13,6 +13,15 @@
 // Request coroutines take their arguments by value and do not touch the client after sending:
 // several requests may be in flight at once. Requests still in flight when the client goes never
 // complete.
+//
+// Writes (POST, PUT, PATCH, DELETE) are never sent twice by the client itself. Qt's HTTP layer
+// sends a request again on a fresh connection when the first one closes before any reply, even
+// after the whole body went out; a write's body is therefore handed to Qt as a device that cannot
+// be read a second time, unbuffered, so that this resend fails instead (Qt then gives
+// ContentReSendError), and the caller gets a RequestError without reply (ConnectionClosed): the
+// write may or may not have been done. Every write also carries an "Idempotency-Key" header: fresh
+// for each call, or the caller's own when it tries one logical write again (a replayed queued
+// operation), so that the service takes the write once. Reads (GET) are left to Qt's resend.
 
 #include "core/errors.h"
 
@@ -89,22 +98,30 @@ public:
     void setToken(std::optional<QString> token);
     bool hasToken() const { return !authorization_.isEmpty(); }
 
+    // A fresh idempotency key (a random UUID), for a caller that will send one write more than once.
+    static QString newIdempotencyKey();
+    // Whether `key` can be sent as an idempotency key: 1 to 255 visible ASCII characters.
+    static bool isValidIdempotencyKey(QStringView key);
+
     // Without a body, or with a null one, no body is sent; any other value is sent as JSON exactly
-    // as written.
+    // as written. A write sends `idempotencyKey`, or a fresh one when it is empty; a key that is not
+    // valid is refused with an AppError before anything is sent.
     QCoro::Task<Json> get(QString path, Query query = {});
     QCoro::Task<Json> post(QString path);
-    QCoro::Task<Json> post(QString path, Json body, Query query = {});
+    QCoro::Task<Json> post(QString path, Json body, Query query = {}, QString idempotencyKey = {});
     QCoro::Task<Json> put(QString path);
-    QCoro::Task<Json> put(QString path, Json body, Query query = {});
+    QCoro::Task<Json> put(QString path, Json body, Query query = {}, QString idempotencyKey = {});
     QCoro::Task<Json> patch(QString path);
-    QCoro::Task<Json> patch(QString path, Json body, Query query = {});
+    QCoro::Task<Json> patch(QString path, Json body, Query query = {}, QString idempotencyKey = {});
     QCoro::Task<Json> del(QString path);
-    QCoro::Task<Json> del(QString path, Json body, Query query = {});
+    QCoro::Task<Json> del(QString path, Json body, Query query = {}, QString idempotencyKey = {});
     // A multipart/form-data POST: the text fields, then the files with their names and media types.
-    QCoro::Task<Json> postMultipart(QString path, Multipart form, Query query = {});
+    QCoro::Task<Json> postMultipart(QString path, Multipart form, Query query = {},
+                                    QString idempotencyKey = {});
     // An application/x-www-form-urlencoded POST of `fields`, in order. With `bearerToken`, this
     // request carries that token instead of the client's.
-    QCoro::Task<Json> postForm(QString path, Query fields, std::optional<QString> bearerToken = std::nullopt);
+    QCoro::Task<Json> postForm(QString path, Query fields, std::optional<QString> bearerToken = std::nullopt,
+                               QString idempotencyKey = {});
     // A GET whose body, whatever its type, is written to the file `destination` as it arrives (the
     // file is replaced only when the whole body came; a failed download leaves it as it was). A body
     // over kMaxDownloadBytes is refused as a JSON reply over its limit is.
@@ -113,7 +130,8 @@ public:
 private:
     struct Outgoing;
     QCoro::Task<QByteArray> send(Outgoing outgoing, QIODevice *sink = nullptr);
-    QCoro::Task<Json> sendJson(QByteArray verb, QString path, Json body, Query query);
+    QCoro::Task<Json> sendJson(QByteArray verb, QString path, Json body, Query query,
+                               QString idempotencyKey = {});
 
     QString baseUrl_;
     QUrl base_;
