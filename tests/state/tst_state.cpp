@@ -45,6 +45,8 @@ size_t qHash(const Clave &k, size_t seed = 0)
                                     QStringLiteral("sin conexión"));
     if (kind == QLatin1String("http"))
         throw RequestError::withReply(HttpReply {503, Json(), QByteArray()}, QStringLiteral("no disponible"));
+    if (kind.startsWith(QLatin1String("http ")))
+        throw RequestError::withReply(HttpReply {kind.mid(5).toInt(), Json(), QByteArray()}, QStringLiteral("rechazo"));
     if (kind == QLatin1String("format"))
         throw FormatError(QStringLiteral("falta id"), QStringLiteral("id"));
     if (kind == QLatin1String("logic"))
@@ -424,6 +426,13 @@ void TestState::retries_data()
     QTest::newRow("service error reply: retried") << "http" << 0 << full << true;
     QTest::newRow("other runtime failure: retried") << "runtime" << 0 << full << true;
     QTest::newRow("format error: not retried") << "format" << 0 << QList<qint64> {0} << true;
+    // The service's refusal answers the same again: shown at once. A session to renew, a time-out
+    // and a throttle may pass.
+    QTest::newRow("404: not retried") << "http 404" << 0 << QList<qint64> {0} << true;
+    QTest::newRow("403: not retried") << "http 403" << 0 << QList<qint64> {0} << true;
+    QTest::newRow("401: retried") << "http 401" << 0 << full << true;
+    QTest::newRow("408: retried") << "http 408" << 0 << full << true;
+    QTest::newRow("429: retried") << "http 429" << 0 << full << true;
     QTest::newRow("programming error: not retried") << "logic" << 0 << QList<qint64> {0} << true;
     QTest::newRow("third attempt succeeds") << "request" << 3 << QList<qint64> {0, 200, 600} << false;
 }

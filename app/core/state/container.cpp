@@ -36,8 +36,16 @@ bool isRetriable(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const FormatError &) {
         return false;
+    } catch (const RequestError &e) {
+        // The service's own refusal of the request (a record that is not there, a right the user
+        // lacks) answers the same again: shown at once. No reply, a server fault, a time-out, a
+        // throttle or a session to renew may pass.
+        if (!e.hasReply())
+            return true;
+        const int status = e.status();
+        return !(status >= 400 && status < 500) || status == 401 || status == 408 || status == 429;
     } catch (const AppError &) {
-        return true; // RequestError, platform failures
+        return true; // platform failures
     } catch (const Disposed &) {
         return false;
     } catch (const std::logic_error &) {

@@ -33,7 +33,8 @@ public:
 // The retry rule for asynchronous entries: the delay before the next attempt after `retriesDone`
 // retries failed with `error`, or none when the failure is final. Failures that are not programming
 // errors (RequestError, other AppErrors, std::runtime_error and the like) are retried after 200 ms,
-// each further wait doubled up to 6.4 s, at most 10 retries. FormatError and programming errors
+// each further wait doubled up to 6.4 s, at most 10 retries. FormatError, the service's refusals
+// (a reply of 4xx other than 401, 408 and 429: a 404 answers the same again) and programming errors
 // (std::logic_error, bad casts, bad_alloc, Disposed, anything not derived from std::exception) are
 // final at once.
 std::optional<std::chrono::milliseconds> retryDelay(int retriesDone, const std::exception_ptr &error);

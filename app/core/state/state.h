@@ -84,8 +84,9 @@
 //  - Asynchronous reads: the entry is loading (keeping its previous value or error) until the
 //    newest read ends; a superseded read's result (after an invalidation or a change of what it
 //    watches) is dropped. A failure that is not a programming error is retried after 200 ms, each
-//    further wait doubled up to 6.4 s, at most 10 retries, the entry staying loading; FormatError
-//    and programming errors are final at once (see state::retryDelay()).
+//    further wait doubled up to 6.4 s, at most 10 retries, the entry staying loading; FormatError,
+//    the service's refusals (4xx but 401, 408, 429) and programming errors are final at once (see
+//    state::retryDelay()).
 //  - Changes settle before anyone hears of them: when the outermost change ends, the dependent
 //    entries rebuild, then each listener is told the current value once.
 //  - Everything runs on the UI thread. Nothing throws into the event loop: computations' failures
