@@ -1,5 +1,7 @@
 #include "models/mercado_pago_model.h"
 
+#include <QRegularExpression>
+
 #include "core/json/json_reader.h"
 
 PointDeviceModel PointDeviceModel::fromJson(const Json &json)
@@ -39,6 +41,16 @@ bool PointCobroModel::cobradoSinVenta() const
 PointPaymentEstado pointPaymentEstadoDe(const QString &status)
 {
     const QString s = status.toUpper();
+    // A denied approval ("NOT_APPROVED", "DISAPPROVED", "UNAPPROVED") is a failed charge, never an
+    // approved one: the words of the state are read whole before the rule below.
+    static const QRegularExpression separador(QStringLiteral("[^A-Z0-9]+"));
+    const QStringList palabras = s.split(separador, Qt::SkipEmptyParts);
+    const bool negada = palabras.contains(QLatin1String("NOT")) || palabras.contains(QLatin1String("NO"));
+    for (const QString &p : palabras) {
+        if ((negada && p.contains(QLatin1String("APPROV")))
+            || (p.endsWith(QLatin1String("APPROVED")) && p != QLatin1String("APPROVED")))
+            return PointPaymentEstado::fallido;
+    }
     if (s.contains(QLatin1String("FINISH")) || s.contains(QLatin1String("APPROVED")))
         return PointPaymentEstado::aprobado;
     if (s.contains(QLatin1String("ERROR")) || s.contains(QLatin1String("CANCEL")) || s.contains(QLatin1String("REJECT")))

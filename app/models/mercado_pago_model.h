@@ -49,8 +49,9 @@ struct PointCobroModel
 // A payment intent's state as the client judges it.
 enum class PointPaymentEstado { aprobado, esperando, fallido };
 
-// The service's status text read as a PointPaymentEstado: one holding "FINISH" or "APPROVED" (in
-// any case) is approved, else one holding "ERROR", "CANCEL" or "REJECT" failed, else still open.
+// The service's status text read as a PointPaymentEstado: a denied approval ("NOT_APPROVED",
+// "DISAPPROVED") failed; else one holding "FINISH" or "APPROVED" (in any case) is approved, else one
+// holding "ERROR", "CANCEL" or "REJECT" failed, else still open.
 PointPaymentEstado pointPaymentEstadoDe(const QString &status);
 // "PointPaymentEstado.aprobado", ...: for debug lines.
 QString textoDe(PointPaymentEstado estado);

@@ -174,6 +174,10 @@ void TestPoint::estados_data()
     QTest::newRow("null") << Json {{"status", nullptr}} << PointPaymentEstado::esperando;
     QTest::newRow("sin status") << Json::object() << PointPaymentEstado::esperando;
     QTest::newRow("finish y error") << Json {{"status", "FINISHED_WITH_ERROR"}} << PointPaymentEstado::aprobado;
+    // An approval denied is a failure, though its text holds "APPROVED".
+    QTest::newRow("not approved") << Json {{"status", "NOT_APPROVED"}} << PointPaymentEstado::fallido;
+    QTest::newRow("disapproved") << Json {{"status", "disapproved"}} << PointPaymentEstado::fallido;
+    QTest::newRow("no aprobado") << Json {{"status", "PAYMENT NOT APPROVED"}} << PointPaymentEstado::fallido;
 }
 
 void TestPoint::estados()
