@@ -1,5 +1,6 @@
 #include "test_helpers.h"
 #include "preguntas.h"
+#include "fake_clock.h"
 
 #include <QFile>
 #include <QAccessible>
@@ -59,6 +60,17 @@ int requestsUnderWay(const QObject &client, const QByteArray &method, const QStr
     return int(std::count_if(replies.cbegin(), replies.cend(), [&](const QNetworkReply *r) {
         return !r->isFinished() && (method.isEmpty() || verbOf(*r) == method) && r->url().path().endsWith(path);
     }));
+}
+
+bool hastaQue(FakeClock &reloj, const std::function<bool()> &listo, const std::function<bool()> &quieto)
+{
+    return waitUntil([&] {
+        if (listo())
+            return true;
+        if (quieto())
+            reloj.advance(std::chrono::seconds(7));
+        return false;
+    });
 }
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)

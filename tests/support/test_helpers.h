@@ -18,6 +18,8 @@
 
 #include <utility>
 
+class FakeClock;
+
 namespace testkit {
 
 // How long run() and waitUntil() give a coroutine or a condition before they fail the test: a net
@@ -121,6 +123,10 @@ int requestsUnderWay(const QObject &client, const QByteArray &method = {}, const
 
 // Spins the event loop until `done` returns true or `timeoutMs` passes; returns `done()`.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = int(kRunTimeout.count()));
+
+// Until `listo`, moves the clock past the longest wait between retries (6.4 s) whenever no try is
+// under way (`quieto`): each failed try's retry leaves, until they run out.
+bool hastaQue(FakeClock &reloj, const std::function<bool()> &listo, const std::function<bool()> &quieto);
 
 // The process's memory from /proc/self/status, in bytes: resident now (VmRSS) and the most it has
 // been resident (VmHWM). resetPeakMemory() brings the peak down to what is resident now (where the

@@ -122,18 +122,6 @@ void clicks(QPushButton *b, int n)
         QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// Until `listo`, moves the clock past the longest wait between retries (6.4 s) whenever no try is
-// under way (`quieto`): each failed try's retry leaves, until they run out.
-bool hastaQue(FakeClock &reloj, const std::function<bool()> &listo, const std::function<bool()> &quieto)
-{
-    return testkit::waitUntil([&] {
-        if (listo())
-            return true;
-        if (quieto())
-            reloj.advance(7s);
-        return false;
-    });
-}
 
 } // namespace
 
@@ -261,7 +249,7 @@ void TestNotasCredito::mientrasCargaYTrasFallo()
     EntornoNotasCredito g;
     g.servicio.on("GET", kNotasVenta).respond(500, Json::object());
     auto *h = g.formulario();
-    QVERIFY(hastaQue(
+    QVERIFY(testkit::hastaQue(
             g.reloj, [&] { return h->avisoError()->isVisible(); },
             [&] {
                 return testkit::requestsUnderWay(*g.cliente, "GET", QStringLiteral("/notas-credito")) == 0;

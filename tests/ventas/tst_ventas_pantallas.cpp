@@ -169,18 +169,6 @@ W *hijo(QWidget *padre, const char *nombre)
     return padre->findChild<W *>(QString::fromLatin1(nombre));
 }
 
-// Until `listo`, moves the clock past the longest wait between retries (6.4 s) whenever no try is
-// under way (`quieto`): each failed try's retry leaves, until they run out.
-bool hastaQue(FakeClock &reloj, const std::function<bool()> &listo, const std::function<bool()> &quieto)
-{
-    return testkit::waitUntil([&] {
-        if (listo())
-            return true;
-        if (quieto())
-            reloj.advance(7s);
-        return false;
-    });
-}
 
 } // namespace
 
@@ -445,7 +433,7 @@ void TestVentasPantallas::panelesFallanPorSeparado()
     QCOMPARE(s->ranking()->tarjeta(0).textoFinal, QStringLiteral("$2100.00"));
     QVERIFY(s->grafico()->columnas().isEmpty());
     // The list's retries run out on the fake clock; the other panels stay as they are.
-    QVERIFY(hastaQue(
+    QVERIFY(testkit::hastaQue(
             e.reloj, [&] { return s->vistaOperaciones()->estado() == VistaAsincrona::Estado::error; },
             [&] { return e.enCamino("GET", QStringLiteral("/ventas")) == 0; }));
     QVERIFY(cargada(s->vistaRanking()));
