@@ -3,6 +3,7 @@
 // long the dishes, everything on the one page.
 
 #include "registro_pruebas.h"
+#include "test_helpers.h"
 #include "services/menu_semanal_pdf.h"
 
 #include <QProcess>
@@ -45,15 +46,6 @@ QList<MenuModel> larguisima()
     return out;
 }
 
-QString correr(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<falló %1: %2>").arg(programa, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // A word of the page and its box, top-down coordinates (pdftotext -bbox).
 struct Palabra
 {
@@ -63,7 +55,7 @@ struct Palabra
 
 QList<Palabra> palabras(const QString &pdf)
 {
-    const QString html = correr(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QString html = testkit::salidaDe(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     static const QRegularExpression re(QStringLiteral(
             R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     QList<Palabra> out;
@@ -156,7 +148,7 @@ void TestMenuPdf::pagina()
     doc.menus = platos == 1 ? semana() : platos == 2 ? larguisima() : QList<MenuModel> {};
     const QString pdf = guardar(menuSemanalPdf(doc));
 
-    const QString info = correr(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = testkit::salidaDe(QStringLiteral("pdfinfo"), {pdf});
     const QRegularExpressionMatch paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(info);
     QVERIFY2(paginas.hasMatch(), qPrintable(info));
     if (platos == 2)
@@ -166,14 +158,14 @@ void TestMenuPdf::pagina()
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+841.89 x 595.276 pts \\(A4\\)"))),
              qPrintable(info));
 
-    const QString fuentes = correr(QStringLiteral("pdffonts"), {pdf});
+    const QString fuentes = testkit::salidaDe(QStringLiteral("pdffonts"), {pdf});
     for (const char *fuente : {"Helvetica ", "Helvetica-Bold "}) {
         QVERIFY2(fuentes.contains(QRegularExpression(QLatin1String(fuente) + QStringLiteral("\\s+Type 1\\s+WinAnsi"))),
                  qPrintable(fuentes));
     }
 
     // In the order the page draws them: title, subtitle, header, then each day's cells in column order.
-    const QString texto = correr(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")})
+    const QString texto = testkit::salidaDe(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")})
                                   .simplified();
     for (const QString &p : presentes)
         QVERIFY2(texto.contains(p), qPrintable(p + QStringLiteral(" no está en: ") + texto));

@@ -32,15 +32,6 @@ enum Contenido { MilLineas, MilPalabras, PalabraLarga };
 
 const QString kQr = QStringLiteral("https://www.arca.gob.ar/fe/qr/?p=eyJ2ZXIiOjEsImZlY2hhIjoiMjAyNC0wMy0wNSJ9");
 
-QString correr(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return QStringLiteral("<falló %1: %2>").arg(programa, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // "L0001" … "L1000", one a line; "w0001 w0002 …"; 8,000 characters without a blank, made of letters no
 // other text of the documents has alone ("k" and the number in base 3 with X, Y and Z: "kXXXXXXX",
 // "kXXXXXXY", …), so that its pieces can be picked out of the text wherever the lines broke it.
@@ -74,7 +65,7 @@ QString palabraLarga()
     return out;
 }
 
-ComprobanteArcaModel comprobante(const QString &qr = kQr)
+ComprobanteArcaModel comprobanteConQr(const QString &qr = kQr)
 {
     ComprobanteArcaModel c;
     c.id = QStringLiteral("c1");
@@ -95,7 +86,7 @@ ComprobanteArcaModel comprobante(const QString &qr = kQr)
     return c;
 }
 
-ArcaEstado emisor()
+ArcaEstado emisorMinimo()
 {
     ArcaEstado e;
     e.activo = true;
@@ -117,7 +108,7 @@ VentaItemModel itemVenta(const QString &desc, double alicuota = 21)
     return i;
 }
 
-VentaModel venta(const QStringList &descripciones)
+VentaModel ventaDe(const QStringList &descripciones)
 {
     VentaModel v;
     v.id = QStringLiteral("v1");
@@ -128,7 +119,7 @@ VentaModel venta(const QStringList &descripciones)
     for (const QString &d : descripciones)
         items << itemVenta(d);
     v.items = items;
-    v.comprobanteArca = comprobante();
+    v.comprobanteArca = comprobanteConQr();
     return v;
 }
 
@@ -176,7 +167,7 @@ private Q_SLOTS:
 
 private:
     QString guardar(const QByteArray &bytes);
-    QString texto(const QString &pdf) { return correr(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}); }
+    QString texto(const QString &pdf) { return testkit::salidaDe(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}); }
     // Page n's size in points.
     QSizeF tamano(const QString &pdf, int pagina);
     int paginas(const QString &pdf);
@@ -203,14 +194,14 @@ QString TestDocumentos::guardar(const QByteArray &bytes)
 
 int TestDocumentos::paginas(const QString &pdf)
 {
-    return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(correr(QStringLiteral("pdfinfo"), {pdf})).captured(1).toInt();
+    return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(testkit::salidaDe(QStringLiteral("pdfinfo"), {pdf})).captured(1).toInt();
 }
 
 QSizeF TestDocumentos::tamano(const QString &pdf, int pagina)
 {
     const QString n = QString::number(pagina);
     const auto m = QRegularExpression(QStringLiteral("size:\\s+([\\d.]+) x ([\\d.]+) pts"))
-                           .match(correr(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf}));
+                           .match(testkit::salidaDe(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf}));
     return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
 }
 
@@ -226,8 +217,8 @@ QString TestDocumentos::qrDePagina(const QString &pdf, int pagina, int dpi)
         args << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y") << QString::number(alto - 1500)
              << QStringLiteral("-W") << QString::number(int(std::ceil(s.width() * dpi / 72.0))) << QStringLiteral("-H")
              << QStringLiteral("1500");
-    correr(QStringLiteral("pdftoppm"), args << QStringLiteral("-png") << QStringLiteral("-singlefile") << pdf << base);
-    return correr(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), base + QStringLiteral(".png")}).trimmed();
+    testkit::salidaDe(QStringLiteral("pdftoppm"), args << QStringLiteral("-png") << QStringLiteral("-singlefile") << pdf << base);
+    return testkit::salidaDe(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), base + QStringLiteral(".png")}).trimmed();
 }
 
 void TestDocumentos::todoElContenido_data()
@@ -258,7 +249,7 @@ void TestDocumentos::todoElContenido()
     switch (documento) {
     case FacturaA4:
     case Ticket:
-        bytes = facturaPdfBytes(comprobante(), emisor(), venta(lineas), documento == Ticket);
+        bytes = facturaPdfBytes(comprobanteConQr(), emisorMinimo(), ventaDe(lineas), documento == Ticket);
         break;
     case Presupuesto:
         bytes = presupuestoPdf(presupuesto(lineas), std::nullopt);
@@ -369,12 +360,12 @@ void TestDocumentos::palabraLargaEnRenglones()
 // the reason, instead of printing without its QR.
 void TestDocumentos::qrQueNoEntraSeRechaza()
 {
-    VentaModel v = venta({QStringLiteral("Gasas")});
-    const ComprobanteArcaModel c = comprobante(kQr + QStringLiteral("&x=") + QString(3000, u'a'));
+    VentaModel v = ventaDe({QStringLiteral("Gasas")});
+    const ComprobanteArcaModel c = comprobanteConQr(kQr + QStringLiteral("&x=") + QString(3000, u'a'));
     for (const bool ticket : {false, true}) {
         QString error;
         try {
-            facturaPdfBytes(c, emisor(), v, ticket);
+            facturaPdfBytes(c, emisorMinimo(), v, ticket);
         } catch (const AppError &e) {
             error = e.message();
         }
@@ -409,16 +400,16 @@ void TestDocumentos::alicuotaQueNoExiste()
 {
     QFETCH(double, alicuota);
     QFETCH(bool, vale);
-    ComprobanteArcaModel c = comprobante();
+    ComprobanteArcaModel c = comprobanteConQr();
     c.letra = QStringLiteral("A");
     c.tipo = 1;
     c.nombreTipo = QStringLiteral("Factura A");
-    VentaModel v = venta({});
+    VentaModel v = ventaDe({});
     v.items = QList<VentaItemModel> {itemVenta(QStringLiteral("Gasas"), alicuota)};
     QString error;
     QByteArray pdf;
     try {
-        pdf = facturaPdfBytes(c, emisor(), v, false);
+        pdf = facturaPdfBytes(c, emisorMinimo(), v, false);
     } catch (const AppError &e) {
         error = e.message();
     }

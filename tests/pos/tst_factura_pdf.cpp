@@ -23,15 +23,6 @@ namespace {
 
 const QString kApi = QStringLiteral("/gestion/api");
 
-QString correr(const QString &programa, const QStringList &args)
-{
-    QProcess p;
-    p.start(programa, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<falló %1: %2>").arg(programa, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 ComprobanteArcaModel comprobante(const QString &letra = QStringLiteral("B"), qint64 tipo = 6)
 {
     ComprobanteArcaModel c;
@@ -112,8 +103,8 @@ private Q_SLOTS:
 
 private:
     QString guardar(const QByteArray &bytes);
-    QString texto(const QByteArray &bytes) { return correr(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), guardar(bytes), QStringLiteral("-")}).simplified(); }
-    QString info(const QByteArray &bytes) { return correr(QStringLiteral("pdfinfo"), {guardar(bytes)}); }
+    QString texto(const QByteArray &bytes) { return testkit::salidaDe(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), guardar(bytes), QStringLiteral("-")}).simplified(); }
+    QString info(const QByteArray &bytes) { return testkit::salidaDe(QStringLiteral("pdfinfo"), {guardar(bytes)}); }
     QTemporaryDir dir_;
     int n_ = 0;
 };
@@ -254,7 +245,7 @@ void TestFacturaPdf::ticketDeAnchoFijoYAltoDelContenido()
     QVERIFY(info(largo).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
     QVERIFY2(mLargo.captured(2).toDouble() > mCorto.captured(2).toDouble() + 39 * 15, qPrintable(mLargo.captured(2)));
 
-    const QString fuentes = correr(QStringLiteral("pdffonts"), {guardar(corto)});
+    const QString fuentes = testkit::salidaDe(QStringLiteral("pdffonts"), {guardar(corto)});
     QVERIFY2(fuentes.contains(QRegularExpression(QStringLiteral("PTSans-Regular\\s+CID TrueType\\s+Identity-H\\s+yes"))),
              qPrintable(fuentes));
     QVERIFY2(fuentes.contains(QRegularExpression(QStringLiteral("PTSans-Bold\\S*\\s+CID TrueType\\s+Identity-H\\s+yes"))),
@@ -297,9 +288,9 @@ void TestFacturaPdf::qrDelComprobante()
     for (const bool ticket : {true, false}) {
         const QString pdf = guardar(facturaPdfBytes(comprobante(), emisor(), venta(), ticket));
         const QString base = dir_.filePath(QStringLiteral("qr%1").arg(ticket));
-        correr(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+        testkit::salidaDe(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
                                             QStringLiteral("-singlefile"), pdf, base});
-        const QString leido = correr(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),
+        const QString leido = testkit::salidaDe(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),
                                                                  base + QStringLiteral(".png")})
                                       .trimmed();
         QCOMPARE(leido, *comprobante().qrUrl);

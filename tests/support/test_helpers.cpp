@@ -142,6 +142,15 @@ bool foto(QWidget *widget, const QString &name)
     return window->grab().save(file);
 }
 
+QString salidaDe(const QString &programa, const QStringList &args)
+{
+    QProcess p;
+    p.start(programa, args);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return QStringLiteral("<falló %1: %2>").arg(programa, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 } // namespace testkit
 
 namespace {

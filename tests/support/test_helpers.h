@@ -141,6 +141,10 @@ void resetPeakMemory();
 // descriptions, roles, states, places, children); gives how many nodes it read.
 int leerArbolAccesible(QWidget *widget);
 
+// What a tool (pdftotext, pdfinfo, zbarimg…) writes on its standard output; a text starting with
+// "<falló" and its error output when it does not end well within two minutes.
+QString salidaDe(const QString &programa, const QStringList &args);
+
 // The folder named by QUELVARA_SHOTS, where pictures for a look by eye go; empty when unset.
 QString carpetaFotos();
 
