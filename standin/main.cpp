@@ -1,10 +1,12 @@
 // The stand-in service: the tests' fake service run as a program on 127.0.0.1, answering from the
-// demo data set (route files under the data folder). For trying the program without the real
+// demo data set (route files under the data folder), with the shop kept in memory over it: what is
+// written shows in what is read until the program stops. For trying the program without the real
 // service; it is not the service.
 
 #include "fake_pusher.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
+#include "tienda_en_memoria.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,6 +51,10 @@ int main(int argc, char *argv[])
     QStringList tokens;
     if (!loadRouteFiles(service, QStringLiteral(STANDIN_DATA_DIR "/routes"), &error, &tokens)) {
         qCritical("No se pudieron cargar los datos de demostración: %s", qPrintable(error));
+        return 1;
+    }
+    if (!instalarTiendaEnMemoria(service, QStringLiteral(STANDIN_DATA_DIR "/routes"), &error)) {
+        qCritical("No se pudo armar la tienda de demostración: %s", qPrintable(error));
         return 1;
     }
 
