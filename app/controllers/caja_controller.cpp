@@ -44,10 +44,19 @@ QCoro::Task<CajaModel> CajaController::abrir(qint64 montoInicial)
     co_return caja;
 }
 
+std::optional<QString> CajaController::cajaAbierta() const
+{
+    const CajaState estado = read(cajaControllerProvider);
+    if (!estado.hasCurrentValue() || !estado.value() || !estado.value()->estaAbierta())
+        return std::nullopt;
+    return estado.value()->id;
+}
+
 QCoro::Task<CajaMovimientoModel> CajaController::registrarMovimiento(qint64 monto, QString nota, QString tipo)
 {
     const auto repo = read(cajaRepositoryProvider);
-    const CajaMovimientoModel movimiento = co_await repo->registrarMovimiento(monto, std::move(nota), std::move(tipo));
+    const CajaMovimientoModel movimiento
+            = co_await repo->registrarMovimiento(monto, std::move(nota), std::move(tipo), cajaAbierta());
     co_await refresh();
     co_return movimiento;
 }
@@ -55,7 +64,7 @@ QCoro::Task<CajaMovimientoModel> CajaController::registrarMovimiento(qint64 mont
 QCoro::Task<CajaModel> CajaController::cerrar(qint64 montoFinalDeclarado)
 {
     const auto repo = read(cajaRepositoryProvider);
-    const CajaModel cerrada = co_await repo->cerrar(montoFinalDeclarado);
+    const CajaModel cerrada = co_await repo->cerrar(montoFinalDeclarado, cajaAbierta());
     fijar(std::nullopt);
     co_return cerrada;
 }

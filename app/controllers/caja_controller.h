@@ -34,6 +34,8 @@ public:
 
 private:
     void fijar(std::optional<CajaModel> caja);
+    // The open register the state holds, which a movement or a closing names; none while unknown.
+    std::optional<QString> cajaAbierta() const;
 
     std::optional<std::optional<CajaModel>> fijada_;
 };

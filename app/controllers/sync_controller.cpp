@@ -3,14 +3,15 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/logging.h"
+#include "core/network/api_client.h"
 #include "core/offline/connectivity_service.h"
 #include "providers/auth_providers.h"
 #include "providers/sync_providers.h"
 #include "services/sync_service.h"
 
 SyncController::SyncController(state::Container &container, std::shared_ptr<ConnectivityService> connectivity,
-                               QObject *parent)
-    : QObject(parent), state::Controller(container), connectivity_(std::move(connectivity))
+                               std::shared_ptr<ApiClient> api, QObject *parent)
+    : QObject(parent), state::Controller(container), connectivity_(std::move(connectivity)), api_(std::move(api))
 { }
 
 // The timer and the subscription go with the controller (the ticker is its child; the connection
@@ -23,6 +24,18 @@ void SyncController::build()
         if (conectado)
             disparar();
     });
+    if (api_) {
+        connect(api_.get(), &ApiClient::sinRespuestaCambio, this, [this](bool sinRespuesta) {
+            if (!sinRespuesta) {
+                disparar();
+                return;
+            }
+            if (enCurso_ || !attached())
+                return; // the run under way says how it ended
+            const SyncState actual = state();
+            setState(SyncState {SyncEstado::sinConexion, actual.ultimaSincronizacion, std::nullopt});
+        });
+    }
     ticker_ = new Ticker(kIntervalo, [this]() { disparar(); }, this);
     ticker_->start();
     QMetaObject::invokeMethod(this, [this]() { disparar(); }, Qt::QueuedConnection);
@@ -99,7 +112,10 @@ QCoro::Task<> SyncController::sincronizar()
     if (!attached())
         co_return;
     actual = state();
-    if (fallo) {
+    if (fallo && api_ && api_->sinRespuesta()) {
+        qCInfo(lcSync) << "sync run got no reply:" << *fallo;
+        setState(SyncState {SyncEstado::sinConexion, actual.ultimaSincronizacion, std::nullopt});
+    } else if (fallo) {
         qCInfo(lcSync) << "sync run failed:" << *fallo;
         setState(SyncState {SyncEstado::error, actual.ultimaSincronizacion, fallo});
     } else {

@@ -7,6 +7,10 @@
 // starts a run) and schedules a first run right away. A run starts only while someone is signed in
 // to a business and no other run, or its connectivity check, is under way (`enCurso`): a trigger
 // meanwhile is dropped, not queued.
+//
+// The indicator also follows the service client: when a request goes unanswered the state is
+// `sinConexion` (what has a local path is then done locally), and when the service answers again
+// a run starts at once, so that the work kept meanwhile is sent.
 
 #include "core/state/state.h"
 
@@ -20,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class ApiClient;
 class ConnectivityService;
 class Ticker;
 
@@ -43,7 +48,7 @@ public:
     static constexpr std::chrono::milliseconds kIntervalo {120000};
 
     SyncController(state::Container &container, std::shared_ptr<ConnectivityService> connectivity,
-                   QObject *parent = nullptr);
+                   std::shared_ptr<ApiClient> api = nullptr, QObject *parent = nullptr);
     ~SyncController() override;
 
     // Subscribes, starts the timer and schedules the first run. Called once, when the controller is made.
@@ -63,6 +68,7 @@ private:
     void setState(SyncState value);
 
     std::shared_ptr<ConnectivityService> connectivity_;
+    std::shared_ptr<ApiClient> api_;
     Ticker *ticker_ = nullptr;
     bool enCurso_ = false;
 };

@@ -30,7 +30,8 @@ inline const auto syncStateHolderProvider = state::holder<SyncState>(SyncState()
 
 inline const auto syncControllerNotifierProvider
         = state::controller<SyncController>([](state::Ref &ref, state::Container &container) {
-              auto controller = std::make_shared<SyncController>(container, ref.read(connectivityServiceProvider));
+              auto controller = std::make_shared<SyncController>(container, ref.read(connectivityServiceProvider),
+                                                                ref.read(apiClientProvider));
               controller->build();
               return controller;
           });

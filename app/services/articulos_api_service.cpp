@@ -9,6 +9,11 @@
 
 ArticulosApiService::ArticulosApiService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) { }
 
+bool ArticulosApiService::sinRespuesta() const
+{
+    return client_->sinRespuesta();
+}
+
 QCoro::Task<Json> ArticulosApiService::listar(std::optional<QString> search) const
 {
     auto client = client_;

@@ -18,6 +18,10 @@ class ArticulosApiService
 public:
     explicit ArticulosApiService(std::shared_ptr<ApiClient> client);
 
+    // The service went unanswered a moment ago (ApiClient::sinRespuesta): what has a local path
+    // takes it at once.
+    bool sinRespuesta() const;
+
     // GET "/articulos", with "search" only when the text is present and not empty (sent as it is).
     QCoro::Task<Json> listar(std::optional<QString> search) const;
     QCoro::Task<Json> ver(QString id) const;

@@ -14,17 +14,17 @@ ArticulosRepository::ArticulosRepository(std::shared_ptr<ArticulosApiService> ap
 QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::listar(std::optional<QString> search) const
 {
     auto api = api_;
-    bool sinRespuesta = false;
-    try {
-        const Json respuesta = co_await api->listar(search);
-        co_return PaginatedResponse<ArticuloModel>::fromJson(respuesta,
-                                                             [](const Json &e) { return ArticuloModel::fromJson(e); });
-    } catch (const RequestError &e) {
-        if (e.hasReply())
-            throw;
-        sinRespuesta = true;
+    // While the service is unanswered the local search answers at once, without a network wait.
+    if (!api->sinRespuesta()) {
+        try {
+            const Json respuesta = co_await api->listar(search);
+            co_return PaginatedResponse<ArticuloModel>::fromJson(
+                    respuesta, [](const Json &e) { return ArticuloModel::fromJson(e); });
+        } catch (const RequestError &e) {
+            if (e.hasReply())
+                throw;
+        }
     }
-    Q_ASSERT(sinRespuesta);
     co_return co_await _listarOffline(std::move(search));
 }
 

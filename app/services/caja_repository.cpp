@@ -5,21 +5,88 @@
 #include "core/logging.h"
 #include "core/network/http_reply.h"
 #include "core/offline/app_database.h"
+#include "core/offline/cola_de_caja.h"
 #include "core/offline/en_linea_o_en_cola.h"
 #include "core/offline/negocio_local.h"
 #include "core/offline/operation_queue.h"
+#include "services/sync_service.h"
 
 #include <QUuid>
 
 namespace {
 
-const QString kAbierta = QStringLiteral("abierta");
+using cajalocal::kAbierta;
 
 QString nuevoId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 db::Where abiertaDe(const QString &deviceId)
 {
     return LocalCajas::estado.eq(kAbierta) && LocalCajas::deviceId.eq(deviceId);
+}
+
+// What a refusal's stored text says to the user: the service's "message" when it sent one.
+QString mensajeDelRechazo(const std::optional<QString> &texto)
+{
+    if (!texto)
+        return {};
+    const Json cuerpo = Json::parse(texto->toUtf8().toStdString(), nullptr, false);
+    if (cuerpo.is_object()) {
+        if (const auto it = cuerpo.find("message"); it != cuerpo.end() && it->is_string())
+            return json::qstr(it->get<std::string>());
+    }
+    return *texto;
+}
+
+qint64 enteroDelPayload(const Json &payload, const char *clave)
+{
+    const auto it = payload.find(clave);
+    return it != payload.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+}
+
+QString textoDelPayload(const Json &payload, const char *clave)
+{
+    const auto it = payload.find(clave);
+    return it != payload.end() && it->is_string() ? json::qstr(it->get<std::string>()) : QString();
+}
+
+QList<CajaRetenida> describirRetenidas(const QList<cajalocal::Retenidas> &grupos)
+{
+    QList<CajaRetenida> cajas;
+    cajas.reserve(grupos.size());
+    for (const cajalocal::Retenidas &g : grupos) {
+        CajaRetenida caja;
+        caja.cajaId = g.cajaId;
+        for (const OperacionesPendiente &f : g.operaciones) {
+            // The opening's refusal is what happened; the others only wait behind it.
+            if (caja.motivo.isEmpty() || f.tipoOperacion == cajalocal::kAbrir)
+                caja.motivo = mensajeDelRechazo(f.ultimoError);
+            Json payload = Json::parse(f.payload.toUtf8().toStdString(), nullptr, false);
+            if (!payload.is_object())
+                payload = Json::object();
+            OperacionCajaRetenida op;
+            op.tipoOperacion = f.tipoOperacion;
+            op.ocurridaEn = f.ocurridaEn;
+            if (f.tipoOperacion == cajalocal::kAbrir) {
+                op.monto = enteroDelPayload(payload, "monto_inicial");
+            } else if (f.tipoOperacion == cajalocal::kMovimiento) {
+                op.tipoMovimiento = textoDelPayload(payload, "tipo");
+                op.monto = enteroDelPayload(payload, "monto");
+                op.nota = textoDelPayload(payload, "nota");
+            } else {
+                op.monto = enteroDelPayload(payload, "monto_final_declarado");
+            }
+            caja.operaciones.append(op);
+        }
+        cajas.append(caja);
+    }
+    return cajas;
+}
+
+QList<cajalocal::Retenidas> retenidasDelNegocio(Tx &tx, const QString &negocio)
+{
+    if (!negociolocal::esDe(tx, negocio))
+        return {};
+    return cajalocal::retenidas(tx);
 }
 
 } // namespace
@@ -61,7 +128,11 @@ QCoro::Task<std::optional<CajaModel>> CajaRepository::actual() const
     auto api = api_;
     const SecureStorageService storage = storage_;
     const QString deviceId = co_await storage.getOrCreateDeviceId();
-    if (co_await cajaEnCola())
+    // Behind queued work, or while the service is unanswered, the register is the local one.
+    bool soloLocal = api->sinRespuesta();
+    if (!soloLocal)
+        soloLocal = co_await cajaEnCola();
+    if (soloLocal)
         co_return co_await abiertaLocal(deviceId);
 
     Json respuesta;
@@ -116,7 +187,9 @@ QCoro::Task<CajaModel> CajaRepository::abrir(qint64 montoInicial) const
     else if (nombre)
         nombre = nombre->trimmed();
 
-    const bool enCola = co_await cajaEnCola();
+    bool enCola = api->sinRespuesta();
+    if (!enCola)
+        enCola = co_await cajaEnCola();
     const QString id = nuevoId();
     auto enviar = [api, id, deviceId, montoInicial, nombre]() { return api->abrir(id, deviceId, montoInicial, nombre); };
     auto guardar = [this, id, deviceId, montoInicial, nombre]() { return abrirOffline(id, deviceId, montoInicial, nombre); };
@@ -135,7 +208,7 @@ QCoro::Task<CajaModel> CajaRepository::abrirOffline(QString id, QString deviceId
     const Json cuerpo = CajaApiService::cuerpoAbrir(id, deviceId, montoInicial, nombre);
     auto escritura = negociolocal::escribir(*db, negocio_, [fila, id, cuerpo, ahora](Tx &tx) {
         tx.insert(fila);
-        encolarOperacion(tx, QStringLiteral("abrir_caja"), id, cuerpo, ahora);
+        encolarOperacion(tx, cajalocal::kAbrir, id, cuerpo, ahora);
     });
     co_await std::move(escritura);
 
@@ -148,38 +221,55 @@ QCoro::Task<CajaModel> CajaRepository::abrirOffline(QString id, QString deviceId
     co_return caja;
 }
 
-QCoro::Task<CajaMovimientoModel> CajaRepository::registrarMovimiento(qint64 monto, QString nota, QString tipo) const
+QCoro::Task<QString> CajaRepository::cajaNombrada(std::optional<QString> cajaId) const
+{
+    if (cajaId && !cajaId->isEmpty())
+        co_return *cajaId;
+    const std::optional<CajaModel> caja = co_await actual();
+    if (!caja || !caja->estaAbierta())
+        throw AppError(QStringLiteral("No hay una caja abierta."));
+    co_return caja->id;
+}
+
+QCoro::Task<CajaMovimientoModel> CajaRepository::registrarMovimiento(qint64 monto, QString nota, QString tipo,
+                                                                     std::optional<QString> cajaId) const
 {
     auto api = api_;
     const SecureStorageService storage = storage_;
     const QString deviceId = co_await storage.getOrCreateDeviceId();
-    const bool enCola = co_await cajaEnCola();
+    const QString caja = co_await cajaNombrada(std::move(cajaId));
+    bool enCola = api->sinRespuesta();
+    if (!enCola)
+        enCola = co_await cajaEnCola();
     const QString id = nuevoId();
-    auto enviar = [api, id, deviceId, monto, nota, tipo]() {
-        return api->registrarMovimiento(id, deviceId, monto, nota, tipo);
+    auto enviar = [api, id, caja, deviceId, monto, nota, tipo]() {
+        return api->registrarMovimiento(id, caja, deviceId, monto, nota, tipo);
     };
-    auto guardar = [this, id, deviceId, monto, nota, tipo]() { return movimientoOffline(id, deviceId, monto, nota, tipo); };
+    auto guardar = [this, id, caja, deviceId, monto, nota, tipo]() {
+        return movimientoOffline(id, caja, deviceId, monto, nota, tipo);
+    };
     QCoro::Task<CajaMovimientoModel> paso
             = enLineaOEnCola<CajaMovimientoModel>(enviar, &CajaMovimientoModel::fromJson, guardar, enCola);
     co_return co_await std::move(paso);
 }
 
-QCoro::Task<CajaMovimientoModel> CajaRepository::movimientoOffline(QString id, QString deviceId, qint64 monto,
-                                                                   QString nota, QString tipo) const
+QCoro::Task<CajaMovimientoModel> CajaRepository::movimientoOffline(QString id, QString cajaId, QString deviceId,
+                                                                   qint64 monto, QString nota, QString tipo) const
 {
     auto db = db_;
     const QDateTime ahora = appClock().now();
-    const Json cuerpo = CajaApiService::cuerpoMovimiento(id, deviceId, monto, nota, tipo);
+    const Json cuerpo = CajaApiService::cuerpoMovimiento(id, cajaId, deviceId, monto, nota, tipo);
     const qint64 montoLocal = tipo == QLatin1String("retiro") ? -monto : monto;
     auto escritura
-            = negociolocal::escribir(*db, negocio_, [id, deviceId, cuerpo, ahora, montoLocal, nota, tipo](Tx &tx) {
-        // Only a register open here gets the movement; the service learns it from the queue anyway.
-        if (const auto caja = tx.singleOrNone<LocalCajas>(abiertaDe(deviceId))) {
-            auto fila = LocalCajaMovimientosCompanion::insert(id, caja->id, tipo, montoLocal, nota, ahora);
+            = negociolocal::escribir(*db, negocio_, [id, cajaId, cuerpo, ahora, montoLocal, nota, tipo](Tx &tx) {
+        // The movement is kept locally only beside its register open here; the service learns it
+        // from the queue anyway.
+        if (tx.count<LocalCajas>(LocalCajas::id.eq(cajaId) && LocalCajas::estado.eq(kAbierta)) > 0) {
+            auto fila = LocalCajaMovimientosCompanion::insert(id, cajaId, tipo, montoLocal, nota, ahora);
             fila.pendienteSync = true;
             tx.insert(fila);
         }
-        encolarOperacion(tx, QStringLiteral("registrar_movimiento"), id, cuerpo, ahora);
+        encolarOperacion(tx, cajalocal::kMovimiento, id, cuerpo, ahora);
     });
     co_await std::move(escritura);
 
@@ -192,44 +282,95 @@ QCoro::Task<CajaMovimientoModel> CajaRepository::movimientoOffline(QString id, Q
     co_return movimiento;
 }
 
-QCoro::Task<CajaModel> CajaRepository::cerrar(qint64 montoFinalDeclarado) const
+QCoro::Task<CajaModel> CajaRepository::cerrar(qint64 montoFinalDeclarado, std::optional<QString> cajaId) const
 {
     auto api = api_;
     const SecureStorageService storage = storage_;
     const QString deviceId = co_await storage.getOrCreateDeviceId();
-    const bool enCola = co_await cajaEnCola();
-    auto enviar = [api, montoFinalDeclarado, deviceId]() { return api->cerrar(montoFinalDeclarado, deviceId); };
-    auto guardar = [this, deviceId, montoFinalDeclarado]() { return cerrarOffline(deviceId, montoFinalDeclarado); };
-    QCoro::Task<CajaModel> paso = enLineaOEnCola<CajaModel>(enviar, &CajaModel::fromJson, guardar, enCola);
-    co_return co_await std::move(paso);
+    const QString caja = co_await cajaNombrada(std::move(cajaId));
+    bool enCola = api->sinRespuesta();
+    if (!enCola)
+        enCola = co_await cajaEnCola();
+    auto enviar = [api, caja, montoFinalDeclarado, deviceId]() {
+        return api->cerrar(caja, montoFinalDeclarado, deviceId);
+    };
+    auto guardar = [this, caja, deviceId, montoFinalDeclarado]() {
+        return cerrarOffline(caja, deviceId, montoFinalDeclarado);
+    };
+    std::optional<RequestError> rechazo;
+    try {
+        QCoro::Task<CajaModel> paso = enLineaOEnCola<CajaModel>(enviar, &CajaModel::fromJson, guardar, enCola);
+        co_return co_await std::move(paso);
+    } catch (const RequestError &e) {
+        if (!e.hasReply() || SyncService::esReintentable(e.status()))
+            throw;
+        rechazo = e;
+    }
+    std::optional<CajaModel> hecho = co_await cierreYaHecho(caja, deviceId, montoFinalDeclarado);
+    if (!hecho)
+        throw *rechazo;
+    qCInfo(lcNetwork) << "the closing of register" << caja << "was refused and the register is closed: done";
+    co_return *hecho;
 }
 
-QCoro::Task<CajaModel> CajaRepository::cerrarOffline(QString deviceId, qint64 montoFinalDeclarado) const
+QCoro::Task<std::optional<CajaModel>> CajaRepository::cierreYaHecho(QString cajaId, QString deviceId,
+                                                                    qint64 montoFinalDeclarado) const
+{
+    auto api = api_;
+    try {
+        const Json abierta = co_await api->actual(deviceId);
+        if (json::optText(json::object(abierta), "id") == cajaId)
+            co_return std::nullopt; // still open: the refusal stands
+    } catch (const RequestError &e) {
+        if (!e.hasReply() || e.status() != 404)
+            co_return std::nullopt;
+    } catch (const FormatError &) {
+        co_return std::nullopt;
+    }
+    // Closed: shown as the service keeps it, with its figures, when the history has it.
+    try {
+        const PaginatedResponse<CajaModel> registros = co_await historial();
+        for (const CajaModel &c : registros.data) {
+            if (c.id == cajaId && !c.estaAbierta())
+                co_return c;
+        }
+    } catch (const std::exception &e) {
+        qCInfo(lcNetwork) << "the closed register could not be read from the history:" << e.what();
+    }
+    CajaModel cerrada;
+    cerrada.id = cajaId;
+    cerrada.estado = cajalocal::kCerrada;
+    cerrada.montoFinalDeclarado = montoFinalDeclarado;
+    cerrada.offline = true; // its figures show once synchronised
+    co_return cerrada;
+}
+
+QCoro::Task<CajaModel> CajaRepository::cerrarOffline(QString cajaId, QString deviceId, qint64 montoFinalDeclarado) const
 {
     auto db = db_;
     const QDateTime ahora = appClock().now();
-    const QString idSinCaja = nuevoId();
-    const Json cuerpo = CajaApiService::cuerpoCerrar(montoFinalDeclarado, deviceId);
+    const Json cuerpo = CajaApiService::cuerpoCerrar(cajaId, montoFinalDeclarado, deviceId);
     auto escritura
-            = negociolocal::escribir(*db, negocio_, [deviceId, cuerpo, ahora, montoFinalDeclarado, idSinCaja](Tx &tx) {
-        const std::optional<LocalCaja> caja = tx.singleOrNone<LocalCajas>(abiertaDe(deviceId));
+            = negociolocal::escribir(*db, negocio_, [cajaId, cuerpo, ahora, montoFinalDeclarado](Tx &tx) {
+        const std::optional<LocalCaja> caja
+                = tx.singleOrNone<LocalCajas>(LocalCajas::id.eq(cajaId) && LocalCajas::estado.eq(kAbierta));
         if (caja) {
             LocalCajasCompanion cambios;
             cambios.montoFinalDeclarado = montoFinalDeclarado;
-            cambios.estado = QStringLiteral("cerrada");
+            cambios.estado = cajalocal::kCerrada;
             cambios.cerradaEn = ahora;
             cambios.pendienteSync = true;
             tx.update(LocalCajas::id.eq(caja->id), cambios);
         }
-        encolarOperacion(tx, QStringLiteral("cerrar_caja"), caja ? caja->id : idSinCaja, cuerpo, ahora);
+        encolarOperacion(tx, cajalocal::kCerrar, cajaId, cuerpo, ahora);
         return caja;
     });
     const std::optional<LocalCaja> caja = co_await std::move(escritura);
 
     CajaModel cerrada;
-    cerrada.id = caja ? caja->id : QString();
+    cerrada.id = cajaId;
     cerrada.montoInicial = caja ? caja->montoInicial : 0;
-    cerrada.estado = QStringLiteral("cerrada");
+    cerrada.estado = cajalocal::kCerrada;
     cerrada.montoFinalDeclarado = montoFinalDeclarado;
     cerrada.cerradaAt = ahora;
     cerrada.nombreDispositivo = caja ? caja->nombreDispositivo : std::nullopt;
@@ -242,4 +383,37 @@ QCoro::Task<PaginatedResponse<CajaModel>> CajaRepository::historial() const
     auto api = api_;
     const Json respuesta = co_await api->historial();
     co_return PaginatedResponse<CajaModel>::fromJson(respuesta, [](const Json &e) { return CajaModel::fromJson(e); });
+}
+
+QCoro::Task<QList<CajaRetenida>> CajaRepository::retenidas() const
+{
+    auto db = db_;
+    const QString negocio = negocio_;
+    auto consulta = db->read([negocio](Tx &tx) { return retenidasDelNegocio(tx, negocio); });
+    co_return describirRetenidas(co_await std::move(consulta));
+}
+
+db::WatchHandle CajaRepository::observarRetenidas(std::function<void(const QList<CajaRetenida> &)> cambio) const
+{
+    const QString negocio = negocio_;
+    return db_->watchQuery<QList<cajalocal::Retenidas>>(
+            OperacionesPendientes::tableName, [negocio](Tx &tx) { return retenidasDelNegocio(tx, negocio); },
+            [cambio = std::move(cambio)](const QList<cajalocal::Retenidas> &grupos) { cambio(describirRetenidas(grupos)); },
+            [](const std::exception &e) {
+                qCWarning(lcDatabase) << "the held-back cash operations could not be read:" << e.what();
+            });
+}
+
+QCoro::Task<int> CajaRepository::reintentarRetenidas(QString cajaId) const
+{
+    auto db = db_;
+    auto cambio = negociolocal::escribir(*db, negocio_, [cajaId](Tx &tx) { return cajalocal::reintentar(tx, cajaId); });
+    co_return co_await std::move(cambio);
+}
+
+QCoro::Task<int> CajaRepository::descartarRetenidas(QString cajaId) const
+{
+    auto db = db_;
+    auto cambio = negociolocal::escribir(*db, negocio_, [cajaId](Tx &tx) { return cajalocal::descartar(tx, cajaId); });
+    co_return co_await std::move(cambio);
 }

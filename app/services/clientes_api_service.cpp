@@ -7,6 +7,11 @@
 
 ClientesApiService::ClientesApiService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) { }
 
+bool ClientesApiService::sinRespuesta() const
+{
+    return client_->sinRespuesta();
+}
+
 QCoro::Task<Json> ClientesApiService::listar(std::optional<QString> search) const
 {
     auto client = client_;

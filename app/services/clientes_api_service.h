@@ -17,6 +17,10 @@ class ClientesApiService
 public:
     explicit ClientesApiService(std::shared_ptr<ApiClient> client);
 
+    // The service went unanswered a moment ago (ApiClient::sinRespuesta): what has a local path
+    // takes it at once.
+    bool sinRespuesta() const;
+
     // GET "/clientes", with "search" only when the text is present and not empty (not trimmed).
     QCoro::Task<Json> listar(std::optional<QString> search) const;
     QCoro::Task<Json> ver(QString id) const;

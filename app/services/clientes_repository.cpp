@@ -44,7 +44,8 @@ QCoro::Task<ClienteModel> ClientesRepository::crear(Json cuerpo) const
     }
     auto enviar = [api, cuerpo]() { return api->crear(cuerpo); };
     auto guardar = [this, cuerpo]() { return _crearOffline(cuerpo); };
-    QCoro::Task<ClienteModel> paso = enLineaOEnCola<ClienteModel>(enviar, &ClienteModel::fromJson, guardar);
+    QCoro::Task<ClienteModel> paso = enLineaOEnCola<ClienteModel>(enviar, &ClienteModel::fromJson, guardar,
+                                                                  api->sinRespuesta());
     co_return co_await std::move(paso);
 }
 

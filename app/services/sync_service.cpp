@@ -6,6 +6,8 @@
 #include "core/network/api_client.h"
 #include "core/network/http_reply.h"
 #include "core/offline/app_database.h"
+#include "core/offline/cola_de_caja.h"
+#include "core/offline/lineas_venta.h"
 #include "services/sync_api_service.h"
 
 #include <QDateTime>
@@ -75,10 +77,11 @@ void quitarMarca(Tx &tx, const QString &tipo, const QString &entidad)
     }
 }
 
-// The queued operations that still keep a record pending: those waiting and those refused.
+// The queued operations that still keep a record pending: those waiting, those refused and those
+// held back.
 db::Where enCola()
 {
-    return OperacionesPendientes::estado.isIn({SyncService::kPendiente, SyncService::kFallida});
+    return OperacionesPendientes::estado.isIn({SyncService::kPendiente, SyncService::kFallida, kOperacionRetenida});
 }
 
 // Clears the pending mark of the record an accepted operation concerns, unless another queued
@@ -132,9 +135,23 @@ db::Value<QDateTime> fechaONull(const Json &o, const char *key)
     return fechaRequerida(o, key);
 }
 
+// A text as stored here: a NUL the service's JSON can carry ("\u0000") is dropped, for it would cut
+// the text short wherever it is shown, searched or printed.
+QString sinNulDelPull(QString texto)
+{
+    texto.remove(QChar(u'\0'));
+    return texto;
+}
+
+QString textoDelPull(const Json &o, const char *key)
+{
+    return sinNulDelPull(json::text(o, key));
+}
+
 db::Value<QString> textoONull(const Json &o, const char *key)
 {
-    return db::Value<QString>(json::optText(o, key));
+    const std::optional<QString> texto = json::optText(o, key);
+    return db::Value<QString>(texto ? std::optional(sinNulDelPull(*texto)) : std::nullopt);
 }
 
 db::Value<qint64> enteroONull(const Json &o, const char *key)
@@ -157,7 +174,7 @@ db::Value<qint64> numeroTruncadoONull(const Json &o, const char *key)
 
 LocalArticulosCompanion companionArticuloFromServerJson(const Json &o)
 {
-    auto c = LocalArticulosCompanion::insert(json::text(o, "id"), json::text(o, "descripcion"),
+    auto c = LocalArticulosCompanion::insert(json::text(o, "id"), textoDelPull(o, "descripcion"),
                                              json::integer(o, "precio_costo"), json::integer(o, "precio_venta"));
     c.codigoBarras = textoONull(o, "codigo_barras");
     c.codigoInterno = textoONull(o, "codigo_interno");
@@ -177,7 +194,7 @@ namespace {
 
 LocalClientesCompanion clienteDe(const Json &o)
 {
-    auto c = LocalClientesCompanion::insert(json::text(o, "id"), json::text(o, "nombre"));
+    auto c = LocalClientesCompanion::insert(json::text(o, "id"), textoDelPull(o, "nombre"));
     c.dniCuit = textoONull(o, "dni_cuit");
     c.condicionIva = json::optText(o, "condicion_iva").value_or(QStringLiteral("consumidor_final"));
     c.direccion = textoONull(o, "direccion");
@@ -254,24 +271,42 @@ QCoro::Task<QSet<QString>> pendientesDe(std::shared_ptr<AppDatabase> db)
     co_return co_await std::move(consulta);
 }
 
+// When the service lists a line of sale `venta` under an id this device did not give it
+// (`lineaDelServicio`), the lines made here for that sale give way to the service's.
+void cederLineasHechasAqui(Tx &tx, const QString &venta, const QString &lineaDelServicio)
+{
+    const QList<LocalVentaItem> locales = tx.select<LocalVentaItems>(LocalVentaItems::ventaId.eq(venta));
+    const QList<QString> hechasAqui = lineasventa::ids(venta, locales.size());
+    if (locales.isEmpty() || hechasAqui.contains(lineaDelServicio))
+        return;
+    tx.remove<LocalVentaItems>(LocalVentaItems::ventaId.eq(venta) && LocalVentaItems::id.isIn(hechasAqui));
+}
+
 // Writes one list of the pull into table D, a page per transaction, on the worker: every object
 // mapped in order, those whose id is pending locally skipped (and those `omitir` names). A bad
 // element fails the table there, naming the list and the element; the pages before it stay written
 // (the cursor does not move, so the next pull writes them again).
 //
-// The lines of sales skip nothing (a line is stored even when its sale was skipped), and the lines
-// the pull lists for a sale replace all the local lines of that sale: a sale stored here and then
-// pulled never ends with both copies of its lines.
+// The lines of sales skip nothing (a line is stored even when its sale was skipped). A line replaces
+// the line of its id and no other: a pull that lists only the lines that changed leaves the others.
+// The lines of a sale made here carry ids of their own that the sale's body sends (lineasventa::id);
+// the pull gives them back under those ids. Should it list one of that sale's lines under another
+// id, the service named the lines itself: the lines made here give way to the service's, so that
+// the sale never holds both copies.
+//
+// The registers keep one open register per device (cajalocal::unaAbiertaPorDispositivo), in the
+// transaction of each page.
 template<typename D, typename Map>
 QCoro::Task<> escribirTabla(std::shared_ptr<AppDatabase> db, Json lista, const char *clave, Map mapear,
                             bool (*omitir)(const Json &) = nullptr)
 {
     constexpr bool lineasDeVenta = std::is_same_v<D, LocalVentaItems>;
+    constexpr bool cajas = std::is_same_v<D, LocalCajas>;
     QSet<QString> pendientes;
     if constexpr (requires { D::pendienteSync; })
         pendientes = co_await pendientesDe<D>(db);
-    // The sales whose local lines were already removed by an earlier page.
-    auto reemplazadas = std::make_shared<QSet<QString>>();
+    // The sales already looked at for lines made here, by an earlier element or page.
+    auto vistas = std::make_shared<QSet<QString>>();
     const QString nombre = QString::fromUtf8(clave);
     // The list is read, and freed, on the worker only: freeing a list decoded on another thread
     // costs tens of milliseconds for a large pull (the allocator tidies that thread's memory), too
@@ -282,7 +317,7 @@ QCoro::Task<> escribirTabla(std::shared_ptr<AppDatabase> db, Json lista, const c
     for (std::size_t desde = 0; desde < total; desde += kFilasPorPagina) {
         const std::size_t hasta = std::min(total, desde + kFilasPorPagina);
         auto escribir = db->transaction([resto, desde, hasta, total, pendientes, nombre, mapear, omitir,
-                                         reemplazadas](Tx &tx) {
+                                         vistas](Tx &tx) {
             auto &elementos = resto->get_ref<Json::array_t &>();
             try {
                 for (std::size_t i = desde; i < hasta; ++i) {
@@ -296,9 +331,9 @@ QCoro::Task<> escribirTabla(std::shared_ptr<AppDatabase> db, Json lista, const c
                         auto fila = mapear(o);
                         if constexpr (lineasDeVenta) {
                             const QString venta = fila.ventaId.value();
-                            if (!reemplazadas->contains(venta)) {
-                                tx.remove<LocalVentaItems>(LocalVentaItems::ventaId.eq(venta));
-                                reemplazadas->insert(venta);
+                            if (!vistas->contains(venta)) {
+                                vistas->insert(venta);
+                                cederLineasHechasAqui(tx, venta, fila.id.value());
                             }
                         }
                         tx.insertOrReplace(fila);
@@ -314,6 +349,8 @@ QCoro::Task<> escribirTabla(std::shared_ptr<AppDatabase> db, Json lista, const c
                 *resto = Json();
                 throw;
             }
+            if constexpr (cajas)
+                cajalocal::unaAbiertaPorDispositivo(tx);
             if (hasta == total) {
                 *resto = Json();
                 return;
@@ -423,15 +460,16 @@ QCoro::Task<Json> SyncService::_reproducirUna(QString tipoOperacion, Json payloa
     co_return Json();
 }
 
-QCoro::Task<std::optional<bool>> SyncService::_cajaCerrada(QString deviceId)
+QCoro::Task<std::optional<bool>> SyncService::_cajaCerrada(QString deviceId, QString cajaId)
 {
     if (deviceId.isEmpty())
         co_return std::nullopt;
     auto client = client_;
     ApiClient::Query query;
     query.append({QStringLiteral("device_id"), deviceId});
+    Json abierta;
     try {
-        co_await client->get(QStringLiteral("/caja/actual"), std::move(query));
+        abierta = co_await client->get(QStringLiteral("/caja/actual"), std::move(query));
     } catch (const RequestError &e) {
         if (e.hasReply() && e.status() == 404)
             co_return true;
@@ -439,9 +477,13 @@ QCoro::Task<std::optional<bool>> SyncService::_cajaCerrada(QString deviceId)
             throw;
         co_return std::nullopt;
     } catch (const FormatError &) {
-        // An open register whose reply cannot be read: still open.
+        co_return false; // an open register whose reply cannot be read: still open
     }
-    co_return false;
+    if (cajaId.isEmpty())
+        co_return false;
+    // Another register open on the device: the one named is not.
+    const Json *id = abierta.is_object() ? json::find(abierta, "id") : nullptr;
+    co_return !(id && id->is_string() && json::qstr(id->get<std::string>()) == cajaId);
 }
 
 QCoro::Task<> SyncService::_marcarEntidadSincronizada(QString tipoOperacion, QString entidadLocalId)
@@ -558,11 +600,44 @@ private:
 
 } // namespace
 
+namespace {
+
+// What a replay sends: the waiting operations in queue order, the register each cash operation
+// belongs to, and the registers whose opening is held back.
+struct PorEnviar
+{
+    QList<OperacionesPendiente> filas;
+    QHash<qint64, QString> cajaDe;
+    QSet<QString> aperturasRetenidas;
+};
+
+PorEnviar leerPorEnviar(Tx &tx)
+{
+    PorEnviar p;
+    p.filas = tx.select<OperacionesPendientes>(OperacionesPendientes::estado.eq(SyncService::kPendiente),
+                                               OperacionesPendientes::id.asc());
+    for (const OperacionesPendiente &f : tx.select<OperacionesPendientes>(
+                 OperacionesPendientes::estado.eq(kOperacionRetenida)
+                 && OperacionesPendientes::tipoOperacion.eq(cajalocal::kAbrir)))
+        p.aperturasRetenidas.insert(f.entidadLocalId);
+    for (const OperacionesPendiente &f : p.filas) {
+        if (!cajalocal::esOperacionDeCaja(f.tipoOperacion))
+            continue;
+        const Json payload = Json::parse(f.payload.toUtf8().toStdString(), nullptr, false);
+        p.cajaDe.insert(f.id, cajalocal::cajaDeOperacion(tx, f, payload));
+    }
+    return p;
+}
+
+} // namespace
+
 QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
 {
     auto db = db_;
-    const QList<OperacionesPendiente> filas = co_await db->operacionesPendientes().select(
-            OperacionesPendientes::estado.eq(kPendiente), OperacionesPendientes::id.asc());
+    auto lectura = db->read(&leerPorEnviar);
+    PorEnviar porEnviar = co_await std::move(lectura);
+    const QList<OperacionesPendiente> &filas = porEnviar.filas;
+    QSet<QString> &aperturasRetenidas = porEnviar.aperturasRetenidas;
     Anotaciones anotaciones(db);
     for (const OperacionesPendiente &fila : filas) {
         // An unreadable row can never be sent: it is set aside so that it does not stop every run.
@@ -583,8 +658,24 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
             continue;
         }
 
+        // A movement or a closing of a register whose opening the service refused is never sent: it
+        // waits beside that opening for the user's decision.
+        const QString caja = porEnviar.cajaDe.value(fila.id);
+        const bool deUnaCaja = fila.tipoOperacion == cajalocal::kMovimiento || fila.tipoOperacion == cajalocal::kCerrar;
+        if (deUnaCaja && !caja.isEmpty() && aperturasRetenidas.contains(caja)) {
+            qCInfo(lcSync) << "operation" << fila.id << "held back: the opening of its register was refused";
+            co_await anotaciones.vaciar();
+            auto retener = db->transaction(
+                    [fila](Tx &tx) { cajalocal::retener(tx, fila, cajalocal::textoRetenidaPorApertura()); });
+            co_await std::move(retener);
+            continue;
+        }
+        // Queued before operations named their register: it goes naming the one it was made on.
+        if (deUnaCaja && !caja.isEmpty() && !payload.contains("caja_id"))
+            payload["caja_id"] = json::str(caja);
+
         const bool conId = payload.contains("id");
-        const bool esCierre = fila.tipoOperacion == QLatin1StringView("cerrar_caja");
+        const bool esCierre = fila.tipoOperacion == cajalocal::kCerrar;
         const QString dispositivo = esCierre ? json::optText(payload, "device_id").value_or(QString()) : QString();
         std::optional<RequestError> fallo;
         try {
@@ -597,7 +688,7 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
             // finds no open register and is refused. The register's state says whether it is done.
             std::optional<bool> cerrada;
             try {
-                cerrada = co_await _cajaCerrada(dispositivo);
+                cerrada = co_await _cajaCerrada(dispositivo, caja);
             } catch (const RequestError &e) {
                 fallo = e;
             }
@@ -620,18 +711,25 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
         const QString texto = textoDelRechazo(*fallo);
         const QDateTime ahora = appClock().now();
         qCInfo(lcSync) << "operation" << fila.id << fila.tipoOperacion << "refused with" << fallo->status();
-        auto rechazo = db->transaction([fila, texto, ahora](Tx &tx) {
-            marcarFallida(tx, fila, texto);
-            if (fila.tipoOperacion == QLatin1StringView("abrir_caja")) {
-                // The service never opened it: it is no longer this device's open register.
-                LocalCajasCompanion cerrada;
-                cerrada.estado = QStringLiteral("cerrada");
-                cerrada.cerradaEn = ahora;
-                tx.update(LocalCajas::id.eq(fila.entidadLocalId) && LocalCajas::estado.eq(QStringLiteral("abierta")),
-                          cerrada);
+        const bool apertura = fila.tipoOperacion == cajalocal::kAbrir;
+        auto rechazo = db->transaction([fila, texto, ahora, apertura](Tx &tx) {
+            if (!apertura) {
+                marcarFallida(tx, fila, texto);
+                return;
             }
+            // The register's movements and closing wait with it for the user's decision.
+            cajalocal::retener(tx, fila, texto, true);
+            // The service never opened it: it is no longer this device's open register, and the
+            // register the service has open, if it sent one, is.
+            LocalCajasCompanion cerrada;
+            cerrada.estado = cajalocal::kCerrada;
+            cerrada.cerradaEn = ahora;
+            tx.update(LocalCajas::id.eq(fila.entidadLocalId) && LocalCajas::estado.eq(cajalocal::kAbierta), cerrada);
+            cajalocal::unaAbiertaPorDispositivo(tx);
         });
         co_await std::move(rechazo);
+        if (apertura)
+            aperturasRetenidas.insert(fila.entidadLocalId);
     }
     co_await anotaciones.vaciar();
 }

@@ -8,11 +8,20 @@
 //  - no reply, or a reply that says "try later" (401, 403, 408, 429, 5xx): the replay stops and this
 //    row and the later ones stay "pendiente" for the next run; the run goes on with push and pull;
 //  - accepted also: a 2xx whose body is not JSON (the body is not read), and a refused
-//    "cerrar_caja" when the service then has no open register for the device (the closing was
+//    "cerrar_caja" when the register it names is then not open at the service (the closing was
 //    done by an earlier try whose reply was lost);
-//  - refused (any other status): the row becomes "fallida" with the reply's text; a refused
-//    "abrir_caja" also closes its local register, so it is no longer this device's open register;
+//  - refused (any other status): the row becomes "fallida" with the reply's text;
+//  - a refused "abrir_caja" is held back instead ("retenida", with the reply's text), and so is
+//    every movement and closing of that register, never sent, in this run and the next ones: the
+//    user retries or discards them (CajaRepository). Its local register is closed, so it is no
+//    longer this device's open register; a register of the service kept aside for it becomes it;
 //  - unreadable (an unknown type, a payload that is not a JSON object): the row becomes "fallida".
+//
+// Every movement and closing names its register ("caja_id"); one queued before they did goes naming
+// the register its local rows say (the key stays the one of its stored payload).
+//
+// The pull keeps the store at one open register per device (core/offline/cola_de_caja.h), and a
+// pulled sale line replaces only the line of its id (core/offline/lineas_venta.h).
 //
 // The replay and the push of a store run in one run at a time, across processes (a lock file beside
 // the store); a run that finds them busy only pulls.
@@ -71,9 +80,10 @@ public:
     // unknown type (before any request).
     QCoro::Task<Json> _reproducirUna(QString tipoOperacion, Json payload, QString clave = {});
     QCoro::Task<> _marcarEntidadSincronizada(QString tipoOperacion, QString entidadLocalId);
-    // Whether the device has no open register at the service (true), has one (false), or the answer
-    // is a refusal (none); no reply, or a "try later", is thrown.
-    QCoro::Task<std::optional<bool>> _cajaCerrada(QString deviceId);
+    // Whether register `cajaId` is not open at the service (true: the device has none, or another
+    // one), is (false), or the answer is a refusal (none); no reply, or a "try later", is thrown.
+    // Without `cajaId`, whether the device has no open register at all.
+    QCoro::Task<std::optional<bool>> _cajaCerrada(QString deviceId, QString cajaId = {});
     // The store's sending lock, held; none while another run holds it.
     std::unique_ptr<QLockFile> _tomarTurnoDeEnvio() const;
     QCoro::Task<> _pushPendientes();

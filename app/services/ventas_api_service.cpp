@@ -6,6 +6,11 @@
 
 VentasApiService::VentasApiService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) { }
 
+bool VentasApiService::sinRespuesta() const
+{
+    return client_->sinRespuesta();
+}
+
 QCoro::Task<Json> VentasApiService::crear(Json cuerpo) const
 {
     auto client = client_;

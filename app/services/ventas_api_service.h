@@ -18,6 +18,10 @@ class VentasApiService
 public:
     explicit VentasApiService(std::shared_ptr<ApiClient> client);
 
+    // The service went unanswered a moment ago (ApiClient::sinRespuesta): what has a local path
+    // takes it at once.
+    bool sinRespuesta() const;
+
     // POST "/ventas" with the body as it stands.
     QCoro::Task<Json> crear(Json cuerpo) const;
     // GET "/ventas/<id>".

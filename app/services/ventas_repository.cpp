@@ -4,6 +4,7 @@
 #include "core/json/json_reader.h"
 #include "core/offline/app_database.h"
 #include "core/offline/en_linea_o_en_cola.h"
+#include "core/offline/lineas_venta.h"
 #include "core/offline/negocio_local.h"
 #include "core/offline/operation_queue.h"
 
@@ -39,8 +40,12 @@ Json VentasRepository::cuerpo(const NuevaVenta &venta, const QString &deviceId)
     if (venta.mpOrderId)
         c["mp_order_id"] = json::str(*venta.mpOrderId);
     Json items = Json::array();
-    for (const CartItem &item : venta.items) {
+    for (qsizetype n = 0; n < venta.items.size(); ++n) {
+        const CartItem &item = venta.items.at(n);
         Json linea = Json::object();
+        // The line's own id, made from the sale's: the service keeps the line under it.
+        if (venta.id)
+            linea["id"] = json::str(lineasventa::id(*venta.id, n));
         linea["articulo_id"] = json::str(item.articulo.id);
         linea["cantidad"] = item.cantidad;
         items.push_back(std::move(linea));
@@ -69,7 +74,7 @@ QCoro::Task<VentaModel> VentasRepository::crear(NuevaVenta venta) const
     auto guardar = [this, &venta, &deviceId, &body]() {
         return _crearOffline(std::move(venta), deviceId, std::move(body));
     };
-    QCoro::Task<VentaModel> paso = enLineaOEnCola<VentaModel>(enviar, &VentaModel::fromJson, guardar);
+    QCoro::Task<VentaModel> paso = enLineaOEnCola<VentaModel>(enviar, &VentaModel::fromJson, guardar, api->sinRespuesta());
     co_return co_await std::move(paso);
 }
 
@@ -79,9 +84,11 @@ QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QStrin
     const QString id = venta.id ? *venta.id : nuevoIdVenta();
     const QDateTime ahora = appClock().now();
     QList<LocalVentaItemsCompanion> lineas;
-    for (const CartItem &item : venta.items) {
+    // Each line under the id its body sent, the one the service gives it back with.
+    for (qsizetype n = 0; n < venta.items.size(); ++n) {
+        const CartItem &item = venta.items.at(n);
         const qint64 precio = item.articulo.precioVigente;
-        lineas.append(LocalVentaItemsCompanion::insert(nuevoIdVenta(), id, item.articulo.id, item.cantidad,
+        lineas.append(LocalVentaItemsCompanion::insert(lineasventa::id(id, n), id, item.articulo.id, item.cantidad,
                                                        precio, item.importe().value_or(0)));
     }
     // The cart keeps only amounts that fit; a sale made of anything else is not stored.

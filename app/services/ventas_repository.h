@@ -56,7 +56,8 @@ public:
     QCoro::Task<QList<ProductoMasVendidoModel>> productosMasVendidos(QString periodo) const;
 
     // The request body: "id" (when given), "tipo_comprobante", "forma_pago", "device_id",
-    // "cliente_id" and "mp_order_id" (when given), "items" [{"articulo_id", "cantidad"}].
+    // "cliente_id" and "mp_order_id" (when given), "items" [{"id", "articulo_id", "cantidad"}]; a
+    // line's "id" (core/offline/lineas_venta.h) only with the sale's.
     static Json cuerpo(const NuevaVenta &venta, const QString &deviceId);
 
     QCoro::Task<VentaModel> _crearOffline(NuevaVenta venta, QString deviceId, Json cuerpo) const;

@@ -163,6 +163,8 @@ private Q_SLOTS:
     void slowButMovingReplyArrives();
     void defaultTimeOuts_data();
     void defaultTimeOuts();
+    void tricklingReplyEndsAtTheTotalTimeOut();
+    void unansweredServiceIsRememberedUntilItAnswers();
     void uploadsMultipart();
     void uploadTooLargeSaysSo_data();
     void uploadTooLargeSaysSo();
@@ -521,6 +523,88 @@ void TestApiClient::defaultTimeOuts()
     clock.advance(200ms);
     QVERIFY(outcome->done);
     QCOMPARE(outcome->error->noReplyKind(), NoReplyKind::Timeout);
+}
+
+// A reply that moves a byte every 5 s never trips the receive time-out; the total one ends it.
+void TestApiClient::tricklingReplyEndsAtTheTotalTimeOut()
+{
+    FakeClock clock;
+    FakeClock::Installed installed(clock);
+    service_->on("GET", QStringLiteral("/gestion/api/estado"))
+            .respondBytes(200, QByteArray(200, 'x'), "application/json")
+            .trickle(1, 5000ms);
+    auto api = client(ApiTimeouts());
+    auto outcome = testkit::start(api->get(QStringLiteral("/estado")));
+    auto *reply = api->findChild<QNetworkReply *>();
+    QVERIFY(reply);
+    int reads = 0;
+    connect(reply, &QNetworkReply::readyRead, reply, [&reads]() { ++reads; });
+    QVERIFY(testkit::waitUntil([&]() { return reads > 0; }));
+    const auto steps = ApiTimeouts().total / 5000ms;
+    for (int step = 1; step < steps; ++step) {
+        const int before = reads;
+        clock.advance(5000ms);
+        QVERIFY(testkit::waitUntil([&]() { return outcome->done || reads > before; }));
+        QVERIFY2(!outcome->done, qPrintable(QString::number(step)));
+    }
+    clock.advance(5000ms);
+    QVERIFY(testkit::waitUntil([&]() { return outcome->done; }));
+    QVERIFY(outcome->error);
+    try {
+        std::rethrow_exception(outcome->error);
+    } catch (const RequestError &e) {
+        QVERIFY(!e.hasReply());
+        QCOMPARE(e.noReplyKind(), NoReplyKind::Timeout);
+    }
+}
+
+// A request without any reply is remembered: the next one is still sent but given up at the shorter
+// connect time-out, and a light HEAD of the service, every few seconds, clears the memory as soon
+// as the service answers it, whatever its status.
+void TestApiClient::unansweredServiceIsRememberedUntilItAnswers()
+{
+    FakeClock clock;
+    FakeClock::Installed installed(clock);
+    auto api = client(ApiTimeouts());
+    QSignalSpy changes(api.get(), &ApiClient::sinRespuestaCambio);
+    service_->setMode(FakeService::Mode::Refuse);
+    QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(api->get(QStringLiteral("/me"))));
+    QVERIFY(api->sinRespuesta());
+    QCOMPARE(changes.size(), 1);
+    QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(api->get(QStringLiteral("/me"))));
+    QCOMPARE(changes.size(), 1); // told once
+
+    service_->setMode(FakeService::Mode::ConnectTimeout);
+    auto outcome = testkit::start(api->get(QStringLiteral("/ventas")));
+    QNetworkReply *reply = nullptr;
+    for (QNetworkReply *r : api->findChildren<QNetworkReply *>())
+        if (r->url().path().endsWith(QLatin1String("/ventas")))
+            reply = r;
+    QVERIFY(reply);
+    QSignalSpy started(reply, &QNetworkReply::socketStartedConnecting);
+    QVERIFY(testkit::waitUntil([&]() { return !started.isEmpty(); }));
+    clock.advance(ApiClient::kConnectSinRespuesta - 100ms);
+    QVERIFY(!outcome->done);
+    clock.advance(200ms);
+    QVERIFY(testkit::waitUntil([&]() { return outcome->done; }));
+    QVERIFY(outcome->error);
+
+    service_->setMode(FakeService::Mode::Answer);
+    QVERIFY(service_->requestsTo("HEAD", "/gestion/api/").isEmpty());
+    // The check is what the clock holds next: moved right to it, and no further (its own time-out
+    // stays ahead).
+    QCOMPARE(clock.nextDelay(), (ApiClient::kIntervaloSonda - ApiClient::kConnectSinRespuesta - 100ms).count());
+    clock.advance(std::chrono::milliseconds(clock.nextDelay()));
+    QVERIFY(testkit::waitUntil([&]() { return !api->sinRespuesta(); }));
+    QCOMPARE(service_->requestsTo("HEAD", "/gestion/api/").size(), 1);
+    QVERIFY(!service_->requestsTo("HEAD", "/gestion/api/")[0].hasHeader("Authorization"));
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(changes[1][0].toBool(), false);
+    // Answered: the next check never comes.
+    clock.advance(ApiClient::kIntervaloSonda * 3);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(testkit::requestsUnderWay(*api, "HEAD"), 0);
+    QCOMPARE(service_->requestsTo("HEAD", "/gestion/api/").size(), 1);
 }
 
 void TestApiClient::uploadsMultipart()

@@ -1152,14 +1152,14 @@ void TestAppDatabase::encolarOperacionPayloads_data()
                        R"({"id":"L-1","monto_inicial":0,"device_id":"d1","ocurrida_en":"2025-03-05T21:07:12.345Z"})");
     QTest::newRow("registrar_movimiento withdrawal")
             << QStringLiteral("registrar_movimiento")
-            << QByteArray(R"({"tipo":"retiro","monto":500,"nota":"","device_id":"d1"})") << utc
+            << QByteArray(R"({"caja_id":"k1","tipo":"retiro","monto":500,"nota":"","device_id":"d1"})") << utc
             << QByteArray(
-                       R"({"id":"L-1","tipo":"retiro","monto":500,"nota":"","device_id":"d1","ocurrida_en":"2025-03-05T21:07:12.345Z"})");
+                       R"({"id":"L-1","caja_id":"k1","tipo":"retiro","monto":500,"nota":"","device_id":"d1","ocurrida_en":"2025-03-05T21:07:12.345Z"})");
     QTest::newRow("cerrar_caja has no id")
             << QStringLiteral("cerrar_caja")
-            << QByteArray(R"({"id":"x","monto_final_declarado":12000,"device_id":"d1"})") << utc
+            << QByteArray(R"({"id":"x","caja_id":"k1","monto_final_declarado":12000,"device_id":"d1"})") << utc
             << QByteArray(
-                       R"({"monto_final_declarado":12000,"device_id":"d1","ocurrida_en":"2025-03-05T21:07:12.345Z"})");
+                       R"({"caja_id":"k1","monto_final_declarado":12000,"device_id":"d1","ocurrida_en":"2025-03-05T21:07:12.345Z"})");
     QTest::newRow("crear_venta sent with its id first")
             << QStringLiteral("crear_venta")
             << QByteArray(
@@ -1172,8 +1172,8 @@ void TestAppDatabase::encolarOperacionPayloads_data()
             << QByteArray(R"({"id":"L-1","nombre":"Muñoz","ocurrida_en":"2025-03-05T21:07:12.345Z"})");
     QTest::newRow("cerrar_caja without id, with a moment of its own")
             << QStringLiteral("cerrar_caja")
-            << QByteArray(R"({"monto_final_declarado":1,"ocurrida_en":"antes","device_id":"d1"})") << utc
-            << QByteArray(R"({"monto_final_declarado":1,"device_id":"d1","ocurrida_en":"2025-03-05T21:07:12.345Z"})");
+            << QByteArray(R"({"caja_id":"k1","monto_final_declarado":1,"ocurrida_en":"antes","device_id":"d1"})") << utc
+            << QByteArray(R"({"caja_id":"k1","monto_final_declarado":1,"device_id":"d1","ocurrida_en":"2025-03-05T21:07:12.345Z"})");
     QTest::newRow("crear_cliente keeps the local id")
             << QStringLiteral("crear_cliente")
             << QByteArray(R"({"nombre":"Muñoz","id":"del-servicio","dni_cuit":"20-1"})") << utc
@@ -1217,7 +1217,7 @@ void TestAppDatabase::encolarOperacionRefusesBadOperations()
         QFAIL("accepted");
     } catch (const InvalidDataError &e) {
         QCOMPARE(e.problems(),
-                 (QStringList {QStringLiteral("device_id: falta"),
+                 (QStringList {QStringLiteral("caja_id: falta"), QStringLiteral("device_id: falta"),
                                QStringLiteral("nota: debe ser un texto")}));
     }
     QCOMPARE(testkit::run(db->operacionesPendientes().count()), 0);

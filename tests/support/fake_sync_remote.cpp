@@ -52,14 +52,17 @@ FakeResponse FakeSyncRemote::take(const QString &path, const FakeRequest &reques
         return FakeResponse::json(422, Json {{"message", "El cuerpo no es un objeto"}});
     const std::string device = body.value("device_id", std::string());
     if (path == QLatin1StringView("/caja/cerrar")) {
-        if (!openRegisters_.contains(QString::fromStdString(device)))
-            return FakeResponse::json(422, Json {{"message", "No hay una caja abierta en este dispositivo"}});
-        const QString caja = openRegisters_.take(QString::fromStdString(device));
-        landed.append({path, QString(), body});
-        Json cerrada = byId_.value(caja);
+        const std::optional<QString> caja = registerFor(body);
+        if (!caja)
+            return FakeResponse::json(422, Json {{"message", "La caja no está abierta"}});
+        for (auto it = openRegisters_.begin(); it != openRegisters_.end();) {
+            it = *it == *caja ? openRegisters_.erase(it) : std::next(it);
+        }
+        landed.append({path, QString(), body, *caja});
+        Json cerrada = byId_.value(*caja);
         cerrada["estado"] = "cerrada";
         cerrada["monto_final_declarado"] = body.value("monto_final_declarado", Json(0));
-        byId_.insert(caja, cerrada);
+        byId_.insert(*caja, cerrada);
         return FakeResponse::json(200, cerrada);
     }
     // Like the service, a body without a client-made id is created under an id of the remote's own:
@@ -78,6 +81,14 @@ FakeResponse FakeSyncRemote::take(const QString &path, const FakeRequest &reques
     }
     Json stored = body;
     stored["id"] = id.toStdString();
+    QString caja;
+    if (path == QLatin1StringView("/caja/movimiento")) {
+        const std::optional<QString> abierta = registerFor(body);
+        if (!abierta)
+            return FakeResponse::json(422, Json {{"message", "La caja no está abierta"}});
+        caja = *abierta;
+        stored["caja_id"] = caja.toStdString();
+    }
     if (path == QLatin1StringView("/caja/abrir")) {
         if (openRegisters_.contains(QString::fromStdString(device)))
             return FakeResponse::json(422, Json {{"message", "Ya hay una caja abierta en este dispositivo"}});
@@ -96,6 +107,22 @@ FakeResponse FakeSyncRemote::take(const QString &path, const FakeRequest &reques
             stored["tipo_comprobante"] = "X";
     }
     byId_.insert(id, stored);
-    landed.append({path, id, body});
+    landed.append({path, id, body, caja});
     return FakeResponse::json(201, stored);
+}
+
+std::optional<QString> FakeSyncRemote::registerFor(const Json &body) const
+{
+    const auto named = body.find("caja_id");
+    if (named != body.end() && named->is_string()) {
+        const QString caja = QString::fromStdString(named->get<std::string>());
+        const Json record = byId_.value(caja);
+        if (record.is_object() && record.value("estado", std::string()) == "abierta")
+            return caja;
+        return std::nullopt;
+    }
+    const auto open = openRegisters_.constFind(QString::fromStdString(body.value("device_id", std::string())));
+    if (open == openRegisters_.constEnd())
+        return std::nullopt;
+    return *open;
 }

@@ -3,9 +3,10 @@
 // sends to, "/caja/actual", "/sync/push" and "/sync/pull". Like the service, it takes a record once:
 // a body whose "id" it already holds is answered with the stored record and lands nothing new (a
 // body without "id" is created under an id of the remote's own, "srv-1", "srv-2", ...). An
-// opening is refused while the device has an open register; a closing ("/caja/cerrar", no "id")
-// closes the device's open register, and is refused when there is none. "/caja/actual" answers the
-// device's open register, or 404.
+// opening is refused while the device has an open register. A movement and a closing
+// ("/caja/cerrar", no "id") go to the register their "caja_id" names, only while it is open, and
+// are refused otherwise; without "caja_id" (as older clients sent them) they go to the device's open
+// register, refused when there is none. "/caja/actual" answers the device's open register, or 404.
 //
 //     FakeService service;
 //     FakeSyncRemote remote(service);
@@ -36,6 +37,7 @@ public:
         QString path; // "/ventas", "/caja/abrir", ...
         QString id;   // the body's "id", or the remote's own; empty for a closing
         Json body;
+        QString caja; // the register a movement or a closing landed on
     };
 
     explicit FakeSyncRemote(FakeService &service, const QString &base = QStringLiteral("/gestion/api"));
@@ -61,5 +63,9 @@ private:
     FakeResponse take(const QString &path, const FakeRequest &request);
 
     QHash<QString, Json> byId_;
+    // The register a movement or a closing goes to: the one named, else the device's open one; none
+    // when that register is not open.
+    std::optional<QString> registerFor(const Json &body) const;
+
     QHash<QString, QString> openRegisters_; // device id -> its open register's id
 };

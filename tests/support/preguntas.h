@@ -7,8 +7,9 @@ class QWidget;
 
 namespace testkit {
 
-// Waits for the question before a delete (a shown dialog of `widget`'s window with the answers "si"
-// and "no") and answers it; gives the question's title, empty when none came.
+// Waits for the question a page asks (a shown dialog of `widget`'s window: the one before a delete,
+// with the answers "si" and "no", or any other, "dialogoPregunta", with "confirmar" and "cancelar")
+// and answers it; gives the question's title, empty when none came.
 QString responderPregunta(QWidget *widget, bool si = true);
 
 } // namespace testkit

@@ -1,4 +1,6 @@
 #include "test_helpers.h"
+#include "core/json/json.h"
+#include "core/network/api_client.h"
 #include "preguntas.h"
 #include "fake_clock.h"
 
@@ -142,6 +144,17 @@ bool foto(QWidget *widget, const QString &name)
     return window->grab().save(file);
 }
 
+void avisarQueResponde(ApiClient &client)
+{
+    try {
+        run(client.get(QStringLiteral("/")));
+    } catch (const RequestError &e) {
+        if (!e.hasReply())
+            throw;
+    }
+    QVERIFY2(!client.sinRespuesta(), "the service did not answer");
+}
+
 QString salidaDe(const QString &programa, const QStringList &args)
 {
     QProcess p;
@@ -185,7 +198,8 @@ QString testkit::responderPregunta(QWidget *widget, bool si)
         if (!widget)
             return false;
         for (QDialog *d : widget->window()->findChildren<QDialog *>())
-            if (d->isVisible() && d->findChild<QPushButton *>(QStringLiteral("si")))
+            if (d->isVisible()
+                && (d->findChild<QPushButton *>(QStringLiteral("si")) || d->objectName() == QLatin1String("dialogoPregunta")))
                 pregunta = d;
         return pregunta != nullptr;
     });
@@ -193,6 +207,9 @@ QString testkit::responderPregunta(QWidget *widget, bool si)
         return {};
     auto *titulo = pregunta->findChild<QLabel *>(QStringLiteral("dialogoTitulo"));
     const QString texto = titulo ? titulo->text() : pregunta->windowTitle();
-    pregunta->findChild<QPushButton *>(si ? QStringLiteral("si") : QStringLiteral("no"))->click();
+    const bool borrar = pregunta->findChild<QPushButton *>(QStringLiteral("si")) != nullptr;
+    pregunta->findChild<QPushButton *>(borrar ? (si ? QStringLiteral("si") : QStringLiteral("no"))
+                                              : (si ? QStringLiteral("confirmar") : QStringLiteral("cancelar")))
+            ->click();
     return texto;
 }

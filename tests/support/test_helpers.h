@@ -18,6 +18,7 @@
 
 #include <utility>
 
+class ApiClient;
 class FakeClock;
 
 namespace testkit {
@@ -140,6 +141,11 @@ void resetPeakMemory();
 // Reads every node of the accessible tree under `widget` as a screen reader does (names,
 // descriptions, roles, states, places, children); gives how many nodes it read.
 int leerArbolAccesible(QWidget *widget);
+
+// For a test whose fake service answers again after refusing: one request of `client` reaches the
+// service (as the client's own check would), so the client no longer takes the local paths it takes
+// while the service is unanswered.
+void avisarQueResponde(ApiClient &client);
 
 // What a tool (pdftotext, pdfinfo, zbarimg…) writes on its standard output; a text starting with
 // "<falló" and its error output when it does not end well within two minutes.

@@ -165,10 +165,13 @@ void TestSyncController::triggersDuringARunAreDropped()
     QCOMPARE(testkit::requestsUnderWay(*b.client), 1);
 
     clock_->advance(std::chrono::seconds(15)); // the receive time-out ends the hung pull
-    QVERIFY(b.esperar(SyncEstado::error));
-    QVERIFY(b.estado().error && !b.estado().error->isEmpty());
+    // Unanswered: the dot says there is no connection, not an error of the service.
+    QVERIFY(b.esperar(SyncEstado::sinConexion));
+    QVERIFY(!b.estado().error);
 
-    platform_->setOnline(true); // the next notification starts a new run
+    // The client's next check finds the service answering, and that starts a new run at once.
+    QCOMPARE(clock_->nextDelay(), ApiClient::kIntervaloSonda.count());
+    clock_->advance(ApiClient::kIntervaloSonda);
     QVERIFY(testkit::waitUntil([&] { return b.pulls() == 2; }));
 }
 

@@ -124,7 +124,8 @@ struct BancoSyncService
                                                           momento());
         fila.pendienteSync = true;
         escribir(fila, QStringLiteral("registrar_movimiento"), id,
-                 Json {{"tipo", "ingreso"}, {"monto", 700}, {"nota", ""}, {"device_id", kDevice.toStdString()}});
+                 Json {{"caja_id", caja.toStdString()}, {"tipo", "ingreso"}, {"monto", 700}, {"nota", ""},
+                       {"device_id", kDevice.toStdString()}});
     }
     void cerrar(const QString &caja)
     {
@@ -137,7 +138,8 @@ struct BancoSyncService
             cierre.pendienteSync = true;
             tx.update(LocalCajas::id.eq(caja), cierre);
             encolarOperacion(tx, QStringLiteral("cerrar_caja"), caja,
-                             Json {{"monto_final_declarado", 5700}, {"device_id", "dev-1"}}, m);
+                             Json {{"caja_id", caja.toStdString()}, {"monto_final_declarado", 5700}, {"device_id", "dev-1"}},
+                             m);
         });
         testkit::run(std::move(escritura));
     }
@@ -159,6 +161,41 @@ struct BancoSyncService
         testkit::run(std::move(escritura));
     }
 
+    // A register the service opened for this device (from another program, or online), not pulled.
+    void abiertaEnElServicio(const QString &id)
+    {
+        testkit::run(client->post(QStringLiteral("/caja/abrir"),
+                                  Json {{"id", id.toStdString()}, {"monto_inicial", 1000}, {"device_id", "dev-1"}}));
+    }
+    // The id of the register the service has open for this device; empty when none.
+    QString abiertaParaElServicio()
+    {
+        try {
+            const Json caja = testkit::run(client->get(QStringLiteral("/caja/actual"), {{"device_id", "dev-1"}}));
+            return QString::fromStdString(caja.value("id", std::string()));
+        } catch (const RequestError &) {
+            return {};
+        }
+    }
+    // What landed at the remote on each register: "path@register".
+    QStringList enCadaCaja()
+    {
+        QStringList out;
+        for (const auto &l : remote.landed)
+            if (!l.caja.isEmpty())
+                out.append(l.path + u'@' + l.caja);
+        return out;
+    }
+    // The local registers of this device in `estado`.
+    QStringList cajasLocales(const QString &estado)
+    {
+        QStringList out;
+        for (const LocalCaja &c : testkit::run(db->localCajas().select(
+                     LocalCajas::estado.eq(estado) && LocalCajas::deviceId.eq(kDevice), LocalCajas::id.asc())))
+            out.append(c.id);
+        return out;
+    }
+
     bool ventaPendiente(const QString &id)
     {
         const auto f = testkit::run(db->localVentas().singleOrNone(LocalVentas::id.eq(id)));
@@ -174,6 +211,37 @@ struct BancoSyncService
         return f ? std::optional<QString>(f->valor) : std::nullopt;
     }
 };
+
+// The offline writers and readers of one business, on a bench's store and service.
+struct Negocio
+{
+    Negocio(BancoSyncService &b, const QString &nombre)
+        : ventas(std::make_shared<VentasApiService>(b.client), b.db, nombre),
+          clientes(std::make_shared<ClientesApiService>(b.client), b.db, nombre),
+          caja(std::make_shared<CajaApiService>(b.client), b.db, nombre),
+          articulos(std::make_shared<ArticulosApiService>(b.client), b.db, nombre)
+    { }
+
+    VentasRepository ventas;
+    ClientesRepository clientes;
+    CajaRepository caja;
+    ArticulosRepository articulos;
+
+    VentaModel vender()
+    {
+        ArticuloModel a;
+        a.id = QStringLiteral("art-1");
+        a.descripcion = QStringLiteral("Yerba 1 kg");
+        a.precioVenta = a.precioVigente = 450000;
+        return testkit::run(
+                ventas.crear({.formaPago = QStringLiteral("efectivo"), .items = {CartItem {a, 2}}}));
+    }
+    qsizetype articulosLocales()
+    {
+        return testkit::run(articulos.listar(QStringLiteral("Yerba"))).data.size();
+    }
+};
+
 
 FakeResponse conEstado(int status)
 {
@@ -242,14 +310,19 @@ private Q_SLOTS:
     void errorRepliesOfTheReplay();
     void unreadableRowsAreSetAside();
     void pendingMarkWaitsForTheLastOperation();
-    void refusedOpeningClosesTheLocalRegister();
+    void refusedOpeningHoldsItsRegistersOperations_data();
+    void refusedOpeningHoldsItsRegistersOperations();
+    void lateClosingClosesOnlyItsRegister();
+    void pullKeepsOneOpenRegisterPerDevice();
+    void refusedOnlineClosingIsJudgedByTheRegister_data();
+    void refusedOnlineClosingIsJudgedByTheRegister();
     void anySuccessAcceptsTheOperation_data();
     void anySuccessAcceptsTheOperation();
     void refusedClosingOfAClosedRegisterIsDone_data();
     void refusedClosingOfAClosedRegisterIsDone();
     void pushSendsTheArticleQueue();
     void pullWritesSixTablesAndMovesTheCursor();
-    void pulledSaleReplacesItsLocalLines();
+    void pulledLineReplacesOnlyItsLine();
     void badElementStopsAtItsTable();
     void malformedPullReplies_data();
     void malformedPullReplies();
@@ -268,6 +341,7 @@ private Q_SLOTS:
     void lockWithoutOwnerIsAbandoned_data();
     void lockWithoutOwnerIsAbandoned();
     void standInDataSyncs();
+    void pulledNamesDropNul();
 
 private:
     std::unique_ptr<FakeClock> clock_;
@@ -413,24 +487,210 @@ void TestSyncService::pendingMarkWaitsForTheLastOperation()
     QVERIFY(b.cola().isEmpty());
 }
 
-void TestSyncService::refusedOpeningClosesTheLocalRegister()
+
+// The service has register r0 open for this device, not pulled yet; offline, the cashier opened k1,
+// moved cash and closed it. The opening of k1 is refused: its movements and its closing are never
+// sent (they would have landed on r0), they wait with it for the user, who retries or discards them.
+void TestSyncService::refusedOpeningHoldsItsRegistersOperations_data()
 {
+    QTest::addColumn<bool>("reintentar");
+    QTest::newRow("discarded") << false;
+    QTest::newRow("retried once r0 is closed") << true;
+}
+
+void TestSyncService::refusedOpeningHoldsItsRegistersOperations()
+{
+    QFETCH(bool, reintentar);
+    platform_->setKeychainValue(QStringLiteral("device_id"), kDevice);
     BancoSyncService b;
+    b.abiertaEnElServicio(QStringLiteral("r0"));
     b.abrir(QStringLiteral("k1"));
-    b.remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> {
-        if (r.path.endsWith("/caja/abrir"))
-            return FakeResponse::json(422, Json {{"message", "Ya hay una caja abierta"}});
+    b.movimiento(QStringLiteral("m1"), QStringLiteral("k1"));
+    b.movimiento(QStringLiteral("m2"), QStringLiteral("k1"));
+    b.cerrar(QStringLiteral("k1"));
+    b.venta(QStringLiteral("v1"));
+
+    b.run();
+    QCOMPARE(b.aterrizados(), (QStringList {QStringLiteral("r0"), QStringLiteral("v1")}));
+    QCOMPARE(b.service.requestsTo("POST", "/gestion/api/caja/movimiento").size(), 0);
+    QCOMPARE(b.service.requestsTo("POST", "/gestion/api/caja/cerrar").size(), 0);
+    QCOMPARE(b.abiertaParaElServicio(), QStringLiteral("r0"));
+    QCOMPARE(b.estados(), (QStringList {QStringLiteral("k1:retenida"), QStringLiteral("m1:retenida"),
+                                        QStringLiteral("m2:retenida"), QStringLiteral("k1:retenida")}));
+    QCOMPARE(b.cola().first().intentos, 1);
+    QCOMPARE(b.cola().at(1).intentos, 0); // never sent
+    // k1 is no longer this device's open register; its rows wait, marked, for the decision.
+    QCOMPARE(b.caja(QStringLiteral("k1"))->estado, QStringLiteral("cerrada"));
+    QVERIFY(b.caja(QStringLiteral("k1"))->pendienteSync);
+
+    // The user sees them, with what the service said.
+    Negocio aromos(b, kNegocio);
+    const QList<CajaRetenida> retenidas = testkit::run(aromos.caja.retenidas());
+    QCOMPARE(retenidas.size(), 1);
+    QCOMPARE(retenidas.first().cajaId, QStringLiteral("k1"));
+    QCOMPARE(retenidas.first().motivo, QStringLiteral("Ya hay una caja abierta en este dispositivo"));
+    QStringList tipos;
+    for (const OperacionCajaRetenida &op : retenidas.first().operaciones)
+        tipos << op.tipoOperacion + u':' + QString::number(op.monto);
+    QCOMPARE(tipos, (QStringList {QStringLiteral("abrir_caja:5000"), QStringLiteral("registrar_movimiento:700"),
+                                  QStringLiteral("registrar_movimiento:700"), QStringLiteral("cerrar_caja:5700")}));
+
+    if (!reintentar) {
+        // Until then no run sends them, nor a movement of k1 queued meanwhile.
+        b.movimiento(QStringLiteral("m3"), QStringLiteral("k1"));
+        b.run();
+        QCOMPARE(b.aterrizados(), (QStringList {QStringLiteral("r0"), QStringLiteral("v1")}));
+        QCOMPARE(b.estados().last(), QStringLiteral("m3:retenida"));
+        QCOMPARE(testkit::run(aromos.caja.descartarRetenidas(QStringLiteral("k1"))), 5);
+        QVERIFY(b.cola().isEmpty());
+        QVERIFY(!b.caja(QStringLiteral("k1")));
+        QCOMPARE(testkit::run(b.db->localCajaMovimientos().count()), 0);
+        b.run();
+        QCOMPARE(b.aterrizados(), (QStringList {QStringLiteral("r0"), QStringLiteral("v1")}));
+        QVERIFY(b.enCadaCaja().isEmpty()); // r0 untouched
+        QCOMPARE(b.abiertaParaElServicio(), QStringLiteral("r0"));
+        return;
+    }
+    // r0 closed at the service; retried, k1's operations go in their order, each on k1.
+    testkit::run(b.client->post(QStringLiteral("/caja/cerrar"),
+                                Json {{"caja_id", "r0"}, {"monto_final_declarado", 1000}, {"device_id", "dev-1"}}));
+    QCOMPARE(testkit::run(aromos.caja.reintentarRetenidas(QStringLiteral("k1"))), 4);
+    b.run();
+    QVERIFY(b.cola().isEmpty());
+    QCOMPARE(b.enCadaCaja(),
+             (QStringList {QStringLiteral("/caja/cerrar@r0"), QStringLiteral("/caja/movimiento@k1"),
+                           QStringLiteral("/caja/movimiento@k1"), QStringLiteral("/caja/cerrar@k1")}));
+    QVERIFY(!b.caja(QStringLiteral("k1"))->pendienteSync);
+}
+
+// An online closing of k1 reaches the service after the client gave up on it: it was queued, and the
+// opening of k2 went behind it. The replay closes k1 and opens k2; the late original then finds k1
+// closed and touches nothing else.
+void TestSyncService::lateClosingClosesOnlyItsRegister()
+{
+    platform_->setKeychainValue(QStringLiteral("device_id"), kDevice);
+    BancoSyncService b;
+    Negocio aromos(b, kNegocio);
+    const CajaModel k1 = testkit::run(aromos.caja.abrir(1000));
+    QVERIFY(!k1.offline);
+
+    bool colgar = true;
+    b.service.on("POST", QStringLiteral("/gestion/api/caja/cerrar")).onlyIf([&](const FakeRequest &) { return colgar; }).hang();
+    auto cierre = testkit::start(aromos.caja.cerrar(1500));
+    QVERIFY(testkit::waitUntil([&] { return b.service.requestsTo("POST", "/gestion/api/caja/cerrar").size() == 1; }));
+    colgar = false;
+    const FakeRequest original = b.service.requestsTo("POST", "/gestion/api/caja/cerrar").first();
+    QCOMPARE(original.json().value("caja_id", std::string()), k1.id.toStdString());
+    clock_->advance(b.client->timeouts().receive);
+    QVERIFY(testkit::waitUntil([&] { return cierre->done; }));
+    QVERIFY(!cierre->error);
+    QVERIFY(cierre->value->offline); // queued
+    const CajaModel k2 = testkit::run(aromos.caja.abrir(2000));
+    QVERIFY(k2.offline); // behind the closing
+
+    b.run();
+    QVERIFY(b.cola().isEmpty());
+    QCOMPARE(b.abiertaParaElServicio(), k2.id);
+    // The late original, under its own key: refused, k2 stays open.
+    QVERIFY_THROWS_EXCEPTION(RequestError,
+                             testkit::run(b.client->post(QStringLiteral("/caja/cerrar"), original.json(), {},
+                                                         QString::fromLatin1(original.header("Idempotency-Key")))));
+    QCOMPARE(b.abiertaParaElServicio(), k2.id);
+    QCOMPARE(b.enCadaCaja(), QStringList {QStringLiteral("/caja/cerrar@") + k1.id});
+}
+
+// The replay stops (a 503) before the opening of k1, and the pull brings r0, the register the service
+// has open for this device. The store keeps one open register: k1, which waits to be sent, with r0
+// aside; cash work offline goes on on k1. Once the service refuses k1, r0 is the device's register.
+void TestSyncService::pullKeepsOneOpenRegisterPerDevice()
+{
+    platform_->setKeychainValue(QStringLiteral("device_id"), kDevice);
+    BancoSyncService b;
+    b.abiertaEnElServicio(QStringLiteral("r0"));
+    b.abrir(QStringLiteral("k1"));
+    b.movimiento(QStringLiteral("m1"), QStringLiteral("k1"));
+    int estadoApertura = 503;
+    b.remote.refuse = [&](const FakeRequest &r) -> std::optional<FakeResponse> {
+        if (r.path.endsWith("/caja/abrir") && r.json().value("id", std::string()) == "k1")
+            return conEstado(estadoApertura);
         return std::nullopt;
     };
+    b.remote.pullReply = Json::parse(R"({"changes": {"cajas": [
+        {"id": "viejo", "monto_inicial": 100, "estado": "abierta", "device_id": "dev-1", "created_at": "2026-12-01T08:00:00Z"},
+        {"id": "r0", "monto_inicial": 1000, "estado": "abierta", "device_id": "dev-1", "created_at": "2026-12-16T08:00:00Z"},
+        {"id": "otra", "monto_inicial": 100, "estado": "abierta", "device_id": "dev-2", "created_at": "2026-12-16T08:00:00Z"}
+      ]}, "server_time": "2026-12-16T13:00:00Z"})");
+
     b.run();
-    QCOMPARE(b.estados(), QStringList {QStringLiteral("k1:fallida")});
-    const auto caja = b.caja(QStringLiteral("k1"));
-    QCOMPARE(caja->estado, QStringLiteral("cerrada"));
-    QCOMPARE(caja->cerradaEn, std::optional<QDateTime>(clock_->now()));
-    QVERIFY(caja->pendienteSync);
-    const auto abierta = testkit::run(db::Table<LocalCajas>(b.db.get()).singleOrNone(
-            LocalCajas::estado.eq(QStringLiteral("abierta")) && LocalCajas::deviceId.eq(kDevice)));
-    QVERIFY(!abierta);
+    QCOMPARE(b.estados(), (QStringList {QStringLiteral("k1:pendiente"), QStringLiteral("m1:pendiente")}));
+    QCOMPARE(b.cajasLocales(QStringLiteral("abierta")), QStringList {QStringLiteral("k1")});
+    QCOMPARE(b.cajasLocales(QStringLiteral("abierta_en_servicio")), QStringList {QStringLiteral("r0")});
+    QCOMPARE(b.cajasLocales(QStringLiteral("cerrada")), QStringList {QStringLiteral("viejo")});
+    QCOMPARE(b.caja(QStringLiteral("otra"))->estado, QStringLiteral("abierta")); // another device's
+
+    // Offline, the register is k1, and its movements and closing are kept.
+    Negocio aromos(b, kNegocio);
+    b.service.setMode(FakeService::Mode::Refuse);
+    QCOMPARE(testkit::run(aromos.caja.actual())->id, QStringLiteral("k1"));
+    testkit::run(aromos.caja.registrarMovimiento(300, QStringLiteral("Cambio"), QStringLiteral("ingreso")));
+    QCOMPARE(testkit::run(aromos.caja.cerrar(6000)).id, QStringLiteral("k1"));
+    QCOMPARE(testkit::run(b.db->localCajaMovimientos().count(LocalCajaMovimientos::cajaId.eq(QStringLiteral("k1")))), 2);
+    b.service.setMode(FakeService::Mode::Answer);
+
+    // The service refuses k1: r0 is this device's open register again, here too.
+    estadoApertura = 422;
+    b.run();
+    QCOMPARE(b.cajasLocales(QStringLiteral("abierta")), QStringList {QStringLiteral("r0")});
+    QVERIFY(b.cajasLocales(QStringLiteral("abierta_en_servicio")).isEmpty());
+    QVERIFY(b.enCadaCaja().isEmpty());
+    b.service.setMode(FakeService::Mode::Refuse);
+    QCOMPARE(testkit::run(aromos.caja.actual())->id, QStringLiteral("r0"));
+}
+
+// An online closing refused because its register is already closed (an earlier try whose reply was
+// lost, a close from the devices list) is done: the register as the service keeps it is shown.
+void TestSyncService::refusedOnlineClosingIsJudgedByTheRegister_data()
+{
+    QTest::addColumn<bool>("cerradaAntes"); // the service closed the register before this try
+    QTest::newRow("already closed: done") << true;
+    QTest::newRow("still open: the refusal stands") << false;
+}
+
+void TestSyncService::refusedOnlineClosingIsJudgedByTheRegister()
+{
+    QFETCH(bool, cerradaAntes);
+    platform_->setKeychainValue(QStringLiteral("device_id"), kDevice);
+    BancoSyncService b;
+    Negocio aromos(b, kNegocio);
+    const CajaModel k1 = testkit::run(aromos.caja.abrir(1000));
+    if (cerradaAntes) {
+        testkit::run(b.client->post(QStringLiteral("/caja/cerrar"),
+                                    Json {{"caja_id", k1.id.toStdString()}, {"monto_final_declarado", 900},
+                                          {"device_id", "dev-1"}}));
+    } else {
+        b.remote.refuse = [](const FakeRequest &r) -> std::optional<FakeResponse> {
+            if (r.path.endsWith("/caja/cerrar"))
+                return FakeResponse::json(422, Json {{"message", "El monto no es válido"}});
+            return std::nullopt;
+        };
+    }
+    b.service.on("GET", QStringLiteral("/gestion/api/caja/historial"))
+            .respond(200, Json {{"data", {{{"id", k1.id.toStdString()}, {"monto_inicial", 1000}, {"estado", "cerrada"},
+                                           {"monto_final_declarado", 900}, {"monto_final_calculado", 1000},
+                                           {"diferencia", -100}}}},
+                                {"current_page", 1}, {"last_page", 1}, {"total", 1}});
+
+    if (!cerradaAntes) {
+        QVERIFY_THROWS_EXCEPTION(RequestError, testkit::run(aromos.caja.cerrar(900, k1.id)));
+        QCOMPARE(b.abiertaParaElServicio(), k1.id);
+        return;
+    }
+    const CajaModel cerrada = testkit::run(aromos.caja.cerrar(900, k1.id));
+    QCOMPARE(cerrada.id, k1.id);
+    QVERIFY(!cerrada.estaAbierta());
+    QVERIFY(!cerrada.offline);
+    QCOMPARE(cerrada.diferencia, std::optional<qint64>(-100));
+    QVERIFY(b.cola().isEmpty());
 }
 
 void TestSyncService::anySuccessAcceptsTheOperation_data()
@@ -472,6 +732,7 @@ void TestSyncService::refusedClosingOfAClosedRegisterIsDone_data()
     QTest::addColumn<QString>("estado");
 
     QTest::newRow("closed: done") << false << 0 << QString();
+    QTest::newRow("another register open: done") << false << -1 << QString();
     QTest::newRow("still open: refused") << true << 0 << QStringLiteral("k1:fallida");
     QTest::newRow("state unknown: later") << false << 503 << QStringLiteral("k1:pendiente");
 }
@@ -489,6 +750,8 @@ void TestSyncService::refusedClosingOfAClosedRegisterIsDone()
     b.remote.refuse = [&](const FakeRequest &r) -> std::optional<FakeResponse> {
         if (r.path.endsWith("/caja/cerrar"))
             return FakeResponse::json(422, Json {{"message", "No hay una caja abierta en este dispositivo"}});
+        if (r.path.endsWith("/caja/actual") && estadoDeLaConsulta < 0)
+            return FakeResponse::json(200, Json {{"id", "otra"}, {"monto_inicial", 1}, {"estado", "abierta"}});
         if (r.path.endsWith("/caja/actual") && !abiertaEnElServicio)
             return estadoDeLaConsulta ? conEstado(estadoDeLaConsulta)
                                       : FakeResponse::json(404, Json {{"message", "No hay una caja abierta"}});
@@ -590,35 +853,61 @@ void TestSyncService::pullWritesSixTablesAndMovesTheCursor()
     QCOMPARE(b.cursor(), std::optional<QString>(QStringLiteral("2026-12-16T14:00:00Z")));
 }
 
-void TestSyncService::pulledSaleReplacesItsLocalLines()
+// A sale made here sends its lines with the ids it stores them under; the service gives them back
+// under those ids, and a pulled line replaces only the line of its id.
+void TestSyncService::pulledLineReplacesOnlyItsLine()
 {
     BancoSyncService b;
-    // A sale stored here with its two lines, since sent.
-    b.venta(QStringLiteral("v-local"));
-    auto lineas = b.db->transaction([](Tx &tx) {
-        for (const char *id : {"l1", "l2"})
-            tx.insert(LocalVentaItemsCompanion::insert(QString::fromLatin1(id), QStringLiteral("v-local"),
-                                                       QStringLiteral("a1"), 1, 500, 500));
-        tx.insert(LocalVentaItemsCompanion::insert(QStringLiteral("otra-1"), QStringLiteral("v-otra"),
-                                                   QStringLiteral("a1"), 1, 500, 500));
-    });
-    testkit::run(std::move(lineas));
-    // The pull lists the sale's lines as the service keeps them, more than one page of them.
-    Json items = Json::array();
-    constexpr int kLineas = 4001;
-    for (int i = 0; i < kLineas; ++i)
-        items.push_back(Json {{"id", "i" + std::to_string(i)}, {"venta_id", "v-local"}, {"articulo_id", "a1"},
-                              {"cantidad", 1}, {"precio_unitario", 500}, {"subtotal", 500}});
-    b.remote.pullReply = Json {{"changes", {{"venta_items", items}}}, {"server_time", "2026-12-16T13:00:00Z"}};
-
-    QCOMPARE(b.runFails(), QString());
-    const auto deLaVenta = testkit::run(b.db->localVentaItems().select(LocalVentaItems::ventaId.eq(QStringLiteral("v-local"))));
-    QCOMPARE(deLaVenta.size(), kLineas);
-    QVERIFY(std::none_of(deLaVenta.cbegin(), deLaVenta.cend(), [](const LocalVentaItem &l) { return l.id.startsWith(u'l'); }));
-    // Another sale's lines stay; a second pull of the same lines changes nothing.
-    QCOMPARE(testkit::run(b.db->localVentaItems().count()), kLineas + 1);
+    Negocio aromos(b, kNegocio);
+    ArticuloModel yerba;
+    yerba.id = QStringLiteral("a1");
+    yerba.descripcion = QStringLiteral("Yerba 1 kg");
+    yerba.precioVenta = yerba.precioVigente = 450000;
+    ArticuloModel azucar = yerba;
+    azucar.id = QStringLiteral("a2");
+    azucar.precioVenta = azucar.precioVigente = 90000;
+    b.service.setMode(FakeService::Mode::Refuse);
+    const VentaModel venta = testkit::run(aromos.ventas.crear(
+            {.formaPago = QStringLiteral("efectivo"), .items = {CartItem {yerba, 2}, CartItem {azucar, 1}}}));
+    QVERIFY(venta.offline);
+    b.service.setMode(FakeService::Mode::Answer);
     b.run();
-    QCOMPARE(testkit::run(b.db->localVentaItems().count()), kLineas + 1);
+
+    const auto lineasDe = [&](const QString &v) {
+        QStringList out;
+        for (const LocalVentaItem &l :
+             testkit::run(b.db->localVentaItems().select(LocalVentaItems::ventaId.eq(v), LocalVentaItems::id.asc())))
+            out << l.id + u':' + l.articuloId + u'x' + QString::number(l.cantidad);
+        return out;
+    };
+    QStringList ids;
+    for (const Json &item : b.remote.landed.first().body["items"])
+        ids << QString::fromStdString(item.value("id", std::string()));
+    QStringList esperadas {ids.value(0) + QStringLiteral(":a1x2"), ids.value(1) + QStringLiteral(":a2x1")};
+    esperadas.sort();
+    QCOMPARE(lineasDe(venta.id), esperadas);
+
+    const auto linea = [&](const QString &id, const char *articulo, int cantidad) {
+        return Json {{"id", id.toStdString()}, {"venta_id", venta.id.toStdString()}, {"articulo_id", articulo},
+                     {"cantidad", cantidad}, {"precio_unitario", 100}, {"subtotal", 100 * cantidad}};
+    };
+    // Both lines as the service keeps them, then only the one that changed.
+    b.remote.pullReply = Json {{"changes", {{"venta_items", {linea(ids[0], "a1", 2), linea(ids[1], "a2", 1)}}}},
+                               {"server_time", "2026-12-16T13:00:00Z"}};
+    b.run();
+    QCOMPARE(lineasDe(venta.id), esperadas);
+    b.remote.pullReply = Json {{"changes", {{"venta_items", {linea(ids[0], "a1", 5)}}}},
+                               {"server_time", "2026-12-16T14:00:00Z"}};
+    b.run();
+    QCOMPARE(lineasDe(venta.id).size(), 2);
+    QVERIFY(lineasDe(venta.id).contains(ids[0] + QStringLiteral(":a1x5")));
+    QVERIFY(lineasDe(venta.id).contains(ids[1] + QStringLiteral(":a2x1")));
+
+    // A service that names the lines itself: the sale ends with its lines, never with both copies.
+    b.remote.pullReply = Json {{"changes", {{"venta_items", {linea(QStringLiteral("s1"), "a1", 5), linea(QStringLiteral("s2"), "a2", 1)}}}},
+                               {"server_time", "2026-12-16T15:00:00Z"}};
+    b.run();
+    QCOMPARE(lineasDe(venta.id), (QStringList {QStringLiteral("s1:a1x5"), QStringLiteral("s2:a2x1")}));
 }
 
 void TestSyncService::badElementStopsAtItsTable()
@@ -722,39 +1011,6 @@ void TestSyncService::storeStaysWithItsBusiness()
              QStringLiteral("Otro Negocio"));
 }
 
-namespace {
-
-// The offline writers and readers of one business, on a bench's store and service.
-struct Negocio
-{
-    Negocio(BancoSyncService &b, const QString &nombre)
-        : ventas(std::make_shared<VentasApiService>(b.client), b.db, nombre),
-          clientes(std::make_shared<ClientesApiService>(b.client), b.db, nombre),
-          caja(std::make_shared<CajaApiService>(b.client), b.db, nombre),
-          articulos(std::make_shared<ArticulosApiService>(b.client), b.db, nombre)
-    { }
-
-    VentasRepository ventas;
-    ClientesRepository clientes;
-    CajaRepository caja;
-    ArticulosRepository articulos;
-
-    VentaModel vender()
-    {
-        ArticuloModel a;
-        a.id = QStringLiteral("art-1");
-        a.descripcion = QStringLiteral("Yerba 1 kg");
-        a.precioVenta = a.precioVigente = 450000;
-        return testkit::run(
-                ventas.crear({.formaPago = QStringLiteral("efectivo"), .items = {CartItem {a, 2}}}));
-    }
-    qsizetype articulosLocales()
-    {
-        return testkit::run(articulos.listar(QStringLiteral("Yerba"))).data.size();
-    }
-};
-
-} // namespace
 
 void TestSyncService::offlineWorkStaysWithItsBusiness()
 {
@@ -782,9 +1038,9 @@ void TestSyncService::offlineWorkStaysWithItsBusiness()
             [&] { testkit::run(otro.caja.abrir(100000)); },
             [&] {
                 testkit::run(otro.caja.registrarMovimiento(700, QStringLiteral("Cambio"),
-                                                           QStringLiteral("ingreso")));
+                                                           QStringLiteral("ingreso"), QStringLiteral("k-otro")));
             },
-            [&] { testkit::run(otro.caja.cerrar(100000)); },
+            [&] { testkit::run(otro.caja.cerrar(100000, QStringLiteral("k-otro"))); },
     };
     for (const auto &escribir : escrituras) {
         try {
@@ -1256,6 +1512,18 @@ static int sincronizarHijo(int argc, char **argv)
     } catch (const std::exception &) {
     }
     return 0;
+}
+
+// A NUL that the service's JSON carries ("\u0000") is not stored: it would cut the text short
+// wherever it is shown, searched or printed.
+void TestSyncService::pulledNamesDropNul()
+{
+    const Json articulo = Json::parse(R"({"id": "a1", "descripcion": "Agua\u0000 mineral", "precio_costo": 1,
+                                          "precio_venta": 2, "marca": "Vi\u0000lla", "rubro": null})");
+    const LocalArticulosCompanion c = companionArticuloFromServerJson(articulo);
+    QCOMPARE(c.descripcion.value(), QStringLiteral("Agua mineral"));
+    QCOMPARE(c.marca.value(), QStringLiteral("Villa"));
+    QVERIFY(c.rubro.isNull());
 }
 
 QUELVARA_TEST_MAIN_CON_HIJO(TestSyncService, ::testkit::AppDePrueba::SinVentanas, "--sincronizar", 4, sincronizarHijo)

@@ -160,13 +160,26 @@ void TestCaja::enLinea()
 
     e.servicio.on("POST", "/gestion/api/caja/movimiento")
             .respond(201, Json {{"id", "m1"}, {"tipo", "retiro"}, {"monto", 1500}, {"created_at", nullptr}});
-    QCOMPARE(testkit::run(e.repo.registrarMovimiento(1500, QString(), QStringLiteral("retiro"))).id,
+    QCOMPARE(testkit::run(e.repo.registrarMovimiento(1500, QString(), QStringLiteral("retiro"), QStringLiteral("caja-1"))).id,
              QStringLiteral("m1"));
-    QCOMPARE(sinId(e.servicio.lastRequest().json()), R"({"tipo":"retiro","monto":1500,"nota":"","device_id":"dev-1"})");
+    QCOMPARE(sinId(e.servicio.lastRequest().json()),
+             R"({"caja_id":"caja-1","tipo":"retiro","monto":1500,"nota":"","device_id":"dev-1"})");
 
+    // The closing names its register.
     e.servicio.on("POST", "/gestion/api/caja/cerrar").respond(200, cajaJson("cerrada"));
-    QVERIFY(!testkit::run(e.repo.cerrar(9000)).estaAbierta());
-    QCOMPARE(e.servicio.lastRequest().json().dump(), R"({"monto_final_declarado":9000,"device_id":"dev-1"})");
+    QVERIFY(!testkit::run(e.repo.cerrar(9000, QStringLiteral("caja-1"))).estaAbierta());
+    QCOMPARE(e.servicio.lastRequest().json().dump(),
+             R"({"caja_id":"caja-1","monto_final_declarado":9000,"device_id":"dev-1"})");
+    // Without one, the register is this device's open one, read first; with none, nothing is sent.
+    e.servicio.on("GET", "/gestion/api/caja/actual").respond(200, cajaJson());
+    testkit::run(e.repo.cerrar(9000));
+    QCOMPARE(e.servicio.lastRequest().json()["caja_id"], "caja-1");
+    e.servicio.on("GET", "/gestion/api/caja/actual").respond(404, Json::object());
+    const qsizetype enviados = e.servicio.requests().size();
+    QVERIFY_THROWS_EXCEPTION(AppError, testkit::run(e.repo.cerrar(9000)));
+    QVERIFY_THROWS_EXCEPTION(AppError, testkit::run(e.repo.registrarMovimiento(1, QString(), QStringLiteral("ingreso"))));
+    QCOMPARE(e.servicio.requests().size(), enviados + 2); // the two reads
+    QCOMPARE(e.servicio.lastRequest().method, QByteArray("GET"));
 
     // A refusal is the caller's: nothing local, nothing queued.
     e.servicio.on("POST", "/gestion/api/caja/abrir").respond(422, Json {{"message", "Ya hay una caja abierta"}});
@@ -227,9 +240,10 @@ void TestCaja::sinBaseLocalVaEnLinea()
     if (ruta == QLatin1StringView("/caja/abrir"))
         QVERIFY(!testkit::run(repo.abrir(1)).offline);
     else if (ruta == QLatin1StringView("/caja/movimiento"))
-        QCOMPARE(testkit::run(repo.registrarMovimiento(1, QString(), QStringLiteral("ingreso"))).id, QStringLiteral("m1"));
+        QCOMPARE(testkit::run(repo.registrarMovimiento(1, QString(), QStringLiteral("ingreso"), QStringLiteral("caja-1"))).id,
+                 QStringLiteral("m1"));
     else
-        QVERIFY(!testkit::run(repo.cerrar(1)).offline);
+        QVERIFY(!testkit::run(repo.cerrar(1, QStringLiteral("caja-1"))).offline);
     QCOMPARE(e.servicio.requestsTo("POST", ("/gestion/api" + ruta).toUtf8()).size(), 1);
 }
 
@@ -252,7 +266,7 @@ void TestCaja::sinRespuestaGuardaConElMismoId()
     if (ruta == QLatin1StringView("/caja/abrir"))
         id = testkit::run(e.repo.abrir(1)).id;
     else
-        id = testkit::run(e.repo.registrarMovimiento(1, QString(), QStringLiteral("ingreso"))).id;
+        id = testkit::run(e.repo.registrarMovimiento(1, QString(), QStringLiteral("ingreso"), QStringLiteral("caja-local"))).id;
     const auto enviados = e.servicio.requestsTo("POST", ("/gestion/api" + ruta).toUtf8());
     QVERIFY(!enviados.isEmpty());
     for (const FakeRequest &r : enviados)
@@ -311,7 +325,7 @@ void TestCaja::movimientoOffline_data()
     QTest::addColumn<qint64>("local");
     QTest::newRow("retiro: -1500 local, 1500 en cola") << "retiro" << true << -1500LL;
     QTest::newRow("ingreso") << "ingreso" << true << 1500LL;
-    QTest::newRow("sin caja local: solo en cola") << "retiro" << false << 0LL;
+    QTest::newRow("su caja no está aquí: solo en cola") << "retiro" << false << 0LL;
 }
 
 void TestCaja::movimientoOffline()
@@ -324,7 +338,7 @@ void TestCaja::movimientoOffline()
         e.cajaLocal(QStringLiteral("caja-l"), kDevice);
     e.cajaLocal(QStringLiteral("ajena"), QStringLiteral("dev-2"));
     e.servicio.setMode(FakeService::Mode::Refuse);
-    const auto m = testkit::run(e.repo.registrarMovimiento(1500, QStringLiteral("Cambio"), tipo));
+    const auto m = testkit::run(e.repo.registrarMovimiento(1500, QStringLiteral("Cambio"), tipo, QStringLiteral("caja-l")));
     const auto movs = e.movimientos();
     QCOMPARE(movs.size(), conCaja ? 1 : 0);
     if (conCaja) {
@@ -336,8 +350,14 @@ void TestCaja::movimientoOffline()
     QCOMPARE(e.operaciones().size(), 1);
     QCOMPARE(e.operaciones()[0].entidadLocalId, m.id);
     const Json p = e.payload(0);
-    QCOMPARE(claves(p), QStringList({"id", "tipo", "monto", "nota", "device_id", "ocurrida_en"}));
+    QCOMPARE(claves(p), QStringList({"id", "caja_id", "tipo", "monto", "nota", "device_id", "ocurrida_en"}));
+    QCOMPARE(p["caja_id"], "caja-l");
     QCOMPARE(p["monto"], 1500);
+    // Without a register named nor open here, there is nothing to record it on.
+    QCOMPARE(e.operaciones().size(), 1);
+    if (!conCaja)
+        QVERIFY_THROWS_EXCEPTION(AppError, testkit::run(e.repo.registrarMovimiento(1, QString(), tipo)));
+    QCOMPARE(e.operaciones().size(), 1);
     QCOMPARE(p["nota"], "Cambio");
 }
 
@@ -345,7 +365,7 @@ void TestCaja::cerrarOffline_data()
 {
     QTest::addColumn<bool>("conCaja");
     QTest::newRow("con caja local") << true;
-    QTest::newRow("sin caja local") << false;
+    QTest::newRow("su caja no está aquí") << false;
 }
 
 void TestCaja::cerrarOffline()
@@ -355,18 +375,18 @@ void TestCaja::cerrarOffline()
     if (conCaja)
         e.cajaLocal(QStringLiteral("caja-l"), kDevice);
     e.servicio.setMode(FakeService::Mode::Refuse);
-    const CajaModel c = testkit::run(e.repo.cerrar(7000));
+    const CajaModel c = testkit::run(e.repo.cerrar(7000, QStringLiteral("caja-l")));
     QCOMPARE(c.estado, QStringLiteral("cerrada"));
     QCOMPARE(c.montoFinalDeclarado, 7000);
     QVERIFY(c.offline);
     QVERIFY(c.cerradaAt);
-    QCOMPARE(c.id, conCaja ? QStringLiteral("caja-l") : QString());
+    QCOMPARE(c.id, QStringLiteral("caja-l"));
     QCOMPARE(c.montoInicial, conCaja ? 5000 : 0);
     const auto ops = e.operaciones();
     QCOMPARE(ops.size(), 1);
     QCOMPARE(ops[0].tipoOperacion, QStringLiteral("cerrar_caja"));
+    QCOMPARE(ops[0].entidadLocalId, QStringLiteral("caja-l"));
     if (conCaja) {
-        QCOMPARE(ops[0].entidadLocalId, QStringLiteral("caja-l"));
         const LocalCaja fila = e.cajas().value(0);
         QCOMPARE(fila.estado, QStringLiteral("cerrada"));
         QCOMPARE(fila.montoFinalDeclarado, 7000);
@@ -374,9 +394,10 @@ void TestCaja::cerrarOffline()
         QVERIFY(fila.pendienteSync);
         QCOMPARE(fila.nombreDispositivo, QStringLiteral("Mostrador"));
     } else {
-        QVERIFY(!QUuid::fromString(ops[0].entidadLocalId).isNull());
+        QVERIFY(e.cajas().isEmpty());
     }
-    QCOMPARE(claves(e.payload(0)), QStringList({"monto_final_declarado", "device_id", "ocurrida_en"}));
+    QCOMPARE(claves(e.payload(0)), QStringList({"caja_id", "monto_final_declarado", "device_id", "ocurrida_en"}));
+    QCOMPARE(e.payload(0)["caja_id"], "caja-l");
 }
 
 // While cash operations wait in the queue, the next one goes behind them and the register is the
@@ -387,6 +408,7 @@ void TestCaja::detrasDeLaCola()
     e.servicio.setMode(FakeService::Mode::Refuse);
     const CajaModel abierta = testkit::run(e.repo.abrir(10000));
     e.servicio.setMode(FakeService::Mode::Answer);
+    testkit::avisarQueResponde(*e.cliente);
     e.servicio.on("*", "/gestion/api/caja/{op}").respond(200, cajaJson());
     e.servicio.on("GET", "/gestion/api/caja/actual").respond(404, Json::object());
     e.servicio.clearLog();
@@ -475,6 +497,7 @@ void TestCaja::controlador()
     QCOMPARE(contenedor.read(cajaControllerProvider).value()->id, abierta.id); // from the local register
 
     e.servicio.setMode(FakeService::Mode::Answer);
+    testkit::avisarQueResponde(*e.cliente);
     e.servicio.on("POST", "/gestion/api/caja/cerrar").respond(200, cajaJson("cerrada"));
     testkit::run(e.db->operacionesPendientes().remove({})); // replayed meanwhile
     const int lecturas = actual.hits();
@@ -484,6 +507,7 @@ void TestCaja::controlador()
     QCOMPARE(actual.hits(), lecturas); // not asked again
 
     // An operation refused leaves the state as it was and reaches the caller.
+    actual.respond(200, cajaJson());
     e.servicio.on("POST", "/gestion/api/caja/movimiento").respond(422, Json {{"message", "Sin caja"}});
     QVERIFY_THROWS_EXCEPTION(RequestError,
                              testkit::run(caja->registrarMovimiento(1, QString(), QStringLiteral("ingreso"))));

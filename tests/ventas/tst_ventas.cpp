@@ -4,6 +4,8 @@
 #include "core/network/api_client.h"
 #include "core/network/validation_errors.h"
 #include "core/offline/app_database.h"
+#include "core/offline/lineas_venta.h"
+#include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "providers/caja_providers.h"
@@ -11,6 +13,7 @@
 #include "providers/clientes_providers.h"
 #include "providers/notificaciones_providers.h"
 #include "providers/ventas_providers.h"
+#include "services/articulos_repository.h"
 #include "fake_service_data.h"
 #include "registro_pruebas.h"
 #include "screens/clientes/widgets/venta_historial_item.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +115,7 @@ private Q_SLOTS:
     void rechazoYReintento();
     void offlineAtomico();
     void sobreviveSigkill();
+    void sinRespuestaNoSeEsperaOtraVez();
     void ventasDeCliente();
     void demostracion();
     void screenshots();
@@ -232,7 +237,8 @@ void TestVentas::crearEnLinea()
     QVERIFY(!v.offline);
     QCOMPARE(e.servicio.lastRequest().json().dump(),
              R"({"id":"id-1","tipo_comprobante":"X","forma_pago":"efectivo","device_id":"dev-1",)"
-             R"("items":[{"articulo_id":"art-1","cantidad":2}]})");
+             R"("items":[{"id":")" + lineasventa::id(QStringLiteral("id-1"), 0).toStdString()
+                     + R"(","articulo_id":"art-1","cantidad":2}]})");
 
     testkit::run(e.repo.crear({.clienteId = QStringLiteral("c-9"),
                                .facturar = true,
@@ -353,6 +359,9 @@ void TestVentas::crearOffline()
     QCOMPARE(payload["id"], "intento-1");
     QCOMPARE(payload["tipo_comprobante"], "F"); // the invoice is asked for by the replay
     QCOMPARE(payload["items"].size(), std::size_t(lineas.size()));
+    // Each line is sent under the id it is stored with here.
+    for (qsizetype i = 0; i < filas.size(); ++i)
+        QCOMPARE(QString::fromStdString(payload["items"][std::size_t(i)]["id"]), filas[i].id);
 }
 
 // A refused sale keeps the cart and its attempt; the retry is the same sale for the service.
@@ -481,6 +490,56 @@ void TestVentas::sobreviveSigkill()
     const auto ops = testkit::run(db.operacionesPendientes().select());
     QCOMPARE(ops.size(), 1);
     QCOMPARE(ops[0].entidadLocalId, QStringLiteral("v-kill"));
+}
+
+// While the service is unanswered the point of sale does not wait for it again: once a search got
+// no reply, the next search and the sale take the local path at once, sending nothing (the clock
+// does not move, so anything waiting for a time-out would never end); when the service answers the
+// light check again, the next search goes to it.
+void TestVentas::sinRespuestaNoSeEsperaOtraVez()
+{
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
+    EntornoVentas e;
+    ArticulosRepository articulos(std::make_shared<ArticulosApiService>(e.cliente), e.db, QStringLiteral("Almacén Demo"));
+    testkit::run(e.db->localArticulos().insert(
+            LocalArticulosCompanion::insert(QStringLiteral("a-1"), QStringLiteral("Agua mineral 500"), 100, 1000)));
+    QSignalSpy cambios(e.cliente.get(), &ApiClient::sinRespuestaCambio);
+    e.servicio.setMode(FakeService::Mode::Hang);
+
+    auto primera = testkit::start(articulos.listar(QStringLiteral("agua")));
+    QVERIFY(testkit::waitUntil([&]() { return !e.servicio.requestsTo("GET", "/gestion/api/articulos").isEmpty(); }));
+    QVERIFY(!primera->done);
+    reloj.advance(e.cliente->timeouts().receive);
+    QVERIFY(testkit::waitUntil([&]() { return primera->done; }));
+    QVERIFY(!primera->error);
+    QCOMPARE(primera->value->data.size(), 1);
+    QCOMPARE(cambios.size(), 1);
+    QCOMPARE(cambios[0][0].toBool(), true);
+
+    const qsizetype enviados = e.servicio.requests().size();
+    auto segunda = testkit::start(articulos.listar(QStringLiteral("agua")));
+    QVERIFY(testkit::waitUntil([&]() { return segunda->done; }));
+    QVERIFY(!segunda->error);
+    QCOMPARE(segunda->value->data.size(), 1);
+    auto venta = testkit::start(e.repo.crear(
+            {.formaPago = QStringLiteral("efectivo"), .id = QStringLiteral("v-local"), .items = items({{1000, 1}})}));
+    QVERIFY(testkit::waitUntil([&]() { return venta->done; }));
+    QVERIFY(!venta->error);
+    QCOMPARE(venta->value->id, QStringLiteral("v-local"));
+    QCOMPARE(testkit::run(e.db->operacionesPendientes().select()).size(), 1);
+    QCOMPARE(e.servicio.requests().size(), enviados);
+
+    // Back: the next light check finds the service, and the next search is the service's.
+    e.servicio.setMode(FakeService::Mode::Answer);
+    e.servicio.on("GET", "/gestion/api/articulos")
+            .respond(200, Json {{"data", Json::array()}, {"current_page", 1}, {"last_page", 1}, {"total", 0}});
+    QCOMPARE(reloj.nextDelay(), ApiClient::kIntervaloSonda.count());
+    reloj.advance(ApiClient::kIntervaloSonda);
+    QVERIFY(testkit::waitUntil([&]() { return !e.cliente->sinRespuesta(); }));
+    QCOMPARE(cambios.size(), 2);
+    QCOMPARE(e.servicio.requests().last().method, QByteArray("HEAD"));
+    QCOMPARE(testkit::run(articulos.listar(QStringLiteral("agua"))).data.size(), 0);
 }
 
 void TestVentas::ventasDeCliente()

@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QPromise>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -20,13 +21,15 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-// Watches one reply for the two time-outs and aborts it when one runs out. Lives as the reply's
-// child, so it goes with it. Progress only notes the moment; the receive timer, when it fires,
-// waits again for whatever remains since the last progress (one timer per phase, not per chunk).
+// Watches one reply for the time-outs and aborts it when one runs out. Lives as the reply's child,
+// so it goes with it. Progress only notes the moment; the receive timer, when it fires, waits again
+// for whatever remains since the last progress (one timer per phase, not per chunk). The total
+// timer starts once the request is sent and is never moved.
 class TransferWatch : public QObject
 {
 public:
@@ -84,6 +87,10 @@ private:
             return;
         phase_ = Phase::Receiving;
         arm(timeouts_.receive);
+        total_ = appClock().schedule(timeouts_.total, [this]() {
+            timedOut_ = true;
+            reply_->abort();
+        });
     }
 
     void arm(std::chrono::milliseconds limit)
@@ -110,6 +117,7 @@ private:
     Phase phase_ = Phase::Connecting;
     qint64 lastProgress_ = 0;
     std::unique_ptr<TimerHandle> deadline_;
+    std::unique_ptr<TimerHandle> total_;
     bool timedOut_ = false;
 };
 
@@ -400,6 +408,7 @@ struct ApiClient::Outgoing
     std::optional<QByteArray> form; // url-encoded fields
     std::optional<QByteArray> authorization; // replaces the client's
     QString idempotencyKey; // a write's; fresh when empty
+    std::optional<std::chrono::milliseconds> total; // replaces the client's total time-out
 };
 
 ApiClient::ApiClient(QObject *parent) : ApiClient(settings::restBase(), Timeouts {}, parent) { }
@@ -413,6 +422,61 @@ ApiClient::ApiClient(const QString &baseUrl, Timeouts timeouts, QObject *parent)
 }
 
 ApiClient::~ApiClient() = default;
+
+void ApiClient::notarRespuesta(bool respondio)
+{
+    if (respondio) {
+        sonda_.reset();
+        if (!sinRespuesta_)
+            return;
+        sinRespuesta_ = false;
+        qCInfo(lcNetwork) << "el servicio responde de nuevo";
+        Q_EMIT sinRespuestaCambio(false);
+        return;
+    }
+    if (sinRespuesta_)
+        return;
+    sinRespuesta_ = true;
+    qCInfo(lcNetwork) << "el servicio no responde: lo que tiene camino local lo toma hasta que responda";
+    programarSonda();
+    Q_EMIT sinRespuestaCambio(true);
+}
+
+void ApiClient::programarSonda()
+{
+    if (sonda_ || sondeando_)
+        return;
+    sonda_ = appClock().schedule(kIntervaloSonda, [this]() {
+        sonda_.reset(); // the clock let go of the call before making it
+        QMetaObject::invokeMethod(this, [this]() { sondear(); }, Qt::QueuedConnection);
+    });
+}
+
+// A HEAD of the service's base path, without the session's token: any reply, of whatever status,
+// says that the service answers.
+void ApiClient::sondear()
+{
+    if (!sinRespuesta_ || sondeando_)
+        return;
+    sondeando_ = true;
+    QUrl url(base_);
+    url.setPath(base_.path() + QLatin1Char('/'));
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = manager_->head(request);
+    auto *watch = new TransferWatch(reply, Timeouts {kConnectSinRespuesta, kReceiveSinRespuesta, kReceiveSinRespuesta},
+                                    false);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, watch]() {
+        sondeando_ = false;
+        const bool respondio
+                = !watch->timedOut() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        reply->deleteLater();
+        if (respondio)
+            notarRespuesta(true);
+        else if (sinRespuesta_)
+            programarSonda();
+    });
+}
 
 bool ApiClient::isValidToken(QStringView token)
 {
@@ -531,6 +595,7 @@ QCoro::Task<> ApiClient::downloadTo(QString path, QString destination, Query que
     if (!file.open(QIODevice::WriteOnly))
         throw AppError(QStringLiteral("No se pudo escribir %1: %2").arg(destination, file.errorString()));
     Outgoing outgoing {"GET", std::move(path), std::move(query), std::nullopt, std::nullopt, kMaxDownloadBytes};
+    outgoing.total = kTotalDescarga;
     co_await send(std::move(outgoing), &file);
     if (!file.commit())
         throw AppError(QStringLiteral("No se pudo escribir %1: %2").arg(destination, file.errorString()));
@@ -594,14 +659,23 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing, QIODevice *sink)
         device->setParent(reply);
     }
     reply->setReadBufferSize(kReadAheadBytes);
-    auto *watch = new TransferWatch(reply, timeouts_, uploads);
+    Timeouts timeouts = timeouts_;
+    if (sinRespuesta_) {
+        timeouts.connect = std::min(timeouts.connect, kConnectSinRespuesta);
+        timeouts.receive = std::min(timeouts.receive, kReceiveSinRespuesta);
+    }
+    if (outgoing.total)
+        timeouts.total = *outgoing.total;
+    auto *watch = new TransferWatch(reply, timeouts, uploads);
     auto *guard = new BodyGuard(reply, outgoing.limit, sink);
     const QString what = QString::fromLatin1(outgoing.verb) + QLatin1Char(' ') + outgoing.path;
     QElapsedTimer elapsed;
     elapsed.start();
 
-    // Nothing of the client is touched after this point, so requests in flight do not depend on
-    // each other or on the token changing meanwhile.
+    // Nothing of the client but its memory of an unanswered service is touched after this point,
+    // so requests in flight do not depend on each other or on the token changing meanwhile. The
+    // client outlives the reply (its manager owns it); the guard is for a client going meanwhile.
+    QPointer<ApiClient> self(this);
     co_await reply;
 
     const bool timedOut = watch->timedOut();
@@ -614,6 +688,9 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing, QIODevice *sink)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     reply->deleteLater();
 
+    // A status line means the service answered, whatever became of the rest.
+    if (self)
+        self->notarRespuesta(status.isValid());
     if (tooLarge) {
         qCWarning(lcNetwork).noquote() << what << "respuesta de más de" << outgoing.limit << "bytes: descartada";
         throw RequestError::noReply(RequestError::NoReplyKind::Other,

@@ -7,8 +7,17 @@
 // throws a FormatError.
 //
 // Time-outs: the connection must be up within the connect time-out (8 s), and once the request is
-// sent, the reply must make progress at least once per receive time-out (15 s). Sending has no
-// limit. The timers run on appClock(), so tests can move them.
+// sent, the reply must make progress at least once per receive time-out (15 s) and be whole within
+// the total time-out (60 s; 10 minutes for a download), so that a reply trickling a byte at a time
+// ends too. Sending has no limit. The timers run on appClock(), so tests can move them.
+//
+// An unanswered service: when a request ends without any reply, the client remembers it
+// (`sinRespuesta()`) until any reply of the service arrives, of whatever status. Meanwhile the
+// callers that have a local path (the offline search, the writes that are queued) take it at once
+// instead of waiting for a time-out again; every other request is still sent, with the connect and
+// receive time-outs cut to kTimeoutsSinRespuesta, so that it fails fast; and every few seconds
+// (kIntervaloSonda) a light HEAD request asks whether the service answers again. Whatever reply
+// comes first clears the memory, so the first request after the service is back goes to it.
 //
 // Request coroutines take their arguments by value and do not touch the client after sending:
 // several requests may be in flight at once. Requests still in flight when the client goes never
@@ -36,9 +45,11 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QIODevice;
+class TimerHandle;
 class QNetworkAccessManager;
 
 // The connect and receive time-outs of a client.
@@ -46,6 +57,7 @@ struct ApiTimeouts
 {
     std::chrono::milliseconds connect {8000};
     std::chrono::milliseconds receive {15000};
+    std::chrono::milliseconds total {60000};
 };
 
 class ApiClient : public QObject
@@ -89,6 +101,17 @@ public:
     // The most a token may carry.
     static constexpr qsizetype kMaxTokenLength = 4096;
 
+    // The time-outs of a request sent while the service is unanswered, and the pause between two
+    // checks of whether it answers again.
+    static constexpr std::chrono::milliseconds kConnectSinRespuesta {3000};
+    static constexpr std::chrono::milliseconds kReceiveSinRespuesta {5000};
+    static constexpr std::chrono::milliseconds kIntervaloSonda {5000};
+    // The total time-out of a download.
+    static constexpr std::chrono::milliseconds kTotalDescarga {600000};
+
+    // Whether the last request to end got no reply at all (see the header); cleared by any reply.
+    bool sinRespuesta() const { return sinRespuesta_; }
+
     // Whether `token` can be a bearer token: 1 to 4096 of letters, digits and "-._~+/=".
     static bool isValidToken(QStringView token);
 
@@ -127,8 +150,16 @@ public:
     // over kMaxDownloadBytes is refused as a JSON reply over its limit is.
     QCoro::Task<> downloadTo(QString path, QString destination, Query query = {});
 
+Q_SIGNALS:
+    // The service went unanswered (true) or answered again (false); only on a change.
+    void sinRespuestaCambio(bool sinRespuesta);
+
 private:
     struct Outgoing;
+    // Notes how a request to the service ended: with a reply of any status, or without one.
+    void notarRespuesta(bool respondio);
+    void programarSonda();
+    void sondear();
     QCoro::Task<QByteArray> send(Outgoing outgoing, QIODevice *sink = nullptr);
     QCoro::Task<Json> sendJson(QByteArray verb, QString path, Json body, Query query,
                                QString idempotencyKey = {});
@@ -138,4 +169,7 @@ private:
     Timeouts timeouts_;
     QByteArray authorization_;
     QNetworkAccessManager *manager_;
+    bool sinRespuesta_ = false;
+    std::unique_ptr<TimerHandle> sonda_;
+    bool sondeando_ = false;
 };

@@ -17,7 +17,8 @@
 #include <functional>
 
 // Sends the write (unless `soloEnCola`: work of the same kind already waits in the queue and this
-// one goes behind it) and reads the reply with `leer`; without any reply (refused, reset, time-out,
+// one goes behind it, or the service went unanswered a moment ago and the write is not made to
+// wait for another time-out) and reads the reply with `leer`; without any reply (refused, reset, time-out,
 // ...: a RequestError without reply, the only failure that takes the offline path; any status, even
 // an error, is a reply), `guardar` stores it locally. Every other failure, of the request or of
 // reading its reply, is passed on as it was thrown and nothing is stored.

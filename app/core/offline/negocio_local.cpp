@@ -42,8 +42,10 @@ void tomar(Tx &tx, const QString &negocio)
         tx.insertOnConflictUpdate(SyncMetaCompanion::insert(kClave, negocio));
         return;
     }
+    // Operations held back for the owner to decide on are unsent work too: money of that business.
     const qint64 sinEnviar
-            = tx.count<OperacionesPendientes>(OperacionesPendientes::estado.eq(kOperacionPendiente))
+            = tx.count<OperacionesPendientes>(
+                      OperacionesPendientes::estado.isIn({kOperacionPendiente, kOperacionRetenida}))
             + tx.count<SyncQueueItems>(SyncQueueItems::tabla.eq(QStringLiteral("articulos")));
     if (sinEnviar > 0)
         throw OtroNegocioError(*dueno, sinEnviar);

@@ -3,7 +3,7 @@
 // at a time, recorded in sync_meta under "negocio" (the business's trade name: the signed-in user's
 // reply carries no business id). Every offline write first takes the store for its business, inside
 // its own transaction; so does every sync run. A business takes the store when it has no owner yet,
-// or when the owner has nothing left to send: then the owner's local rows, the sync cursor and its
+// or when the owner has nothing left to send (nothing waiting, nothing held back): then the owner's local rows, the sync cursor and its
 // refused operations are set aside. While the owner still has unsent work, another business can
 // neither write offline nor read the owner's rows, so one business's work is never sent to, nor
 // shown in, another.

@@ -20,8 +20,10 @@ const std::array<TipoOperacion, 5> &tipos()
     static const std::array<TipoOperacion, 5> all {{
             {"crear_venta", true, {}},
             {"abrir_caja", true, {"monto_inicial", "device_id"}},
-            {"registrar_movimiento", true, {"tipo", "monto", "nota", "device_id"}},
-            {"cerrar_caja", false, {"monto_final_declarado", "device_id"}},
+            // A movement and a closing name their register: sent later, they must never land on
+            // another one.
+            {"registrar_movimiento", true, {"caja_id", "tipo", "monto", "nota", "device_id"}},
+            {"cerrar_caja", false, {"caja_id", "monto_final_declarado", "device_id"}},
             {"crear_cliente", true, {}},
     }};
     return all;

@@ -11,10 +11,13 @@
 #include <QCoro/QCoroTask>
 
 // The states of a queued operation: waiting for its replay; refused by the service (or unreadable);
-// refused in a business that no longer owns the store, kept aside.
+// refused in a business that no longer owns the store, kept aside; held back, unsent, for the user
+// to retry or discard (the cash operations of a register whose opening the service refused,
+// core/offline/cola_de_caja.h).
 inline const QString kOperacionPendiente = QStringLiteral("pendiente");
 inline const QString kOperacionFallida = QStringLiteral("fallida");
 inline const QString kOperacionArchivada = QStringLiteral("archivada");
+inline const QString kOperacionRetenida = QStringLiteral("retenida");
 
 // "1 operación", "3 operaciones".
 QString cantidadDeOperaciones(qint64 n);

@@ -15,6 +15,7 @@
 #include "providers/auth_providers.h"
 #include "providers/caja_providers.h"
 #include "screens/caja/widgets/caja_dialogs.h"
+#include "screens/caja/widgets/operaciones_retenidas.h"
 #include "screens/pantallas.h"
 
 #include <QFrame>
@@ -214,6 +215,8 @@ CajaScreen::CajaScreen(QWidget *parent)
     auto *columna = new QVBoxLayout(contenido);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(0);
+    // Above the register, whatever its state: the cash operations the sync held back.
+    columna->addWidget(new OperacionesRetenidasPanel);
     columna->addWidget(abierta_);
     columna->addWidget(sinCaja_);
     columna->addStretch(1);
