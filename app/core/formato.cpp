@@ -94,6 +94,27 @@ std::optional<qint64> leerCantidadTecleada(const QString &texto)
     return *n / 100;
 }
 
+namespace {
+
+// Whether `entero` (the text before any ",") groups thousands with "." exactly: a first group of one
+// to three characters that does not start with 0, then "." and three characters, again and again.
+// Only where the "." go is checked here; the reader refuses any other character afterwards.
+bool agrupaMiles(QStringView entero)
+{
+    const qsizetype primerPunto = entero.indexOf(u'.');
+    if (primerPunto < 1 || primerPunto > 3 || entero.front() == u'0')
+        return false;
+    for (qsizetype i = 0; i < entero.size(); ++i) {
+        const bool tocaPunto = i >= primerPunto && (i - primerPunto) % 4 == 0;
+        if (tocaPunto != (entero[i] == u'.'))
+            return false;
+    }
+    // Ends with a full group: the last "." has three digits after it.
+    return (entero.size() - primerPunto) % 4 == 0;
+}
+
+} // namespace
+
 MontoTecleado leerMontoTecleado(const QString &texto, qint64 maximo)
 {
     using Falla = MontoTecleado::Falla;
@@ -102,30 +123,37 @@ MontoTecleado leerMontoTecleado(const QString &texto, qint64 maximo)
         return {std::nullopt, Falla::Vacio};
     if (t.startsWith(QLatin1Char('-')))
         return {std::nullopt, Falla::Negativo};
-    if (const qsizetype punto = t.indexOf(QLatin1Char('.')); punto >= 0) {
-        // A decimal point only where it cannot be a thousands one: alone, with two decimals at most.
-        if (t.size() - punto - 1 > 2 || t.count(QLatin1Char('.')) > 1 || t.contains(QLatin1Char(',')))
-            return {std::nullopt, Falla::Punto};
-        t[punto] = QLatin1Char(',');
+    if (t.contains(QLatin1Char('.'))) {
+        const qsizetype coma = t.indexOf(QLatin1Char(','));
+        const QStringView entero = QStringView(t).left(coma < 0 ? t.size() : coma);
+        if (agrupaMiles(entero) && !QStringView(t).sliced(entero.size()).contains(u'.')) {
+            t.remove(QLatin1Char('.'));
+        } else {
+            // A decimal point only where it cannot be a thousands one: alone, with two decimals at most.
+            const qsizetype punto = t.indexOf(QLatin1Char('.'));
+            if (coma >= 0 || t.count(QLatin1Char('.')) > 1 || t.size() - punto - 1 > 2)
+                return {std::nullopt, Falla::Punto};
+            t[punto] = QLatin1Char(',');
+        }
     }
 
     qint64 centesimos = 0;
-    bool coma = false;
+    bool hayComa = false;
     int decimales = 0;
     int digitos = 0;
     bool redondeaArriba = false;
     for (const QChar c : t) {
         if (c == QLatin1Char(',')) {
-            if (coma)
+            if (hayComa)
                 return {std::nullopt, Falla::NoEsNumero};
-            coma = true;
+            hayComa = true;
             continue;
         }
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return {std::nullopt, Falla::NoEsNumero};
         const int d = c.unicode() - '0';
         ++digitos;
-        if (!coma) {
+        if (!hayComa) {
             // Stops before the value could pass the cap (and long before it could overflow).
             if (centesimos > maximo / 10)
                 return {std::nullopt, Falla::Excede};
@@ -147,6 +175,11 @@ MontoTecleado leerMontoTecleado(const QString &texto, qint64 maximo)
     return {centesimos, Falla::Ninguna};
 }
 
+QString MontoTecleado::ejemplo()
+{
+    return QStringLiteral("Escribí el importe así: 1.500,50");
+}
+
 QString MontoTecleado::mensaje() const
 {
     switch (falla) {
@@ -156,13 +189,23 @@ QString MontoTecleado::mensaje() const
     case Falla::Negativo:
         return QStringLiteral("El monto no puede ser negativo.");
     case Falla::Punto:
-        return QStringLiteral("Escribilo sin puntos: los centavos van después de una coma (1500,50).");
     case Falla::NoEsNumero:
-        return QStringLiteral("Escribí un número, como 1500 o 1500,50.");
+        return ejemplo();
     case Falla::Excede:
         return QStringLiteral("Es demasiado grande: revisá el número.");
     }
     return QString();
+}
+
+QString textoDeCodigo(const QString &codigo)
+{
+    QString t = codigo.trimmed();
+    t.replace(QLatin1Char('_'), QLatin1Char(' '));
+    t.replace(QLatin1Char('-'), QLatin1Char(' '));
+    t = t.simplified();
+    if (!t.isEmpty())
+        t[0] = t[0].toUpper();
+    return t;
 }
 
 QString textoSemana(QDate lunes)

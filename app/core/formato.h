@@ -36,13 +36,15 @@ QString iniciales(const QString &nombre);
 // amount keeps its minus after the sign ("$-1.50").
 QString dinero(qint64 centavos);
 
-// Typed amounts: every amount of money and every quantity a person types is read here. The text is
-// digits with at most one "," and its decimals, blanks around it allowed, nothing else: no sign, no
-// exponent, no thousands separator. A "." is taken for the decimal comma only where it cannot group
-// thousands (no "," besides it and two decimals at most: "10.5"); "1.500", which more likely means
-// fifteen hundred than one and a half, is refused rather than guessed at. The value comes from the
-// decimal text itself as whole hundredths (cents of a peso, hundredths of a unit), the third decimal
-// rounding half away from zero ("1,005" is 101), and never above a cap.
+// Typed amounts: every amount of money and every quantity a person types is read here, the same
+// way in every field. The text is digits with at most one "," before its decimals, blanks around it
+// allowed; no sign, no exponent. Amounts are shown as "$ 9.090,50", so a "." that groups the
+// thousands exactly (groups of three digits after a first group of one to three that does not
+// start with 0: "10.000", "1.234.567,89") is read as such; a lone "." that cannot group (no ","
+// besides it, two decimals at most: "10.5") is the decimal comma; any other "." ("1.5.0", "1.2345",
+// "0.500", "1,5.0") leaves the text ambiguous and it is refused rather than guessed at. The value
+// comes from the decimal text itself as whole hundredths (cents of a peso, hundredths of a unit),
+// the third decimal rounding half away from zero ("1,005" is 101), and never above a cap.
 struct MontoTecleado
 {
     enum class Falla { Ninguna, Vacio, Negativo, Punto, NoEsNumero, Excede };
@@ -53,8 +55,10 @@ struct MontoTecleado
     std::optional<qint64> centesimos; // set when the text reads
     Falla falla = Falla::Ninguna;
 
-    // A sentence for the person who typed it; empty when it reads or is empty.
+    // A sentence for the person who typed it, saying what to type; empty when it reads or is empty.
     QString mensaje() const;
+    // How an amount is written, for a refusal: "Escribí el importe así: 1.500,50".
+    static QString ejemplo();
 };
 
 MontoTecleado leerMontoTecleado(const QString &texto, qint64 maximo = MontoTecleado::kMaximo);
@@ -71,6 +75,11 @@ QString textoMes(QDate dia);
 
 // "36,4": a measure with `decimales` digits after a "," (the interface's decimal mark), no grouping.
 QString decimal(double valor, int decimales);
+
+// A code of the service ("pendiente_firma") as words for a person ("Pendiente firma"): blanks for
+// "_" and "-", the first letter in upper case. The labels of states, methods and conditions fall
+// back to it for a code they do not know, so no code reaches the screen as it stands.
+QString textoDeCodigo(const QString &codigo);
 
 // "1 foto", "3 fotos": a count with the word in the singular for exactly 1 and in the plural otherwise.
 QString cantidad(qint64 n, const QString &singular, const QString &plural);

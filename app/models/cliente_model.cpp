@@ -1,5 +1,6 @@
 #include "models/cliente_model.h"
 
+#include "core/formato.h"
 #include "core/json/json_reader.h"
 
 ClienteModel ClienteModel::fromJson(const Json &json)
@@ -35,7 +36,7 @@ QString etiquetaCondicionIva(const QString &valor)
         if (clave == valor)
             return etiqueta;
     }
-    return valor;
+    return textoDeCodigo(valor);
 }
 
 ClienteCuentaCorrienteModel ClienteCuentaCorrienteModel::fromJson(const Json &json)

@@ -36,7 +36,8 @@ struct ClienteModel
 
 // The VAT conditions of a customer, in the order the form offers them, with their labels.
 const QList<QPair<QString, QString>> &etiquetasCondicionIva();
-// The label of a condition, or the value itself when the table has none.
+// The label of a condition; a code the table does not have, as words ("no_categorizado" is "No
+// categorizado").
 QString etiquetaCondicionIva(const QString &valor);
 
 struct ClienteCuentaCorrienteModel

@@ -15,3 +15,13 @@ CuentaCorrienteMovimientoModel CuentaCorrienteMovimientoModel::fromJson(const Js
     m.nota = json::optText(o, "nota");
     return m;
 }
+
+QString etiquetaMovimientoCuenta(const QString &tipo, TitularCuenta titular)
+{
+    if (tipo == QLatin1String("venta"))
+        return titular == TitularCuenta::proveedor ? QStringLiteral("Compra a cuenta corriente")
+                                                   : QStringLiteral("Venta a cuenta corriente");
+    if (tipo == QLatin1String("pago"))
+        return QStringLiteral("Pago");
+    return QStringLiteral("Ajuste");
+}

@@ -19,3 +19,11 @@ struct CuentaCorrienteMovimientoModel
 
     static CuentaCorrienteMovimientoModel fromJson(const Json &json);
 };
+
+// Whose account a movement is in: the service calls a purchase charged to a supplier's account a
+// "venta" too.
+enum class TitularCuenta { cliente, proveedor };
+
+// The label of a movement's kind: "venta" is "Venta a cuenta corriente" in a customer's account and
+// "Compra a cuenta corriente" in a supplier's, "pago" is "Pago", anything else "Ajuste".
+QString etiquetaMovimientoCuenta(const QString &tipo, TitularCuenta titular);

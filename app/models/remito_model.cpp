@@ -1,5 +1,6 @@
 #include "models/remito_model.h"
 
+#include "core/formato.h"
 #include "core/json/json_reader.h"
 
 RemitoItemModel RemitoItemModel::fromJson(const Json &json)
@@ -45,5 +46,5 @@ QString RemitoModel::etiquetaEstado(const QString &estado)
         return QStringLiteral("Convertido");
     if (estado == QLatin1String("anulado"))
         return QStringLiteral("Anulado");
-    return estado;
+    return textoDeCodigo(estado);
 }

@@ -45,7 +45,8 @@ struct RemitoModel
     bool estaConvertido() const { return estado == QLatin1String("convertido"); }
     bool estaAnulado() const { return estado == QLatin1String("anulado"); }
 
-    // "Vigente", "Convertido", "Anulado"; any other state as sent.
+    // "Vigente", "Convertido", "Anulado"; any other state as words ("pendiente_firma" is "Pendiente
+    // firma").
     static QString etiquetaEstado(const QString &estado);
 
     bool operator==(const RemitoModel &) const = default;

@@ -1,5 +1,6 @@
 #include "models/venta_model.h"
 
+#include "core/formato.h"
 #include "core/json/json_reader.h"
 #include "models/articulo_model.h" // leerAlicuotaIva
 
@@ -68,5 +69,5 @@ QString etiquetaFormaPago(const QString &formaPago)
         return QStringLiteral("Mercado Pago");
     if (formaPago == QLatin1String("cuenta_corriente"))
         return QStringLiteral("Cuenta corriente");
-    return formaPago;
+    return textoDeCodigo(formaPago);
 }

@@ -54,5 +54,6 @@ struct VentaModel
 };
 
 // The label of a payment method: "Efectivo", "Tarjeta", "Transferencia", "Mercado Pago",
-// "Cuenta corriente"; any other value is its own label.
+// "Cuenta corriente"; any other code as words (textoDeCodigo: "mercado_pago_directo" is "Mercado
+// pago directo").
 QString etiquetaFormaPago(const QString &formaPago);

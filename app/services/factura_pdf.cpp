@@ -2,6 +2,7 @@
 
 #include "core/documents/documento_pdf.h"
 #include "core/formato.h"
+#include "core/nombres_de_archivo.h"
 #include "core/segundo_plano.h"
 #include "core/platform/app_services.h"
 #include "models/articulo_model.h"
@@ -408,11 +409,8 @@ QCoro::Task<bool> compartirFactura(state::Container &container, VentaModel venta
 
 QString archivoFactura(const ComprobanteArcaModel &comprobante)
 {
-    QString numero = comprobante.numeroCompleto.value_or(QString());
-    numero.replace(u'/', u'-').replace(u'\\', u'-');
-    QString tipo = comprobante.nombreTipo;
-    tipo.replace(u'/', u'-').replace(u'\\', u'-');
-    return tipo + u' ' + numero + QStringLiteral(".pdf");
+    return nombreDeArchivoSeguro(comprobante.nombreTipo + u' ' + comprobante.numeroCompleto.value_or(QString()),
+                                 QStringLiteral("pdf"), QStringLiteral("factura"));
 }
 
 QString fechaFactura(const std::optional<QDate> &fecha) { return fecha && fecha->isValid() ? fechaCorta(*fecha) : QString(); }

@@ -33,8 +33,8 @@ QCoro::Task<void> imprimirFactura(state::Container &container, VentaModel venta,
 // person cancelled. Same failures as imprimirFactura.
 QCoro::Task<bool> compartirFactura(state::Container &container, VentaModel venta);
 
-// "Factura B 0001-00000042.pdf": the type's name, a blank, the full number (empty when none) and
-// ".pdf"; a "/" or "\" of the number becomes "-" so the name never points into a folder.
+// "Factura B 0001-00000042.pdf": the type's name, a blank and the full number (empty when none), as
+// the service sent them, made a safe file name (nombres_de_archivo.h; "factura.pdf" when nothing is left).
 QString archivoFactura(const ComprobanteArcaModel &comprobante);
 
 // "05/03/2024"; empty for no date.

@@ -21,4 +21,13 @@ void matchPageToDocument(const QPdfDocument &document, QPrinter &printer);
 // False when the printer could not be started.
 bool paintPdf(QPdfDocument &document, QPrinter &printer);
 
+// Whether the printer writes a whole PDF file (the print dialog's "Print to File (PDF)" with every
+// page), not a page preview, a paper printer or a range of pages.
+bool printsWholePdfFile(const QPrinter &printer);
+
+// Hands the document to the printer: to a PDF file its own bytes, as they are (its text, fonts and
+// vectors stay; drawn pages would be images only), elsewhere its pages drawn (paintPdf). False when
+// the file could not be written or the printer could not be started.
+bool printPdf(const QByteArray &bytes, QPdfDocument &document, QPrinter &printer);
+
 } // namespace nativeservices

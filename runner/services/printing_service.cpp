@@ -5,12 +5,14 @@
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include <QCoro/QCoroSignal>
 
@@ -69,6 +71,22 @@ bool paintPdf(QPdfDocument &document, QPrinter &printer)
     return painter.end();
 }
 
+bool printsWholePdfFile(const QPrinter &printer)
+{
+    // A preview draws through an engine of its own, whatever the printer's format.
+    const QPaintEngine *engine = printer.paintEngine();
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+            && printer.printRange() == QPrinter::AllPages && engine && engine->type() == QPaintEngine::Pdf;
+}
+
+bool printPdf(const QByteArray &bytes, QPdfDocument &document, QPrinter &printer)
+{
+    if (!printsWholePdfFile(printer))
+        return paintPdf(document, printer);
+    QSaveFile file(printer.outputFileName());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
 namespace {
 
 PlatformResult invalidPdf()
@@ -95,7 +113,7 @@ QCoro::Task<PlatformResult> printDocument(PrintMode mode, QVariantMap args)
     if (mode == PrintMode::Preview) {
         QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(&printer, dialogParent());
         QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                         [doc = document.get()](QPrinter *target) { paintPdf(*doc, *target); });
+                         [doc = document.get(), pdf = *bytes](QPrinter *target) { printPdf(pdf, *doc, *target); });
         // The preview dialog prints by itself when the user presses its print button.
         printed = co_await showDialog(dialog) == QDialog::Accepted;
         if (dialog)
@@ -105,7 +123,7 @@ QCoro::Task<PlatformResult> printDocument(PrintMode mode, QVariantMap args)
         const bool accepted = co_await showDialog(dialog) == QDialog::Accepted;
         if (dialog)
             dialog->deleteLater();
-        printed = accepted && paintPdf(*document, printer);
+        printed = accepted && printPdf(*bytes, *document, printer);
     }
     co_return PlatformResult::ok(printed);
 }

@@ -259,9 +259,7 @@ void TestArticuloWidgets::cantidad()
         QTest::keyClick(campo, Qt::Key_Delete);
         QTest::keyClicks(campo, texto);
     }
-    QTest::keyClick(campo, Qt::Key_Return); // Enter does not confirm
-    QVERIFY(d.isVisible());
-    QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("dialogoConfirmar")), Qt::LeftButton);
+    QTest::keyClick(campo, Qt::Key_Return); // Enter confirms, as "Agregar" does
     if (cantidad == 0) {
         QVERIFY(d.isVisible());
         QVERIFY(d.campoCantidad()->error().has_value());

@@ -19,6 +19,7 @@
 #include "fake_service_data.h"
 #include "providers/arca_providers.h"
 #include "providers/articulos_providers.h"
+#include "preguntas.h"
 #include "registro_pruebas.h"
 #include "screens/articulos/articulo_detail_screen.h"
 #include "screens/articulos/articulo_form_screen.h"
@@ -28,12 +29,14 @@
 #include "screens/articulos/widgets/actualizar_precios_masivo_dialog.h"
 #include "screens/articulos/widgets/ajustar_stock_dialog.h"
 #include "screens/articulos/widgets/articulo_filas.h"
+#include "screens/articulos/widgets/no_encontrados_dialog.h"
 #include "services/articulos_repository.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 #include "zona_local.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,12 +193,16 @@ private Q_SLOTS:
     void dialogoAjuste();
     void dialogoMasivo_data();
     void dialogoMasivo();
+    void preguntaMasiva_data();
+    void preguntaMasiva();
     void colorDeStock_data();
     void colorDeStock();
     void filas();
     void detalleYAjuste();
     void permisos();
     void exportarEImportar();
+    void resumenDeImportacion_data();
+    void resumenDeImportacion();
     void cambioMasivo();
     void csvFaltantes_data();
     void csvFaltantes();
@@ -214,9 +221,10 @@ void TestCatalogo::importes_data()
     QTest::newRow("menos de medio") << "1,0049" << std::optional<qint64>(100);
     QTest::newRow("solo decimales") << ",5" << std::optional<qint64>(50);
     QTest::newRow("blancos") << "  100  " << std::optional<qint64>(10000);
-    QTest::newRow("miles") << "1.234,56" << std::optional<qint64>();
+    QTest::newRow("miles") << "1.234,56" << std::optional<qint64>(123456);
     QTest::newRow("punto decimal") << "12.50" << std::optional<qint64>(1250);
-    QTest::newRow("punto de miles") << "1.500" << std::optional<qint64>();
+    QTest::newRow("punto de miles") << "1.500" << std::optional<qint64>(150000);
+    QTest::newRow("puntos ambiguos") << "1.2.3" << std::optional<qint64>();
     QTest::newRow("letras") << "abc" << std::optional<qint64>();
     QTest::newRow("infinito") << "Infinity" << std::optional<qint64>();
     QTest::newRow("negativo") << "-5" << std::optional<qint64>();
@@ -394,10 +402,12 @@ void TestCatalogo::importeIlegibleNoEnvia_data()
     QTest::addColumn<QString>("clave");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("error");
-    QTest::newRow("venta con miles") << "precio_venta" << "1.234,56" << "Importe no válido";
-    QTest::newRow("costo letras") << "precio_costo" << "abc" << "Importe no válido";
-    QTest::newRow("promo infinita") << "precio_promocional" << "Infinity" << "Importe no válido";
-    QTest::newRow("venta enorme") << "precio_venta" << "99999999999999999" << "Importe no válido";
+    // An amount that does not read says how to write one, as the cash dialogs do.
+    const QString ejemplo = QStringLiteral("Escribí el importe así: 1.500,50");
+    QTest::newRow("venta con puntos ambiguos") << "precio_venta" << "1.234.5" << ejemplo;
+    QTest::newRow("costo letras") << "precio_costo" << "abc" << ejemplo;
+    QTest::newRow("promo infinita") << "precio_promocional" << "Infinity" << ejemplo;
+    QTest::newRow("venta enorme") << "precio_venta" << "99999999999999999" << "Es demasiado grande: revisá el número.";
     QTest::newRow("stock inicial decimal") << "stock_inicial" << "2,5" << "Cantidad no válida";
     QTest::newRow("mínimo letras") << "stock_minimo" << "diez" << "Cantidad no válida";
 }
@@ -622,6 +632,11 @@ void TestCatalogo::dialogoMasivo_data()
     QTest::newRow("-250 %") << "-250" << 0 << "" << std::optional<qint64>();
     QTest::newRow("-99 %") << "-99" << 0 << "" << std::optional<qint64>(-99);
     QTest::newRow("-100 pesos") << "-100" << 1 << "" << std::optional<qint64>(-10000);
+    // An amount reads as every typed amount does, in whole pesos.
+    QTest::newRow("1.500 pesos") << "1.500" << 1 << "" << std::optional<qint64>(150000);
+    QTest::newRow("-2.000 pesos") << " -2.000 " << 1 << "" << std::optional<qint64>(-200000);
+    QTest::newRow("pesos con centavos") << "2,5" << 1 << "" << std::optional<qint64>();
+    QTest::newRow("1.500 %") << "1.500" << 0 << "" << std::optional<qint64>();
     QTest::newRow("monto que no cabe") << "999999999999999999" << 1 << "" << std::optional<qint64>();
     QTest::newRow("+1000 %") << "1000" << 0 << "" << std::optional<qint64>(1000);
     QTest::newRow("+1001 %") << "1001" << 0 << "" << std::optional<qint64>();
@@ -657,6 +672,8 @@ void TestCatalogo::dialogoMasivo()
         QVERIFY(testkit::waitUntil([&]() { return pedido->done; }));
         return;
     }
+    // It asks before it touches every article it names.
+    QCOMPARE(testkit::responderPregunta(d), QStringLiteral("Actualizar precios"));
     QVERIFY(testkit::waitUntil([&]() { return pedido->done; }));
     const CambioPrecios c = **pedido->value;
     QCOMPARE(c.valor, *resultado);
@@ -664,6 +681,70 @@ void TestCatalogo::dialogoMasivo()
     QCOMPARE(c.tipo, tipo ? "monto" : "porcentaje");
     QCOMPARE(c.marca, marca.trimmed().isEmpty() ? std::nullopt : std::optional(marca.trimmed()));
     QCOMPARE(c.rubro, std::nullopt);
+}
+
+void TestCatalogo::preguntaMasiva_data()
+{
+    QTest::addColumn<int>("campo");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("marca");
+    QTest::addColumn<QString>("rubro");
+    QTest::addColumn<QString>("pregunta");
+    QTest::newRow("todo el catálogo") << 0 << 0 << "10" << "" << ""
+                                      << "Vas a subir un 10 % el precio de venta de todo el catálogo.";
+    QTest::newRow("baja de costo por marca") << 1 << 0 << "-5" << "Norte" << ""
+                                             << "Vas a bajar un 5 % el precio de costo de los artículos de la marca \"Norte\".";
+    QTest::newRow("pesos por rubro") << 0 << 1 << "1.500" << "" << "Almacén"
+                                     << "Vas a sumar $ 1.500 al precio de venta de los artículos del rubro \"Almacén\".";
+    QTest::newRow("resta por marca y rubro") << 0 << 1 << "-200" << "Norte" << "Almacén"
+                                             << "Vas a restar $ 200 al precio de venta de los artículos de la marca "
+                                                "\"Norte\" y el rubro \"Almacén\".";
+}
+
+// The question says what will change and over which articles; "Cancelar" keeps the dialog open with
+// what was typed and gives nothing.
+void TestCatalogo::preguntaMasiva()
+{
+    QFETCH(int, campo);
+    QFETCH(int, tipo);
+    QFETCH(QString, valor);
+    QFETCH(QString, marca);
+    QFETCH(QString, rubro);
+    QFETCH(QString, pregunta);
+    QWidget ventana;
+    ventana.show();
+    auto pedido = testkit::start(ActualizarPreciosMasivoDialog::pedir(&ventana));
+    auto *d = dialogo<ActualizarPreciosMasivoDialog>(&ventana);
+    QVERIFY(d);
+    d->campo()->setCurrentIndex(campo);
+    d->tipo()->setCurrentIndex(tipo);
+    d->marca()->setText(marca);
+    testkit::typeText(d->rubro(), rubro);
+    d->valor()->setText(valor);
+    QTest::mouseClick(d->aplicar(), Qt::LeftButton);
+    QDialog *p = nullptr;
+    QVERIFY(testkit::waitUntil([&]() {
+        p = d->findChild<QDialog *>();
+        return p && p->isVisible();
+    }));
+    QCOMPARE(p->findChild<QLabel *>(QStringLiteral("dialogoTexto"))->text(), pregunta);
+    if (campo == 0 && tipo == 0 && !testkit::carpetaFotos().isEmpty()) {
+        AppTheme::light().applyToApplication(); // a picture of the question as it is drawn
+        for (const QSize tamano : {QSize(1440, 900), QSize(800, 600)}) {
+            ventana.resize(tamano);
+            QVERIFY(testkit::foto(p, QStringLiteral("precios_masivos_pregunta_%1x%2").arg(tamano.width()).arg(tamano.height())));
+        }
+    }
+    QCOMPARE(testkit::responderPregunta(d, false), QStringLiteral("Actualizar precios"));
+    QVERIFY(testkit::waitUntil([&]() { return !d->findChild<QDialog *>(); }));
+    QCoreApplication::processEvents();
+    QVERIFY(d->isVisible());
+    QVERIFY(!pedido->done);
+    QCOMPARE(d->valor()->text(), valor);
+    d->reject();
+    QVERIFY(testkit::waitUntil([&]() { return pedido->done; }));
+    QVERIFY(!pedido->value->has_value());
 }
 
 void TestCatalogo::colorDeStock_data()
@@ -858,6 +939,32 @@ void TestCatalogo::exportarEImportar()
     ESPERAR_MENSAJE(l, "2 actualizados · 3 no encontrados: X1, X2, X3");
     // The list's new read reaches the service after the message: counted before the next step.
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", "/gestion/api/articulos") == listas + 2; }));
+    // More entries than a message holds: the count and the first few, and the whole list to copy or save.
+    Json muchos = Json::array();
+    QStringList todos;
+    for (int i = 0; i < 1000; ++i) {
+        muchos.push_back("C" + std::to_string(i));
+        todos << QStringLiteral("C%1").arg(i);
+    }
+    const QString entera = todos.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    e.servicio.on("POST", "/gestion/api/articulos/importar").respond(200, Json {{"actualizados", 2}, {"no_encontrados", muchos}});
+    e.plataforma.queueOpenAnswer({{QStringLiteral("precios.csv"), QStringLiteral("/tmp/precios.csv"), "a;b\n"}});
+    l->importar();
+    auto *faltan = dialogo<NoEncontradosDialog>(l);
+    QVERIFY(faltan);
+    QCOMPARE(faltan->texto()->text(), "2 actualizados · 1000 no encontrados: C0, C1, C2, C3, C4 y 995 más.");
+    QGuiApplication::clipboard()->clear();
+    faltan->botonCopiar()->click();
+    QVERIFY(testkit::waitUntil([&]() { return QGuiApplication::clipboard()->text() == entera; }));
+    const auto guardados = e.plataforma.saveRequests().size();
+    e.plataforma.queueSaveAnswer(QStringLiteral("/tmp/no_encontrados.txt"));
+    faltan->botonGuardar()->click();
+    QVERIFY(testkit::waitUntil([&]() { return e.plataforma.saveRequests().size() == guardados + 1; }));
+    QCOMPARE(e.plataforma.saveRequests().last().value(QStringLiteral("suggestedName")).toString(), "no_encontrados.txt");
+    QCOMPARE(e.plataforma.saveRequests().last().value(QStringLiteral("bytes")).toByteArray(), entera.toUtf8());
+    ESPERAR_MENSAJE(faltan, "Guardado en /tmp/no_encontrados.txt");
+    faltan->accept();
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", "/gestion/api/articulos") == listas + 3; }));
     // A refusal says the service's message and reads nothing again.
     e.servicio.on("POST", "/gestion/api/articulos/importar").respond(422, Json {{"message", "Archivo inválido"}});
     e.plataforma.queueOpenAnswer({{QStringLiteral("precios.csv"), QStringLiteral("/tmp/precios.csv"), "a;b\n"}});
@@ -867,6 +974,32 @@ void TestCatalogo::exportarEImportar()
     QApplication::processEvents();
     QCOMPARE(e.enCurso("GET", "/gestion/api/articulos"), 0);
     QCOMPARE(e.pedidos("GET", "/gestion/api/articulos"), antes);
+}
+
+void TestCatalogo::resumenDeImportacion_data()
+{
+    QTest::addColumn<QStringList>("noEncontrados");
+    QTest::addColumn<QString>("resumen");
+    QTest::addColumn<bool>("cabe"); // the message says the whole list
+    QTest::newRow("ninguno") << QStringList() << "4 artículos actualizados" << true;
+    QTest::newRow("cinco") << QStringList {"A", "B", "C", "D", "E"} << "4 actualizados · 5 no encontrados: A, B, C, D, E"
+                           << true;
+    QTest::newRow("seis") << QStringList {"A", "B", "C", "D", "E", "F"}
+                          << "4 actualizados · 6 no encontrados: A, B, C, D, E y 1 más" << false;
+    const QString largo = QString(39, QLatin1Char('x')) + QChar(0x2026);
+    QTest::newRow("uno larguísimo") << QStringList {QString(1000000, QLatin1Char('x'))}
+                                    << QString("4 actualizados · 1 no encontrados: " + largo) << false;
+    QTest::newRow("con salto") << QStringList {"A\nB"} << "4 actualizados · 1 no encontrados: A B" << false;
+}
+
+// The message is bounded however many entries came, and however long each one is.
+void TestCatalogo::resumenDeImportacion()
+{
+    QFETCH(QStringList, noEncontrados);
+    QFETCH(QString, resumen);
+    QFETCH(bool, cabe);
+    QCOMPARE(NoEncontradosDialog::resumen(4, noEncontrados), resumen);
+    QCOMPARE(NoEncontradosDialog::cabeEnElResumen(noEncontrados), cabe);
 }
 
 // A bulk change whose count cannot be read was still applied: the list reads again and the message
@@ -882,6 +1015,7 @@ void TestCatalogo::cambioMasivo()
         QVERIFY(d);
         d->valor()->setText(QStringLiteral("10"));
         QTest::mouseClick(d->aplicar(), Qt::LeftButton);
+        QCOMPARE(testkit::responderPregunta(d), QStringLiteral("Actualizar precios"));
         ESPERAR_MENSAJE(l, esperado);
     };
     e.servicio.on("POST", "/gestion/api/articulos/actualizar-precios-masivo").respond(200, Json {{"actualizados", 7}});
@@ -1046,7 +1180,7 @@ void TestCatalogo::screenshots()
     nav.push(form);
     foto(QStringLiteral("articulo_form_nuevo"), [] { return true; });
     escribir(form, "descripcion", QStringLiteral("Yerba"));
-    escribir(form, "precio_venta", QStringLiteral("1.234,56"));
+    escribir(form, "precio_venta", QStringLiteral("1.234.5"));
     form->guardar();
     foto(QStringLiteral("articulo_form_importe_no_valido"), [] { return true; });
     nav.push(new ArticuloFormScreen(testkit::run(contenedor.read(articulosRepositoryProvider)->ver(QStringLiteral("art-0001")))));

@@ -61,7 +61,7 @@ void TestClientes::lectores()
     QVERIFY(c.activo);
     QVERIFY(!c.limiteCuentaCorriente);
     QCOMPARE(etiquetaCondicionIva(c.condicionIva), QStringLiteral("Monotributista"));
-    QCOMPARE(etiquetaCondicionIva(QStringLiteral("otro")), QStringLiteral("otro"));
+    QCOMPARE(etiquetaCondicionIva(QStringLiteral("no_categorizado")), QStringLiteral("No categorizado"));
 
     Json j = clienteJson();
     j["id"] = 12;

@@ -232,7 +232,7 @@ void TestClientesPantallas::cuerpo_data()
     };
     QTest::newRow("nombre en blanco") << con([](EntradaCliente &x) { x.nombre = QStringLiteral("   "); }) << false
                                       << nombre;
-    QTest::newRow("límite con miles") << con([](EntradaCliente &x) { x.limite = QStringLiteral("1.500,50"); })
+    QTest::newRow("límite con puntos ambiguos") << con([](EntradaCliente &x) { x.limite = QStringLiteral("1.50.0"); })
                                       << false << limite;
     QTest::newRow("límite negativo") << con([](EntradaCliente &x) { x.limite = QStringLiteral("-2,50"); }) << false
                                      << limite;
@@ -278,7 +278,7 @@ void TestClientesPantallas::formularioDeUnClienteGuardado()
     QCOMPARE(form.campo(QStringLiteral("limite_cuenta_corriente"))->text(), QStringLiteral("2.50"));
     // The stored condition outside the four is one more entry, chosen, and goes back unchanged.
     QCOMPARE(form.condicionIva()->count(), 5);
-    QCOMPARE(form.condicionIva()->currentText(), QStringLiteral("no_categorizado"));
+    QCOMPARE(form.condicionIva()->currentText(), QStringLiteral("No categorizado")); // its code as words
     QVERIFY(form.activo() && !form.activo()->isChecked());
     const Json cuerpo = std::get<Json>(cuerpoCliente(form.entrada(), form.edicion()));
     QCOMPARE(cuerpo["condicion_iva"], Json("no_categorizado"));
@@ -299,7 +299,7 @@ void TestClientesPantallas::entradaInvalidaNoEnvia_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("mensaje");
     QTest::newRow("nombre") << "nombre" << "  " << "El nombre es obligatorio";
-    QTest::newRow("límite") << "limite_cuenta_corriente" << "1.500,50"
+    QTest::newRow("límite") << "limite_cuenta_corriente" << "1.50.0"
                             << "El límite de cuenta corriente no es un monto válido.";
     QTest::newRow("descuento") << "porcentaje_descuento" << "10.5"
                                << "El descuento tiene que ser un número entero entre 0 y 100.";

@@ -133,6 +133,8 @@ private Q_SLOTS:
     void efectivo();
     void efectivoFiltro_data();
     void efectivoFiltro();
+    void efectivoConMilesYTexto();
+    void dialogosDeCajaDeUnTamano();
     void abrirCaja_data();
     void abrirCaja();
     void movimientoCaja_data();
@@ -296,7 +298,8 @@ void TestDialogosCobro::pagoCtaCte_data()
     const QString supera = QStringLiteral("El monto no puede superar el saldo adeudado.");
     QTest::newRow("12,5") << 5000LL << "12,5" << "  " << 1250LL << QString();
     QTest::newRow("igual al saldo") << 5000LL << "50" << "efectivo" << 5000LL << QString();
-    QTest::newRow("1.234,50") << 500000LL << "1.234,50" << "" << -1LL << invalido;
+    QTest::newRow("1.234,50: miles") << 500000LL << "1.234,50" << "" << 123450LL << QString();
+    QTest::newRow("1.2.3") << 500000LL << "1.2.3" << "" << -1LL << invalido;
     QTest::newRow("0") << 5000LL << "0" << "" << -1LL << invalido;
     QTest::newRow("-5") << 5000LL << "-5" << "" << -1LL << invalido;
     QTest::newRow("texto") << 5000LL << "abc" << "" << -1LL << invalido;
@@ -397,6 +400,59 @@ void TestDialogosCobro::efectivoFiltro()
     QCOMPARE(d.entregadoCentavos().value_or(-1), centavos);
 }
 
+// The dialog shows totals with a "." for the thousands: "10.000" is ten thousand; a text that cannot
+// be read says how to write it where the change goes.
+void TestDialogosCobro::efectivoConMilesYTexto()
+{
+    EfectivoPagoDialog d(909000);
+    d.show();
+    testkit::typeText(d.campoMonto()->editor(), QStringLiteral("10.000"));
+    QCOMPARE(d.vuelto()->text(), QStringLiteral("$910.00"));
+    QVERIFY(d.confirmar()->isEnabled());
+    d.campoMonto()->editor()->clear();
+    testkit::typeText(d.campoMonto()->editor(), QStringLiteral("1.2345"));
+    QVERIFY(!d.confirmar()->isEnabled());
+    QVERIFY(d.aviso()->isVisible());
+    QCOMPARE(d.aviso()->text(), QStringLiteral("Escribí el importe así: 1.500,50"));
+    d.campoMonto()->editor()->clear();
+    testkit::typeText(d.campoMonto()->editor(), QStringLiteral("9.090,5"));
+    QCOMPARE(d.vuelto()->text(), QStringLiteral("$0.50"));
+    QVERIFY(!d.aviso()->isVisible());
+}
+
+// The cash dialogs keep their size while the person types (an amount that does not read yet, then
+// does; a warning that comes and goes), and are wide enough for their fields.
+void TestDialogosCobro::dialogosDeCajaDeUnTamano()
+{
+    testkit::FakePlatform plataforma;
+    EfectivoPagoDialog efectivo(100000);
+    AbrirCajaDialog abrir;
+    MovimientoDialog movimiento;
+    CerrarCajaDialog cerrar(ResumenCierre {845000, 150000});
+    const QList<std::pair<QDialog *, CampoConError *>> dialogos {{&efectivo, efectivo.campoMonto()},
+                                                                 {&abrir, abrir.campoMonto()},
+                                                                 {&movimiento, movimiento.campoMonto()},
+                                                                 {&movimiento, movimiento.campoMotivo()},
+                                                                 {&cerrar, cerrar.campoMonto()}};
+    for (const auto &[dialogo, campo] : dialogos) {
+        dialogo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialogo));
+        QVERIFY2(dialogo->width() >= 320, qPrintable(dialogo->objectName()));
+        const QSize tamano = dialogo->size();
+        // "5" does not cover the total, "5." and "1.2345" do not read, "1.234,5" does.
+        for (const QString &texto : {QStringLiteral("5"), QStringLiteral("1.2345"), QStringLiteral("1.234,5"),
+                                     QStringLiteral("Cambio para el turno de la tarde")}) {
+            campo->editor()->clear();
+            for (const QChar c : texto) {
+                testkit::typeText(campo->editor(), QString(c));
+                QCoreApplication::processEvents();
+                QVERIFY2(dialogo->size() == tamano, qPrintable(dialogo->objectName() + QLatin1Char(' ') + campo->text()));
+            }
+        }
+        dialogo->reject();
+    }
+}
+
 void TestDialogosCobro::abrirCaja_data()
 {
     QTest::addColumn<QString>("guardado"); // null: nothing stored
@@ -408,8 +464,9 @@ void TestDialogosCobro::abrirCaja_data()
     QTest::newRow("12.34, nombre en blanco") << "Caja A" << "  " << "12.34" << 1234LL;
     QTest::newRow("-5") << QString() << "" << "-5" << -1LL;
     QTest::newRow("vacío") << QString() << "" << "" << -1LL;
-    QTest::newRow("1.234,56") << QString() << "" << "1.234,56" << -1LL;
-    QTest::newRow("1.500: punto de miles") << QString() << "" << "1.500" << -1LL;
+    QTest::newRow("1.234,56") << QString() << "" << "1.234,56" << 123456LL;
+    QTest::newRow("1.500: punto de miles") << QString() << "" << "1.500" << 150000LL;
+    QTest::newRow("1.50.0: puntos ambiguos") << QString() << "" << "1.50.0" << -1LL;
     QTest::newRow("1e308") << QString() << "" << "1e308" << -1LL;
     QTest::newRow("-0") << QString() << "" << "-0" << -1LL;
     QTest::newRow("sobre el tope") << QString() << "" << "1000000000,01" << -1LL;
@@ -478,9 +535,7 @@ void TestDialogosCobro::movimientoCaja()
     QVERIFY(d.ingreso()->isChecked() != retiro);
     testkit::typeText(d.campoMonto()->editor(), monto);
     testkit::typeText(d.campoMotivo()->editor(), motivo);
-    QTest::keyClick(d.campoMotivo()->editor(), Qt::Key_Return);
-    QVERIFY(d.isVisible());
-    QTest::mouseClick(confirmar(&d), Qt::LeftButton);
+    QTest::keyClick(d.campoMotivo()->editor(), Qt::Key_Return); // Enter confirms, as the button does
     if (centavos < 0) {
         QVERIFY(d.isVisible());
         QVERIFY(d.campoMonto()->error() || d.campoMotivo()->error());
@@ -571,7 +626,7 @@ void TestDialogosCobro::formaPago()
     s->setSeleccionado(QStringLiteral("tarjeta")); // the owner's choice, set by the program: nobody asked
     QCOMPARE(elegidos.size(), 3);
     QCOMPARE(etiquetaFormaPago(QStringLiteral("cuenta_corriente")), QStringLiteral("Cuenta corriente"));
-    QCOMPARE(etiquetaFormaPago(QStringLiteral("cheque")), QStringLiteral("cheque"));
+    QCOMPARE(etiquetaFormaPago(QStringLiteral("cheque")), QStringLiteral("Cheque"));
 }
 
 void TestDialogosCobro::movimientoCtaCte_data()
@@ -687,7 +742,7 @@ void TestDialogosCobro::screenshots()
     AbrirCajaDialog abrir(&ventana);
     abrir.show();
     QVERIFY(testkit::waitUntil([&] { return abrir.nombreCargado(); }));
-    testkit::typeText(abrir.campoMonto()->editor(), QStringLiteral("1.234,56"));
+    testkit::typeText(abrir.campoMonto()->editor(), QStringLiteral("1.50.0"));
     QTest::mouseClick(confirmar(&abrir), Qt::LeftButton);
     guardar(&abrir, QStringLiteral("caja_abrir_con_error"));
     abrir.reject();

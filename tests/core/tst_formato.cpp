@@ -50,9 +50,22 @@ void TestFormato::montoTecleado_data()
     mal("vacío", "   ", Falla::Vacio);
     mal("menos cero", "-0", Falla::Negativo);
     mal("negativo", "-5", Falla::Negativo);
-    mal("punto de miles", "1.500", Falla::Punto);
-    mal("miles y coma", "1.234,56", Falla::Punto);
+    // The program shows "$ 9.090,50": a "." that groups thousands exactly is read so.
+    bien("punto de miles", "10.000", 1000000);
+    bien("miles justos", "1.500", 150000);
+    bien("millones y coma", "1.234.567,89", 123456789);
+    bien("miles y coma", " 9.090,5 ", 909050);
+    bien("punto decimal con dos cifras en cero", "10.50", 1050);
+    bien("cero punto decimal", "0.50", 50);
     mal("dos puntos", "1.2.3", Falla::Punto);
+    mal("grupo de cuatro", "1.2345", Falla::Punto);
+    mal("grupo corto entre puntos", "1.23.456", Falla::Punto);
+    mal("primer grupo largo", "1234.567", Falla::Punto);
+    mal("cero y tres decimales", "0.500", Falla::Punto);
+    mal("primer grupo con cero", "01.500", Falla::Punto);
+    mal("punto tras la coma", "1,5.0", Falla::Punto);
+    mal("punto decimal y coma", "1.5,0", Falla::Punto);
+    mal("miles de más de mil millones", "1.000.000.000,01", Falla::Excede);
     mal("exponente", "1e308", Falla::NoEsNumero);
     mal("signo más", "+5", Falla::NoEsNumero);
     mal("dos comas", "1,2,3", Falla::NoEsNumero);
@@ -77,6 +90,12 @@ void TestFormato::montoTecleado()
     QCOMPARE(m.centesimos.value_or(-1), centesimos);
     QCOMPARE(m.falla, falla);
     QCOMPARE(m.mensaje().isEmpty(), falla == MontoTecleado::Falla::Ninguna || falla == MontoTecleado::Falla::Vacio);
+    // A text that does not read says how to write it.
+    if (falla == MontoTecleado::Falla::Punto || falla == MontoTecleado::Falla::NoEsNumero)
+        QCOMPARE(m.mensaje(), QStringLiteral("Escribí el importe así: 1.500,50"));
+    // What the program shows reads back as the same amount.
+    if (m.centesimos && *m.centesimos <= MontoTecleado::kMaximo)
+        QCOMPARE(leerMontoTecleado(pesosDeCentavos(*m.centesimos).mid(2)).centesimos, m.centesimos);
 }
 
 void TestFormato::pesos_data()
@@ -166,9 +185,14 @@ void TestFormato::medidasYCantidades_data()
     QTest::newRow("una foto") << cantidad(1, QStringLiteral("foto"), QStringLiteral("fotos")) << "1 foto";
     QTest::newRow("cero fotos") << cantidad(0, QStringLiteral("foto"), QStringLiteral("fotos")) << "0 fotos";
     QTest::newRow("dos personas") << cantidad(2, QStringLiteral("persona"), QStringLiteral("personas")) << "2 personas";
+    // A code the labels do not know still reads as words.
+    QTest::newRow("código") << textoDeCodigo(QStringLiteral("pendiente_firma")) << "Pendiente firma";
+    QTest::newRow("código con guiones") << textoDeCodigo(QStringLiteral(" no__categorizado-aun ")) << "No categorizado aun";
+    QTest::newRow("código vacío") << textoDeCodigo(QString()) << "";
 }
 
-// Measures are written with the interface's "," and counts with their word in the right number.
+// Measures are written with the interface's ",", counts with their word in the right number and
+// codes as words.
 void TestFormato::medidasYCantidades()
 {
     QFETCH(QString, texto);

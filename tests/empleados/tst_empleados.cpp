@@ -8,11 +8,13 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/vista_asincrona.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "metatipos_prueba.h"
+#include "preguntas.h"
 #include "providers/empleados_providers.h"
 #include "providers/reportes_providers.h"
 #include "registro_pruebas.h"
@@ -314,14 +316,35 @@ void TestEmpleados::menusYCambios()
     menu.reset(l->menuDe(3));
     QVERIFY(textos(menu.get()).contains(QStringLiteral("Reactivar")));
 
-    // A change reloads the list; a refusal says so and keeps it.
+    // A change of someone's rights asks first, naming what it does; "Cancelar" sends nothing.
     e.servicio.on("PUT", kEmpleados + "/8").respond(200, empleado("8", "Beto", "admin_comercio"));
     l->ejecutar(l->empleados()->fila(1), QStringLiteral("hacer_admin"));
+    if (!testkit::carpetaFotos().isEmpty()) {
+        AppTheme::light().applyToApplication(); // a picture of the question as it is drawn
+        QDialog *pregunta = nullptr;
+        QVERIFY(testkit::waitUntil([&] { return (pregunta = dialogo("dialogoPregunta")) != nullptr; }));
+        for (const QSize tamano : {QSize(1440, 900), QSize(800, 600)}) {
+            e.nav.resize(tamano);
+            QVERIFY(testkit::foto(l, QStringLiteral("empleados_%1x%2").arg(tamano.width()).arg(tamano.height())));
+            QVERIFY(testkit::foto(pregunta, QStringLiteral("empleados_pregunta_%1x%2").arg(tamano.width()).arg(tamano.height())));
+        }
+    }
+    QCOMPARE(testkit::responderPregunta(l, false), QStringLiteral("Hacer administrador"));
+    l->ejecutar(l->empleados()->fila(1), QStringLiteral("suspender"));
+    QCOMPARE(testkit::responderPregunta(l, false), QStringLiteral("Suspender a Beto"));
+    QCoreApplication::processEvents();
+    QCOMPARE(e.pedidos("PUT", kEmpleados + "/8"), 0);
+    QCOMPARE(testkit::requestsUnderWay(*e.contenedor.read(apiClientProvider)), 0);
+    // Answered yes, the change goes and the list reloads; a refusal says so and keeps it.
+    l->ejecutar(l->empleados()->fila(1), QStringLiteral("hacer_admin"));
+    QCOMPARE(testkit::responderPregunta(l), QStringLiteral("Hacer administrador"));
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("GET", kEmpleados) == 2; }));
     l->ejecutar(l->empleados()->fila(1), QStringLiteral("suspender"));
+    QCOMPARE(testkit::responderPregunta(l), QStringLiteral("Suspender a Beto"));
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("GET", kEmpleados) == 3; }));
     e.servicio.on("PUT", kEmpleados + "/9").respond(500, Json {{"message", "Error interno"}});
     l->ejecutar(l->empleados()->fila(2), QStringLiteral("hacer_empleado"));
+    QCOMPARE(testkit::responderPregunta(l), QStringLiteral("Quitar el rol de administrador"));
     QVERIFY(testkit::waitUntil([&] { return mensaje(l).startsWith(QStringLiteral("No se pudo cambiar el rol: ")); }));
     l->ejecutar(l->empleados()->fila(2), QStringLiteral("reactivar"));
     QVERIFY(testkit::waitUntil([&] { return mensaje(l).startsWith(QStringLiteral("No se pudo actualizar: ")); }));

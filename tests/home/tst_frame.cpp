@@ -17,6 +17,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
+#include "lector_por_bus.h"
 #include "providers/caja_providers.h"
 #include "providers/notificaciones_providers.h"
 #include "providers/quelvara_providers.h"
@@ -26,6 +27,8 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/widgets/acceso_seccion.h"
 #include "screens/home/widgets/home_top_bar.h"
+#include "screens/home/widgets/piezas_resumen.h"
+#include "screens/home/widgets/resumen_del_dia.h"
 #include "screens/notificaciones/notificaciones_boton.h"
 #include "screens/pantallas.h"
 #include "sesion_de_prueba.h"
@@ -157,6 +160,12 @@ private Q_SLOTS:
     void cadaPaginaSeLeeMientrasSeArma();
     void paginaAbiertaConservaLaSeccion();
     void formularioEnfocaSuPrimerCampoYEscVuelve();
+    void homeConTabEnOrdenDeLectura();
+    void homeAbreConEnterYEspacio_data();
+    void homeAbreConEnterYEspacio();
+    void nuevaVentaAlcanzableEnCadaAncho_data();
+    void nuevaVentaAlcanzableEnCadaAncho();
+    void fotosDeLaHome();
 };
 
 void TestFrame::sidebarReemplazaEInicioDaHomeNueva()
@@ -673,7 +682,7 @@ void TestFrame::etiquetasEnterasYSinScrollVacio()
 
 // A screen reader asks for the window's tree while a page is still being built and its first reads
 // arrive: every page, opened from the sidebar, the bell or pushed, is read at once and between
-// every event, with no wait, three tours over.
+// every event, with no wait, three tours over; over the accessibility bus too, from another thread.
 void TestFrame::cadaPaginaSeLeeMientrasSeArma()
 {
     ConDemo demo;
@@ -682,6 +691,10 @@ void TestFrame::cadaPaginaSeLeeMientrasSeArma()
     state::Container &contenedor = demo.contenedor;
     const std::optional<UserModel> usuario = contenedor.read(authControllerProvider).valueOr(std::nullopt);
 
+    // And a screen reader over the accessibility bus, asking from its own thread all along (when
+    // there is a bus: con_accesibilidad.sh).
+    testkit::LectorPorBus lector;
+    lector.start();
     AppNavigator nav;
     nav.resize(1440, 900);
     nav.push(crearInicio());
@@ -771,6 +784,174 @@ void TestFrame::formularioEnfocaSuPrimerCampoYEscVuelve()
     QCOMPARE(v.nav.depth(), 1);
     QTest::keyClick(v.pagina(), Qt::Key_Escape);
     QCOMPARE(v.nav.depth(), 1);
+}
+
+namespace {
+
+// A home with every part of the summary that opens something: the residence figures (with their
+// chips), the main button, the cash card and the notices, for a user of the clinic and the shop.
+struct HomeConTeclado
+{
+    explicit HomeConTeclado(int ancho = 1440, int alto = 900)
+    {
+        AppTheme::installControlDefaults(); // the keys every control shares, as the program has them
+        testkit::sesionDePrueba(contenedor, testkit::usuarioDePrueba({QStringLiteral("ver_historia_clinica"),
+                                                                      QStringLiteral("ingresar_ventas"),
+                                                                      QStringLiteral("consultar_ventas")}));
+        nav.resize(ancho, alto);
+        nav.push(crearInicio());
+        nav.show();
+        QApplication::setActiveWindow(&nav);
+    }
+    state::Container contenedor {state::override(notificacionesProvider, NotificacionesModel {}),
+                                 state::override(cajaControllerProvider, std::optional<CajaModel>()),
+                                 state::override(resumenResidenciaProvider, ResumenResidenciaModel {12, 8, 5, 1, 0, 2}),
+                                 state::override(ventasEstadisticasProvider, VentasEstadisticasModel {})};
+    AppNavigator nav;
+    HomeScreen *home() const { return qobject_cast<HomeScreen *>(nav.currentPage()); }
+};
+
+// The summary's parts and the tiles in the order Tab reaches them from the summary's first one.
+QStringList paradasDelContenido(HomeScreen *home)
+{
+    QStringList paradas;
+    QWidget *inicio = QApplication::focusWidget();
+    QWidget *w = inicio;
+    for (int i = 0; i < 60 && w; ++i) {
+        if (home->grilla()->isAncestorOf(w) || home->resumen()->isAncestorOf(w) || w == home->botonRefrescar())
+            paradas << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+                               + QLatin1Char(':') + w->accessibleName();
+        QTest::keyClick(w, Qt::Key_Tab);
+        w = QApplication::focusWidget();
+        if (w == inicio)
+            break;
+    }
+    return paradas;
+}
+
+} // namespace
+
+// The home opens with the keyboard on its residents row, and Tab goes through the summary as it reads
+// (the panel, its chips, the main button, the cash card, the notices halves), then the refresh and the
+// tiles, each named by what it shows; however late each part was made.
+void TestFrame::homeConTabEnOrdenDeLectura()
+{
+    HomeConTeclado h;
+    QVERIFY(QTest::qWaitForWindowActive(&h.nav));
+    HomeScreen *home = h.home();
+    QVERIFY(testkit::waitUntil([&]() {
+        QWidget *foco = QApplication::focusWidget();
+        return foco && foco->objectName() == QLatin1String("panelFilaResidentes")
+                && home->findChildren<Alerta *>().size() == 3;
+    }));
+    QStringList esperadas {"panelFilaResidentes:12 residentes", "Alerta:", "Alerta:", "Alerta:",
+                           "botonPrincipal:", "tarjetaCajaBoton:Caja cerrada. Abrila para empezar a vender",
+                           "avisosStock:Stock en orden. Nada llegó a su mínimo",
+                           "avisosOtros:Sin otros avisos. Notificaciones", "botonRefrescar:Actualizar"};
+    for (AccesoSeccion *a : home->grilla()->accesos())
+        esperadas << QStringLiteral("accesoSeccion:") + a->text();
+    // Parts made late (the notices halves, shown on the next turn of the event loop) take their place.
+    QStringList paradas;
+    QVERIFY2(testkit::waitUntil([&]() { return (paradas = paradasDelContenido(home)) == esperadas; }),
+             qPrintable(paradas.join(QStringLiteral(" | "))));
+    // The chips and the main button are named by their text.
+    for (Alerta *a : home->findChildren<Alerta *>())
+        QVERIFY(!QAccessible::queryAccessibleInterface(a)->text(QAccessible::Name).isEmpty());
+}
+
+void TestFrame::homeAbreConEnterYEspacio_data()
+{
+    QTest::addColumn<QString>("control"); // an object name, or a sidebar entry's label after "sidebar:"
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("pagina");
+    const QList<std::pair<const char *, const char *>> controles {
+            {"panelFilaResidentes", "ResidentesScreen"}, {"tarjetaCajaBoton", "CajaScreen"},
+            {"avisosStock", "StockFaltanteScreen"},       {"avisosOtros", "NotificacionesScreen"},
+            {"botonPrincipal", "MedicacionScreen"},       {"chip", "MedicacionScreen"},
+            {"sidebar:Clientes", "ClientesListScreen"},   {"acceso:Caja", "CajaScreen"}};
+    for (const auto &[control, pagina] : controles) {
+        QTest::addRow("%s, Enter", control) << control << int(Qt::Key_Return) << pagina;
+        QTest::addRow("%s, Espacio", control) << control << int(Qt::Key_Space) << pagina;
+    }
+}
+
+// Each part of the home that opens something opens it with Enter and with Space, as with a click.
+void TestFrame::homeAbreConEnterYEspacio()
+{
+    QFETCH(QString, control);
+    QFETCH(int, tecla);
+    QFETCH(QString, pagina);
+    HomeConTeclado h;
+    QVERIFY(QTest::qWaitForWindowActive(&h.nav));
+    HomeScreen *home = h.home();
+    QVERIFY(testkit::waitUntil([&]() { return home->findChildren<Alerta *>().size() == 3; }));
+    QWidget *w = nullptr;
+    if (control.startsWith(QLatin1String("sidebar:")))
+        w = home->sidebar()->tile(control.mid(8));
+    else if (control.startsWith(QLatin1String("acceso:")))
+        w = acceso(home, control.mid(7));
+    else if (control == QLatin1String("chip"))
+        w = home->findChildren<Alerta *>().value(0);
+    else
+        w = home->findChild<QWidget *>(control);
+    QVERIFY2(w, qPrintable(control));
+    w->setFocus(Qt::TabFocusReason);
+    QVERIFY(w->hasFocus());
+    QTest::keyClick(w, Qt::Key(tecla));
+    QVERIFY(testkit::waitUntil([&]() { return h.nav.currentPage()->objectName() == pagina; }));
+}
+
+void TestFrame::nuevaVentaAlcanzableEnCadaAncho_data()
+{
+    QTest::addColumn<QStringList>("permisos");
+    QTest::addColumn<QStringList>("roles");
+    QTest::addColumn<bool>("conBotonPrincipal"); // the main button is "Nueva Venta"
+    QTest::newRow("administrador") << QStringList {} << QStringList {UserModel::kAdminRole} << false;
+    QTest::newRow("clínica y ventas") << QStringList {"ver_historia_clinica", "ingresar_ventas"} << QStringList {} << false;
+    QTest::newRow("solo ventas") << QStringList {"ingresar_ventas"} << QStringList {} << true;
+}
+
+// The new sale can be reached at every width: from the sidebar on a wide window, from the main button
+// when it is "Nueva Venta", else from its own tile, which a narrow window keeps (and a wide one drops
+// again); each way opens the point of sale.
+void TestFrame::nuevaVentaAlcanzableEnCadaAncho()
+{
+    QFETCH(QStringList, permisos);
+    QFETCH(QStringList, roles);
+    QFETCH(bool, conBotonPrincipal);
+    Ventana v(1440, 900, testkit::usuarioDePrueba(permisos, roles));
+    const auto tile = [&]() { return acceso(v.home(), QStringLiteral("Nueva Venta")); };
+    QVERIFY(v.sidebar()->tile(QStringLiteral("Nueva Venta")));
+    QVERIFY(!tile());
+
+    v.nav.resize(800, 600);
+    QVERIFY(testkit::waitUntil([&]() { return !v.home()->ancho(); }));
+    QVERIFY(!v.sidebar()->isVisible());
+    auto *principal = v.home()->findChild<BotonNuevaVenta *>();
+    QCOMPARE(principal && principal->text() == QLatin1String("Nueva Venta"), conBotonPrincipal);
+    QCOMPARE(tile() != nullptr, !conBotonPrincipal);
+    QTest::mouseClick(conBotonPrincipal ? static_cast<QWidget *>(principal) : tile(), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return v.nav.currentPage()->objectName() == QLatin1String("PosScreen"); }));
+    v.nav.pop();
+
+    v.nav.resize(1440, 900);
+    QVERIFY(testkit::waitUntil([&]() { return v.home()->ancho(); }));
+    QVERIFY(!tile());
+}
+
+// Pictures of the home for a look by eye (QUELVARA_SHOTS), at both sizes.
+void TestFrame::fotosDeLaHome()
+{
+    if (testkit::carpetaFotos().isEmpty())
+        QSKIP("sin QUELVARA_SHOTS");
+    AppTheme::light().applyToApplication();
+    for (const QSize &tamano : {QSize(1440, 900), QSize(800, 600)}) {
+        HomeConTeclado h(tamano.width(), tamano.height());
+        QVERIFY(testkit::waitUntil([&]() { return h.home()->findChildren<Alerta *>().size() == 3; }));
+        QVERIFY(testkit::foto(&h.nav, QStringLiteral("home-%1x%2").arg(tamano.width()).arg(tamano.height())));
+        h.home()->findChild<QWidget *>(QStringLiteral("avisosStock"))->setFocus(Qt::TabFocusReason);
+        QVERIFY(testkit::foto(&h.nav, QStringLiteral("home-foco-%1x%2").arg(tamano.width()).arg(tamano.height())));
+    }
 }
 
 QUELVARA_TEST_MAIN(TestFrame)

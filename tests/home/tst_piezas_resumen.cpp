@@ -12,6 +12,7 @@
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -128,7 +129,24 @@ struct Resumen
         return out;
     }
 };
-const QColor kCoral(0xE8, 0x89, 0x6B);
+// The contrast of a painted widget's text against its ground, from its picture: the ground is the
+// commonest colour inside `zona`, the text its pixel farthest from the ground in contrast.
+double contrastePintado(const QImage &img, const QRect &zona)
+{
+    QHash<QRgb, int> cuenta;
+    for (int y = zona.top(); y <= zona.bottom(); ++y)
+        for (int x = zona.left(); x <= zona.right(); ++x)
+            ++cuenta[img.pixel(x, y) | 0xFF000000];
+    QRgb suelo = 0;
+    for (auto it = cuenta.cbegin(); it != cuenta.cend(); ++it) {
+        if (!suelo || it.value() > cuenta.value(suelo))
+            suelo = it.key();
+    }
+    double mayor = 1;
+    for (auto it = cuenta.cbegin(); it != cuenta.cend(); ++it)
+        mayor = std::max(mayor, AppTheme::contraste(QColor::fromRgb(it.key()), QColor::fromRgb(suelo)));
+    return mayor;
+}
 
 } // namespace
 
@@ -139,6 +157,7 @@ private Q_SLOTS:
     void alertaFondoSegunUrgencia_data();
     void alertaFondoSegunUrgencia();
     void botonAltoSegunAncho();
+    void blancoSobreCoralLegible();
     void tarjetaContorno_data();
     void tarjetaContorno();
     void tarjetaClicSoloConAccion();
@@ -158,7 +177,7 @@ void TestPiezasResumen::alertaFondoSegunUrgencia_data()
 {
     QTest::addColumn<bool>("urgente");
     QTest::addColumn<QColor>("fondo");
-    QTest::newRow("urgente") << true << kCoral;
+    QTest::newRow("urgente") << true << coralBajoBlanco(false);
     QTest::newRow("sin urgencia") << false << mezcla(QColor::fromRgbF(1, 1, 1, 0.12f), kVioleta);
 }
 
@@ -200,7 +219,7 @@ void TestPiezasResumen::botonAltoSegunAncho()
     QCOMPARE(ancho.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 
     const QImage img = sobre(ancho, Qt::white);
-    QVERIFY(parecido(img.pixelColor(ancho.width() / 2, 4), kCoral));
+    QVERIFY(parecido(img.pixelColor(ancho.width() / 2, 4), coralBajoBlanco(true)));
     // The white icon sits inside the 24-point left space.
     bool icono = false;
     for (int x = 24; x < 24 + 34 && !icono; ++x)
@@ -210,6 +229,24 @@ void TestPiezasResumen::botonAltoSegunAncho()
     QTest::mouseClick(&ancho, Qt::LeftButton, {}, QPoint(ancho.width() - 10, ancho.height() - 10));
     QCOMPARE(clics, 1);
     QTest::mouseClick(&angosto, Qt::LeftButton); // no action: nothing happens
+}
+
+// The white text of an urgent chip reads on its coral at 4.5:1 or more, and the main button's large
+// bold label and its icons at 3:1 or more, as painted (the chip on the panel's violet ground).
+void TestPiezasResumen::blancoSobreCoralLegible()
+{
+    Alerta chip("alarm", "2 atrasadas", true, {});
+    const QImage imgChip = sobre(chip, kVioleta);
+    const QRect dentro = QRect(QPoint(0, 0), chip.size()).adjusted(chip.height() / 2, 2, -chip.height() / 2, -2);
+    const double rChip = contrastePintado(imgChip, dentro);
+    QVERIFY2(rChip >= 4.5, qPrintable(QString::number(rChip)));
+
+    for (const char *etiqueta : {"Ronda de medicación", "Nueva Venta"}) {
+        BotonNuevaVenta boton(true, "medication", QString::fromUtf8(etiqueta), {});
+        const QImage img = sobre(boton, Qt::white);
+        const double r = contrastePintado(img, QRect(QPoint(0, 0), boton.size()).adjusted(20, 10, -20, -10));
+        QVERIFY2(r >= 3.0, qPrintable(QString::number(r)));
+    }
 }
 
 void TestPiezasResumen::tarjetaContorno_data()
@@ -253,18 +290,28 @@ void TestPiezasResumen::tarjetaClicSoloConAccion()
     conAccion.show();
     QVERIFY(QTest::qWaitForWindowExposed(&conAccion));
 
-    QTest::mouseClick(&conAccion, Qt::LeftButton, {}, QPoint(5, 5)); // the margin
+    // The whole card, its margin too, is the button.
+    QVERIFY(conAccion.pulsable());
+    QCOMPARE(conAccion.pulsable()->geometry(), conAccion.rect());
+    QTest::mouseClick(conAccion.pulsable(), Qt::LeftButton, {}, QPoint(5, 5)); // the margin
     QCOMPARE(clics, 1);
     QTest::mouseClick(etiqueta, Qt::LeftButton); // a plain text inside
     QCOMPARE(clics, 2);
     QTest::mouseClick(boton, Qt::LeftButton); // the content's own button
     QCOMPARE(clicsBoton, 1);
     QCOMPARE(clics, 2);
+    // It takes the keyboard and Space opens it (Enter too: the program's rule for every button).
+    QCOMPARE(conAccion.pulsable()->focusPolicy(), Qt::StrongFocus);
+    conAccion.pulsable()->setFocus();
+    QTest::keyClick(conAccion.pulsable(), Qt::Key_Space);
+    QCOMPARE(clics, 3);
 
     auto *texto = new QLabel("Sin acción");
     Tarjeta sinAccion(texto);
     sinAccion.resize(sinAccion.sizeHint());
     QTest::mouseClick(&sinAccion, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!sinAccion.pulsable());
+    QCOMPARE(sinAccion.focusPolicy(), Qt::NoFocus);
     QCOMPARE(sinAccion.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(conAccion.cursor().shape(), Qt::PointingHandCursor);
 }

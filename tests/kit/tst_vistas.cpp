@@ -168,6 +168,9 @@ private Q_SLOTS:
     void columnaConEstilo_data();
     void columnaConEstilo();
     void tarjetasDibujadasAlPedirlas();
+    void listaAjustadaMideSinRecorrerTodo_data();
+    void listaAjustadaMideSinRecorrerTodo();
+    void listaLargaSeDisponePorTandas();
     void filaCambiadaSeDisponeDeNuevo_data();
     void filaCambiadaSeDisponeDeNuevo();
     void fuenteNuevaDisponeDeNuevo();
@@ -182,6 +185,7 @@ private Q_SLOTS:
     void accionesConTextoYGrupos();
     void filasSiguenElAncho();
     void vistaDeUnaLectura();
+    void ultimaFilaSobreElBotonFlotante();
     void cabeceraPrimeraEnTab_data();
     void cabeceraPrimeraEnTab();
     void lecturaConEntrada_data();
@@ -465,6 +469,99 @@ void TestVistas::tarjetasDibujadasAlPedirlas()
     QCOMPARE(m->index(500, 0).data().toString(), "cambiada Cargar más");
     QCOMPARE(m->tarjeta(999).titulo, "fila 999 Cargar más");
     QCOMPARE(dibujadas, 3);
+}
+
+namespace {
+
+// The card delegate, counting the rows whose height it is asked.
+struct DelegadoQueCuenta : DelegadoTarjeta
+{
+    using DelegadoTarjeta::DelegadoTarjeta;
+    mutable int pedidas = 0;
+    QSize sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &indice) const override
+    {
+        ++pedidas;
+        return DelegadoTarjeta::sizeHint(opcion, indice);
+    }
+};
+
+} // namespace
+
+void TestVistas::listaAjustadaMideSinRecorrerTodo_data()
+{
+    QTest::addColumn<int>("filas");
+    QTest::addColumn<int>("medidas"); // rows whose height is asked
+    QTest::newRow("corta: cada fila") << 3 << 3;
+    QTest::newRow("justa") << ListaTarjetas::kFilasMedidas << ListaTarjetas::kFilasMedidas;
+    QTest::newRow("larga: las primeras") << 100000 << ListaTarjetas::kFilasMedidas;
+}
+
+// The height a fitted list asks for is the sum of its rows', and asking it costs the same however long
+// the list is: past the rows it measures, the rest are taken as tall as those.
+void TestVistas::listaAjustadaMideSinRecorrerTodo()
+{
+    QFETCH(int, filas);
+    QFETCH(int, medidas);
+    QWidget dueno;
+    auto *m = new ModeloLista<Fila>([](const Fila &f) { return f.id; },
+                                    [](const Fila &f) {
+                                        // Every third row is taller: a subtitle under its title.
+                                        return DatosTarjeta {.titulo = f.texto,
+                                                             .subtitulo = f.id.toInt() % 3 == 2 ? f.texto : QString()};
+                                    },
+                                    &dueno);
+    QList<Fila> lista;
+    for (int i = 0; i < filas; ++i)
+        lista.append({QString::number(i), QStringLiteral("fila %1").arg(i)});
+    m->setFilas(lista);
+    auto *vista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila, &dueno);
+    auto *delegado = new DelegadoQueCuenta(DelegadoTarjeta::Estilo::fila, vista);
+    vista->setItemDelegate(delegado);
+    vista->setModel(m);
+    vista->setAjustada(true);
+    vista->resize(400, 300);
+
+    QStyleOptionViewItem opcion;
+    opcion.initFrom(vista);
+    const int baja = delegado->sizeHint(opcion, m->index(0, 0)).height();
+    const int alta = delegado->sizeHint(opcion, m->index(2, 0)).height();
+    QVERIFY(alta > baja);
+    delegado->pedidas = 0;
+    const int alto = vista->sizeHint().height() - 2 * vista->frameWidth();
+    QCOMPARE(delegado->pedidas, medidas);
+    // Exact for a short list; for a long one, within 1 % of it.
+    const qint64 exacto = qint64(filas - filas / 3) * baja + qint64(filas / 3) * alta;
+    QVERIFY2(qAbs(alto - exacto) <= (filas == medidas ? 0 : exacto / 100),
+             qPrintable(QStringLiteral("%1 / %2").arg(alto).arg(exacto)));
+}
+
+// A long list is laid out a batch at a time between the window's events, never all its rows at once;
+// the rest follow by themselves.
+void TestVistas::listaLargaSeDisponePorTandas()
+{
+    const int filas = 4 * ListaTarjetas::kFilasEnUnaPasada;
+    QWidget pagina;
+    auto *m = new ModeloLista<Fila>([](const Fila &f) { return f.id; },
+                                    [](const Fila &f) { return DatosTarjeta {.titulo = f.texto}; }, &pagina);
+    auto *vista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila, &pagina);
+    auto *delegado = new DelegadoQueCuenta(DelegadoTarjeta::Estilo::fila, vista);
+    vista->setItemDelegate(delegado);
+    vista->setModel(m);
+    vista->resize(400, 300);
+    pagina.show();
+    QList<Fila> lista;
+    for (int i = 0; i < filas; ++i)
+        lista.append({QString::number(i), QStringLiteral("fila %1").arg(i)});
+    m->setFilas(lista);
+    delegado->pedidas = 0;
+    vista->doItemsLayout();
+    QVERIFY2(delegado->pedidas < 2 * ListaTarjetas::kFilasPorTanda, qPrintable(QString::number(delegado->pedidas)));
+    // All of it laid out in the end: the last row is where the scroll ends.
+    QVERIFY(testkit::waitUntil([&] {
+        vista->scrollToBottom();
+        return vista->viewport()->rect().intersects(vista->visualRect(m->index(filas - 1, 0)));
+    }));
+    QVERIFY(delegado->pedidas >= filas);
 }
 
 void TestVistas::filaCambiadaSeDisponeDeNuevo_data()
@@ -1185,6 +1282,52 @@ void TestVistas::filasSiguenElAncho()
         return vistos > 0;
     };
     QVERIFY(QTest::qWaitFor(encabezadosPintados));
+}
+
+// Under a page's floating button a list's rows end above the button: at its end the last row, with
+// its trailing action, sits above the button. Without the button the rows go down to its foot.
+void TestVistas::ultimaFilaSobreElBotonFlotante()
+{
+    QPushButton *boton = botonFlotantePrimario(QStringLiteral("Nuevo"), QStringLiteral("add"), QStringLiteral("nuevo"));
+    AppScaffold marco(QStringLiteral("Prueba"), new QWidget, {.botonFlotante = boton});
+    auto *modelo = new ModeloLista<Fila>([](const Fila &f) { return f.id; },
+                                         [](const Fila &f) {
+                                             return DatosTarjeta {.titulo = f.texto, .accion = QStringLiteral("chevron_right")};
+                                         },
+                                         &marco);
+    QList<Fila> todas;
+    for (int i = 0; i < 40; ++i)
+        todas.append({QString::number(i), QStringLiteral("Fila %1").arg(i)});
+    modelo->setFilas(todas);
+    auto *tarjetas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    tarjetas->setModel(modelo);
+    (new QVBoxLayout(marco.cuerpo()))->addWidget(new VistaLista(tarjetas));
+    marco.resize(800, 600);
+    marco.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&marco));
+    QVERIFY(testkit::waitUntil([&]() { return tarjetas->espacioFinal() > 0; }));
+    const auto ultimaSobreElBoton = [&]() {
+        tarjetas->scrollToBottom();
+        tarjetas->verticalScrollBar()->setValue(tarjetas->verticalScrollBar()->maximum());
+        const QRect fila = tarjetas->visualRect(modelo->index(39, 0));
+        const QRect enMarco(tarjetas->viewport()->mapTo(&marco, fila.topLeft()), fila.size());
+        return enMarco.bottom() < boton->geometry().top();
+    };
+    QVERIFY(ultimaSobreElBoton());
+    // Another window moves the button: the room follows it.
+    for (const QSize tamano : {QSize(1440, 900), QSize(800, 600)}) {
+        marco.resize(tamano);
+        QVERIFY(testkit::waitUntil([&]() { return marco.size() == tamano; }));
+        const QString foto = QStringLiteral("lista_con_boton_flotante_%1x%2").arg(tamano.width()).arg(tamano.height());
+        QVERIFY(testkit::foto(&marco, foto)); // the window drawn at its new size
+        QVERIFY(ultimaSobreElBoton());
+        QVERIFY(testkit::foto(&marco, foto));
+    }
+    boton->hide();
+    QVERIFY(testkit::waitUntil([&]() { return tarjetas->espacioFinal() == 0; }));
+    tarjetas->verticalScrollBar()->setValue(tarjetas->verticalScrollBar()->maximum());
+    const QRect fila = tarjetas->visualRect(modelo->index(39, 0));
+    QCOMPARE(fila.bottom(), tarjetas->viewport()->height() - 1);
 }
 
 // Loading, then the page's error with "Reintentar", a retry, and refreshes from the frame's button

@@ -4,11 +4,13 @@
 
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "fake_clock.h"
 #include "fake_service.h"
+#include "lector_por_bus.h"
 #include "providers/notificaciones_providers.h"
 #include "registro_pruebas.h"
 #include "screens/notificaciones/notificaciones_boton.h"
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void avisoPorTipo();
     void totalSinAvisosMuestraTodoEnOrden();
     void arbolAccesibleTrasCadaRecarga();
+    void arbolAccesibleLeidoMientrasCambia();
     void controlesDeIconoConNombre();
     void textoDelServicioSeMuestraTalCual();
 };
@@ -224,7 +227,10 @@ void TestNotificaciones::insignia()
     NotificacionesBoton boton;
     QVERIFY(testkit::waitUntil([&]() { return boton.toolTip() == ayuda; }));
     QCOMPARE(boton.insignia(), texto);
-    QCOMPARE(boton.colorInsignia(), alerta ? QColor(0xE0, 0x50, 0x5F) : QColor(0xF0, 0x8A, 0x24));
+    // Red (deep enough for its white number) or orange (with a dark number); either reads at 4.5:1.
+    const QColor fondo = boton.colorInsignia();
+    QCOMPARE(fondo, alerta ? AppTheme::legible(QColor(0xE0, 0x50, 0x5F)) : QColor(0xF0, 0x8A, 0x24));
+    QVERIFY(AppTheme::contraste(NotificacionesBoton::colorTextoInsignia(alerta), fondo) >= 4.5);
 }
 
 void TestNotificaciones::recargaFallidaConservaUltimoValor_data()
@@ -265,7 +271,7 @@ void TestNotificaciones::recargaFallidaConservaUltimoValor()
             },
             20000));
     QCOMPARE(boton.insignia(), "3");
-    QCOMPARE(boton.colorInsignia(), QColor(0xE0, 0x50, 0x5F));
+    QCOMPARE(boton.colorInsignia(), NotificacionesBoton::colorInsignia(true)); // still the alert's red
     QCOMPARE(pantalla.avisos()->rowCount(), 1);
     QVERIFY(!pantalla.findChild<QWidget *>("vistaError")->isVisible());
 }
@@ -517,6 +523,112 @@ void TestNotificaciones::arbolAccesibleTrasCadaRecarga()
             nombres << lista->child(i)->text(QAccessible::Name).section(QLatin1Char('.'), 0, 0);
         QCOMPARE(nombres, titulos);
     }
+}
+
+// A screen reader that reads the notices as they open and as they change: fifty times the page is
+// opened anew (the last one closed) and its rows then change, the tree read at once after each step
+// and again after every event, with no wait, while the rows come, go, move, change and the list
+// empties and fills again. Each node is read as a reader reads it: its texts, state and place, its
+// parent, its relations (a label and what it names) and its children; and a reader over the
+// accessibility bus asks the same of the bridge from another thread all along.
+void TestNotificaciones::arbolAccesibleLeidoMientrasCambia()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("sin bus de accesibilidad: lo corre con_accesibilidad.sh");
+    {
+        QWidget ventana;
+        ventana.show();
+        QVERIFY(testkit::waitUntil([]() { return QAccessible::isActive(); }));
+    }
+    Entorno e;
+    // Each reading: the notices' titles in order ("a" a warning, "A" the same notice as an alert).
+    const QList<QStringList> lecturas {{"a", "b", "c"}, {"c", "a"}, {}, {"b"}, {"B", "d", "a"},
+                                       {"a", "B", "d"}, {"e", "f", "g", "h"}, {}, {"h"}, {"a", "b"}};
+    const auto responder = [&](const QStringList &titulos) {
+        Json data = Json::array();
+        for (const QString &t : titulos) {
+            const bool alerta = t.front().isUpper();
+            data.push_back(aviso("stock", alerta ? "alerta" : "aviso", t.toLower().toUtf8().constData()));
+        }
+        e.servicio.on("GET", kRuta).respond(200, Json {{"total", titulos.size()}, {"data", data}});
+    };
+    std::function<void(QAccessibleInterface *, int)> leer = [&](QAccessibleInterface *nodo, int profundidad) {
+        if (!nodo || !nodo->isValid() || profundidad > 40)
+            return;
+        (void)nodo->text(QAccessible::Name);
+        (void)nodo->text(QAccessible::Description);
+        (void)nodo->text(QAccessible::Value);
+        (void)nodo->role();
+        (void)nodo->state();
+        (void)nodo->rect();
+        (void)QAccessible::uniqueId(nodo);
+        if (QAccessibleInterface *padre = nodo->parent()) {
+            (void)padre->indexOfChild(nodo);
+            (void)QAccessible::uniqueId(padre);
+        }
+        for (const auto &[otro, relacion] : nodo->relations()) {
+            if (otro && otro->isValid())
+                (void)otro->text(QAccessible::Name);
+        }
+        (void)nodo->focusChild();
+        for (int i = 0; i < nodo->childCount(); ++i)
+            leer(nodo->child(i), profundidad + 1);
+    };
+    const auto leerArbol = [&](QWidget *w) { leer(QAccessible::queryAccessibleInterface(w), 0); };
+    // And a reader over the bus, asking from its own thread all along.
+    testkit::LectorPorBus lector;
+    lector.start();
+
+    responder(lecturas.first());
+    AppNavigator nav;
+    nav.push(new QWidget); // the page the notices open over
+    nav.resize(1000, 700);
+    nav.show();
+    NotificacionesScreen *screen = nullptr;
+    // Until the list shows these titles, reading at once after every event.
+    const auto leerHasta = [&](const QStringList &titulos) {
+        QStringList esperados;
+        for (const QString &t : titulos)
+            esperados << t.toLower();
+        return testkit::waitUntil([&]() {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            leerArbol(&nav);
+            QStringList vistos;
+            for (const NotificacionModel &n : screen->avisos()->filas())
+                vistos << n.titulo;
+            return vistos == esperados && !e.contenedor.read(notificacionesProvider).isLoading();
+        });
+    };
+    for (int vuelta = 0; vuelta < 50; ++vuelta) {
+        // The notices opened anew (the last page closed), read while they are being built...
+        const QStringList &primeros = lecturas.at(vuelta % lecturas.size());
+        responder(primeros);
+        e.contenedor.invalidate(notificacionesProvider);
+        if (screen)
+            nav.pop();
+        leerArbol(&nav);
+        screen = new NotificacionesScreen;
+        nav.push(screen);
+        leerArbol(&nav);
+        QVERIFY(leerHasta(primeros));
+        // ... and while their rows change under the reader.
+        const QStringList &luego = lecturas.at((vuelta + 3) % lecturas.size());
+        responder(luego);
+        e.contenedor.invalidate(notificacionesProvider);
+        leerArbol(&nav);
+        QVERIFY(leerHasta(luego));
+        QAccessibleInterface *lista = QAccessible::queryAccessibleInterface(screen->lista()->vista());
+        QStringList nombres;
+        for (int i = 0; i < lista->childCount(); ++i)
+            nombres << lista->child(i)->text(QAccessible::Name).section(QLatin1Char('.'), 0, 0);
+        QStringList esperados;
+        for (const QString &t : luego)
+            esperados << t.toLower();
+        QCOMPARE(nombres, esperados);
+    }
+    const int leidas = lector.vueltas();
+    QVERIFY(testkit::waitUntil([&]() { return lector.vueltas() > leidas; })); // the reader went round
+    QVERIFY(lector.nodos() > 0); // it read this application's tree
 }
 
 // Every control that shows only an icon says what it is to a screen reader.

@@ -300,7 +300,8 @@ void TestPersonalEquipo::montos_data()
     QTest::addColumn<double>("valor"); // -1: refused
     QTest::newRow("coma decimal") << "1500,50" << 1500.5;
     QTest::newRow("entero") << " 450 " << 450.0;
-    QTest::newRow("punto de miles") << "1.500" << -1.0;
+    QTest::newRow("punto de miles") << "1.500" << 1500.0;
+    QTest::newRow("puntos ambiguos") << "1.50.0" << -1.0;
     QTest::newRow("letras") << "abc" << -1.0;
     QTest::newRow("negativo") << "-5" << -1.0;
     QTest::newRow("menos cero") << "-0" << -1.0;
@@ -383,7 +384,7 @@ void TestPersonalEquipo::cuerpoDelFormulario()
 void TestPersonalEquipo::sueldoIlegibleNoEnvia_data()
 {
     QTest::addColumn<QString>("sueldo");
-    QTest::newRow("punto de miles") << "450.000";
+    QTest::newRow("puntos ambiguos") << "450.00.0";
     QTest::newRow("letras") << "abc";
     QTest::newRow("negativo") << "-5";
 }

@@ -654,7 +654,8 @@ void TestPersonalTurnos::montoRechazado_data()
     QTest::addColumn<QString>("enviado"); // empty: refused, the dialog stays open
     QTest::newRow("coma decimal") << "1500,50" << "1500.5";
     QTest::newRow("sin tocar") << "" << "1500.75";
-    QTest::newRow("punto de miles") << "1.500" << "";
+    QTest::newRow("punto de miles") << "1.500" << "1500.0";
+    QTest::newRow("puntos ambiguos") << "1.50.0" << "";
     QTest::newRow("letras") << "abc" << "";
     QTest::newRow("negativo") << "-5" << "";
     QTest::newRow("vacío") << " " << "";
@@ -808,7 +809,7 @@ void TestPersonalTurnos::screenshots()
     auto agregar = empezar(nomina->_editarPago(primera, nomina->filas()->fila(0).periodo, std::nullopt));
     PagoDialog *dpago = esperarHijo<PagoDialog>(nomina, QStringLiteral("dialogoPago"));
     QVERIFY(dpago);
-    dpago->monto()->setText(QStringLiteral("1.500"));
+    dpago->monto()->setText(QStringLiteral("1.50.0"));
     dpago->guardar()->click();
     QVERIFY(testkit::foto(dpago, QStringLiteral("personal-pago-rechazado")));
     dpago->reject();

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void answersWithoutDialogs();
     void pdfPagesReachThePrinter_data();
     void pdfPagesReachThePrinter();
+    void pdfFileGetsTheDocumentItself();
     void previewShowsTheDocument();
     void qtTextsInArgentineSpanish();
     void mainWindowKeepsItsFrameAndQuitsWhenClosed();
@@ -553,6 +554,42 @@ void TestNativeServices::pdfPagesReachThePrinter()
                 ink = qGray(image.pixel(x, y)) < 128;
         QVERIFY2(ink, qPrintable(QStringLiteral("page %1 is blank").arg(i + 1)));
     }
+}
+
+// Printed to a PDF file, the document is written as it is (text and fonts kept), not as pictures of
+// its pages; the preview and a range of pages still draw them.
+void TestNativeServices::pdfFileGetsTheDocumentItself()
+{
+    const QByteArray bytes = makePdf(2, QPageSize(QPageSize::A4));
+    const auto document = testkit::run(nativeservices::loadPdf(bytes));
+    QVERIFY(document);
+    const QString out = dir_.filePath(QStringLiteral("archivo.pdf"));
+    QFile::remove(out);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out);
+    nativeservices::matchPageToDocument(*document, printer);
+    QPrintPreviewWidget preview(&printer);
+    connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+            [&](QPrinter *destino) { QVERIFY(nativeservices::printPdf(bytes, *document, *destino)); });
+    preview.updatePreview();
+    QVERIFY(testkit::waitUntil([&] { return preview.pageCount() == 2; }));
+    QVERIFY(!QFile::exists(out));
+
+    preview.print();
+    QFile escrito(out);
+    QVERIFY(escrito.open(QIODevice::ReadOnly));
+    QCOMPARE(escrito.readAll(), bytes);
+    escrito.close();
+
+    QFile::remove(out);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 2);
+    QVERIFY(!nativeservices::printsWholePdfFile(printer));
+    QVERIFY(nativeservices::printPdf(bytes, *document, printer));
+    QVERIFY(escrito.open(QIODevice::ReadOnly));
+    const QByteArray dibujado = escrito.readAll();
+    QVERIFY(dibujado.startsWith("%PDF") && dibujado != bytes);
 }
 
 void TestNativeServices::previewShowsTheDocument()

@@ -4,6 +4,7 @@
 
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_lista.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
@@ -99,6 +100,16 @@ struct Entorno
         auto outcome = testkit::start(PointChargeDialog::pedir(&ventana, monto, &contenedor));
         return {ventana.findChild<PointChargeDialog *>(), outcome};
     }
+    // Waiting for the payment with the intent open: its request answered.
+    bool conIntent(PointChargeDialog *d) const
+    {
+        return testkit::waitUntil([&] {
+            return d->etapa() == QStringLiteral("_Etapa.esperandoPago")
+                    && pedidos("POST", QStringLiteral("/payment-intent")).size() == 1
+                    && testkit::requestsUnderWay(*cliente, "POST", kApi + QStringLiteral("/tenant/mercadopago/payment-intent")) == 0;
+        });
+    }
+    int cancelaciones() const { return int(pedidos("DELETE", QStringLiteral("/payment-intent/pi-1")).size()); }
     // Moves the clock one poll and waits for its query to be answered.
     void tick()
     {
@@ -107,14 +118,6 @@ struct Entorno
         QVERIFY(testkit::waitUntil([&] { return consultas() > antes && quieto(); }));
     }
 };
-
-// Waiting for the payment with the intent open.
-bool conIntent(PointChargeDialog *d)
-{
-    return testkit::waitUntil([d] {
-        return d->etapa() == QStringLiteral("_Etapa.esperandoPago") && d->botonCerrar()->isEnabled();
-    });
-}
 
 bool visible(QPushButton *b)
 {
@@ -148,6 +151,9 @@ private Q_SLOTS:
     void escape_data();
     void escape();
     void cerradoAMitadDelPedido();
+    void dejadoMientrasSeAbre_data();
+    void dejadoMientrasSeAbre();
+    void dejadoMientrasVerifica();
 
     void listaAbreYPagina();
     void cambioDeFiltroDescartaPaginaVieja();
@@ -303,18 +309,18 @@ void TestPoint::unaTerminal()
     QCOMPARE(d->windowTitle(), QStringLiteral("Cobrar con Point"));
     QCOMPARE(d->etapa(), QStringLiteral("_Etapa.cargandoDispositivos"));
     QCOMPARE(d->botonCerrar()->text(), QStringLiteral("Cerrar"));
-    // No choosing stage: the intent is asked at once, "Cancelar" waits for it.
+    // No choosing stage: the intent is asked at once; "Cancelar" can be pressed meanwhile.
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/payment-intent")).size() == 1; }));
     // The service holds the intent's answer.
     QCOMPARE(testkit::requestsUnderWay(*e.cliente, "POST", QStringLiteral("/payment-intent")), 1);
     QCOMPARE(d->etapa(), QStringLiteral("_Etapa.esperandoPago"));
     QCOMPARE(d->texto(), QStringLiteral("Esperando que el cliente pase la tarjeta en el Point..."));
     QCOMPARE(d->botonCerrar()->text(), QStringLiteral("Cancelar"));
-    QVERIFY(!d->botonCerrar()->isEnabled());
+    QVERIFY(d->botonCerrar()->isEnabled());
     QCOMPARE(e.pedidos("POST", QStringLiteral("/payment-intent")).first().json(),
              (Json {{"device_id", "T1"}, {"monto", 150000}}));
     e.reloj.advance(300ms);
-    QVERIFY(conIntent(d));
+    QVERIFY(e.conIntent(d));
     // Polls every 2 s.
     e.reloj.advance(1999ms);
     QVERIFY(e.quieto());
@@ -350,7 +356,7 @@ void TestPoint::dosTerminales()
     QVERIFY(e.quieto());
     QVERIFY(e.pedidos("POST", QStringLiteral("/payment-intent")).isEmpty());
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(vista->model()->index(1, 0)).center());
-    QVERIFY(conIntent(d));
+    QVERIFY(e.conIntent(d));
     QCOMPARE(d->etapa(), QStringLiteral("_Etapa.esperandoPago"));
     QCOMPARE(e.pedidos("POST", QStringLiteral("/payment-intent")).size(), 1);
     QCOMPARE(e.pedidos("POST", QStringLiteral("/payment-intent")).first().json(),
@@ -423,7 +429,7 @@ void TestPoint::consultaLentaSinSegunda()
     e.ruta("POST", QStringLiteral("/payment-intent")).respond(201, Json {{"payment_intent_id", "pi-1"}});
     e.ruta("GET", QStringLiteral("/payment-intent/pi-1")).hang();
     auto [d, fin] = e.abrir();
-    QVERIFY(conIntent(d));
+    QVERIFY(e.conIntent(d));
     for (int i = 0; i < 5; ++i) {
         e.reloj.advance(2000ms);
         QVERIFY(testkit::waitUntil([&] { return e.consultas() == 1; }));
@@ -443,7 +449,7 @@ void TestPoint::terminalQueNuncaResponde()
     e.ruta("DELETE", QStringLiteral("/payment-intent/pi-1")).respond(200, Json::object());
     e.estado("OPEN");
     auto [d, fin] = e.abrir();
-    QVERIFY(conIntent(d));
+    QVERIFY(e.conIntent(d));
     for (int i = 1; i <= 44; ++i) {
         e.tick();
         QCOMPARE(e.consultas(), i);
@@ -475,14 +481,16 @@ void TestPoint::cancelarConConsultaEnVueloAprobado()
     e.ruta("DELETE", QStringLiteral("/payment-intent/pi-1")).respond(200, Json::object());
     e.ruta("GET", QStringLiteral("/payment-intent/pi-1")).hang();
     auto [d, fin] = e.abrir();
-    QVERIFY(conIntent(d));
+    QVERIFY(e.conIntent(d));
     e.reloj.advance(2000ms);
     QVERIFY(testkit::waitUntil([&] { return e.consultas() == 1; }));
     // The card goes through just before the cancel.
     e.estado("APPROVED");
     QTest::mouseClick(d->botonCerrar(), Qt::LeftButton);
-    QCOMPARE(d->botonCerrar()->text(), QStringLiteral("Cancelando..."));
-    QVERIFY(!d->botonCerrar()->isEnabled());
+    QCOMPARE(d->texto(), QStringLiteral("Cancelando el cobro en el Point..."));
+    // The way out stays open while the check runs.
+    QCOMPARE(d->botonCerrar()->text(), QStringLiteral("Cerrar"));
+    QVERIFY(d->botonCerrar()->isEnabled());
     QVERIFY(!fin->done);
     QVERIFY(testkit::waitUntil([&] { return d->etapa() == QStringLiteral("_Etapa.aprobado"); }));
     QCOMPARE(d->texto(), QStringLiteral("¡Pago aprobado!"));
@@ -501,7 +509,7 @@ void TestPoint::cancelarQueEncuentraFallido()
     e.ruta("DELETE", QStringLiteral("/payment-intent/pi-1")).respond(500, Json {{"message", "no"}});
     e.estado("OPEN");
     auto [d, fin] = e.abrir();
-    QVERIFY(conIntent(d));
+    QVERIFY(e.conIntent(d));
     e.tick();
     e.estado("CANCELED");
     QTest::mouseClick(d->botonCerrar(), Qt::LeftButton);
@@ -518,7 +526,7 @@ void TestPoint::rechazadoYManual()
     e.ruta("POST", QStringLiteral("/payment-intent")).respond(201, Json {{"payment_intent_id", "pi-1"}});
     e.estado("REJECTED");
     auto [d, fin] = e.abrir();
-    QVERIFY(conIntent(d));
+    QVERIFY(e.conIntent(d));
     e.tick();
     QCOMPARE(d->etapa(), QStringLiteral("_Etapa.error"));
     QCOMPARE(d->texto(), QStringLiteral("El pago no se pudo completar en el Point."));
@@ -600,32 +608,39 @@ void TestPoint::escape()
     if (etapa == QLatin1String("esperandoSinIntent"))
         QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/payment-intent")).size() == 1; }));
     if (etapa == QLatin1String("esperandoPago"))
-        QVERIFY(conIntent(d));
+        QVERIFY(e.conIntent(d));
     if (etapa == QLatin1String("aprobado")) {
-        QVERIFY(conIntent(d));
+        QVERIFY(e.conIntent(d));
         e.tick();
         QCOMPARE(d->etapa(), QStringLiteral("_Etapa.aprobado"));
     }
 
-    if (porCierre)
-        d->close();
-    else
-        QTest::keyClick(d, Qt::Key_Escape);
+    QPointer<PointChargeDialog> dialogo(d);
+    const auto salir = [&] {
+        if (porCierre)
+            dialogo->close();
+        else
+            QTest::keyClick(dialogo, Qt::Key_Escape);
+    };
+    salir();
     QApplication::processEvents();
 
     if (etapa == QLatin1String("esperandoSinIntent")) {
-        // "Cancelar" is disabled: inert.
+        // It leaves at once; the charge that may have been opened is awaited after it.
+        QVERIFY(!dialogo || !dialogo->isVisible());
         QVERIFY(!fin->done);
-        QVERIFY(d->isVisible());
     } else if (etapa == QLatin1String("esperandoPago")) {
         // The cancel and its check, not a plain close.
         QVERIFY(!fin->done);
         QVERIFY(d->isVisible());
-        QCOMPARE(d->botonCerrar()->text(), QStringLiteral("Cancelando..."));
-        QVERIFY(testkit::waitUntil([&] { return e.pedidos("DELETE", QStringLiteral("/payment-intent/pi-1")).size() == 1; }));
-        // A second Escape while it runs does nothing.
-        QTest::keyClick(d, Qt::Key_Escape);
+        QCOMPARE(d->texto(), QStringLiteral("Cancelando el cobro en el Point..."));
+        QVERIFY(testkit::waitUntil([&] { return e.cancelaciones() == 1; }));
+        // A second one while it runs leaves; the check goes on after the dialog, asking nothing twice.
+        salir();
+        QApplication::processEvents();
+        QVERIFY(!dialogo || !dialogo->isVisible());
         QVERIFY(!fin->done);
+        QCOMPARE(e.cancelaciones(), 1);
     } else if (etapa == QLatin1String("aprobado")) {
         QVERIFY(!fin->done);
         e.reloj.advance(600ms);
@@ -657,23 +672,119 @@ void TestPoint::cerradoAMitadDelPedido()
     if (dialogo)
         QCOMPARE(dialogo->etapa(), QStringLiteral("_Etapa.cargandoDispositivos"));
 
-    // Closed while the intent is being opened, and again while a query runs (a dialog kept alive).
+    // Closed from outside while the intent is being opened (a dialog kept alive): the intent's answer
+    // comes after the close and changes nothing in it; the charge is cancelled and asked once, never
+    // polled.
     Entorno f;
     f.dispositivos({dispositivo("T1")});
     f.ruta("POST", QStringLiteral("/payment-intent")).delay(200ms).respond(201, Json {{"payment_intent_id", "pi-1"}});
-    f.estado("FINISHED");
+    f.ruta("DELETE", QStringLiteral("/payment-intent/pi-1")).respond(200, Json::object());
+    f.estado("CANCELED");
     PointChargeDialog vivo(1000, &f.contenedor, &f.ventana);
     vivo.show();
     QVERIFY(testkit::waitUntil([&] { return vivo.etapa() == QStringLiteral("_Etapa.esperandoPago"); }));
     vivo.done(QDialog::Rejected);
-    // The intent's answer comes after the close; no query follows it.
     QVERIFY(testkit::waitUntil(
             [&] { return f.pedidos("POST", QStringLiteral("/payment-intent")).size() == 1; }));
     f.reloj.advance(200ms);
-    QVERIFY(testkit::waitUntil([&] { return f.quieto(); }));
+    QVERIFY(testkit::waitUntil([&] { return f.consultas() == 1 && f.quieto(); }));
+    QCOMPARE(f.cancelaciones(), 1);
     f.reloj.advance(10s);
     QVERIFY(f.quieto());
-    QCOMPARE(f.consultas(), 0);
+    QCOMPARE(f.consultas(), 1);
+    QCOMPARE(vivo.etapa(), QStringLiteral("_Etapa.esperandoPago"));
+}
+
+void TestPoint::dejadoMientrasSeAbre_data()
+{
+    QTest::addColumn<QString>("apertura"); // "ok", "rechazo" (a reply) or "corte" (no reply)
+    QTest::addColumn<QString>("estado"); // what the look-up finds
+    QTest::addColumn<QString>("resultado"); // what pedir() gives; empty: none
+    QTest::addColumn<bool>("aviso"); // the window says the outcome is unknown
+    QTest::newRow("se cobró igual") << "ok" << "FINISHED" << kIntent << false;
+    QTest::newRow("se canceló") << "ok" << "CANCELED" << QString() << false;
+    QTest::newRow("sigue abierto") << "ok" << "OPEN" << QString() << true;
+    QTest::newRow("no se abrió") << "rechazo" << "OPEN" << QString() << false;
+    QTest::newRow("sin respuesta al abrir") << "corte" << "OPEN" << QString() << true;
+}
+
+// "Cancelar" while the intent is still being opened leaves at once; the charge is looked up after the
+// dialog, and pedir() ends with what the look-up found.
+void TestPoint::dejadoMientrasSeAbre()
+{
+    QFETCH(QString, apertura);
+    QFETCH(QString, estado);
+    QFETCH(QString, resultado);
+    QFETCH(bool, aviso);
+    Entorno e;
+    e.dispositivos({dispositivo("T1")});
+    FakeRoute &intent = e.ruta("POST", QStringLiteral("/payment-intent")).delay(300ms);
+    if (apertura == QLatin1String("rechazo"))
+        intent.respond(422, Json {{"message", "Terminal ocupada"}});
+    else
+        intent.respond(201, Json {{"payment_intent_id", "pi-1"}});
+    if (apertura == QLatin1String("corte"))
+        intent.cutAfter(0);
+    e.ruta("DELETE", QStringLiteral("/payment-intent/pi-1")).respond(200, Json::object());
+    e.estado(estado.toLatin1().constData());
+    auto [d, fin] = e.abrir();
+    QPointer<PointChargeDialog> dialogo(d);
+    QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/payment-intent")).size() == 1; }));
+    QVERIFY(d->botonCerrar()->isEnabled());
+    QTest::mouseClick(d->botonCerrar(), Qt::LeftButton);
+    QVERIFY(!dialogo || !dialogo->isVisible());
+    QVERIFY(!fin->done);
+    e.reloj.advance(300ms);
+    QVERIFY(testkit::waitUntil([&] { return fin->done; }));
+    QCOMPARE(fin->value->value_or(QString()), resultado);
+    const bool abierto = apertura == QLatin1String("ok");
+    QCOMPARE(e.cancelaciones(), abierto ? 1 : 0);
+    QCOMPARE(e.consultas(), abierto ? 1 : 0);
+    SnackBar *barra = SnackBar::current(&e.ventana);
+    QCOMPARE(barra ? barra->text() : QString(),
+             aviso ? QStringLiteral("No sabemos si se cobró con Point: fijate en el Point o en \"Cobros con Point\" antes "
+                                    "de volver a cobrar.")
+                   : QString());
+}
+
+// With the check's replies trickling (from "Cancelar", or from the 90th second), "Cerrar" leaves; the
+// check goes on after the dialog, and no second charge starts over the window until it ends.
+void TestPoint::dejadoMientrasVerifica()
+{
+    Entorno e;
+    e.dispositivos({dispositivo("T1")});
+    e.ruta("POST", QStringLiteral("/payment-intent")).respond(201, Json {{"payment_intent_id", "pi-1"}});
+    e.ruta("DELETE", QStringLiteral("/payment-intent/pi-1")).delay(5s).respond(200, Json::object());
+    e.estado("OPEN");
+    auto [d, fin] = e.abrir();
+    QVERIFY(e.conIntent(d));
+    for (int i = 1; i <= 44; ++i)
+        e.tick();
+    e.reloj.advance(2000ms); // the 45th tick: the cancel, whose answer takes 5 s
+    QVERIFY(testkit::waitUntil([&] { return e.cancelaciones() == 1; }));
+    QCOMPARE(d->texto(), QStringLiteral("Cancelando el cobro en el Point..."));
+    QCOMPARE(d->botonCerrar()->text(), QStringLiteral("Cerrar"));
+    QPointer<PointChargeDialog> dialogo(d);
+    QTest::mouseClick(d->botonCerrar(), Qt::LeftButton);
+    QVERIFY(!dialogo || !dialogo->isVisible());
+    QVERIFY(!fin->done);
+
+    // Another charge over the same window waits for this one's outcome.
+    auto otro = testkit::start(PointChargeDialog::pedir(&e.ventana, 150000, &e.contenedor));
+    QVERIFY(otro->done);
+    QVERIFY(!otro->value->has_value());
+    QCOMPARE(SnackBar::current(&e.ventana)->text(),
+             QStringLiteral("Todavía estamos viendo cómo terminó el cobro anterior con Point. Esperá un momento y "
+                            "volvé a tocar Cobrar."));
+    QCOMPARE(e.pedidos("POST", QStringLiteral("/payment-intent")).size(), 1);
+
+    // The card went through before the cancel: the sale goes on with the intent.
+    e.estado("FINISHED");
+    e.reloj.advance(5s);
+    QVERIFY(testkit::waitUntil([&] { return fin->done; }));
+    QCOMPARE(*fin->value, kIntent);
+    QCOMPARE(e.cancelaciones(), 1);
+    QCOMPARE(e.consultas(), 45);
 }
 
 // ---- the list ----
@@ -891,7 +1002,7 @@ void TestPoint::screenshots()
         foto(d, QStringLiteral("point-2-eligiendo"));
         auto *vista = d->terminales()->vista();
         QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(vista->model()->index(0, 0)).center());
-        QVERIFY(conIntent(d));
+        QVERIFY(e.conIntent(d));
         foto(d, QStringLiteral("point-4-esperando"));
         e.reloj.advance(2000ms);
         // The stand-in answers the query 3 s after it arrives.
@@ -922,7 +1033,7 @@ void TestPoint::screenshots()
         e.ruta("GET", QStringLiteral("/devices")).respond(200, Json {{"devices", {dispositivo("PAX_A910__SMARTPOS1495357742")}}});
         e.ruta("GET", QStringLiteral("/payment-intent/{id}")).respond(200, Json {{"status", "OPEN"}});
         auto [d, fin] = e.abrir(235000);
-        QVERIFY(conIntent(d));
+        QVERIFY(e.conIntent(d));
         for (int i = 0; i < 45; ++i) {
             e.reloj.advance(2000ms);
             QVERIFY(testkit::waitUntil([&] { return e.quieto(); }));

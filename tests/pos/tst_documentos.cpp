@@ -164,6 +164,8 @@ private Q_SLOTS:
     void alicuotaQueNoExiste_data();
     void alicuotaQueNoExiste();
     void fueraDelHiloDeLaVentana();
+    void leidosSinAvisos_data();
+    void leidosSinAvisos();
 
 private:
     QString guardar(const QByteArray &bytes);
@@ -323,6 +325,42 @@ void TestDocumentos::todoElContenido()
         for (const int p : conQr)
             QVERIFY2(qrDePagina(pdf, p) == kQr, qPrintable(QStringLiteral("página %1 de %2").arg(p).arg(n)));
     }
+}
+
+void TestDocumentos::leidosSinAvisos_data()
+{
+    QTest::addColumn<int>("documento");
+    QTest::newRow("factura A4") << int(FacturaA4);
+    QTest::newRow("ticket") << int(Ticket);
+    QTest::newRow("presupuesto") << int(Presupuesto);
+    QTest::newRow("menú") << int(Menu);
+}
+
+// Every document's text maps back to its characters (its fonts' ToUnicode maps are well formed):
+// a reader finds the accents, the eñe and the signs without a warning.
+void TestDocumentos::leidosSinAvisos()
+{
+    QFETCH(int, documento);
+    const QString linea = QStringLiteral("Ñandú «Almacén» — ¿Sí? ¡Ya! 5 € · 2º piso");
+    QByteArray bytes;
+    switch (documento) {
+    case FacturaA4:
+    case Ticket:
+        bytes = facturaPdfBytes(comprobanteConQr(), emisorMinimo(), ventaDe({linea}), documento == Ticket);
+        break;
+    case Presupuesto:
+        bytes = presupuestoPdf(presupuesto({linea}), std::nullopt);
+        break;
+    default:
+        bytes = menuSemanalPdf(menu({linea}));
+    }
+    const QString pdf = guardar(bytes);
+    QProcess lector;
+    lector.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    QVERIFY(lector.waitForFinished(120000));
+    QCOMPARE(lector.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(lector.readAllStandardError()), QString());
+    QVERIFY(QString::fromUtf8(lector.readAllStandardOutput()).simplified().contains(linea));
 }
 
 // A word far wider than the line is broken where it passes the width, in one pass: every line fits,

@@ -4,6 +4,7 @@
 // the print through the platform's face, which never prints blank issuer data.
 
 #include "core/network/api_client.h"
+#include "core/nombres_de_archivo.h"
 #include "core/platform/app_services.h"
 #include "fake_platform.h"
 #include "fake_service.h"
@@ -319,8 +320,15 @@ void TestFacturaPdf::nombreDelArchivo_data()
     QTest::addColumn<QString>("numero"); // "<none>": no number
     QTest::addColumn<QString>("archivo");
     QTest::newRow("con número") << "Factura B" << "0003-00000042" << "Factura B 0003-00000042.pdf";
-    QTest::newRow("sin número") << "Factura B" << "<none>" << "Factura B .pdf";
+    QTest::newRow("sin número") << "Factura B" << "<none>" << "Factura B.pdf";
     QTest::newRow("barras") << "Factura A" << "../0003/42\\x" << "Factura A ..-0003-42-x.pdf";
+    QTest::newRow("nada") << "" << "<none>" << "factura.pdf";
+    // What the service sends is not trusted: no line break, no reversed text, no name too long to write.
+    QTest::newRow("salto y marca bidi") << QString(QStringLiteral("Factura\nB") + QChar(0x202E))
+                                        << "0003-00000042" << "Factura B 0003-00000042.pdf";
+    QTest::newRow("oculta") << ".Factura" << "<none>" << "Factura.pdf";
+    QTest::newRow("ideogramas") << QString(100, QChar(0x6F22)) << "<none>"
+                                << QString(QString(65, QChar(0x6F22)) + ".pdf");
 }
 
 void TestFacturaPdf::nombreDelArchivo()
@@ -335,6 +343,7 @@ void TestFacturaPdf::nombreDelArchivo()
     else
         c.numeroCompleto = numero;
     QCOMPARE(archivoFactura(c), archivo);
+    QVERIFY(archivo.toUtf8().size() <= kMaxBytesNombreDeArchivo);
     QCOMPARE(fechaFactura(QDate(2024, 3, 5)), QStringLiteral("05/03/2024"));
     QCOMPARE(fechaFactura(std::nullopt), QString());
 }

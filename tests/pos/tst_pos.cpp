@@ -6,6 +6,7 @@
 #include "core/network/api_client.h"
 #include "core/offline/app_database.h"
 #include "core/platform/app_services.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/campo_con_error.h"
 #include "core/widgets/dialogo.h"
 #include "core/widgets/snack_bar.h"
@@ -25,6 +26,7 @@
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -198,6 +200,11 @@ private Q_SLOTS:
     void anchos();
     void f12();
     void descuentoDelCliente();
+    void efectivoConMiles();
+    void totalQueNoEntra_data();
+    void totalQueNoEntra();
+    void emparejarSeVe();
+    void tabDesdeLaBusqueda();
     void textosDelResultado_data();
     void textosDelResultado();
     void ventaRegistradaFueraDePantalla();
@@ -209,6 +216,8 @@ private Q_SLOTS:
 void TestPos::initTestCase()
 {
     appservices::registerPrinting(PlatformChannel::instance());
+    // The screen as it is drawn: its sizes and colours come from the theme.
+    AppTheme::light().applyToApplication();
 }
 
 void TestPos::cobro_data()
@@ -420,15 +429,31 @@ void TestPos::f12()
     QCOMPARE(e.ventas().size(), 1);
 }
 
-// 1005 cents at 10 %: 904 shown and asked for in the cash dialog.
+// 1005 cents at 10 %: 904 shown, with the subtotal and the discount over it, and asked for in the
+// cash dialog.
 void TestPos::descuentoDelCliente()
 {
     Entorno e;
     e.cart()->agregar(articulo(QStringLiteral("a"), 1005));
     QCOMPARE(e.pos->total()->text(), QStringLiteral("$ 10,05"));
+    QVERIFY(!e.pos->descuento()->isVisibleTo(e.pos));
     e.pos->setCliente(clienteCon(10));
     QCOMPARE(e.pos->totalMostrado(), 904);
     QCOMPARE(e.pos->total()->text(), QStringLiteral("$ 9,04"));
+    QVERIFY(e.pos->descuento()->isVisibleTo(e.pos));
+    QCOMPARE(e.pos->subtotal()->text(), QStringLiteral("$ 10,05"));
+    QCOMPARE(e.pos->etiquetaDescuento()->text(), QStringLiteral("Descuento (10 %)"));
+    QCOMPARE(e.pos->descuento()->text(), QStringLiteral("-$ 1,01"));
+    // The lines follow the cart; a customer without a discount has none.
+    e.cart()->agregar(articulo(QStringLiteral("b"), 3795));
+    QCOMPARE(e.pos->subtotal()->text(), QStringLiteral("$ 48"));
+    QCOMPARE(e.pos->descuento()->text(), QStringLiteral("-$ 4,80"));
+    QCOMPARE(e.pos->total()->text(), QStringLiteral("$ 43,20"));
+    e.pos->setCliente(clienteCon(0));
+    QVERIFY(!e.pos->descuento()->isVisibleTo(e.pos));
+    QCOMPARE(e.pos->total()->text(), QStringLiteral("$ 48"));
+    e.cart()->quitar(QStringLiteral("b"));
+    e.pos->setCliente(clienteCon(10));
     e.cobrar();
     EfectivoPagoDialog *d = nullptr;
     QVERIFY(testkit::waitUntil([&] { return (d = e.dialogo<EfectivoPagoDialog>()) != nullptr; }));
@@ -441,6 +466,114 @@ void TestPos::descuentoDelCliente()
     QVERIFY(testkit::waitUntil([&] { return !e.dialogo<EfectivoPagoDialog>(); }));
     QCOMPARE(e.contenedor.read(cartProvider).size(), 1);
     QCOMPARE(e.pos->cliente()->id, QStringLiteral("cli-1"));
+}
+
+// The total is shown with a "." for the thousands: the cash dialog reads what is typed the same way.
+void TestPos::efectivoConMiles()
+{
+    Entorno e;
+    e.cart()->agregar(articulo(QStringLiteral("a"), 909000));
+    QCOMPARE(e.pos->total()->text(), QStringLiteral("$ 9.090"));
+    e.rutaVentas().respond(201, ventaJson());
+    e.cobrar();
+    EfectivoPagoDialog *d = nullptr;
+    QVERIFY(testkit::waitUntil([&] { return (d = e.dialogo<EfectivoPagoDialog>()) != nullptr; }));
+    testkit::typeText(d->campoMonto()->editor(), QStringLiteral("10.000"));
+    QCOMPARE(d->campoMonto()->text(), QStringLiteral("10.000"));
+    QCOMPARE(d->vueltoCentavos(), std::optional<qint64>(91000));
+    QVERIFY(d->puedeConfirmar());
+    QTest::mouseClick(d->confirmar(), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&] { return e.ventas().size() == 1; }));
+}
+
+void TestPos::totalQueNoEntra_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<int>("alto");
+    QTest::newRow("1440 x 900") << 1440 << 900;
+    QTest::newRow("901: el panel más angosto") << 901 << 700;
+    QTest::newRow("800 x 600") << 800 << 600;
+}
+
+// The largest totals with a customer's discount: the figures get smaller until they fit, nothing is
+// cut and the panel keeps its width.
+void TestPos::totalQueNoEntra()
+{
+    QFETCH(int, ancho);
+    QFETCH(int, alto);
+    Entorno e(false, false, ancho);
+    e.ventana.resize(ancho, alto);
+    e.cart()->agregar(articulo(QStringLiteral("a"), 9'000'000'000'000'000));
+    e.pos->setCliente(clienteCon(20));
+    QCOMPARE(e.pos->total()->text(), QStringLiteral("$ 72.000.000.000.000"));
+    QCoreApplication::processEvents();
+    CifraAjustada *total = e.pos->total();
+    const QFont f = total->fuenteAjustada();
+    QVERIFY2(QFontMetrics(f).horizontalAdvance(total->text()) <= total->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 px en %2").arg(QFontMetrics(f).horizontalAdvance(total->text())).arg(total->width())));
+    QVERIFY(f.pixelSize() >= CifraAjustada::kMinimo);
+    // All of it inside the block that holds it, which stays in the window.
+    QWidget *bloque = total->parentWidget();
+    QVERIFY(bloque->rect().contains(QRect(total->mapTo(bloque, QPoint(0, 0)), total->size())));
+    QVERIFY(e.pos->rect().contains(QRect(bloque->mapTo(e.pos, QPoint(0, 0)), bloque->size())));
+    if (e.pos->escritorio()) {
+        QCOMPARE(e.pos->findChild<QFrame *>(QStringLiteral("panelCobro"))->width(), 400);
+        QVERIFY(f.pixelSize() < 44); // it did not fit at the full size
+    }
+    // A small total keeps the full size.
+    e.pos->setCliente(std::nullopt);
+    e.cart()->vaciar();
+    e.cart()->agregar(articulo(QStringLiteral("b"), 480000));
+    QCoreApplication::processEvents();
+    QCOMPARE(e.pos->total()->fuenteAjustada().pixelSize(), e.pos->escritorio() ? 44 : 30);
+    e.cart()->agregar(articulo(QStringLiteral("c"), 300000));
+    e.pos->setCliente(clienteCon(10));
+    QVERIFY(testkit::foto(e.pos, QStringLiteral("pos_descuento_%1x%2").arg(ancho).arg(alto)));
+    e.cart()->agregar(articulo(QStringLiteral("a"), 9'000'000'000'000'000));
+    QVERIFY(testkit::foto(e.pos, QStringLiteral("pos_total_grande_%1x%2").arg(ancho).arg(alto)));
+}
+
+// "Emparejar celular" on the purple title row: its icon stands out from the row at 3:1 or more.
+void TestPos::emparejarSeVe()
+{
+    Entorno e(false, false, 1280, {QStringLiteral("ingresar_ventas"), QStringLiteral("modificar_articulos")});
+    QAbstractButton *b = e.pos->botonEmparejar();
+    QVERIFY(b->isVisible());
+    const QImage imagen = e.pos->grab(QRect(b->mapTo(e.pos, QPoint(0, 0)), b->size())).toImage();
+    const QColor fondo = imagen.pixelColor(1, 1);
+    double mejor = 1;
+    for (int y = 0; y < imagen.height(); ++y) {
+        for (int x = 0; x < imagen.width(); ++x)
+            mejor = std::max(mejor, AppTheme::contraste(imagen.pixelColor(x, y), fondo));
+    }
+    QVERIFY2(mejor >= 3.0, qPrintable(QStringLiteral("%1:1").arg(mejor, 0, 'f', 2)));
+    for (const QSize tamano : {QSize(1440, 900), QSize(800, 600)}) {
+        e.ventana.resize(tamano);
+        QVERIFY(testkit::foto(e.pos, QStringLiteral("pos_emparejar_%1x%2").arg(tamano.width()).arg(tamano.height())));
+    }
+}
+
+// After F2 the tab key goes from control to control; none of the steps lands on a scroll area, which
+// shows no focus.
+void TestPos::tabDesdeLaBusqueda()
+{
+    Entorno e;
+    e.cart()->agregar(articulo(QStringLiteral("a"), 2500));
+    e.ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&e.ventana));
+    QTest::keyClick(e.pos, Qt::Key_F2);
+    QVERIFY(testkit::waitUntil([&] { return QApplication::focusWidget() == e.pos->buscador()->campo(); }));
+    QWidget *panel = e.pos->findChild<QFrame *>(QStringLiteral("panelCobro"));
+    bool enElPanel = false;
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *foco = QApplication::focusWidget();
+        QVERIFY(foco);
+        QVERIFY2(!qobject_cast<QAbstractScrollArea *>(foco) || qobject_cast<QAbstractItemView *>(foco),
+                 qPrintable(foco->objectName()));
+        enElPanel = enElPanel || panel->isAncestorOf(foco);
+    }
+    QVERIFY(enElPanel); // the panel's fields are reached
 }
 
 void TestPos::textosDelResultado_data()

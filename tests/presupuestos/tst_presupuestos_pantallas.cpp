@@ -5,6 +5,7 @@
 
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
+#include "core/nombres_de_archivo.h"
 #include "core/platform/app_services.h"
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/campo_con_error.h"
@@ -247,6 +248,7 @@ private Q_SLOTS:
     void pdfConCaracteresAjenos();
     void logo_data();
     void logo();
+    void logoGrandeSeAchica();
     void logoSinRespuesta();
     void pdfConLogo();
     void screenshots();
@@ -870,20 +872,34 @@ void TestPresupuestosPantallas::archivo_data()
     QTest::newRow("sin cliente") << Json {{"numero", 7}, {"cliente", nullptr}, {"cliente_id", nullptr}}
                                  << "Presupuesto 7.pdf";
     QTest::newRow("barra") << Json {{"numero", 57}, {"cliente", {{"nombre", "Almacén/Sur"}}}}
-                           << "Presupuesto 57 - AlmacénSur.pdf";
+                           << "Presupuesto 57 - Almacén-Sur.pdf";
     QTest::newRow("barra con blancos") << Json {{"numero", 12}, {"cliente", {{"nombre", "Almacén / Sur"}}}}
-                                       << "Presupuesto 12 - Almacén  Sur.pdf";
+                                       << "Presupuesto 12 - Almacén - Sur.pdf";
     QTest::newRow("dos puntos y asterisco") << Json {{"numero", 7}, {"cliente", {{"nombre", "A: B*C"}}}}
                                             << "Presupuesto 7 - A BC.pdf";
     QTest::newRow("todos") << Json {{"numero", 1}, {"cliente", {{"nombre", R"(a\b/c:d*e?f"g<h>i|j)"}}}}
-                           << "Presupuesto 1 - abcdefghij.pdf";
+                           << "Presupuesto 1 - a-b-cdefghij.pdf";
+    // A customer's name is typed by anyone: it never makes a name too long to write, nor a reversed one.
+    const std::string acentos = QString(130, QChar(0xE9)).toStdString();
+    QTest::newRow("130 letras acentuadas") << Json {{"numero", 3}, {"cliente", {{"nombre", acentos}}}}
+                                           << QString("Presupuesto 3 - " + QString(90, QChar(0xE9)) + ".pdf");
+    const std::string ideogramas = QString(100, QChar(0x6F22)).toStdString();
+    QTest::newRow("100 ideogramas") << Json {{"numero", 3}, {"cliente", {{"nombre", ideogramas}}}}
+                                    << QString("Presupuesto 3 - " + QString(60, QChar(0x6F22)) + ".pdf");
+    QTest::newRow("salto y marca bidi") << Json {{"numero", 4}, {"cliente", {{"nombre", "Ana\nP\u202Eérez"}}}}
+                                        << "Presupuesto 4 - Ana Pérez.pdf";
 }
 
 void TestPresupuestosPantallas::archivo()
 {
     QFETCH(Json, extra);
     QFETCH(QString, nombre);
-    QCOMPARE(PresupuestoDetailScreen::_archivo(modelo(extra)), nombre);
+    const QString archivo = PresupuestoDetailScreen::_archivo(modelo(extra));
+    QCOMPARE(archivo, nombre);
+    QVERIFY(archivo.toUtf8().size() <= kMaxBytesNombreDeArchivo);
+    QTemporaryDir carpeta;
+    QFile escrito(carpeta.filePath(archivo));
+    QVERIFY2(escrito.open(QIODevice::WriteOnly), qPrintable(escrito.errorString()));
 }
 
 void TestPresupuestosPantallas::pdfLeido()
@@ -1012,6 +1028,27 @@ void TestPresupuestosPantallas::logo()
         // No authorisation or other header of the service's client goes with it.
         QVERIFY(!servicio.lastRequest().hasHeader("Authorization"));
     }
+}
+
+// A logo of thousands of pixels a side arrives scaled to the document's 300 dpi, in its proportions.
+void TestPresupuestosPantallas::logoGrandeSeAchica()
+{
+    QImage grande(3000, 1500, QImage::Format_RGB32);
+    grande.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    grande.save(&buf, "PNG");
+    FakeService servicio;
+    servicio.on("GET", "/grande.png").respondBytes(200, bytes, "image/png");
+    const std::optional<QByteArray> logo = testkit::run(logoDelComercio(servicio.url(QStringLiteral("/grande.png"))));
+    QVERIFY(logo);
+    const QImage leido = QImage::fromData(*logo);
+    QCOMPARE(leido.size(), QSize(459, 229)); // 110 x 56 pt at 300 dpi, two to one
+    QCOMPARE(leido.pixelColor(200, 100), QColor(Qt::darkBlue));
+    QCOMPARE(imagenes(presupuestoPdf(modelo(), *logo)), 1);
+    // Bytes that are not a picture give no logo.
+    QVERIFY(!logoParaDocumento("GIF89a, o eso dice").has_value());
 }
 
 void TestPresupuestosPantallas::logoSinRespuesta()

@@ -188,6 +188,7 @@ private Q_SLOTS:
     void permisos_data();
     void permisos();
     void pagoSinSaldoCargadoYUnaVez();
+    void cuentaYComprasConSusNombres();
     void anulacion();
 };
 
@@ -201,7 +202,8 @@ void TestComprasPantallas::lineaLeida_data()
     QTest::newRow("decimal exacto") << "1" << "1,005" << std::optional<qint64>(101);
     QTest::newRow("punto decimal") << "1" << "123.45" << std::optional<qint64>(12345);
     QTest::newRow("cero") << "1" << "0" << std::optional<qint64>(0);
-    QTest::newRow("miles") << "1" << "1.234,50" << std::optional<qint64>();
+    QTest::newRow("miles") << "1" << "1.234,50" << std::optional<qint64>(123450);
+    QTest::newRow("puntos ambiguos") << "1" << "1.2.3" << std::optional<qint64>();
     QTest::newRow("negativo") << "1" << "-1" << std::optional<qint64>();
     QTest::newRow("vacío") << "1" << "" << std::optional<qint64>();
     QTest::newRow("cantidad 0") << "0" << "10" << std::optional<qint64>();
@@ -248,7 +250,7 @@ void TestComprasPantallas::dialogoDeLinea()
     QCOMPARE(editado.campoCantidad()->text(), QStringLiteral("2.5"));
     QVERIFY(testkit::waitUntil([&] { return editado.campoCantidad()->editor()->hasFocus(); }));
     editado.campoCantidad()->setText(QStringLiteral("2"));
-    editado.campoPrecio()->setText(QStringLiteral("1.234,50"));
+    editado.campoPrecio()->setText(QStringLiteral("1.2.3"));
     editado.confirmar();
     QVERIFY(editado.isVisible());
     QVERIFY(testkit::waitUntil([&] { return editado.campoPrecio()->editor()->hasFocus(); }));
@@ -630,6 +632,48 @@ void TestComprasPantallas::pagoSinSaldoCargadoYUnaVez()
     QVERIFY(detalle->botonPago()->isEnabled());
     QCOMPARE(detalle->saldo()->text(), QStringLiteral("Saldo: $0.00"));
     QCOMPARE(e.pedidos("GET", QStringLiteral("/proveedores/p1/compras")), 1);
+}
+
+// The supplier's account names a purchase charged to it as a purchase, and its purchases show their
+// payment method by its name, never by the service's code.
+void TestComprasPantallas::cuentaYComprasConSusNombres()
+{
+    Entorno e;
+    const auto movimiento = [](const char *id, const char *tipo, qint64 monto) {
+        return Json {{"id", id}, {"tipo", tipo}, {"monto", monto}, {"created_at", "2026-12-05T11:20:00-03:00"},
+                     {"usuario", nullptr}, {"nota", nullptr}};
+    };
+    e.servicio.on("GET", kApi + "/proveedores/p1/cuenta-corriente")
+            .respond(200, Json {{"saldo", 30000},
+                                {"movimientos", pagina(Json::array({movimiento("m1", "venta", 40000),
+                                                                    movimiento("m2", "pago", -10000),
+                                                                    movimiento("m3", "bonificacion", -50)}))}});
+    Json compra = compraJson("c1");
+    compra["forma_pago"] = "transferencia";
+    Json otra = compraJson("c2");
+    otra["forma_pago"] = "mercado_pago_directo";
+    e.servicio.on("GET", kApi + "/proveedores/p1/compras").respond(200, pagina(Json::array({compra, otra})));
+    auto *detalle = new ProveedorDetailScreen(QStringLiteral("p1"));
+    e.nav.push(detalle);
+    e.nav.show();
+    QVERIFY(testkit::waitUntil([&] { return cargada(detalle->vistaCuenta()) && cargada(detalle->vistaCompras()); }));
+    QStringList titulos;
+    for (int i = 0; i < detalle->movimientos()->rowCount(); ++i)
+        titulos << detalle->movimientos()->tarjeta(i).titulo;
+    QCOMPARE(titulos, (QStringList {QStringLiteral("Compra a cuenta corriente"), QStringLiteral("Pago"),
+                                    QStringLiteral("Ajuste")}));
+    QCOMPARE(detalle->listaCompras()->rowCount(), 2);
+    const QString primera = detalle->listaCompras()->tarjeta(0).subtitulo;
+    const QString segunda = detalle->listaCompras()->tarjeta(1).subtitulo;
+    QVERIFY2(primera.contains(QStringLiteral("Transferencia")), qPrintable(primera));
+    QVERIFY2(segunda.contains(QStringLiteral("Mercado pago directo")), qPrintable(segunda));
+    QVERIFY(!primera.contains(u'_') && !segunda.contains(u'_'));
+    if (!testkit::carpetaFotos().isEmpty())
+        AppTheme::light().applyToApplication(); // a picture of the page as it is drawn
+    e.nav.resize(1440, 900);
+    QVERIFY(testkit::foto(detalle, QStringLiteral("proveedor_cuenta_1440x900")));
+    e.nav.resize(800, 600);
+    QVERIFY(testkit::foto(detalle, QStringLiteral("proveedor_cuenta_800x600")));
 }
 
 void TestComprasPantallas::anulacion()

@@ -7,6 +7,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/campo_con_error.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/dialogo.h"
@@ -183,6 +184,8 @@ private Q_SLOTS:
     void colores();
     void botones_data();
     void botones();
+    void chipDelDetalle_data();
+    void chipDelDetalle();
     void formulario();
     void formularioGuarda();
     void anular();
@@ -241,8 +244,8 @@ void TestRemitos::lector()
     if (lineas >= 0)
         QCOMPARE(r.items->size(), lineas);
     QCOMPARE(r.clienteNombre, std::optional<QString>(QStringLiteral("Marta")));
-    QCOMPARE(RemitoModel::etiquetaEstado(r.estado),
-             estado == QLatin1String("pendiente") ? estado : estado.left(1).toUpper() + estado.mid(1));
+    // Every state reads as a word, also one the program does not know.
+    QCOMPARE(RemitoModel::etiquetaEstado(r.estado), estado.left(1).toUpper() + estado.mid(1));
 }
 
 void TestRemitos::cuerpos()
@@ -304,6 +307,7 @@ void TestRemitos::colores()
     RemitoModel r;
     r.estado = estado;
     QCOMPARE(RemitoListItem::tarjeta(r).chips.value(1).texto, RemitoModel::etiquetaEstado(estado));
+    QVERIFY(!RemitoListItem::tarjeta(r).chips.value(1).texto.contains(u'_'));
 }
 
 void TestRemitos::botones_data()
@@ -334,6 +338,44 @@ void TestRemitos::botones()
     QCOMPARE(!detalle.botonAnular()->isHidden(), anular);
     RemitosListScreen lista;
     QCOMPARE(!lista.botonNuevo()->isHidden(), permisos.contains(QStringLiteral("ingresar_ventas")));
+}
+
+void TestRemitos::chipDelDetalle_data()
+{
+    QTest::addColumn<QString>("estado");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QSize>("tamano");
+    for (const QSize tamano : {QSize(1440, 900), QSize(800, 600)}) {
+        QTest::addRow("vigente %dx%d", tamano.width(), tamano.height()) << "vigente" << "Vigente" << tamano;
+        QTest::addRow("convertido %dx%d", tamano.width(), tamano.height()) << "convertido" << "Convertido" << tamano;
+        QTest::addRow("pendiente_firma %dx%d", tamano.width(), tamano.height())
+                << "pendiente_firma" << "Pendiente firma" << tamano;
+    }
+}
+
+// The state's pill holds its whole word, whatever the state and the window.
+void TestRemitos::chipDelDetalle()
+{
+    QFETCH(QString, estado);
+    QFETCH(QString, texto);
+    QFETCH(QSize, tamano);
+    AppTheme::light().applyToApplication(); // the pill is the theme's
+    Entorno e;
+    e.servicio.on("GET", kApi + "/remitos/r1").respond(200, remitoJson("r1", estado.toStdString()));
+    auto *detalle = new RemitoDetailScreen(QStringLiteral("r1"));
+    e.nav.push(detalle);
+    e.nav.resize(tamano);
+    e.nav.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e.nav));
+    QVERIFY(testkit::waitUntil([&] { return cargada(detalle->vista()); }));
+    QCoreApplication::processEvents();
+    QVERIFY(testkit::foto(detalle, QStringLiteral("remito_detalle_%1_%2x%3").arg(estado).arg(tamano.width()).arg(tamano.height())));
+    QLabel *chip = detalle->chip();
+    QCOMPARE(chip->text(), texto);
+    const int anchoTexto = chip->fontMetrics().horizontalAdvance(texto);
+    QVERIFY2(anchoTexto <= chip->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 px de texto en %2 px").arg(anchoTexto).arg(chip->contentsRect().width())));
+    QVERIFY(chip->contentsRect().width() < chip->width()); // and the pill's own margins around it
 }
 
 void TestRemitos::formulario()

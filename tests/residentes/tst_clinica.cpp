@@ -128,11 +128,12 @@ void TestClinica::pedirUnidades_data()
     QTest::newRow("punto") << "12.5" << 12.5 << "";
     QTest::newRow("cero") << "0" << 0.0 << mayor;
     QTest::newRow("negativo") << "-3" << 0.0 << mayor;
-    QTest::newRow("letras") << "diez" << 0.0 << mayor;
+    const QString numeros = QStringLiteral("Escribí solo números, como 30 o 12,5.");
+    QTest::newRow("letras") << "diez" << 0.0 << numeros;
     QTest::newRow("vacío") << "" << 0.0 << mayor;
-    QTest::newRow("exponente") << "1e308" << 0.0 << mayor;
-    QTest::newRow("punto de miles") << "1.500" << 0.0
-                                    << "Escribilo sin puntos: los centavos van después de una coma (1500,50).";
+    QTest::newRow("exponente") << "1e308" << 0.0 << numeros;
+    QTest::newRow("punto de miles") << "1.500" << 1500.0 << "";
+    QTest::newRow("puntos ambiguos") << "1.50.0" << 0.0 << "Escribí el importe así: 1.500,50";
     QTest::newRow("sobre el tope") << "10000000000" << 0.0 << "Es demasiado grande: revisá el número.";
 }
 

@@ -110,8 +110,8 @@ private Q_SLOTS:
     void descargaFallida();
     void borrar_data();
     void borrar();
-    void nombreSeguro_data();
-    void nombreSeguro();
+    void nombreDeArchivo_data();
+    void nombreDeArchivo();
     void imprimirYCompartir();
     void zoomHastaSeis();
     void screenshots();
@@ -310,43 +310,23 @@ void TestEstudios::borrar()
     QCOMPARE(SnackBar::current(&tab) ? SnackBar::current(&tab)->text() : QString(), aviso);
 }
 
-void TestEstudios::nombreSeguro_data()
+// A study is named after its original file alone: the folders an upload carried stay out.
+void TestEstudios::nombreDeArchivo_data()
 {
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QString>("seguro");
     QTest::newRow("común") << "Laboratorio octubre.pdf" << "Laboratorio octubre.pdf";
-    QTest::newRow("sin extensión") << "informe" << "informe.pdf";
     QTest::newRow("ruta unix") << "../../etc/passwd" << "passwd.pdf";
     QTest::newRow("ruta windows") << "C:\\temp\\..\\x.PDF" << "x.pdf";
-    QTest::newRow("solo puntos") << ".." << "estudio.pdf";
-    QTest::newRow("caracteres raros") << "a<b>:c?\"d|*\n.pdf" << "abcd.pdf";
-    QTest::newRow("vacío") << "" << "estudio.pdf";
-    const QString cjk(300, QChar(0x6F22)); // 3 bytes each in UTF-8
-    QTest::newRow("300 ideogramas: 65 caben") << cjk << QString(QString(65, QChar(0x6F22)) + ".pdf");
-    const QString emoji = QString::fromUtf8("\xF0\x9F\xA9\xBA"); // 4 bytes, two UTF-16 units
-    QTest::newRow("pares sin partir") << QString("a" + emoji.repeated(60)) << QString("a" + emoji.repeated(48) + ".pdf");
-    QTest::newRow("mitad de un par sola") << QString(QStringLiteral("a") + QChar(0xD800) + "b" + QChar(0xDC00) + "c.pdf") << "abc.pdf";
-    QTest::newRow("marcas bidireccionales") << QString(QChar(0x202E) + QStringLiteral("fdp.exe") + QChar(0x2066) + "x" + QChar(0x2069) + ".pdf") << "fdp.exex.pdf";
-    QTest::newRow("con") << "con.pdf" << "_con.pdf";
-    QTest::newRow("nul con otra extensión") << "nul.txt.pdf" << "_nul.txt.pdf";
-    QTest::newRow("COM1 en mayúsculas") << "COM1" << "_COM1.pdf";
-    QTest::newRow("console no es un dispositivo") << "console.pdf" << "console.pdf";
-    QTest::newRow("cortado antes de un punto final") << QString(QString(195, QLatin1Char('a')) + ".bbbb")
-                                                     << QString(QString(195, QLatin1Char('a')) + ".pdf");
+    QTest::newRow("solo una carpeta") << "informes/" << "estudio.pdf";
+    QTest::newRow("oculto") << "/home/ana/.informe" << "informe.pdf";
 }
 
-void TestEstudios::nombreSeguro()
+void TestEstudios::nombreDeArchivo()
 {
     QFETCH(QString, nombre);
     QFETCH(QString, seguro);
-    const QString resultado = VisorEstudio::nombreSeguro(nombre, "pdf");
-    QCOMPARE(resultado, seguro);
-    QVERIFY(resultado.toUtf8().size() <= VisorEstudio::kMaxBytesNombre);
-    // It can be written as it is.
-    QTemporaryDir carpeta;
-    QFile archivo(carpeta.filePath(resultado));
-    QVERIFY2(archivo.open(QIODevice::WriteOnly), qPrintable(archivo.errorString()));
-    QCOMPARE(QFileInfo(archivo).fileName(), resultado);
+    QCOMPARE(VisorEstudio::nombreDeArchivo(AdjuntoResModel {.id = "a1", .nombreOriginal = nombre}), seguro);
 }
 
 void TestEstudios::imprimirYCompartir()

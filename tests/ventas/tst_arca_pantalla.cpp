@@ -3,6 +3,7 @@
 // request (its question, its dialog, a file that cannot be written) and the upload.
 
 #include "core/network/api_client.h"
+#include "core/nombres_de_archivo.h"
 #include "core/platform/app_services.h"
 #include "core/platform/platform_channel.h"
 #include "core/widgets/campos.h"
@@ -118,7 +119,11 @@ private Q_SLOTS:
     void prueba();
     void instruccionesSegunLoGuardado();
     void pedidoPreguntaYGuarda();
+    void nombreDelPedido_data();
+    void nombreDelPedido();
     void certificado();
+    void archivoDeCertificado_data();
+    void archivoDeCertificado();
 
     void screenshots();
 };
@@ -394,19 +399,109 @@ void TestArcaPantalla::certificado()
     QVERIFY(e.nadaEnviado("POST", QStringLiteral("/arca/certificado")));
     QVERIFY(!p.ocupado());
 
-    // A file that is not valid UTF-8 still fills the field; the text goes as it stands.
+    // A text that is not a certificate keeps the dialog open and says why; nothing is sent.
     boton(&p, "botonCargarCertificado")->click();
     d = dialogo<arca::CertificadoDialog>(&p, "certificadoDialog");
     QVERIFY(d);
-    e.plataforma.queueOpenAnswer({testkit::FakeFile {QStringLiteral("c.crt"), QStringLiteral("/x/c.crt"),
-                                                     QByteArray("\n-----BEGIN CERT\xff-----\n")}});
+    d->texto()->setPlainText(QStringLiteral("hola"));
+    boton(d, "certificadoCargar")->click();
+    QVERIFY(d->isVisible());
+    QVERIFY(d->error()->isVisible());
+    QVERIFY(d->error()->text().startsWith(QStringLiteral("Eso no es un certificado: tiene que ir de")));
+    QVERIFY(e.nadaEnviado("POST", QStringLiteral("/arca/certificado")));
+    // A paste too big to be a certificate does not reach the field.
+    QGuiApplication::clipboard()->setText(QString(arca::kMaxBytesCertificado + 1, QLatin1Char('A')));
+    d->texto()->selectAll();
+    d->texto()->paste();
+    QCOMPARE(d->texto()->toPlainText(), QStringLiteral("hola"));
+    QVERIFY(d->error()->text().startsWith(QStringLiteral("Eso no es un certificado: pasa de 64 KB")));
+
+    // A certificate file fills the field (text around it allowed, a malformed byte replaced); the text
+    // goes as it stands.
+    const QByteArray pem("alias orvesta \xff\n-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
+    e.plataforma.queueOpenAnswer({testkit::FakeFile {QStringLiteral("c.crt"), QStringLiteral("/x/c.crt"), pem}});
     boton(d, "certificadoElegir")->click();
-    QVERIFY(testkit::waitUntil([&] { return !d->texto()->toPlainText().isEmpty(); }));
-    QCOMPARE(d->texto()->toPlainText(), QStringLiteral("\n-----BEGIN CERT\uFFFD-----\n"));
+    QVERIFY(testkit::waitUntil([&] { return d->texto()->toPlainText() != QStringLiteral("hola"); }));
+    QVERIFY(!d->error()->isVisible());
     boton(d, "certificadoCargar")->click();
     QVERIFY(testkit::waitUntil([&] { return aviso(&p) == QStringLiteral("Certificado cargado"); }));
     QVERIFY(e.servicio.requestsTo("POST", "/gestion/api/arca/certificado").last().json()["certificado"]
-            == Json("\n-----BEGIN CERT\xef\xbf\xbd-----\n"));
+            == Json(QString::fromUtf8(pem).toStdString()));
+}
+
+void TestArcaPantalla::archivoDeCertificado_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problema"); // empty: taken
+    const QString grande = QStringLiteral("Eso no es un certificado: pasa de 64 KB");
+    const QString noEs = QStringLiteral("Eso no es un certificado: tiene que ir de");
+    const QByteArray inicio("-----BEGIN CERTIFICATE-----\n");
+    const QByteArray fin("\n-----END CERTIFICATE-----\n");
+    const auto enUnaLinea = [&](qsizetype total) -> QByteArray { return inicio + QByteArray(total - inicio.size() - fin.size(), 'A') + fin; };
+    QTest::newRow("de varias líneas") << QByteArray(inicio + "MIIB\nCDEF" + fin) << QString();
+    QTest::newRow("64 KB en una línea") << enUnaLinea(arca::kMaxBytesCertificado) << QString();
+    QTest::newRow("un byte de más") << enUnaLinea(arca::kMaxBytesCertificado + 1) << grande;
+    QTest::newRow("un mega sin saltos") << QByteArray(1024 * 1024, 'A') << grande;
+    QTest::newRow("otra cosa") << QByteArray("\n-----BEGIN CERT\xff-----\n") << noEs;
+    QTest::newRow("sin el final") << QByteArray(inicio + "MIIB\n") << noEs;
+    QTest::newRow("el final antes") << QByteArray(fin + inicio) << noEs;
+    QTest::newRow("un pedido") << QByteArray("-----BEGIN CERTIFICATE REQUEST-----\nMIIB\n-----END CERTIFICATE REQUEST-----\n")
+                               << noEs;
+}
+
+// A chosen file fills the field only when it is a certificate; else the field keeps its text and the
+// dialog says why.
+void TestArcaPantalla::archivoDeCertificado()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problema);
+    testkit::FakePlatform plataforma;
+    QWidget ventana;
+    ventana.resize(800, 600);
+    ventana.show();
+    auto *d = new arca::CertificadoDialog(&ventana);
+    d->show();
+    d->texto()->setPlainText(QStringLiteral("borrador"));
+    plataforma.queueOpenAnswer({testkit::FakeFile {QStringLiteral("c.crt"), QStringLiteral("/x/c.crt"), bytes}});
+    d->botonElegir()->click();
+    QVERIFY(testkit::waitUntil([&] { return d->error()->isVisible() || d->texto()->toPlainText() != QStringLiteral("borrador"); }));
+    if (problema.isEmpty()) {
+        QCOMPARE(d->texto()->toPlainText(), QString::fromUtf8(bytes));
+        QVERIFY(!d->error()->isVisible());
+    } else {
+        QCOMPARE(d->texto()->toPlainText(), QStringLiteral("borrador"));
+        QVERIFY2(d->error()->text().startsWith(problema), qPrintable(d->error()->text()));
+    }
+}
+
+// The request's file name comes from the service: it is suggested only as a safe name.
+void TestArcaPantalla::nombreDelPedido_data()
+{
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<QString>("sugerido");
+    QTest::newRow("común") << "pedido.csr" << "pedido.csr";
+    QTest::newRow("oculto") << ".bashrc" << "bashrc.csr";
+    QTest::newRow("ruta") << "../../.ssh/authorized_keys" << "-..-.ssh-authorized_keys.csr";
+    QTest::newRow("salto y marca bidi") << QString(QStringLiteral("orvesta\n") + QChar(0x202E) + QStringLiteral("rsc.exe"))
+                                        << "orvesta rsc.exe.csr";
+    QTest::newRow("130 letras acentuadas") << QString(130, QChar(0xE9)) << QString(QString(98, QChar(0xE9)) + ".csr");
+    QTest::newRow("nada") << "" << "pedido.csr";
+}
+
+void TestArcaPantalla::nombreDelPedido()
+{
+    QFETCH(QString, archivo);
+    QFETCH(QString, sugerido);
+    testkit::FakePlatform plataforma;
+    QWidget ventana;
+    ventana.show();
+    auto *d = new arca::PedidoDialog(QStringLiteral("-----BEGIN CERTIFICATE REQUEST-----"), archivo, &ventana);
+    d->show();
+    d->botonGuardar()->click();
+    QVERIFY(testkit::waitUntil([&] { return plataforma.saveRequests().size() == 1; }));
+    const QString nombre = plataforma.saveRequests().first().value(QStringLiteral("suggestedName")).toString();
+    QCOMPARE(nombre, sugerido);
+    QVERIFY(nombre.toUtf8().size() <= kMaxBytesNombreDeArchivo);
 }
 
 // The empty set-up and the three steps done with a test result, at both sizes (run by

@@ -277,7 +277,7 @@ private Q_SLOTS:
     {
         QCOMPARE(etiquetaFormaPago(QStringLiteral("mercado_pago")), QStringLiteral("Mercado Pago"));
         QCOMPARE(etiquetaFormaPago(QStringLiteral("cuenta_corriente")), QStringLiteral("Cuenta corriente"));
-        QCOMPARE(etiquetaFormaPago(QStringLiteral("cheque")), QStringLiteral("cheque"));
+        QCOMPARE(etiquetaFormaPago(QStringLiteral("cheque")), QStringLiteral("Cheque"));
     }
 
     void pedidosDelRepositorio()

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <hpdf.h>
+#include <hpdf_objects.h>
+#include <hpdf_streams.h>
 #include <qrencode.h>
 
 #include <algorithm>
@@ -50,6 +52,66 @@ QString archivoDeFuente(const char *recurso)
 }
 
 void alFallar(HPDF_STATUS codigo, HPDF_STATUS detalle, void *datos);
+
+// The text of a ToUnicode map for a font written with libharu's UTF-8 encoding. There the code of
+// each character is its own UTF-16 unit (two bytes, Identity-H) and libharu writes as the font's
+// ToUnicode a copy of the encoding's CMap (a "begincidrange" from codes to CIDs), which is not a
+// ToUnicode map: readers warn and guess. This one maps every code of the Basic Multilingual Plane
+// but the surrogates to the same character, one "bfrange" per first byte (a range may only vary
+// in its last byte), at most 100 ranges to a block.
+QByteArray mapaToUnicode()
+{
+    QByteArray rangos;
+    int enBloque = 0;
+    QByteArray bloque;
+    const auto cerrarBloque = [&]() {
+        if (enBloque == 0)
+            return;
+        rangos += QByteArray::number(enBloque) + " beginbfrange\n" + bloque + "endbfrange\n";
+        bloque.clear();
+        enBloque = 0;
+    };
+    for (int alto = 0; alto < 0x100; ++alto) {
+        if (alto >= 0xD8 && alto <= 0xDF)
+            continue; // surrogate halves: no character of their own
+        const QByteArray h = QByteArray::number(alto, 16).rightJustified(2, '0').toUpper();
+        bloque += '<' + h + "00> <" + h + "FF> <" + h + "00>\n";
+        if (++enBloque == 100)
+            cerrarBloque();
+    }
+    cerrarBloque();
+    return QByteArrayLiteral("/CIDInit /ProcSet findresource begin\n"
+                             "12 dict begin\n"
+                             "begincmap\n"
+                             "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                             "/CMapName /Adobe-Identity-UCS def\n"
+                             "/CMapType 2 def\n"
+                             "1 begincodespacerange\n"
+                             "<0000> <FFFF>\n"
+                             "endcodespacerange\n")
+            + rangos
+            + QByteArrayLiteral("endcmap\n"
+                                "CMapName currentdict /CMap defineresource pop\n"
+                                "end\n"
+                                "end\n");
+}
+
+// Puts mapaToUnicode() in the place of the ToUnicode stream libharu made for `fuente`. libharu has
+// no call for it: the font and its streams are dictionaries of its object layer (hpdf_objects.h).
+// False when the font has no such stream or it could not be written.
+bool corregirToUnicode(HPDF_Font fuente)
+{
+    static const QByteArray mapa = mapaToUnicode();
+    auto *cmap = static_cast<HPDF_Dict>(HPDF_Dict_GetItem(static_cast<HPDF_Dict>(fuente), "ToUnicode", HPDF_OCLASS_DICT));
+    if (!cmap || !cmap->stream)
+        return false;
+    // What described the encoding's CMap; a ToUnicode stream needs none of it.
+    for (const char *clave : {"Type", "CMapName", "CIDSystemInfo"})
+        HPDF_Dict_RemoveElement(cmap, clave); // an absent one is left as it is
+    HPDF_MemStream_FreeData(cmap->stream);
+    return HPDF_Stream_Write(cmap->stream, reinterpret_cast<const HPDF_BYTE *>(mapa.constData()), HPDF_UINT(mapa.size()))
+            == HPDF_OK;
+}
 
 } // namespace
 
@@ -535,11 +597,13 @@ Documento::Documento() : d(std::make_unique<Privado>())
     HPDF_UseUTFEncodings(d->pdf);
     HPDF_SetCurrentEncoder(d->pdf, "UTF-8");
     const QByteArray rutas[2] = {QFile::encodeName(regular), QFile::encodeName(negrita)};
+    bool mapas = true;
     for (int i = 0; i < 2; ++i) {
         const char *nombre = HPDF_LoadTTFontFromFile(d->pdf, rutas[i].constData(), HPDF_TRUE);
         d->fuentes[i] = nombre ? HPDF_GetFont(d->pdf, nombre, "UTF-8") : nullptr;
+        mapas = mapas && d->fuentes[i] && corregirToUnicode(d->fuentes[i]);
     }
-    if (d->fallo != HPDF_OK || !d->fuentes[0] || !d->fuentes[1]) {
+    if (d->fallo != HPDF_OK || !d->fuentes[0] || !d->fuentes[1] || !mapas) {
         const HPDF_STATUS codigo = d->fallo;
         HPDF_Free(d->pdf);
         d->pdf = nullptr;

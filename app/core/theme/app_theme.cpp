@@ -5,11 +5,17 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/tinte.h"
+#include "core/widgets/accesible.h"
 #include "core/widgets/etiqueta_ajustada.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QFile>
 #include <QFrame>
 #include <QFontDatabase>
@@ -537,6 +543,24 @@ protected:
                     w->setFocusPolicy(Qt::StrongFocus);
                 if (auto *l = qobject_cast<QLabel *>(w); l && l->textFormat() == Qt::AutoText)
                     l->setTextFormat(Qt::PlainText);
+                // Named for a screen reader when it shows: an icon button by its tooltip, a field by
+                // its hint (kept in step by nombrarControles for a page or a dialog as a whole).
+                nombrarControl(w);
+            }
+            break;
+        case QEvent::KeyPress:
+            // Enter on a focused button presses it, as Space does, whatever the button and wherever it
+            // stands (a sidebar entry, a tile, a card, a dialog's Cancelar). A check box or a radio
+            // button takes Space only: Enter on it goes on to the form's or the dialog's default action.
+            if (auto *boton = qobject_cast<QAbstractButton *>(watched); boton && pulsaConEnter(boton)) {
+                const auto *tecla = static_cast<QKeyEvent *>(event);
+                const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+                const Qt::KeyboardModifiers resto = tecla->modifiers() & ~Qt::KeypadModifier;
+                if (enter && resto == Qt::NoModifier) {
+                    if (!tecla->isAutoRepeat())
+                        boton->click();
+                    return true;
+                }
             }
             break;
         case QEvent::Wheel:
@@ -554,6 +578,13 @@ protected:
     }
 
 private:
+    static bool pulsaConEnter(const QAbstractButton *b)
+    {
+        // The button that has its window's keyboard (the window's focus widget).
+        const bool enfocado = b->hasFocus() || b->window()->focusWidget() == b;
+        return enfocado && b->isEnabled() && b->isVisible() && !qobject_cast<const QCheckBox *>(b)
+                && !qobject_cast<const QRadioButton *>(b);
+    }
     static bool takesWheel(const QWidget *w)
     {
         return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
@@ -569,4 +600,13 @@ void AppTheme::installControlDefaults()
         return;
     installed = new ControlDefaults(qApp);
     qApp->installEventFilter(installed);
+    // The control that takes the keyboard comes into view in every scroll area it lies in, however
+    // the keyboard came to it (Tab from outside the area, a page that opens on it): Qt scrolls only
+    // for Tab from inside the area.
+    QObject::connect(qApp, &QApplication::focusChanged, installed, [](QWidget *, QWidget *ahora) {
+        for (QWidget *w = ahora ? ahora->parentWidget() : nullptr; w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(ahora))
+                area->ensureWidgetVisible(ahora, 0, 12);
+        }
+    });
 }

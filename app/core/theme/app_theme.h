@@ -101,7 +101,11 @@ public:
     // Behaviour every control of the application shares, installed once on the application:
     //  - combo and spin boxes take the mouse wheel only while they have the focus; otherwise the wheel
     //    scrolls the page under them (and a wheel never gives them the focus);
-    //  - labels left in Qt's automatic text format show plain text.
+    //  - labels left in Qt's automatic text format show plain text;
+    //  - Enter on a focused button presses it, as Space does (a check box or a radio button leaves
+    //    Enter to the form's or the dialog's default action);
+    //  - the control that takes the keyboard is scrolled into view in every scroll area it lies in;
+    //  - an icon button is named by its tooltip and a field by its label or hint (nombrarControl).
     static void installControlDefaults();
 
     Brightness brightness = Brightness::Light;

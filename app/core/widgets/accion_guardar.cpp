@@ -10,7 +10,11 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QMetaMethod>
 #include <QScrollArea>
 
@@ -36,18 +40,37 @@ AccionGuardar::AccionGuardar(QWidget *pagina, Ocupado ocupado, QList<QWidget *> 
     for (QWidget *c : controles)
         controles_.append(c);
     texto_ = [](const std::exception_ptr &error) { return textoDeError(error, QString()); };
-    if (pagina_) {
-        // A page with a save is a form: the frame puts the focus in its first field.
-        pagina_->setProperty("formulario", true);
+    // Enter in the page's fields presses the save (eventFilter).
+    if (pagina_)
         pagina_->installEventFilter(this);
-    }
 }
 
 bool AccionGuardar::eventFilter(QObject *objeto, QEvent *evento)
 {
-    if (objeto != pagina_ || evento->type() != QEvent::Show)
+    if (objeto != pagina_)
         return QObject::eventFilter(objeto, evento);
-    pagina_->removeEventFilter(this);
+    if (evento->type() == QEvent::Show && !visto_) {
+        visto_ = true;
+        elegirBotonDeEnter();
+        return false;
+    }
+    if (evento->type() != QEvent::KeyPress || !botonEnter_)
+        return false;
+    // A key a field let go of reaches the page: Enter there is the form's default action.
+    const auto *tecla = static_cast<QKeyEvent *>(evento);
+    const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+    if (!enter || (tecla->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || tecla->isAutoRepeat())
+        return false;
+    QWidget *foco = pagina_->focusWidget();
+    if (!foco || !pagina_->isAncestorOf(foco) || !esCampoDeFormulario(foco))
+        return false;
+    if (botonEnter_->isEnabled() && botonEnter_->isVisible())
+        botonEnter_->click();
+    return true;
+}
+
+void AccionGuardar::elegirBotonDeEnter()
+{
     // The save button: the controls' primary button, else the first of them.
     QAbstractButton *boton = controles_.isEmpty() ? nullptr : qobject_cast<QAbstractButton *>(controles_.first().data());
     for (const QPointer<QWidget> &c : std::as_const(controles_)) {
@@ -56,30 +79,37 @@ bool AccionGuardar::eventFilter(QObject *objeto, QEvent *evento)
             break;
         }
     }
-    // Only on the frame's pages: the sign-in screens answer Enter on their own.
+    // Only on the frame's pages with this one save: the sign-in screens answer Enter on their own.
     if (!boton || !pagina_->inherits("AppScaffold")
         || pagina_->findChildren<AccionGuardar *>(Qt::FindDirectChildrenOnly).size() != 1)
-        return false;
-    // The last line field in the order Tab goes through the page.
-    QLineEdit *ultimo = nullptr;
-    QWidget *w = pagina_;
-    for (int vueltas = 0; vueltas < 10000; ++vueltas) {
-        w = w->nextInFocusChain();
-        if (!w || w == pagina_)
-            break;
-        auto *campo = qobject_cast<QLineEdit *>(w);
-        if (campo && pagina_->isAncestorOf(campo) && !campo->isReadOnly() && campo->isVisibleTo(pagina_)
-            && !qobject_cast<QAbstractSpinBox *>(campo->parentWidget()))
-            ultimo = campo;
+        return;
+    botonEnter_ = boton;
+}
+
+namespace {
+
+// Whether a line field does something of its own on Enter (its returnPressed is connected: a code
+// looked up when a scanner types it and Enter): then Enter is the field's, not the form's.
+struct LineaConEnter : QLineEdit
+{
+    static bool tieneEnterPropio(const QLineEdit *linea)
+    {
+        const auto conectada = &LineaConEnter::isSignalConnected;
+        return (linea->*conectada)(QMetaMethod::fromSignal(&QLineEdit::returnPressed));
     }
-    if (ultimo) {
-        QPointer<QAbstractButton> b(boton);
-        connect(ultimo, &QLineEdit::returnPressed, this, [b]() {
-            if (b && b->isEnabled() && b->isVisible())
-                b->click();
-        });
-    }
-    return false;
+};
+
+} // namespace
+
+bool AccionGuardar::esCampoDeFormulario(const QWidget *w)
+{
+    // A line of text, a number, a choice or a box to tick; not a text of several lines (Enter is a new
+    // line there), a list (Enter opens its row), a button (Enter presses that button) or a line that
+    // answers Enter itself.
+    if (const auto *linea = qobject_cast<const QLineEdit *>(w))
+        return !linea->isReadOnly() && !LineaConEnter::tieneEnterPropio(linea);
+    return qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w)
+            || qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w);
 }
 
 AccionGuardar::~AccionGuardar() = default;

@@ -40,6 +40,7 @@
 #include <optional>
 
 class PrimaryButton;
+class QAbstractButton;
 
 class AccionGuardar : public QObject
 {
@@ -114,11 +115,14 @@ private Q_SLOTS:
     void campoCambiado();
 
 protected:
-    // On the page's first show: Enter in the form's last line field presses the save button, when
-    // the page has this one save.
+    // Enter in any field of the form (a line of text, a number, a choice, a box to tick) presses the
+    // save button, on a frame's page that has this one save, as Enter in a dialog's field presses its
+    // default action. Chosen on the page's first show.
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    void elegirBotonDeEnter();
+    static bool esCampoDeFormulario(const QWidget *w);
     void correr(PasosConResultado pasos, bool cerrar);
     // Scrolls to and focuses the first control (top to bottom) of the fields in `conMensaje`.
     void enfocarPrimero(const QStringList &conMensaje);
@@ -139,4 +143,7 @@ private:
     bool ocupada_ = false;
     // The control that held the focus when it went busy: it gets it back at the end.
     QPointer<QWidget> foco_;
+    // What Enter in a field presses; none where the page answers Enter itself.
+    QPointer<QAbstractButton> botonEnter_;
+    bool visto_ = false;
 };

@@ -5,25 +5,24 @@
 #include "core/state/state.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accesible.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/responsive.h"
+#include "core/widgets/vista_asincrona.h"
 
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethod>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,6 +98,8 @@ AppScaffold::AppScaffold(const QString &titulo, QWidget *cuerpo, Opciones opcion
 
     if (opciones_.botonFlotante) {
         opciones_.botonFlotante->setParent(this);
+        // The lists under it leave room for it below their last row (ListaTarjetas).
+        opciones_.botonFlotante->setProperty("botonFlotante", true);
         opciones_.botonFlotante->raise();
     }
     if (opciones_.teclado) {
@@ -157,35 +158,49 @@ void AppScaffold::showEvent(QShowEvent *event)
         }
     }
     aplicarAncho();
-    // A field with no label of its own (a search) is named by its hint for a screen reader.
-    for (QLineEdit *campo : cuerpo_->findChildren<QLineEdit *>()) {
-        if (campo->accessibleName().isEmpty() && !campo->placeholderText().isEmpty())
-            campo->setAccessibleName(campo->placeholderText());
-    }
-    if (!enfocado_ && property("formulario").toBool()) {
+    // A field with no label of its own (a search) is named by its hint for a screen reader, a list
+    // with no name by the page's title.
+    nombrarControles(this, titulo());
+    // A body that takes the keyboard itself (for the page's keys) is named by the page.
+    if (cuerpo_->focusPolicy() != Qt::NoFocus && cuerpo_->accessibleName().isEmpty())
+        cuerpo_->setAccessibleName(titulo());
+    if (!enfocado_) {
         enfocado_ = true;
-        enfocarPrimerCampo();
+        enfocarAlAbrir();
     }
 }
 
-// A form opens with the keyboard in its first field (in the order Tab goes), not in the sidebar.
-void AppScaffold::enfocarPrimerCampo()
+// A page opens with the keyboard on its first field or list (in the order Tab goes), not in the top
+// bar or the sidebar. While its content is still being read the page holds the keyboard itself and
+// the read's view hands it on once the content is there (contenidoListo); a page with neither
+// opens on its first control. A page that names its own first control (its focus proxy) has it.
+void AppScaffold::enfocarAlAbrir()
 {
-    QWidget *w = cuerpo_;
-    for (int vueltas = 0; vueltas < 10000; ++vueltas) {
-        w = w->nextInFocusChain();
-        if (!w || w == cuerpo_)
-            return;
-        if (!cuerpo_->isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled()
-            || !(w->focusPolicy() & Qt::TabFocus))
-            continue;
-        const auto *linea = qobject_cast<QLineEdit *>(w);
-        if ((linea && !linea->isReadOnly()) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
-            || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
+    if (focusProxy())
+        return;
+    if (enfocarCampo(cuerpo_))
+        return;
+    const QList<VistaAsincrona *> lecturas = cuerpo_->findChildren<VistaAsincrona *>();
+    const bool leyendo = std::any_of(lecturas.cbegin(), lecturas.cend(), [](const VistaAsincrona *v) {
+        return v->estado() == VistaAsincrona::Estado::cargando;
+    });
+    if (leyendo) {
+        esperaContenido_ = true;
+        setFocus(Qt::OtherFocusReason);
+        return;
     }
+    if (!enfocarInicio(cuerpo_))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void AppScaffold::contenidoListo(QWidget *contenido)
+{
+    if (!esperaContenido_)
+        return;
+    esperaContenido_ = false;
+    // Only when nobody has moved the keyboard meanwhile.
+    if (focusWidget() == this && contenido && !enfocarInicio(contenido))
+        enfocarInicio(cuerpo_);
 }
 
 void AppScaffold::keyPressEvent(QKeyEvent *event)

@@ -9,6 +9,11 @@
 // The top bar is the program's (core/navigation/paginas.h): it shows the signed-in user and signs
 // out without a question. Once nobody is signed in (and the session is not loading) the login
 // screen becomes the only page (the program's guardarSesion).
+//
+// The keyboard: a page opens with it on its first field or list (its first control when it has
+// neither; the page itself while its content is being read, until it comes), never in the top bar
+// or the sidebar; Esc leaves a page opened over another, as "Volver" does. When it shows, its
+// controls are named for a screen reader where they have no name of their own (nombrarControles).
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -73,13 +78,17 @@ public:
     // window is never left empty.
     void volver();
 
+    // A read view of the page tells it that its content has come: a page that opened holding the
+    // keyboard while it was read puts it on the content's first field or list (or first control).
+    void contenidoListo(QWidget *contenido);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void enfocarPrimerCampo();
+    void enfocarAlAbrir();
     void aplicarAncho();
     void colocarBotonFlotante();
 
@@ -93,6 +102,7 @@ private:
     BotonRefrescar *refrescar_ = nullptr;
     bool ancho_ = false;
     bool enfocado_ = false;
+    bool esperaContenido_ = false;
     struct Sesion;
     std::unique_ptr<Sesion> sesion_;
 };

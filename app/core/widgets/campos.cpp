@@ -91,7 +91,8 @@ CampoTexto::CampoTexto(const QString &etiqueta, Opciones opciones, QWidget *pare
     auto *columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, kEspacioDebajo);
     columna->setSpacing(4);
-    columna->addWidget(etiquetaDe(etiqueta, "campoEtiqueta", this));
+    QLabel *titulo = etiquetaDe(etiqueta, "campoEtiqueta", this);
+    columna->addWidget(titulo);
 
     auto *fila = new QHBoxLayout;
     fila->setSpacing(6);
@@ -127,6 +128,7 @@ CampoTexto::CampoTexto(const QString &etiqueta, Opciones opciones, QWidget *pare
     columna->addWidget(error_);
 
     editor()->setAccessibleName(etiqueta);
+    titulo->setBuddy(editor());
     // A message is about what was typed: the first edit takes it away.
     connect(this, &CampoTexto::textChanged, this, [this]() { setErrorText(std::nullopt); });
 }
@@ -188,6 +190,9 @@ CampoFecha::CampoFecha(const QString &etiqueta, std::optional<QDate> valor, AlCa
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // A field of its own kind: named by its label, and a field where a page opens.
+    setAccessibleName(etiqueta);
+    setProperty("campo", true);
 
     auto *columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, kEspacioDebajo);
@@ -233,6 +238,7 @@ void CampoFecha::setValor(std::optional<QDate> valor)
 void CampoFecha::mostrar()
 {
     valorTexto_->setText(textoMostrado());
+    setAccessibleDescription(valor_ ? textoMostrado() : QStringLiteral("Sin fecha"));
     icono_->setVisible(!valor_);
     quitar_->setVisible(valor_.has_value());
 }
@@ -370,6 +376,15 @@ QWidget *conEtiqueta(const QString &etiqueta, QWidget *control, const QString &a
     l->setObjectName(QStringLiteral("campoEtiqueta"));
     c->addWidget(l);
     c->addWidget(control);
+    // The label names the control for a screen reader (the label relation, which is all a combo box
+    // is named by here) and takes the keyboard to it; a control that hands its focus to a part of
+    // it (a search inside a picker) gets the name on that part, the one that takes the keys.
+    l->setBuddy(control);
+    QWidget *destino = control;
+    while (destino->focusProxy() && destino->focusProxy() != destino)
+        destino = destino->focusProxy();
+    if (destino->accessibleName().isEmpty())
+        destino->setAccessibleName(etiqueta);
     if (!ayuda.isEmpty()) {
         auto *a = new QLabel(ayuda);
         a->setObjectName(QStringLiteral("campoAyuda"));

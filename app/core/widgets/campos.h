@@ -134,6 +134,7 @@ private:
 class QHBoxLayout;
 
 // A control under its label ("campoEtiqueta"), with a help line under it ("campoAyuda") when given.
+// The label is the control's buddy and its accessible name (on the part that takes the keys).
 QWidget *conEtiqueta(const QString &etiqueta, QWidget *control, const QString &ayuda = {});
 // Two controls side by side, 12 apart, sharing the width estiraA : estiraB.
 QHBoxLayout *filaDeDos(QWidget *a, QWidget *b, int estiraA = 1, int estiraB = 1);

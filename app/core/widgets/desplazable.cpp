@@ -9,6 +9,9 @@ QScrollArea *nuevoDesplazable(QWidget *contenido, QWidget *parent)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of Tab's: the area shows nothing of its own to focus, and it follows the control
+    // inside it that has the keyboard.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(contenido);
     area->viewport()->setAutoFillBackground(false);
     contenido->setAutoFillBackground(false);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accesible.h"
 #include "core/widgets/espera_dialogo.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ QCoro::Task<int> abrirDialogo(QDialog *dialogo, QWidget *foco)
     if (!d)
         co_return QDialog::Rejected;
     QPointer<QWidget> f(foco ? foco : d->focusProxy());
+    nombrarControles(d);
     d->setWindowModality(Qt::WindowModal);
     d->show();
     if (f) {

@@ -14,8 +14,11 @@
 //     const int r = co_await abrirDialogo(d, campo);
 //     if (!guardia || r != QDialog::Accepted) co_return;   // closed, dismissed or gone with its page
 //
-// Esc rejects the dialog. A dialog destroyed while open (its page or window went, a gate closed it)
-// ends the wait with QDialog::Rejected; check a QPointer to it after the co_await before reading it.
+// Enter in a field presses the dialog's default action (the primary one; a question that deletes
+// has none), Enter on a focused button presses that button, and Esc rejects the dialog. Its fields
+// with no label of their own are named by their hint (nombrarControles). A dialog destroyed while
+// open (its page or window went, a gate closed it) ends the wait with QDialog::Rejected; check a
+// QPointer to it after the co_await before reading it.
 
 #include <QDialog>
 #include <QList>

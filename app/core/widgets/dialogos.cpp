@@ -42,6 +42,7 @@ QPushButton *acciones(QDialog *dialogo, QBoxLayout *layout, const QString &confi
     ok->setObjectName(QStringLiteral("dialogoConfirmar"));
     ok->setProperty("class", "primary");
     ok->setAutoDefault(false);
+    ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialogo, std::move(alConfirmar));
     fila->addWidget(ok);
     layout->addLayout(fila);

@@ -1,6 +1,7 @@
 #pragma once
 // What the sale, customer and cash dialogs share: the title, the row of actions (a text "Cancelar"
-// and the confirming button; Enter in a field never confirms) and awaiting the dialog.
+// and the confirming button, the dialog's default: Enter in a field confirms, Esc cancels) and
+// awaiting the dialog.
 
 #include "core/widgets/dialogo.h"
 
@@ -25,8 +26,8 @@ namespace dialogos {
 // The window of `parent` (the dialog's owner), or none.
 QWidget *ventana(QWidget *parent);
 QLabel *titulo(const QString &texto, QWidget *parent);
-// Adds "Cancelar" (rejects) and the confirming button to `layout`; returns the confirming button.
-// No button is a default one, so Enter in a field does not press it.
+// Adds "Cancelar" (rejects) and the confirming button to `layout`; returns the confirming button,
+// the dialog's default one: Enter in a field presses it (while it is enabled), as in every dialog.
 QPushButton *acciones(QDialog *dialogo, QBoxLayout *layout, const QString &confirmar,
                       std::function<void()> alConfirmar);
 

@@ -3,6 +3,8 @@
 #include "core/logging.h"
 #include "core/theme/app_colors.h"
 
+#include <QAction>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
@@ -53,4 +55,17 @@ QPixmap iconoEnCirculo(const QString &nombre, const QColor &fondo, int lado, int
     p.drawPixmap(QPointF(borde, borde),
                  iconoPixmap(nombre, QColor::fromRgba(AppColors::white), ladoIcono, escala));
     return pixmap;
+}
+
+QAction *ponerLupa(QLineEdit *campo, int lado)
+{
+    auto *lupa = new QAction(QIcon(iconoPixmap(QStringLiteral("search"), QColor::fromRgba(AppColors::muted), lado,
+                                               campo->devicePixelRatioF())),
+                             QStringLiteral("Buscar"), campo);
+    lupa->setObjectName(QStringLiteral("lupa"));
+    QObject::connect(lupa, &QAction::triggered, campo, [campo]() { campo->setFocus(Qt::OtherFocusReason); });
+    campo->addAction(lupa, QLineEdit::LeadingPosition);
+    if (campo->accessibleName().isEmpty() && !campo->placeholderText().isEmpty())
+        campo->setAccessibleName(campo->placeholderText());
+    return lupa;
 }

@@ -40,8 +40,7 @@ PantallaListaBase::PantallaListaBase(Opciones opciones, ModeloListaBase *modelo,
         busqueda_->setObjectName(opciones.busqueda->nombre);
         busqueda_->setPlaceholderText(opciones.busqueda->texto);
         busqueda_->setClearButtonEnabled(opciones.busqueda->limpiar);
-        busqueda_->addAction(QIcon(iconoPixmap(QStringLiteral("search"), QColor::fromRgba(AppColors::muted), 20)),
-                             QLineEdit::LeadingPosition);
+        ponerLupa(busqueda_);
         columna->setSpacing(12);
         columna->addWidget(busqueda_);
     }

@@ -174,5 +174,14 @@ void VistaAsincrona::ponerEstado(Estado estado)
     if (estado == estado_)
         return;
     estado_ = estado;
+    // A page that opened while this was read holds the keyboard until there is something to take it.
+    if (estado != Estado::cargando) {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *marco = qobject_cast<AppScaffold *>(w)) {
+                marco->contenidoListo(pagina);
+                break;
+            }
+        }
+    }
     Q_EMIT estadoCambiado(estado);
 }

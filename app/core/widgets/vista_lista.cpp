@@ -21,6 +21,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel *etiquetaLista(const QString &texto, int pixeles, bool negrita, QRgb color, const QString &nombre)
@@ -50,6 +52,7 @@ ListaTarjetas::ListaTarjetas(DelegadoTarjeta::Estilo estilo, QWidget *parent) : 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setResizeMode(QListView::Adjust);
+    setBatchSize(kFilasPorTanda);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
@@ -66,6 +69,10 @@ void ListaTarjetas::setAjustada(bool ajustada)
     updateGeometry();
 }
 
+// The height a fitted list asks for: its rows measured one by one up to kFilasMedidas; past them, a
+// longer list is taken to go on with rows as tall as those on average (it scrolls itself where the
+// guess falls short). Asking costs the same however many rows the list has: the page's layout asks
+// often, and a list of a hundred thousand rows would stall the window at every ask.
 QSize ListaTarjetas::sizeHint() const
 {
     const QSize base = QListView::sizeHint();
@@ -73,11 +80,25 @@ QSize ListaTarjetas::sizeHint() const
         return base;
     QStyleOptionViewItem opcion;
     initViewItemOption(&opcion);
-    int alto = 0;
     const int filas = model()->rowCount(rootIndex());
-    for (int i = 0; i < filas; ++i)
+    const int medidas = std::min(filas, kFilasMedidas);
+    qint64 alto = 0;
+    for (int i = 0; i < medidas; ++i)
         alto += itemDelegate()->sizeHint(opcion, model()->index(i, modelColumn(), rootIndex())).height();
-    return QSize(base.width(), alto + 2 * frameWidth());
+    if (filas > medidas)
+        alto += alto * (filas - medidas) / medidas;
+    return QSize(base.width(), int(std::min<qint64>(alto + 2 * frameWidth(), QWIDGETSIZE_MAX)));
+}
+
+// Each row is measured where it is laid out: a long list is laid out a batch of rows at a time
+// between the window's events (Qt's batched layout), so that a list of a hundred thousand rows never
+// holds the window while each one is measured; a short one in a single pass, all at once.
+void ListaTarjetas::doItemsLayout()
+{
+    const bool larga = viewMode() == QListView::ListMode && model()
+            && model()->rowCount(rootIndex()) > kFilasEnUnaPasada;
+    setLayoutMode(larga ? QListView::Batched : QListView::SinglePass);
+    QListView::doItemsLayout();
 }
 
 QSize ListaTarjetas::minimumSizeHint() const
@@ -95,6 +116,40 @@ void ListaTarjetas::updateGeometries()
         updateGeometry();
 }
 
+void ListaTarjetas::dejarLugarAlBoton()
+{
+    int espacio = 0;
+    if (!ajustada_ && botonFlotante_ && botonFlotante_->isVisible() && isVisible()) {
+        QWidget *ventana = window();
+        const QRect boton(botonFlotante_->mapTo(ventana, QPoint(0, 0)), botonFlotante_->size());
+        const QRect lista(mapTo(ventana, QPoint(0, 0)), size());
+        // The rows end at the button's top, less a gap; the band under them shows what is behind.
+        if (boton.intersects(lista))
+            espacio = std::min(lista.bottom() - boton.top() + 1 + 8, lista.height() / 2);
+    }
+    if (espacio == espacioFinal_)
+        return;
+    espacioFinal_ = espacio;
+    setViewportMargins(0, 0, 0, espacio);
+}
+
+bool ListaTarjetas::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == botonFlotante_) {
+        switch (evento->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            dejarLugarAlBoton();
+            break;
+        default:
+            break;
+        }
+    }
+    return QListView::eventFilter(objeto, evento);
+}
+
 // A card's height follows the width it is laid out at, but a top-to-bottom QListView lays its rows
 // out again only when its height changes: after a change of width alone (a window's layout passing
 // through another width at the same height, a scroll bar coming or going) the rows would keep the
@@ -106,6 +161,7 @@ void ListaTarjetas::resizeEvent(QResizeEvent *evento)
     QListView::resizeEvent(evento);
     if (flow() == QListView::TopToBottom && evento->oldSize().width() != evento->size().width())
         scheduleDelayedItemsLayout();
+    dejarLugarAlBoton();
 }
 
 // The list shows the ground of what it stands on. When that ground is a plain colour it knows (the
@@ -154,7 +210,21 @@ void ListaTarjetas::changeEvent(QEvent *evento)
 void ListaTarjetas::showEvent(QShowEvent *evento)
 {
     buscarSuelo();
+    // The page's floating button, a child of one of the widgets this list stands in.
+    if (!botonFlotante_) {
+        for (QWidget *w = parentWidget(); w && !botonFlotante_; w = w->parentWidget()) {
+            for (QObject *hijo : w->children()) {
+                auto *boton = qobject_cast<QWidget *>(hijo);
+                if (boton && boton->property("botonFlotante").toBool()) {
+                    botonFlotante_ = boton;
+                    boton->installEventFilter(this);
+                    break;
+                }
+            }
+        }
+    }
     QListView::showEvent(evento);
+    dejarLugarAlBoton();
 }
 
 // ---------------------------------------------------------------------------------------------

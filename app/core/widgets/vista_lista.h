@@ -4,7 +4,8 @@
 //  - ListaTarjetas: a QListView painting each row with DelegadoTarjeta; no widget per row, so a
 //    list of thousands costs only the rows on screen. With setAjustada(true) it asks for the height
 //    of its rows, so that what follows it in a page sits under its last row (it scrolls itself
-//    once the page has no more room).
+//    once the page has no more room). Under a page's floating button ("Nuevo presupuesto") its rows
+//    end above the button, so no row (nor its trailing action) has to stay under it.
 //  - TablaDatos: a QTableView set up as the application's tables are: whole rows selected, no
 //    grid, no row numbers, the last column stretched.
 //  - VistaLista: either view with an empty state in its place while the model has no rows, one
@@ -22,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QListView>
+#include <QPointer>
 #include <QTableView>
 
 #include <optional>
@@ -37,9 +39,19 @@ public:
 
     void setAjustada(bool ajustada);
     bool ajustada() const { return ajustada_; }
+    // How many rows a fitted list measures for the height it asks for (see sizeHint()).
+    static constexpr int kFilasMedidas = 200;
+    // A list longer than this is laid out a batch of kFilasPorTanda rows at a time (doItemsLayout()).
+    static constexpr int kFilasEnUnaPasada = 2000;
+    static constexpr int kFilasPorTanda = 500;
+
+    void doItemsLayout() override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // The band at the list's foot left to the page's floating button, where no row goes.
+    int espacioFinal() const { return espacioFinal_; }
 
 protected:
     void updateGeometries() override;
@@ -47,13 +59,19 @@ protected:
     void paintEvent(QPaintEvent *evento) override;
     void changeEvent(QEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     // The ground under the rows, when the list can paint it itself (see buscarSuelo()).
     void buscarSuelo();
+    // The room below the last row for the page's floating button (a widget with the property
+    // "botonFlotante", set by AppScaffold) where it covers the list.
+    void dejarLugarAlBoton();
 
     bool ajustada_ = false;
     QColor suelo_;
+    QPointer<QWidget> botonFlotante_;
+    int espacioFinal_ = 0;
 };
 
 class TablaDatos : public QTableView

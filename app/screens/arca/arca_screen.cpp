@@ -3,8 +3,10 @@
 #include "core/async.h"
 #include "core/errors.h"
 #include "core/json/json_reader.h"
+#include "core/nombres_de_archivo.h"
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
+#include "core/segundo_plano.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
@@ -28,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -56,7 +59,57 @@ QLabel *gris(const QString &t)
     return l;
 }
 
+const QString kNoEsCertificado = QStringLiteral(
+        "Eso no es un certificado: tiene que ir de -----BEGIN CERTIFICATE----- a -----END CERTIFICATE-----. "
+        "Usá el .crt que te dio ARCA.");
+const QString kCertificadoGrande = QStringLiteral(
+        "Eso no es un certificado: pasa de 64 KB y un certificado pesa unos pocos KB. Usá el .crt que te dio ARCA.");
+
+// The certificate's field: a paste over the size is refused (and said) before it reaches the text.
+class CampoCertificado : public QPlainTextEdit
+{
+public:
+    std::function<void(const QString &)> alRechazar;
+
+protected:
+    void insertFromMimeData(const QMimeData *datos) override
+    {
+        if (datos && datos->hasText() && datos->text().size() > kMaxBytesCertificado) {
+            if (alRechazar)
+                alRechazar(kCertificadoGrande);
+            return;
+        }
+        QPlainTextEdit::insertFromMimeData(datos);
+    }
+};
+
 } // namespace
+
+std::optional<QString> problemaDelCertificado(const QString &texto)
+{
+    // A QString never takes fewer UTF-8 bytes than it has UTF-16 units: the count is needed only
+    // when the units alone do not settle it.
+    if (texto.size() > kMaxBytesCertificado
+        || (texto.size() * 3 > kMaxBytesCertificado && texto.toUtf8().size() > kMaxBytesCertificado))
+        return kCertificadoGrande;
+    static const QString inicio = QStringLiteral("-----BEGIN CERTIFICATE-----");
+    static const QString fin = QStringLiteral("-----END CERTIFICATE-----");
+    const qsizetype desde = texto.indexOf(inicio);
+    if (desde < 0 || texto.indexOf(fin, desde + inicio.size()) < 0)
+        return kNoEsCertificado;
+    return std::nullopt;
+}
+
+CertificadoLeido leerArchivoCertificado(const QByteArray &bytes)
+{
+    if (bytes.size() > kMaxBytesCertificado)
+        return {QString(), kCertificadoGrande};
+    CertificadoLeido leido {QString::fromUtf8(bytes), std::nullopt};
+    leido.problema = problemaDelCertificado(leido.texto);
+    if (leido.problema)
+        leido.texto.clear();
+    return leido;
+}
 
 std::optional<QString> aIso(const QString &texto)
 {
@@ -219,8 +272,9 @@ void PedidoDialog::copiar()
     QGuiApplication::clipboard()->setText(csr_);
 }
 
-// Writes the request where the user says, as UTF-8. When it cannot be written the text goes to the
-// clipboard and the dialog says both things, so nobody believes the file was saved.
+// Writes the request where the user says, as UTF-8, suggesting the service's file name made safe
+// (never a hidden file, a path or a name too long to write). When it cannot be written the text goes
+// to the clipboard and the dialog says both things, so nobody believes the file was saved.
 void PedidoDialog::guardar()
 {
     QPointer<PedidoDialog> self(this);
@@ -230,7 +284,8 @@ void PedidoDialog::guardar()
         std::exception_ptr fallo;
         try {
             QCoro::Task<std::optional<QString>> guardar = appservices::fileSelector().saveFile(
-                    QStringLiteral("Guardar pedido de certificado"), archivo, {}, bytes);
+                    QStringLiteral("Guardar pedido de certificado"),
+                    nombreDeArchivoSeguro(archivo, QStringLiteral("csr"), QStringLiteral("pedido")), {}, bytes);
             co_await std::move(guardar);
         } catch (...) {
             fallo = std::current_exception();
@@ -247,7 +302,7 @@ void PedidoDialog::guardar()
 // ---- CertificadoDialog
 
 CertificadoDialog::CertificadoDialog(QWidget *parent)
-    : MarcoDialogo(QStringLiteral("Cargar certificado"), parent), texto_(new QPlainTextEdit)
+    : MarcoDialogo(QStringLiteral("Cargar certificado"), parent), texto_(new CampoCertificado), error_(new QLabel)
 {
     setObjectName(QStringLiteral("certificadoDialog"));
     setFixedWidth(480);
@@ -266,11 +321,43 @@ CertificadoDialog::CertificadoDialog(QWidget *parent)
     const int marco = 2 * (texto_->frameWidth() + int(texto_->document()->documentMargin())) + 2;
     texto_->setMinimumHeight(5 * linea + marco);
     texto_->setMaximumHeight(8 * linea + marco);
+    // A certificate has no blanks to break at: a line is cut anywhere, and one long line lays out at
+    // once instead of being searched for a break again and again.
+    texto_->setWordWrapMode(QTextOption::WrapAnywhere);
+    static_cast<CampoCertificado *>(texto_)->alRechazar = [this](const QString &por) { mostrarError(por); };
     cuerpo()->addWidget(texto_);
+    error_->setObjectName(QStringLiteral("certificadoError"));
+    error_->setWordWrap(true);
+    error_->setTextFormat(Qt::PlainText);
+    AppTheme::darRol(error_, {}, QStringLiteral("error"));
+    error_->hide();
+    cuerpo()->addWidget(error_);
+    connect(texto_, &QPlainTextEdit::textChanged, error_, &QWidget::hide);
     const QList<QPushButton *> botones = acciones({{QStringLiteral("Cancelar"), Cancelar, "certificadoCancelar"},
-                                                   {QStringLiteral("Cargar"), Primaria, "certificadoCargar"}});
-    // The text as it stands, untouched.
-    connect(botones.value(1), &QPushButton::clicked, this, [this]() { resultado_ = texto_->toPlainText(); });
+                                                   {QStringLiteral("Cargar"), Confirmar, "certificadoCargar"}});
+    cargar_ = botones.value(1);
+    connect(cargar_, &QPushButton::clicked, this, &CertificadoDialog::cargar);
+}
+
+// The text as it stands, untouched; a blank one closes too (and sends nothing), any other only when
+// it is a certificate.
+void CertificadoDialog::cargar()
+{
+    const QString texto = texto_->toPlainText();
+    if (!texto.trimmed().isEmpty()) {
+        if (const std::optional<QString> problema = problemaDelCertificado(texto)) {
+            mostrarError(*problema);
+            return;
+        }
+    }
+    resultado_ = texto;
+    accept();
+}
+
+void CertificadoDialog::mostrarError(const QString &texto)
+{
+    error_->setText(texto);
+    error_->show();
 }
 
 QCoro::Task<std::optional<QString>> CertificadoDialog::pedir(QWidget *parent)
@@ -284,7 +371,9 @@ QCoro::Task<std::optional<QString>> CertificadoDialog::pedir(QWidget *parent)
     co_return guardia->resultado_.value_or(guardia->texto_->toPlainText());
 }
 
-// A file of any type; its bytes are read as UTF-8, malformed sequences replaced, and replace the text.
+// A file of any type; its bytes are read as UTF-8 (malformed sequences replaced) off the window's
+// thread and replace the text only when they are a certificate. Anything else leaves the text as it
+// was and says why.
 void CertificadoDialog::elegirArchivo()
 {
     QPointer<CertificadoDialog> self(this);
@@ -292,8 +381,18 @@ void CertificadoDialog::elegirArchivo()
         QCoro::Task<std::optional<appservices::PickedFile>> abrir
                 = appservices::fileSelector().openFile(QStringLiteral("Elegir certificado"), {});
         const std::optional<appservices::PickedFile> archivo = co_await std::move(abrir);
-        if (self && archivo)
-            self->texto_->setPlainText(QString::fromUtf8(archivo->bytes));
+        if (!self || !archivo)
+            co_return;
+        QCoro::Task<CertificadoLeido> lectura
+                = enSegundoPlano([bytes = archivo->bytes]() { return leerArchivoCertificado(bytes); });
+        const CertificadoLeido leido = co_await std::move(lectura);
+        if (!self)
+            co_return;
+        if (leido.problema) {
+            self->mostrarError(*leido.problema);
+            co_return;
+        }
+        self->texto_->setPlainText(leido.texto);
     });
 }
 

@@ -45,6 +45,22 @@ QStringList instrucciones(const QString &ambiente);
 // The text a connection test leaves on screen.
 QString textoPrueba(const ArcaPruebaResultado &r);
 
+// The most a certificate may weigh, file or text: a signed certificate is a few kilobytes.
+inline constexpr qsizetype kMaxBytesCertificado = 64 * 1024;
+// Why `texto` is not a certificate to upload (a sentence for the person who chose or pasted it);
+// none when it is one: at most kMaxBytesCertificado bytes in UTF-8, holding a
+// "-----BEGIN CERTIFICATE-----" line and, after it, an "-----END CERTIFICATE-----" one (PEM). Text
+// around the block (an alias, a title) is allowed; the service judges the rest.
+std::optional<QString> problemaDelCertificado(const QString &texto);
+// A chosen file read as a certificate: its text (UTF-8, malformed sequences replaced) or why it is
+// not one. A file over the size is refused before it is decoded.
+struct CertificadoLeido
+{
+    QString texto;
+    std::optional<QString> problema;
+};
+CertificadoLeido leerArchivoCertificado(const QByteArray &bytes);
+
 // A step card: its number (a check once done), its title and, while enabled, its content; drawn at
 // half opacity while not enabled.
 class Paso : public QFrame
@@ -92,7 +108,11 @@ private:
 };
 
 // "Cargar certificado": a file chosen or a text pasted; the text as it stands when "Cargar" is
-// pressed (not trimmed, possibly empty), none when cancelled.
+// pressed (not trimmed, possibly empty), none when cancelled. Only a certificate gets in: a chosen
+// file is read and judged off the window's thread and fills the field only when it is one; a pasted
+// text over the size is refused; "Cargar" on a text that is not blank and not a certificate keeps
+// the dialog open. Each refusal says why under the field. The field wraps anywhere, so that a
+// certificate on one long line lays out at once.
 class CertificadoDialog : public MarcoDialogo
 {
     Q_OBJECT
@@ -103,13 +123,20 @@ public:
 
     QPlainTextEdit *texto() const { return texto_; }
     QPushButton *botonElegir() const { return elegir_; }
+    QPushButton *botonCargar() const { return cargar_; }
+    // Why the last file, paste or "Cargar" was refused; hidden when nothing was.
+    QLabel *error() const { return error_; }
     std::optional<QString> resultado() const { return resultado_; }
 
 private:
     void elegirArchivo();
+    void cargar();
+    void mostrarError(const QString &texto);
 
     QPushButton *elegir_;
+    QPushButton *cargar_;
     QPlainTextEdit *texto_;
+    QLabel *error_;
     std::optional<QString> resultado_;
 };
 

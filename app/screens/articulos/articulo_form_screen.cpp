@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/form_values.h"
+#include "core/formato.h"
 #include "core/json/json.h"
 #include "core/logging.h"
 #include "core/navigation/app_navigator.h"
@@ -30,8 +31,15 @@
 
 namespace {
 
-const QString kImporteNoValido = QStringLiteral("Importe no válido");
 const QString kCantidadNoValida = QStringLiteral("Cantidad no válida");
+
+// Why a typed amount does not read, saying how to write it ("Escribí el importe así: 1.500,50"),
+// as every amount field of the program says it.
+QString motivoImporte(const QString &texto)
+{
+    const QString motivo = leerMontoTecleado(texto, kImporteMaximo).mensaje();
+    return motivo.isEmpty() ? MontoTecleado::ejemplo() : motivo;
+}
 
 QString textoDia(const QDate &dia)
 {
@@ -284,21 +292,22 @@ std::optional<Json> ArticuloFormScreen::cuerpoArticulo()
 
     // Every field that does not read gets its message; an empty one keeps its meaning (none).
     QString primero;
-    auto leer = [&](const QString &clave, auto lector, const QString &mensaje) -> std::optional<qint64> {
+    auto leer = [&](const QString &clave, auto lector, auto mensaje) -> std::optional<qint64> {
         CampoTexto *c = campos_.value(clave);
         if (!c)
             return std::nullopt;
         const QString t = c->text().trimmed();
         const std::optional<qint64> v = t.isEmpty() ? std::nullopt : lector(t);
-        if (marcar(clave, !t.isEmpty() && !v ? std::optional(mensaje) : std::nullopt) && primero.isEmpty())
+        if (marcar(clave, !t.isEmpty() && !v ? std::optional<QString>(mensaje(t)) : std::nullopt) && primero.isEmpty())
             primero = clave;
         return v;
     };
-    const std::optional<qint64> costo = leer(QStringLiteral("precio_costo"), &leerImporte, kImporteNoValido);
-    const std::optional<qint64> venta = leer(QStringLiteral("precio_venta"), &leerImporte, kImporteNoValido);
-    const std::optional<qint64> promo = leer(QStringLiteral("precio_promocional"), &leerImporte, kImporteNoValido);
-    const std::optional<qint64> inicial = leer(QStringLiteral("stock_inicial"), &leerCantidad, kCantidadNoValida);
-    const std::optional<qint64> minimo = leer(QStringLiteral("stock_minimo"), &leerCantidad, kCantidadNoValida);
+    const auto cantidadNoValida = [](const QString &) -> QString { return kCantidadNoValida; };
+    const std::optional<qint64> costo = leer(QStringLiteral("precio_costo"), &leerImporte, &motivoImporte);
+    const std::optional<qint64> venta = leer(QStringLiteral("precio_venta"), &leerImporte, &motivoImporte);
+    const std::optional<qint64> promo = leer(QStringLiteral("precio_promocional"), &leerImporte, &motivoImporte);
+    const std::optional<qint64> inicial = leer(QStringLiteral("stock_inicial"), &leerCantidad, cantidadNoValida);
+    const std::optional<qint64> minimo = leer(QStringLiteral("stock_minimo"), &leerCantidad, cantidadNoValida);
     if (!primero.isEmpty()) {
         campos_.value(primero)->editor()->setFocus();
         return std::nullopt;

@@ -5,8 +5,9 @@
 // phone. A code that belongs to another article of the business opens that article's form in place
 // of this one; one that belongs to the article being edited keeps the form as it is.
 //
-// Amounts take digits and one "," (see importe.h); one that cannot be read is refused with
-// "Importe no válido" under its field, a stock that cannot be read with "Cantidad no válida", and
+// Amounts are read as every typed amount is (see importe.h); one that cannot be read is refused
+// with how to write it under its field ("Escribí el importe así: 1.500,50"), a stock that cannot
+// be read with "Cantidad no válida", and
 // nothing is sent. A save that the service accepted closes the form, also when its reply cannot be
 // read. A save that closes the form hands true to the page that opened it.
 

@@ -18,6 +18,7 @@
 #include "screens/articulos/permisos.h"
 #include "screens/articulos/widgets/actualizar_precios_masivo_dialog.h"
 #include "screens/articulos/widgets/articulo_filas.h"
+#include "screens/articulos/widgets/no_encontrados_dialog.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -82,8 +83,7 @@ ArticulosListScreen::ArticulosListScreen(QWidget *parent)
     busqueda_->setObjectName(QStringLiteral("busquedaArticulos"));
     busqueda_->setPlaceholderText(QStringLiteral("Buscar por descripción o código..."));
     busqueda_->setClearButtonEnabled(true);
-    busqueda_->addAction(QIcon(iconoPixmap(QStringLiteral("search"), QColor::fromRgba(AppColors::muted), 20)),
-                         QLineEdit::LeadingPosition);
+    ponerLupa(busqueda_);
     if (c)
         busqueda_->setText(c->read(articuloFiltersProvider).search.value_or(QString()));
     connect(busqueda_, &QLineEdit::textChanged, this, [](const QString &texto) {
@@ -194,13 +194,14 @@ void ArticulosListScreen::importar()
             co_return;
         if (fallo) {
             SnackBar::showMessage(self, QStringLiteral("No se pudo importar: ") + textoDe(fallo));
-        } else if (r->noEncontrados.isEmpty()) {
-            SnackBar::showMessage(self, QString::number(r->actualizados) + QStringLiteral(" artículos actualizados"));
+        } else if (NoEncontradosDialog::cabeEnElResumen(r->noEncontrados)) {
+            SnackBar::showMessage(self, NoEncontradosDialog::resumen(r->actualizados, r->noEncontrados));
         } else {
-            SnackBar::showMessage(self, QString::number(r->actualizados) + QStringLiteral(" actualizados · ")
-                                                + QString::number(r->noEncontrados.size())
-                                                + QStringLiteral(" no encontrados: ")
-                                                + r->noEncontrados.join(QStringLiteral(", ")));
+            // More entries than a message holds: the count, the first few, and the whole list to keep.
+            auto *d = new NoEncontradosDialog(r->actualizados, r->noEncontrados, self);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            QCoro::Task<int> abierto = abrirDialogo(d);
+            co_await std::move(abierto);
         }
     });
 }

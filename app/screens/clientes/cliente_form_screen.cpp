@@ -119,10 +119,10 @@ ClienteFormScreen::ClienteFormScreen(std::optional<ClienteModel> cliente, QWidge
     condicion_->setObjectName(QStringLiteral("condicionIva"));
     for (const auto &[valor, etiqueta] : etiquetasCondicionIva())
         condicion_->addItem(etiqueta, valor);
-    // A stored condition outside the table is one more entry showing its value, so that saving
+    // A stored condition outside the table is one more entry under its label, so that saving
     // without picking another sends it back unchanged.
     if (condicion_->findData(c.condicionIva) < 0)
-        condicion_->addItem(c.condicionIva, c.condicionIva);
+        condicion_->addItem(etiquetaCondicionIva(c.condicionIva), c.condicionIva);
     condicion_->setCurrentIndex(condicion_->findData(c.condicionIva));
     col->addWidget(conEtiqueta(QStringLiteral("Condición IVA"), condicion_));
 

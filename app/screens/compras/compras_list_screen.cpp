@@ -2,6 +2,7 @@
 
 #include "core/app_sections.h"
 #include "core/formato.h"
+#include "models/venta_model.h"
 #include "providers/auth_providers.h"
 #include "providers/proveedores_providers.h"
 #include "screens/camas/widgets/comunes.h"
@@ -10,13 +11,7 @@
 
 QString etiquetaFormaPagoCompra(const QString &formaPago)
 {
-    if (formaPago == QLatin1String("efectivo"))
-        return QStringLiteral("Efectivo");
-    if (formaPago == QLatin1String("tarjeta"))
-        return QStringLiteral("Tarjeta");
-    if (formaPago == QLatin1String("cuenta_corriente"))
-        return QStringLiteral("Cuenta corriente");
-    return formaPago;
+    return etiquetaFormaPago(formaPago);
 }
 
 QString CompraListItem::fecha(const CompraModel &c)

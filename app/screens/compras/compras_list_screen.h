@@ -6,8 +6,8 @@
 #include "models/proveedor_model.h"
 
 
-// The payment method of a purchase: "Efectivo", "Tarjeta", "Cuenta corriente"; any other value as
-// the service sent it.
+// The payment method of a purchase, by the label every payment method has (etiquetaFormaPago):
+// "Efectivo", "Tarjeta", "Transferencia", "Cuenta corriente"...; a code it does not know as words.
 QString etiquetaFormaPagoCompra(const QString &formaPago);
 
 // One purchase as a row: the supplier's name (or "Compra"); the date ("-" without one), the payment

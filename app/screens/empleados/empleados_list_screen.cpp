@@ -195,7 +195,41 @@ QMenu *EmpleadosListScreen::menuDe(int fila)
     return menu;
 }
 
+std::optional<EmpleadosListScreen::Pregunta> EmpleadosListScreen::preguntaDe(const EmpleadoModel &e,
+                                                                             const QString &valor)
+{
+    if (valor == QLatin1String("hacer_admin"))
+        return Pregunta {QStringLiteral("Hacer administrador"),
+                         e.name + QStringLiteral(" va a poder entrar a todas las secciones, cambiar precios y manejar "
+                                                 "a los demás empleados."),
+                         QStringLiteral("Hacer administrador")};
+    if (valor == QLatin1String("hacer_empleado"))
+        return Pregunta {QStringLiteral("Quitar el rol de administrador"),
+                         e.name + QStringLiteral(" deja de ser administrador: solo va a poder usar las secciones "
+                                                 "de los permisos que le des."),
+                         QStringLiteral("Hacer empleado")};
+    if (valor == QLatin1String("suspender"))
+        return Pregunta {QStringLiteral("Suspender a ") + e.name,
+                         e.name + QStringLiteral(" no va a poder entrar al sistema hasta que lo reactives."),
+                         QStringLiteral("Suspender")};
+    return std::nullopt;
+}
+
 void EmpleadosListScreen::ejecutar(const EmpleadoModel &e, const QString &valor)
+{
+    if (const std::optional<Pregunta> p = preguntaDe(e, valor)) {
+        QPointer<EmpleadosListScreen> self(this);
+        launch(this, [self, e, valor, pregunta = *p]() -> QCoro::Task<> {
+            const bool si = co_await preguntar(self, pregunta.titulo, pregunta.texto, pregunta.si);
+            if (si && self)
+                self->aplicar(e, valor);
+        });
+        return;
+    }
+    aplicar(e, valor);
+}
+
+void EmpleadosListScreen::aplicar(const EmpleadoModel &e, const QString &valor)
 {
     const QString id = e.id;
     const QString rol = QStringLiteral("No se pudo cambiar el rol: ");

@@ -2,7 +2,8 @@
 // The administrator's page of the business's users ("Empleados"): one row per user with role,
 // commission and state, a menu per row (role, permissions, commission, suspend or reactivate; none
 // on the signed-in user's own row, which reads "Vos"), "Comisiones" on the title row and a button to
-// add a user. Every change reloads the list; a failure says so in a transient message.
+// add a user. A change of someone's rights asks first; every change reloads the list; a failure says
+// so in a transient message.
 
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
@@ -52,11 +53,24 @@ public:
     // The menu of a row, as it would open (owned by the caller).
     QMenu *menuDe(int fila);
 
-    // Runs a menu entry's value on a user.
+    // The question asked before a change of a user's rights (making them administrator or taking it
+    // away, suspending them): what it will do, by name; none for the other entries.
+    struct Pregunta
+    {
+        QString titulo;
+        QString texto;
+        QString si;
+    };
+    static std::optional<Pregunta> preguntaDe(const EmpleadoModel &e, const QString &valor);
+
+    // Runs a menu entry's value on a user, after its question when it has one (nothing is sent
+    // unless it is answered yes).
     void ejecutar(const EmpleadoModel &e, const QString &valor);
 
 private:
     QString usuarioId() const;
+    // Runs the entry at once.
+    void aplicar(const EmpleadoModel &e, const QString &valor);
     // Sends one change; on success the list is read again, on failure `prefijo` + the error's text.
     void cambiar(std::function<QCoro::Task<EmpleadoModel>(std::shared_ptr<EmpleadosRepository>)> pedido,
                  const QString &prefijo);

@@ -5,6 +5,7 @@
 #include "core/navigation/paginas.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accesible.h"
 #include "core/widgets/app_sidebar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/refresco.h"
@@ -86,6 +87,8 @@ HomeScreen::HomeScreen(QWidget *parent)
     pagina->addWidget(barra_);
     pagina->addLayout(fila, 1);
 
+    ancho_ = esAncho(this); // the tiles are made for the width the page opens at
+    connect(resumen_, &ResumenDelDia::armado, this, &HomeScreen::pedirOrden);
     if (contenedor_) {
         barra_->setCerrarSesion(accionCerrarSesion(*contenedor_));
         sesion_ = state::watch(this, *contenedor_, authControllerProvider,
@@ -119,29 +122,88 @@ void HomeScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     aplicarAncho();
+    ordenar();
+    if (!enfocada_) {
+        enfocada_ = true;
+        // The home opens with the keyboard on the first thing of its content, not in the top bar.
+        for (QWidget *w : ordenDeLectura(pagina_)) {
+            if (w->isVisibleTo(this) && w->isEnabled()) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 void HomeScreen::aplicarAncho()
 {
+    const bool antes = ancho_;
     ancho_ = esAncho(this);
     sidebar_->setVisible(ancho_);
     const int margen = ancho_ ? 28 : 16;
     pagina_->setMargenes(QMargins(margen, margen, margen, margen));
     resumen_->setAncho(ancho_);
     grilla_->setAncho(ancho_);
+    if (antes != ancho_)
+        ponerAccesos();
+    pedirOrden();
 }
 
 void HomeScreen::mostrarUsuario(const std::optional<UserModel> &usuario)
 {
+    usuario_ = usuario;
     barra_->setUsuario(usuario);
+    ponerAccesos();
+}
+
+QList<AppSectionEntry> HomeScreen::accesosPara(const std::optional<UserModel> &usuario, bool conSidebar)
+{
+    const QList<AppSectionEntry> todas = buildAppSections(usuario);
+    QList<AppSectionEntry> visibles;
+    for (const AppSectionEntry &e : todas) {
+        if (e.visible)
+            visibles.append(e);
+    }
+    // The new sale has no tile while the sidebar or the main button leads to it; on a narrow window
+    // whose main button is the medication round nothing else would, so it keeps its tile there.
+    if (conSidebar || ResumenDelDia::pantallaPrincipal(usuario) == QLatin1String("PosScreen"))
+        return seccionesDeAcceso(visibles);
+    return visibles;
+}
+
+void HomeScreen::ponerAccesos()
+{
+    const QList<AppSectionEntry> entradas = accesosPara(usuario_, ancho_);
+    QStringList pantallas;
+    for (const AppSectionEntry &e : entradas)
+        pantallas << e.screen;
+    if (accesosHechos_ && pantallas == pantallasAccesos_)
+        return; // the same tiles: none is taken out under a reader or the keyboard
+    accesosHechos_ = true;
+    pantallasAccesos_ = pantallas;
     QList<AccesoSeccion *> accesos;
-    for (const AppSectionEntry &entrada : seccionesDeAcceso(buildAppSections(usuario))) {
-        if (!entrada.visible)
-            continue;
+    for (const AppSectionEntry &entrada : entradas) {
         accesos.append(new AccesoSeccion(entrada.icon, entrada.label, entrada.color,
                                          [this, pantalla = entrada.screen]() { abrirSeccion(pantalla); }));
     }
     grilla_->setAccesos(accesos);
+    pedirOrden();
+}
+
+void HomeScreen::pedirOrden()
+{
+    // Parts are made again at different times (the tiles with the session, the main button, the chips,
+    // the top bar with the width): Tab is put back in reading order once they have all been made.
+    if (ordenPendiente_)
+        return;
+    ordenPendiente_ = true;
+    QMetaObject::invokeMethod(this, &HomeScreen::ordenar, Qt::QueuedConnection);
+}
+
+void HomeScreen::ordenar()
+{
+    ordenPendiente_ = false;
+    ordenarTab(this);
 }
 
 void HomeScreen::abrirSeccion(const QString &pantalla)

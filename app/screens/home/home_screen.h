@@ -1,9 +1,13 @@
 #pragma once
 // The home: the top bar, the day summary and a grid of access tiles, one per section the user may
-// open (the new sale aside); on wide windows (more than 900) the sidebar stands at its left. The
-// home guards the session: once no user is signed in (and the session is not loading), the login
-// screen takes its place.
+// open (the new sale aside while the sidebar or the main button leads to it); on wide windows (more
+// than 900) the sidebar stands at its left. The home guards the session: once no user is signed in
+// (and the session is not loading), the login screen takes its place.
+//
+// The keyboard: the home opens on the first thing of its content, and Tab goes through the page in
+// reading order (the top bar, the sidebar, the summary, the tiles) however its parts were remade.
 
+#include "core/app_sections.h"
 #include "core/state/state.h"
 #include "models/user_model.h"
 
@@ -40,6 +44,10 @@ public:
     bool ancho() const { return ancho_; }
     QScrollArea *desplazable() const { return desplazable_; }
 
+    // The tiles for the user: the visible sections in their order, without the new sale while the
+    // sidebar shows (`conSidebar`) or the main button opens it.
+    static QList<AppSectionEntry> accesosPara(const std::optional<UserModel> &usuario, bool conSidebar);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -47,7 +55,10 @@ protected:
 private:
     void aplicarAncho();
     void mostrarUsuario(const std::optional<UserModel> &usuario);
+    void ponerAccesos();
     void abrirSeccion(const QString &pantalla);
+    void pedirOrden();
+    void ordenar();
 
     QPointer<state::Container> contenedor_;
     HomeTopBar *barra_;
@@ -58,6 +69,11 @@ private:
     GrillaAccesos *grilla_;
     BotonRefrescar *refrescar_;
     bool ancho_ = false;
+    bool enfocada_ = false;
+    bool ordenPendiente_ = false;
+    bool accesosHechos_ = false;
+    QStringList pantallasAccesos_;
+    std::optional<UserModel> usuario_;
     state::Watch sesion_;
     state::Subscription guardia_;
 };

@@ -58,6 +58,7 @@ public:
     {
         setObjectName(QStringLiteral("celdaPlato"));
         setProperty("plato", plato.value_or(QString()));
+        setAccessibleName(plato.value_or(edita ? QStringLiteral("Agregar plato") : QStringLiteral("Sin plato")));
         setMinimumHeight(64);
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(8, 6, 8, 6);

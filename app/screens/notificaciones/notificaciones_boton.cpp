@@ -56,7 +56,13 @@ QString NotificacionesBoton::textoInsignia(qint64 total)
 
 QColor NotificacionesBoton::colorInsignia(bool alerta)
 {
-    return alerta ? AppTheme::tone(Tone::Error) : QColor::fromRgba(AppColors::attention);
+    return alerta ? AppTheme::legible(AppTheme::tone(Tone::Error), QColor::fromRgba(AppColors::white))
+                  : QColor::fromRgba(AppColors::attention);
+}
+
+QColor NotificacionesBoton::colorTextoInsignia(bool alerta)
+{
+    return QColor::fromRgba(alerta ? AppColors::white : AppColors::darkPurple);
 }
 
 QSize NotificacionesBoton::sizeHint() const
@@ -112,6 +118,6 @@ void NotificacionesBoton::paintEvent(QPaintEvent *)
     p.setBrush(colorInsignia());
     p.drawRoundedRect(insigniaRect, alto / 2.0, alto / 2.0);
     p.setFont(fuente);
-    p.setPen(QColor::fromRgba(AppColors::white));
+    p.setPen(colorTextoInsignia(alerta_));
     p.drawText(insigniaRect, Qt::AlignCenter, texto);
 }

@@ -25,8 +25,10 @@ public:
 
     // The badge's text: empty for 0 (no badge), the number up to 99, "99+" from 100 on.
     static QString textoInsignia(qint64 total);
-    // Red for an alert, orange otherwise.
+    // The badge's ground: red for an alert, orange otherwise; and its number's colour, which reads
+    // on it at 4.5:1 (white on a red deep enough for it, dark on the orange).
     static QColor colorInsignia(bool alerta);
+    static QColor colorTextoInsignia(bool alerta);
 
     // What the badge shows now.
     QString insignia() const { return textoInsignia(total_); }

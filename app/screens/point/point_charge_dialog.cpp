@@ -4,17 +4,25 @@
 #include "core/clock.h"
 #include "core/logging.h"
 #include "core/theme/app_theme.h"
+#include "core/errors.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/spinner.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/mercado_pago_providers.h"
 
+#include <QFuture>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPromise>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -36,6 +44,137 @@ const QString kPuedeSeguirAbierto = QStringLiteral(
 const QString kActivado = QStringLiteral("Listo. Reiniciá el Point y volvé a tocar Cobrar.");
 const QString kFalloActivar =
         QStringLiteral("No pudimos activar el modo integrado. Lo puede hacer el administrador del negocio.");
+const QString kEsperando = QStringLiteral("Esperando que el cliente pase la tarjeta en el Point...");
+const QString kCancelando = QStringLiteral("Cancelando el cobro en el Point...");
+const QString kSinSaber = QStringLiteral(
+        "No sabemos si se cobró con Point: fijate en el Point o en \"Cobros con Point\" antes de volver a cobrar.");
+const QString kBuscandoAnterior = QStringLiteral(
+        "Todavía estamos viendo cómo terminó el cobro anterior con Point. Esperá un momento y volvé a tocar Cobrar.");
+// How long the window shows that a charge's outcome is unknown: long enough to be read.
+constexpr auto kDuracionSinSaber = 12000ms;
+
+// A value that comes once and is awaited by any number of coroutines, on the window's thread. One
+// that never came is given the type's empty value when it goes, so no wait is left hanging.
+template<typename T>
+class ValorQueLlega
+{
+public:
+    ValorQueLlega() { promesa_.start(); }
+    ~ValorQueLlega() { dar(T {}); }
+    ValorQueLlega(const ValorQueLlega &) = delete;
+    ValorQueLlega &operator=(const ValorQueLlega &) = delete;
+
+    void dar(T valor)
+    {
+        if (dado_)
+            return;
+        dado_ = true;
+        promesa_.addResult(std::move(valor));
+        promesa_.finish();
+    }
+    bool dado() const { return dado_; }
+    QFuture<T> futuro() { return promesa_.future(); }
+
+private:
+    QPromise<T> promesa_;
+    bool dado_ = false;
+};
+
+} // namespace
+
+// Everything the look-up after the dialog needs, so that it never touches the dialog.
+struct PointChargeDialog::Seguimiento
+{
+    // The intent's answer: its id, or none when it failed; `sinRespuesta` when no reply came (the
+    // intent may exist on the terminal all the same).
+    struct Apertura
+    {
+        std::optional<QString> intent;
+        bool sinRespuesta = false;
+    };
+
+    std::shared_ptr<MercadoPagoRepository> repo;
+    QPointer<QWidget> ventana;
+    std::optional<QString> terminal;
+    std::optional<QString> intent;
+    ValorQueLlega<Apertura> apertura;
+    // The cancel check's finding (none: no answer); it runs once per charge.
+    std::optional<ValorQueLlega<std::optional<PointPaymentEstado>>> verificacion;
+    // Set while the charge is looked up after the dialog; then what pedir() gives.
+    bool buscando = false;
+    ValorQueLlega<std::optional<QString>> desenlace;
+};
+
+namespace {
+
+using Seguimiento = PointChargeDialog::Seguimiento;
+
+// The look-ups under way, so that no second charge starts over the same window meanwhile.
+QList<std::weak_ptr<Seguimiento>> &busquedas()
+{
+    static QList<std::weak_ptr<Seguimiento>> lista;
+    return lista;
+}
+
+bool buscandoEn(const QWidget *ventana)
+{
+    auto &lista = busquedas();
+    lista.removeIf([](const std::weak_ptr<Seguimiento> &s) { return s.expired(); });
+    return std::any_of(lista.cbegin(), lista.cend(), [ventana](const std::weak_ptr<Seguimiento> &s) {
+        const auto vivo = s.lock();
+        return vivo && vivo->buscando && vivo->ventana && vivo->ventana == ventana;
+    });
+}
+
+// The cancel check: the cancel on the terminal (a failure ignored) and one question of its state (a
+// failure: no answer). A second call, from the dialog or from the look-up after it, awaits the first
+// one's finding instead of asking again.
+QCoro::Task<std::optional<PointPaymentEstado>> verificarCobro(std::shared_ptr<Seguimiento> s)
+{
+    if (s->verificacion)
+        co_return co_await s->verificacion->futuro();
+    s->verificacion.emplace();
+    const QString terminal = s->terminal.value_or(QString());
+    const QString intent = s->intent.value_or(QString());
+    try {
+        co_await s->repo->cancelarCobro(terminal, intent);
+    } catch (const std::exception &e) {
+        qCDebug(lcUi) << "No se pudo cancelar el cobro con Point:" << e.what();
+    }
+    std::optional<PointPaymentEstado> estado;
+    try {
+        estado = co_await s->repo->consultarEstado(intent);
+    } catch (const std::exception &e) {
+        qCDebug(lcUi) << "No se pudo consultar el cobro cancelado:" << e.what();
+    }
+    s->verificacion->dar(estado);
+    co_return estado;
+}
+
+// The charge the person left while it could still go through: its intent awaited when it was still
+// being opened, then cancelled and checked. Approved: its id; failed: none; unknown: none, and the
+// window says so.
+QCoro::Task<> buscarCobroDejado(std::shared_ptr<Seguimiento> s)
+{
+    std::optional<QString> desenlace;
+    bool sinSaber = false;
+    if (!s->intent) {
+        const Seguimiento::Apertura apertura = co_await s->apertura.futuro();
+        sinSaber = !apertura.intent && apertura.sinRespuesta;
+    }
+    if (s->intent) {
+        const std::optional<PointPaymentEstado> estado = co_await verificarCobro(s);
+        qCDebug(lcUi) << "Cobro con Point dejado:" << (estado ? ::textoDe(*estado) : QStringLiteral("sin respuesta"));
+        if (estado == PointPaymentEstado::aprobado)
+            desenlace = s->intent;
+        else
+            sinSaber = estado != PointPaymentEstado::fallido;
+    }
+    if (sinSaber && s->ventana)
+        SnackBar::showMessage(s->ventana, kSinSaber, kDuracionSinSaber);
+    s->buscando = false;
+    s->desenlace.dar(desenlace);
+}
 
 QLabel *textoCentradoCobro(const QString &texto, QWidget *parent)
 {
@@ -70,7 +209,7 @@ QWidget *pagina(QWidget *parent, std::initializer_list<std::pair<QWidget *, int>
 
 PointChargeDialog::PointChargeDialog(qint64 montoCentavos, state::Container *contenedor, QWidget *parent)
     : MarcoDialogo(QStringLiteral("Cobrar con Point"), parent), monto_(montoCentavos),
-      contenedor_(contenedor ? contenedor : state::Container::current()),
+      contenedor_(contenedor ? contenedor : state::Container::current()), seguimiento_(std::make_shared<Seguimiento>()),
       ticker_(new Ticker(kIntervalo, [this]() { alTick(); }, this)),
       modeloTerminales_(new ModeloLista<PointDeviceModel>(
               [](const PointDeviceModel &d) -> QString { return d.id; },
@@ -114,8 +253,7 @@ PointChargeDialog::PointChargeDialog(qint64 montoCentavos, state::Container *con
     paginas_->addWidget(pagina(contenido, {{textoActivar_, 0}}));
 
     // esperandoPago
-    textoEsperando_ = textoCentradoCobro(
-            QStringLiteral("Esperando que el cliente pase la tarjeta en el Point..."), contenido);
+    textoEsperando_ = textoCentradoCobro(kEsperando, contenido);
     QWidget *spinner = cargandoCentrado(0, contenido);
     paginas_->addWidget(pagina(contenido, {{spinner, 0}, {textoEsperando_, 20}}));
 
@@ -160,8 +298,18 @@ PointChargeDialog::~PointChargeDialog() = default;
 QCoro::Task<std::optional<QString>> PointChargeDialog::pedir(QWidget *parent, qint64 montoCentavos,
                                                              state::Container *contenedor)
 {
-    auto *dialogo = new PointChargeDialog(montoCentavos, contenedor, dialogos::ventana(parent));
-    co_return co_await dialogos::esperar<PointChargeDialog, QString>(dialogo);
+    QWidget *ventana = dialogos::ventana(parent);
+    if (buscandoEn(ventana)) {
+        SnackBar::showMessage(parent, kBuscandoAnterior);
+        co_return std::nullopt;
+    }
+    auto *dialogo = new PointChargeDialog(montoCentavos, contenedor, ventana);
+    const std::shared_ptr<Seguimiento> seguimiento = dialogo->seguimiento_;
+    const std::optional<QString> resultado = co_await dialogos::esperar<PointChargeDialog, QString>(dialogo);
+    if (resultado || !seguimiento->buscando)
+        co_return resultado;
+    // Left while the card could still be charged: the outcome of the look-up.
+    co_return co_await seguimiento->desenlace.futuro();
 }
 
 QString PointChargeDialog::textoDe(Etapa etapa)
@@ -236,10 +384,10 @@ void PointChargeDialog::actualizarAcciones()
     activar_->setText(activando_ ? QStringLiteral("Activando...") : QStringLiteral("Activar modo integrado"));
     registrar_->setVisible(etapa_ == Etapa::error);
     cerrar_->setVisible(etapa_ != Etapa::aprobado);
-    cerrar_->setText(cancelando_                         ? QStringLiteral("Cancelando...")
-                     : etapa_ == Etapa::esperandoPago ? QStringLiteral("Cancelar")
-                                                       : QStringLiteral("Cerrar"));
-    cerrar_->setEnabled(!cancelando_ && !(etapa_ == Etapa::esperandoPago && !paymentIntentId_));
+    // Always enabled: while the check runs it leaves the dialog, the check going on after it.
+    cerrar_->setText(etapa_ == Etapa::esperandoPago && !cancelando_ ? QStringLiteral("Cancelar")
+                                                                     : QStringLiteral("Cerrar"));
+    textoEsperando_->setText(cancelando_ ? kCancelando : kEsperando);
 }
 
 void PointChargeDialog::cerrarCon(std::optional<QString> resultado)
@@ -252,8 +400,22 @@ void PointChargeDialog::cerrarCon(std::optional<QString> resultado)
 
 void PointChargeDialog::done(int resultado)
 {
+    const bool seguir = !cerrado_ && resultado != QDialog::Accepted && etapa_ == Etapa::esperandoPago && !descartado_;
     cerrado_ = true;
     ticker_->stop();
+    if (seguir) {
+        // The card may still be charged: the charge is looked up after the dialog is gone.
+        try {
+            seguimiento_->repo = repo();
+            seguimiento_->ventana = parentWidget() ? parentWidget()->window() : nullptr;
+            seguimiento_->buscando = true;
+            busquedas().append(seguimiento_);
+            launch(nullptr, [s = seguimiento_]() { return buscarCobroDejado(s); });
+        } catch (const std::exception &e) {
+            qCWarning(lcUi) << "No se pudo seguir el cobro con Point dejado:" << e.what();
+            seguimiento_->buscando = false;
+        }
+    }
     QDialog::done(resultado);
 }
 
@@ -261,8 +423,7 @@ void PointChargeDialog::reject()
 {
     if (etapa_ == Etapa::aprobado)
         return;
-    if (cerrar_->isEnabled())
-        cancelar();
+    cancelar();
 }
 
 void PointChargeDialog::cargarDispositivos()
@@ -304,16 +465,24 @@ void PointChargeDialog::cargarDispositivos()
 void PointChargeDialog::iniciarCobro(const PointDeviceModel &terminal)
 {
     terminalId_ = terminal.id;
+    seguimiento_->terminal = terminal.id;
     ponerEtapa(Etapa::esperandoPago);
     QPointer<PointChargeDialog> self(this);
-    launch(this, [self, id = terminal.id, monto = monto_]() -> QCoro::Task<> {
-        std::optional<QString> intent;
+    launch(this, [self, s = seguimiento_, id = terminal.id, monto = monto_]() -> QCoro::Task<> {
+        Seguimiento::Apertura apertura;
         try {
             const auto repo = self->repo();
-            intent = co_await repo->crearCobro(id, monto);
+            apertura.intent = co_await repo->crearCobro(id, monto);
+        } catch (const RequestError &e) {
+            qCDebug(lcUi) << "No se pudo abrir el cobro en el Point:" << e.what();
+            apertura.sinRespuesta = !e.hasReply();
         } catch (const std::exception &e) {
             qCDebug(lcUi) << "No se pudo abrir el cobro en el Point:" << e.what();
         }
+        // Told first: the look-up of a dialog left meanwhile waits for it.
+        s->intent = apertura.intent;
+        s->apertura.dar(apertura);
+        const std::optional<QString> intent = apertura.intent;
         if (!self || !self->sigue())
             co_return;
         if (!intent) {
@@ -375,13 +544,15 @@ void PointChargeDialog::cerrarAprobado(const QString &paymentIntentId)
     });
 }
 
+// With the intent open and no check running, the cancel and its check run in the dialog; anywhere
+// else the dialog closes at once (done() looks up a charge that may have been made).
 void PointChargeDialog::cancelar()
 {
-    if (etapa_ != Etapa::esperandoPago || !paymentIntentId_) {
-        cerrarCon(std::nullopt);
+    if (etapa_ == Etapa::esperandoPago && paymentIntentId_ && !cancelando_) {
+        cancelarYVerificar();
         return;
     }
-    cancelarYVerificar();
+    cerrarCon(std::nullopt);
 }
 
 void PointChargeDialog::cancelarYVerificar()
@@ -392,25 +563,23 @@ void PointChargeDialog::cancelarYVerificar()
     ticker_->stop();
     actualizarAcciones();
     QPointer<PointChargeDialog> self(this);
-    launch(this, [self, terminal = *terminalId_, intent = *paymentIntentId_]() -> QCoro::Task<> {
-        const auto repo = self->repo();
-        try {
-            co_await repo->cancelarCobro(terminal, intent);
-        } catch (const std::exception &e) {
-            qCDebug(lcUi) << "No se pudo cancelar el cobro con Point:" << e.what();
-        }
-        std::optional<PointPaymentEstado> estado;
-        try {
-            estado = co_await repo->consultarEstado(intent);
-        } catch (const std::exception &e) {
-            qCDebug(lcUi) << "No se pudo consultar el cobro cancelado:" << e.what();
-        }
+    try {
+        seguimiento_->repo = repo();
+    } catch (const std::exception &e) {
+        qCWarning(lcUi) << "No se pudo cancelar el cobro con Point:" << e.what();
+        cancelando_ = false;
+        mostrarError(kPuedeSeguirAbierto);
+        return;
+    }
+    launch(this, [self, s = seguimiento_, intent = *paymentIntentId_]() -> QCoro::Task<> {
+        const std::optional<PointPaymentEstado> estado = co_await verificarCobro(s);
         if (!self || !self->sigue())
             co_return;
         if (estado == PointPaymentEstado::aprobado) {
             self->cancelando_ = false;
             self->cerrarAprobado(intent);
         } else if (estado == PointPaymentEstado::fallido) {
+            self->descartado_ = true;
             self->cerrarCon(std::nullopt);
         } else {
             self->cancelando_ = false;

@@ -10,10 +10,20 @@
 // 90 s after the intent was opened (the 45th tick) it cancels the intent and asks its state once
 // more; a charge that may still be open ends on a warning, never silently.
 //
-// Escape and the window's close button do what the dialog's own closing button does: "Cancelar"
-// while waiting for the card (the cancel and its check, so an intent that can still be approved is
-// never dropped), nothing while approved, "Cerrar" elsewhere. Nothing a request answers after the
+// The person can always leave. Escape and the window's close button do what the dialog's own closing
+// button does: "Cancelar" while waiting for the card runs the cancel and its check in the dialog when
+// the intent is open (the page says "Cancelando el cobro en el Point..." and the button turns into
+// "Cerrar"); leaves at once while the intent is still being opened or the check still runs; nothing
+// while approved (it closes by itself); "Cerrar" elsewhere. Nothing a request answers after the
 // dialog closed changes it.
+//
+// Leaving while a charge may have been made (its intent being opened, open, or being checked) does
+// not drop it: the charge is looked up after the dialog is gone, as the check does when a reply is
+// lost. The intent's answer is awaited, the intent cancelled and its state asked once (the check
+// already running is awaited instead). pedir() ends only then: with the intent's id when the card was
+// charged after all (the sale goes on as when approved here), with none otherwise; when the state
+// cannot be known, the window says so, so that nobody charges the card again blindly. While such a
+// look-up runs, pedir() over the same window opens no second charge: it says so and gives none.
 
 #include "core/widgets/dialogo.h"
 #include "core/widgets/modelo_lista.h"
@@ -61,12 +71,14 @@ public:
     QPushButton *botonRegistrar() const { return registrar_; }
     VistaLista *terminales() const { return terminales_; }
 
-    // Escape and the window's close button: the closing button's action (inert while disabled),
-    // nothing while approved.
+    // Escape and the window's close button: the closing button's action, nothing while approved.
     void reject() override;
     // However the dialog ends (its own actions, a gate that closes every dialog), it stops polling
-    // and nothing answered afterwards changes it.
+    // and nothing answered afterwards changes it; a charge that may have been made is looked up.
     void done(int resultado) override;
+
+    // What is known of the charge, shared with the look-up that outlives the dialog.
+    struct Seguimiento;
 
 private:
     enum class Etapa { cargandoDispositivos, eligiendoDispositivo, activandoModo, esperandoPago, aprobado, error };
@@ -98,9 +110,12 @@ private:
     std::optional<QString> paymentIntentId_;
     bool cancelando_ = false;
     bool consultando_ = false;
+    // The cancel check found the charge failed: leaving has nothing to look up.
+    bool descartado_ = false;
     int ticks_ = 0;
     bool cerrado_ = false;
     std::optional<QString> resultado_;
+    std::shared_ptr<Seguimiento> seguimiento_;
 
     QStackedLayout *paginas_;
     ModeloLista<PointDeviceModel> *modeloTerminales_;

@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -70,15 +71,70 @@ QFrame *marco(QWidget *contenido, const QString &nombre)
     return f;
 }
 
+// On the purple title row, in white as every action there.
 BotonIcono *nuevoBotonEmparejar()
 {
-    auto *b = new BotonIcono(QStringLiteral("smartphone"), QColor::fromRgba(AppColors::purple),
+    auto *b = new BotonIcono(QStringLiteral("smartphone"), QColor::fromRgba(AppColors::white),
                              QStringLiteral("Emparejar celular"));
     b->setObjectName(QStringLiteral("emparejar"));
     return b;
 }
 
+// A label and its amount at the two ends of a row of the total's block.
+QHBoxLayout *filaDelTotalPos(QLabel *etiqueta, QLabel *importe)
+{
+    auto *fila = new QHBoxLayout;
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->addWidget(etiqueta);
+    fila->addStretch();
+    importe->setTextFormat(Qt::PlainText);
+    fila->addWidget(importe);
+    return fila;
+}
+
 } // namespace
+
+// ---- CifraAjustada
+
+CifraAjustada::CifraAjustada(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QFont CifraAjustada::fuenteAjustada() const
+{
+    QFont f = font();
+    const int ancho = contentsRect().width() - 2 * margin();
+    const int base = f.pixelSize() > 0 ? f.pixelSize() : QFontMetrics(f).height();
+    for (int tam = base; tam >= kMinimo; --tam) {
+        f.setPixelSize(tam);
+        if (QFontMetrics(f).horizontalAdvance(text()) <= ancho)
+            return f;
+    }
+    f.setPixelSize(kMinimo);
+    return f;
+}
+
+QSize CifraAjustada::minimumSizeHint() const
+{
+    // As high as the full figure, as narrow as the smallest one.
+    QFont f = font();
+    f.setPixelSize(kMinimo);
+    const QMargins m = contentsMargins();
+    return {QFontMetrics(f).horizontalAdvance(text()) + m.left() + m.right() + 2 * margin(), sizeHint().height()};
+}
+
+void CifraAjustada::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.setFont(fuenteAjustada());
+    pintor.setPen(palette().color(foregroundRole()));
+    pintor.drawText(contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin())), int(alignment()),
+                    text());
+}
+
+// ---- PosScreen
 
 const QStringList PosScreen::kFormasPago {QStringLiteral("efectivo"), QStringLiteral("tarjeta"),
                                           QStringLiteral("transferencia"), QStringLiteral("mercado_pago"),
@@ -181,6 +237,8 @@ void PosScreen::construir()
     divisor->setFrameShape(QFrame::HLine);
     panelLayout->addWidget(divisor);
     auto *scrollPanel = new QScrollArea;
+    scrollPanel->setFocusPolicy(Qt::NoFocus); // no stop of Tab's: the controls inside it are
+    scrollPanel->setObjectName(QStringLiteral("opcionesPanel"));
     scrollPanel->setWidgetResizable(true);
     scrollPanel->setFrameShape(QFrame::NoFrame);
     auto *opciones = new QWidget;
@@ -233,16 +291,33 @@ void PosScreen::construir()
                     avisar(CartNotifier::textoNoCabe());
             },
             [this](const QString &id) { contenedor().read(cartNotifierProvider)->quitar(id); }, false);
+    // The total's block: with a customer's discount, the subtotal and the discount over the total.
     filaTotal_ = new QWidget;
-    auto *totalLayout = new QHBoxLayout(filaTotal_);
-    totalLayout->setContentsMargins(0, 0, 0, 0);
-    totalLayout->addWidget(operaciones::texto(QStringLiteral("Total"), QStringLiteral("tituloSeccion")));
-    totalLayout->addStretch();
-    total_ = new QLabel;
+    auto *bloqueTotal = new QVBoxLayout(filaTotal_);
+    bloqueTotal->setContentsMargins(0, 0, 0, 0);
+    bloqueTotal->setSpacing(2);
+    filasDescuento_ = new QWidget;
+    auto *descuentos = new QVBoxLayout(filasDescuento_);
+    descuentos->setContentsMargins(0, 0, 0, 0);
+    descuentos->setSpacing(2);
+    subtotal_ = operaciones::texto(QString(), QString(), QStringLiteral("gris"));
+    subtotal_->setObjectName(QStringLiteral("subtotalVenta"));
+    descuentos->addLayout(filaDelTotalPos(operaciones::texto(QStringLiteral("Subtotal"), QString(), QStringLiteral("gris")),
+                                      subtotal_));
+    etiquetaDescuento_ = operaciones::texto(QString(), QString(), QStringLiteral("exito"));
+    etiquetaDescuento_->setObjectName(QStringLiteral("etiquetaDescuento"));
+    descuento_ = operaciones::texto(QString(), QString(), QStringLiteral("exito"));
+    descuento_->setObjectName(QStringLiteral("descuentoVenta"));
+    descuentos->addLayout(filaDelTotalPos(etiquetaDescuento_, descuento_));
+    filasDescuento_->hide();
+    bloqueTotal->addWidget(filasDescuento_);
+    total_ = new CifraAjustada;
     total_->setObjectName(QStringLiteral("totalVenta"));
-    total_->setTextFormat(Qt::PlainText);
     AppTheme::darRol(total_, QStringLiteral("totalVenta"));
-    totalLayout->addWidget(total_);
+    auto *filaSuma = filaDelTotalPos(operaciones::texto(QStringLiteral("Total"), QStringLiteral("tituloSeccion")), total_);
+    filaSuma->setStretch(1, 0);
+    filaSuma->setStretchFactor(total_, 1);
+    bloqueTotal->addLayout(filaSuma);
 
     clienteField_ = new ClienteSelectorField(
             std::nullopt, [this](const std::optional<ClienteModel> &c) { setCliente(c); }, container_.data());
@@ -261,9 +336,16 @@ void PosScreen::construir()
 
     selector_ = new FormaPagoSelector(formaPago_, [this](const QString &v) { setFormaPago(v); }, kFormasPago, true);
 
+    // "Cobrar" fills a place of the layout's height: the theme's minimum height of a focused button
+    // comes and goes with the focus, and with it a height fixed on the button itself.
+    lugarCobrar_ = new QWidget;
+    auto *lugar = new QVBoxLayout(lugarCobrar_);
+    lugar->setContentsMargins(0, 0, 0, 0);
     cobrar_ = new QPushButton;
     cobrar_->setObjectName(QStringLiteral("cobrar"));
     cobrar_->setProperty("class", QStringLiteral("primary"));
+    cobrar_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    lugar->addWidget(cobrar_);
     auto *cobrarLayout = new QHBoxLayout(cobrar_);
     spinnerCobrar_ = new Spinner(QColor::fromRgba(AppColors::white), 22, 2.5);
     cobrarLayout->addWidget(spinnerCobrar_, 0, Qt::AlignCenter);
@@ -312,12 +394,12 @@ void PosScreen::colocar(bool escritorio)
     opciones->addWidget(selector_);
     opciones->addStretch();
     if (escritorio) {
-        panelAbajo_->addWidget(cobrar_);
+        panelAbajo_->addWidget(lugarCobrar_);
     } else {
         barraLayout_->addWidget(filaTotal_);
-        barraLayout_->addWidget(cobrar_);
+        barraLayout_->addWidget(lugarCobrar_);
     }
-    cobrar_->setFixedHeight(escritorio ? 64 : 56);
+    lugarCobrar_->setFixedHeight(escritorio ? 64 : 56);
     total_->setProperty("compacto", !escritorio);
     total_->style()->unpolish(total_);
     total_->style()->polish(total_);
@@ -407,7 +489,18 @@ void PosScreen::alCambiarCarrito(const QList<CartItem> &lineas)
     }
 }
 
-void PosScreen::dibujarTotal() { total_->setText(pesosDeCentavos(totalMostrado())); }
+void PosScreen::dibujarTotal()
+{
+    const qint64 subtotal = contenedor().read(cartTotalProvider);
+    const qint64 porcentaje = cliente_ ? cliente_->porcentajeDescuento : 0;
+    const qint64 total = totalMostrado();
+    const qint64 rebaja = subtotal - total;
+    total_->setText(pesosDeCentavos(total));
+    filasDescuento_->setVisible(porcentaje > 0 && subtotal > 0);
+    subtotal_->setText(pesosDeCentavos(subtotal));
+    etiquetaDescuento_->setText(QStringLiteral("Descuento (%1 %)").arg(porcentaje));
+    descuento_->setText(pesosDeCentavos(-rebaja));
+}
 
 void PosScreen::actualizarCobrar()
 {

@@ -2,7 +2,9 @@
 // "Nueva Venta", the point of sale: the article search, the cart, the customer (whose discount
 // applies at once), the electronic-invoice switch, the payment method and "Cobrar". Above 900 wide
 // the cart fills the left and a 400 wide panel holds the total and the choices (F2 searches, F12
-// charges); at 900 or less everything stacks over a bottom bar with the total and "Cobrar".
+// charges); at 900 or less everything stacks over a bottom bar with the total and "Cobrar". With a
+// customer's discount the total is told: the subtotal, "Descuento (10 %)" with what it takes off,
+// and the total. The total's figures get smaller until they fit the width they have.
 //
 // Charging: cash goes through the change calculator; a card, with the Mercado Pago account linked,
 // through a Point terminal first. The cart keeps the attempt's id and the Point charge, so leaving
@@ -22,6 +24,7 @@
 #include "models/venta_model.h"
 
 #include <QCoro/QCoroTask>
+#include <QLabel>
 #include <QPointer>
 
 #include <optional>
@@ -34,7 +37,6 @@ class MarcoDialogo;
 class QAbstractButton;
 class QCheckBox;
 class QFrame;
-class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedLayout;
@@ -44,6 +46,25 @@ class Spinner;
 namespace state {
 class Container;
 }
+
+// A figure that keeps to its width: drawn in the font its style gives when it fits, else in the
+// largest smaller size that fits (never below kMinimo pixels). It asks the layout for its full width
+// but makes do with less, so a long total never pushes its panel wider or gets cut.
+class CifraAjustada : public QLabel
+{
+    Q_OBJECT
+public:
+    static constexpr int kMinimo = 12;
+
+    explicit CifraAjustada(QWidget *parent = nullptr);
+
+    // The font the figure is drawn in at its present width.
+    QFont fuenteAjustada() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 class PosScreen : public AppScaffold
 {
@@ -67,7 +88,12 @@ public:
 
     ArticuloSearchField *buscador() const;
     CartList *carrito() const { return carrito_; }
-    QLabel *total() const { return total_; }
+    CifraAjustada *total() const { return total_; }
+    // The lines over the total with a customer's discount (hidden without one): "Subtotal" and its
+    // amount, "Descuento (10 %)" and what it takes off.
+    QLabel *subtotal() const { return subtotal_; }
+    QLabel *etiquetaDescuento() const { return etiquetaDescuento_; }
+    QLabel *descuento() const { return descuento_; }
     QPushButton *cobrar() const { return cobrar_; }
     QCheckBox *interruptorFactura() const { return interruptor_; }
     QLabel *subtituloFactura() const { return subtituloFactura_; }
@@ -143,12 +169,17 @@ private:
     QWidget *atajos_ = nullptr;
     CartList *carrito_ = nullptr;
     QWidget *filaTotal_ = nullptr;
-    QLabel *total_ = nullptr;
+    QWidget *filasDescuento_ = nullptr;
+    QLabel *subtotal_ = nullptr;
+    QLabel *etiquetaDescuento_ = nullptr;
+    QLabel *descuento_ = nullptr;
+    CifraAjustada *total_ = nullptr;
     ClienteSelectorField *clienteField_ = nullptr;
     QWidget *bloqueFactura_ = nullptr;
     QCheckBox *interruptor_ = nullptr;
     QLabel *subtituloFactura_ = nullptr;
     FormaPagoSelector *selector_ = nullptr;
+    QWidget *lugarCobrar_ = nullptr;
     QPushButton *cobrar_ = nullptr;
     Spinner *spinnerCobrar_ = nullptr;
     QScrollArea *scroll_ = nullptr;

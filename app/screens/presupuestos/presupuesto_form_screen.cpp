@@ -128,36 +128,7 @@ void PresupuestoFormScreen::LineaDialog::confirmar()
 
 std::optional<qint64> PresupuestoFormScreen::centavos(const QString &entrada)
 {
-    QString texto = entrada.trimmed();
-    if (texto.isEmpty())
-        return std::nullopt;
-    if (texto.contains(QLatin1Char(','))) {
-        texto.remove(QLatin1Char('.'));
-        texto.replace(QLatin1Char(','), QLatin1Char('.'));
-    } else {
-        static const QRegularExpression miles(QStringLiteral("^\\d{1,3}(\\.\\d{3})+$"));
-        if (miles.match(texto).hasMatch())
-            texto.remove(QLatin1Char('.'));
-    }
-    // Digits with at most one decimal point; the cents come from the digits themselves.
-    static const QRegularExpression decimal(QStringLiteral("^(\\d*)(?:\\.(\\d*))?$"));
-    const QRegularExpressionMatch m = decimal.match(texto);
-    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
-        return std::nullopt;
-    QString enteros = m.captured(1);
-    while (enteros.size() > 1 && enteros.startsWith(QLatin1Char('0')))
-        enteros.remove(0, 1);
-    constexpr qint64 kMaximoPesos = MontoTecleado::kMaximo / 100;
-    if (enteros.size() > 10)
-        return std::nullopt;
-    const qint64 pesosEnteros = enteros.isEmpty() ? 0 : enteros.toLongLong();
-    const QString decimales = m.captured(2) + QStringLiteral("000");
-    qint64 resultado = pesosEnteros * 100 + decimales.left(2).toLongLong();
-    if (decimales.at(2) >= QLatin1Char('5'))
-        ++resultado; // halves away from zero
-    if (resultado > kMaximoPesos * 100)
-        return std::nullopt;
-    return resultado;
+    return leerMontoTecleado(entrada).centesimos;
 }
 
 QString PresupuestoFormScreen::numero(qint64 c)

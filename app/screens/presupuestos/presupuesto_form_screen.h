@@ -90,9 +90,8 @@ private:
         std::optional<std::pair<qint64, qint64>> resultado_;
     };
 
-    // A typed price in cents: "," is the decimal mark and "." groups thousands ("1.500,50"); without
-    // a comma, points group thousands only in the form 1.500 or 12.345.678, else "." is the decimal
-    // mark ("1.50"). None when empty, unreadable, negative or above a thousand million pesos.
+    // A typed price in cents, read as every typed amount is (leerMontoTecleado): "1.500,50",
+    // "12.345.678", "1.50". None when empty, unreadable, negative or above a thousand million pesos.
     static std::optional<qint64> centavos(const QString &texto);
     // Cents as the price field shows them: "1500", "12,50", "0,05".
     static QString numero(qint64 centavos);

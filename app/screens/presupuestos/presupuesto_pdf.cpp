@@ -3,12 +3,18 @@
 #include "core/clock.h"
 #include "core/documents/documento_pdf.h"
 #include "core/formato.h"
+#include "core/nombres_de_archivo.h"
+#include "core/segundo_plano.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
+#include <QtMath>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -22,6 +28,8 @@ using namespace documento;
 constexpr float kMargen = 36;
 constexpr float kLogoAncho = 110;
 constexpr float kLogoAlto = 56;
+// The logo's pixels per inch in the document: print quality, and no more.
+constexpr float kLogoDpi = 300;
 constexpr float kEntreColumnas = 12; // after the logo, and between the business and the title
 constexpr float kCeldaX = 6;
 constexpr float kCeldaY = 7;
@@ -200,10 +208,33 @@ QString nombreArchivoPresupuesto(const PresupuestoModel &p)
     QString nombre = QStringLiteral("Presupuesto ") + QString::number(p.numero);
     if (p.clienteNombre)
         nombre += QStringLiteral(" - ") + *p.clienteNombre;
-    nombre += QStringLiteral(".pdf");
-    static const QString prohibidos = QStringLiteral("\\/:*?\"<>|");
-    nombre.removeIf([](QChar c) { return prohibidos.contains(c); });
-    return nombre;
+    return nombreDeArchivoSeguro(nombre, QStringLiteral("pdf"), QStringLiteral("presupuesto"));
+}
+
+std::optional<QByteArray> logoParaDocumento(const QByteArray &bytes)
+{
+    QBuffer entrada;
+    entrada.setData(bytes);
+    entrada.open(QIODevice::ReadOnly);
+    QImageReader lector(&entrada);
+    const QSize original = lector.size();
+    if (!original.isValid() || original.isEmpty())
+        return std::nullopt;
+    const QSize maximo(qCeil(kLogoAncho * kLogoDpi / 72), qCeil(kLogoAlto * kLogoDpi / 72));
+    if (original.width() <= maximo.width() && original.height() <= maximo.height())
+        return lector.canRead() ? std::optional(bytes) : std::nullopt;
+    // Read straight at the size drawn where the format allows (a JPEG does): the whole picture is
+    // never held.
+    lector.setScaledSize(original.scaled(maximo, Qt::KeepAspectRatio));
+    const QImage imagen = lector.read();
+    if (imagen.isNull())
+        return std::nullopt;
+    QByteArray png;
+    QBuffer salida(&png);
+    salida.open(QIODevice::WriteOnly);
+    if (!imagen.save(&salida, "PNG"))
+        return std::nullopt;
+    return png;
 }
 
 QCoro::Task<std::optional<QByteArray>> logoDelComercio(std::optional<QString> url)
@@ -254,5 +285,8 @@ QCoro::Task<std::optional<QByteArray>> logoDelComercio(std::optional<QString> ur
     const QByteArray cuerpo = reply->readAll();
     if (cuerpo.isEmpty() || cuerpo.size() > kMaximo)
         co_return std::nullopt;
-    co_return cuerpo;
+    // Decoded and scaled off the window's thread: a few megabytes of PNG can be a picture of
+    // thousands of pixels a side.
+    QCoro::Task<std::optional<QByteArray>> ajuste = enSegundoPlano([cuerpo]() { return logoParaDocumento(cuerpo); });
+    co_return co_await std::move(ajuste);
 }

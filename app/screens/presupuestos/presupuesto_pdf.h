@@ -20,10 +20,17 @@ QByteArray presupuestoPdf(const PresupuestoModel &presupuesto, const std::option
 
 // The business's logo: a GET of the address as stored, on a network manager of its own (no service
 // address, no authorisation), 5 s to connect and 8 s to receive on appClock(). Only http and https
-// addresses are asked for. Any failure (none, an error status, a time-out, no body, more than 4 MB)
-// gives none, silently.
+// addresses are asked for. Any failure (none, an error status, a time-out, no body, more than 4 MB,
+// not an image) gives none, silently. What arrives is made fit for the document off the window's
+// thread (logoParaDocumento).
 QCoro::Task<std::optional<QByteArray>> logoDelComercio(std::optional<QString> url);
 
-// "Presupuesto 57 - Almacén Sur.pdf": the number, the customer's name when there is one, and none of
-// \ / : * ? " < > | anywhere in the name.
+// The logo as the document needs it: an image larger than the logo's place at 300 dpi is scaled down
+// to it, keeping its proportions, as a PNG; a smaller one is kept as it came. None when the bytes are
+// not an image that can be read.
+std::optional<QByteArray> logoParaDocumento(const QByteArray &bytes);
+
+// "Presupuesto 57 - Almacén Sur.pdf": the number and the customer's name when there is one, made a
+// safe file name (nombres_de_archivo.h: a "/" of the name becomes "-", characters file systems
+// refuse, controls and bidirectional marks are dropped, at most 200 bytes).
 QString nombreArchivoPresupuesto(const PresupuestoModel &presupuesto);

@@ -50,7 +50,7 @@ ProveedorDetailScreen::ProveedorDetailScreen(const QString &proveedorId, QWidget
     QVBoxLayout *col = pagina->column();
     col->addWidget(bloqueProveedor());
     col->addWidget(tienda::divisor());
-    cuenta_ = new BloqueCuentaCorriente(operaciones::puede(kModificar), false);
+    cuenta_ = new BloqueCuentaCorriente(operaciones::puede(kModificar), false, TitularCuenta::proveedor);
     if (QPushButton *pago = cuenta_->botonPago())
         connect(pago, &QPushButton::clicked, this, &ProveedorDetailScreen::_registrarPago);
     col->addWidget(cuenta_);

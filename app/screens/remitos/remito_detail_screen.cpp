@@ -84,6 +84,8 @@ RemitoDetailScreen::RemitoDetailScreen(const QString &remitoId, QWidget *parent)
     cabecera->addWidget(titulo_, 1);
     chip_ = new QLabel;
     chip_->setObjectName(QStringLiteral("chipEstado"));
+    // A pill from the start: the theme gives a label its padding when it first styles it.
+    AppTheme::darRol(chip_, QStringLiteral("insignia"));
     cabecera->addWidget(chip_, 0, Qt::AlignVCenter);
     col->addLayout(cabecera);
     fecha_ = textoRemito("fechaRemito");

@@ -319,8 +319,7 @@ ResidentesScreen::ResidentesScreen(QWidget *parent)
     busqueda_->setAccessibleName(QStringLiteral("Buscar residentes"));
     busqueda_->setMaximumWidth(420);
     busqueda_->setClearButtonEnabled(true);
-    busqueda_->addAction(QIcon(iconoPixmap(QStringLiteral("search"), QColor::fromRgba(AppColors::muted), 20)),
-                         QLineEdit::LeadingPosition);
+    ponerLupa(busqueda_);
     connect(busqueda_, &QLineEdit::textChanged, this, &ResidentesScreen::_buscar);
 
     auto *activos = segmentoResidentes(QStringLiteral("Activos"), "segmentoActivos");

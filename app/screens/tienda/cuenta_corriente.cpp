@@ -76,10 +76,12 @@ ColumnaCentrada *tienda::paginaRegistro()
     return pagina;
 }
 
-BloqueCuentaCorriente::BloqueCuentaCorriente(bool conPago, bool conLimite, QWidget *parent)
+BloqueCuentaCorriente::BloqueCuentaCorriente(bool conPago, bool conLimite, TitularCuenta titular, QWidget *parent)
     : QWidget(parent),
       movimientos_(new ModeloLista<CuentaCorrienteMovimientoModel>(
-              [](const CuentaCorrienteMovimientoModel &m) { return m.id; }, &MovimientoCtaCteItem::tarjeta, this))
+              [](const CuentaCorrienteMovimientoModel &m) { return m.id; },
+              [titular](const CuentaCorrienteMovimientoModel &m) { return MovimientoCtaCteItem::tarjeta(m, titular); },
+              this))
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

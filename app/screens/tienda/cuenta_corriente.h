@@ -59,8 +59,10 @@ class BloqueCuentaCorriente : public QWidget
 {
     Q_OBJECT
 public:
-    // `conPago`: with "Registrar pago"; `conLimite`: the balance is followed by its limit.
-    BloqueCuentaCorriente(bool conPago, bool conLimite, QWidget *parent = nullptr);
+    // `conPago`: with "Registrar pago"; `conLimite`: the balance is followed by its limit; `titular`:
+    // whose account it is, which names its movements.
+    BloqueCuentaCorriente(bool conPago, bool conLimite, TitularCuenta titular = TitularCuenta::cliente,
+                          QWidget *parent = nullptr);
     ~BloqueCuentaCorriente() override;
 
     // The account as read: the balance ("Saldo: $300.00") in `color`, the limit when there is one,

@@ -1,14 +1,18 @@
 #include "screens/articulos/widgets/actualizar_precios_masivo_dialog.h"
 
+#include "core/async.h"
 #include "core/form_values.h"
+#include "core/formato.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/campos.h"
-#include "screens/articulos/importe.h"
+#include "core/widgets/dialogo.h"
 #include "core/widgets/dialogos.h"
+#include "screens/articulos/importe.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -68,36 +72,85 @@ ActualizarPreciosMasivoDialog::ActualizarPreciosMasivoDialog(QWidget *parent) : 
     setMinimumWidth(380);
 }
 
+namespace {
+
+// A typed value's sign and the rest: "-1.500" is (-1, "1.500"), "+5" is (1, "5").
+std::pair<int, QString> conSignoMasivo(const QString &texto)
+{
+    QString t = texto.trimmed();
+    int signo = 1;
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        signo = t.startsWith(u'-') ? -1 : 1;
+        t = t.mid(1);
+    }
+    return {signo, t};
+}
+
+} // namespace
+
 std::optional<qint64> ActualizarPreciosMasivoDialog::valorDe(const QString &texto, const QString &tipo)
 {
     if (motivoDe(texto, tipo))
         return std::nullopt;
-    const qint64 n = texto.trimmed().toLongLong();
-    return tipo == QLatin1String("monto") ? n * 100 : n;
+    if (tipo == QLatin1String("monto")) {
+        const auto [signo, resto] = conSignoMasivo(texto);
+        return signo * *leerMontoTecleado(resto, kImporteMaximo).centesimos;
+    }
+    return texto.trimmed().toLongLong();
 }
 
 std::optional<QString> ActualizarPreciosMasivoDialog::motivoDe(const QString &texto, const QString &tipo)
 {
+    if (tipo == QLatin1String("monto")) {
+        const MontoTecleado m = leerMontoTecleado(conSignoMasivo(texto).second, kImporteMaximo);
+        if (m.falla == MontoTecleado::Falla::Excede)
+            return QStringLiteral("El monto es demasiado grande.");
+        if (!m.centesimos || *m.centesimos == 0)
+            return QStringLiteral("Ingresá un monto distinto de 0, en pesos enteros: por ejemplo 1.500 o -200.");
+        if (*m.centesimos % 100 != 0)
+            return QStringLiteral("El monto va en pesos enteros, sin centavos: por ejemplo 1.500.");
+        return std::nullopt;
+    }
     static const QRegularExpression entero(QStringLiteral(R"(^[+-]?\d{1,18}$)"));
     const QString t = texto.trimmed();
     bool ok = false;
     const qint64 n = entero.match(t).hasMatch() ? t.toLongLong(&ok) : 0;
     if (!ok || n == 0)
         return QStringLiteral("Ingresá un número entero distinto de 0.");
-    if (tipo == QLatin1String("monto")) {
-        qint64 centavos = 0;
-        if (__builtin_mul_overflow(n, qint64(100), &centavos) || centavos > kImporteMaximo || centavos < -kImporteMaximo)
-            return QStringLiteral("El monto es demasiado grande.");
-        return std::nullopt;
-    }
     // A percentage of -100 or below would leave prices at $0 or less.
     if (n <= -100 || n > kMaximoPorcentaje)
         return QStringLiteral("El porcentaje va de -99 a %1.").arg(kMaximoPorcentaje);
     return std::nullopt;
 }
 
+QString ActualizarPreciosMasivoDialog::textoPregunta(const CambioPrecios &c)
+{
+    const bool sube = c.valor > 0;
+    const qint64 cuanto = c.valor < 0 ? -c.valor : c.valor;
+    const QString precio = c.campo == QLatin1String("precio_costo") ? QStringLiteral("precio de costo")
+                                                                    : QStringLiteral("precio de venta");
+    const auto entre = [](const QString &t) -> QString { return QStringLiteral("\"") + t + QStringLiteral("\""); };
+    QString alcance;
+    if (c.marca && c.rubro)
+        alcance = QStringLiteral("de los artículos de la marca ") + entre(*c.marca) + QStringLiteral(" y el rubro ")
+                + entre(*c.rubro);
+    else if (c.marca)
+        alcance = QStringLiteral("de los artículos de la marca ") + entre(*c.marca);
+    else if (c.rubro)
+        alcance = QStringLiteral("de los artículos del rubro ") + entre(*c.rubro);
+    else
+        alcance = QStringLiteral("de todo el catálogo");
+    if (c.tipo == QLatin1String("monto"))
+        return QStringLiteral("Vas a ") + (sube ? QStringLiteral("sumar ") : QStringLiteral("restar "))
+                + pesosDeCentavos(cuanto) + QStringLiteral(" al ") + precio + u' ' + alcance + u'.';
+    return QStringLiteral("Vas a ") + (sube ? QStringLiteral("subir") : QStringLiteral("bajar"))
+            + QStringLiteral(" un %1 % el ").arg(cuanto) + precio + u' ' + alcance + u'.';
+}
+
 void ActualizarPreciosMasivoDialog::_aplicar()
 {
+    if (preguntando_)
+        return;
     const QString tipo = tipo_->currentData().toString();
     const std::optional<qint64> valor = valorDe(valor_->text(), tipo);
     if (!valor) {
@@ -106,12 +159,25 @@ void ActualizarPreciosMasivoDialog::_aplicar()
         valor_->setFocus();
         return;
     }
-    resultado_ = CambioPrecios {.campo = campo_->currentData().toString(),
+    const CambioPrecios cambio {.campo = campo_->currentData().toString(),
                                 .marca = textoONull(marca_->text()),
                                 .rubro = textoONull(rubro_->text()),
                                 .tipo = tipo,
                                 .valor = *valor};
-    accept();
+    // It touches many articles at once (the whole catalogue without brand nor category): it asks.
+    preguntando_ = true;
+    QPointer<ActualizarPreciosMasivoDialog> self(this);
+    launch(this, [self, cambio]() -> QCoro::Task<> {
+        const bool si = co_await preguntar(self, QStringLiteral("Actualizar precios"), textoPregunta(cambio),
+                                           QStringLiteral("Aplicar"));
+        if (!self)
+            co_return;
+        self->preguntando_ = false;
+        if (!si)
+            co_return;
+        self->resultado_ = cambio;
+        self->accept();
+    });
 }
 
 QCoro::Task<std::optional<CambioPrecios>> ActualizarPreciosMasivoDialog::pedir(QWidget *parent)

@@ -1,9 +1,13 @@
 #pragma once
 // One price change for many articles: which price, by a percentage or by whole pesos, by how much,
 // and optionally for one brand and/or one category. It sends nothing: it gives the change for the
-// list screen to post. A value that is not a whole number, is 0, would take prices to $0 or less
-// (a percentage of -100 or below), raises them more than kMaximoPorcentaje % or does not fit in
-// cents keeps the dialog open with the reason under the value field, the field focused.
+// list screen to post. A percentage is a whole number; an amount is read as every typed amount is
+// (leerMontoTecleado: "1.500" is fifteen hundred pesos) after an optional sign, in whole pesos. A
+// value that does not read, is 0, would take prices to $0 or less (a percentage of -100 or below),
+// raises them more than kMaximoPorcentaje % or does not fit in cents keeps the dialog open with the
+// reason under the value field, the field focused. A value that reads is asked about first, saying
+// what will change and over which articles ("todo el catálogo" without brand nor category); only a
+// yes closes the dialog with the change.
 
 #include <QDialog>
 
@@ -48,6 +52,9 @@ public:
     static std::optional<qint64> valorDe(const QString &texto, const QString &tipo);
     // Why the typed value is refused; none when it is not.
     static std::optional<QString> motivoDe(const QString &texto, const QString &tipo);
+    // The question asked before the change: "Vas a subir un 10 % el precio de venta de todo el
+    // catálogo."
+    static QString textoPregunta(const CambioPrecios &cambio);
     QLabel *error() const { return error_; }
 
 private:
@@ -61,4 +68,5 @@ private:
     QLabel *error_;
     QPushButton *aplicar_;
     std::optional<CambioPrecios> resultado_;
+    bool preguntando_ = false;
 };

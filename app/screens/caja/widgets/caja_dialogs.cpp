@@ -17,7 +17,8 @@
 
 namespace {
 
-const QString kMontoInvalido = QStringLiteral("Ingresá un monto válido (por ejemplo 1500 o 1500,50).");
+// Every cash dialog is this wide at least, whatever its fields hold.
+constexpr int kAnchoDialogoCaja = 360;
 
 CampoConError *nuevoCampoMonto(const QString &etiqueta, QWidget *parent)
 {
@@ -36,7 +37,7 @@ std::optional<qint64> leerMonto(CampoConError *campo, bool cero, const QString &
         return std::nullopt;
     }
     if (!monto.centesimos) {
-        campo->setError(kMontoInvalido);
+        campo->setError(monto.mensaje().isEmpty() ? MontoTecleado::ejemplo() : monto.mensaje());
         return std::nullopt;
     }
     campo->setError(std::nullopt);
@@ -59,6 +60,7 @@ AbrirCajaDialog::AbrirCajaDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("abrirCajaDialog"));
     setWindowTitle(QStringLiteral("Abrir caja"));
+    setMinimumWidth(kAnchoDialogoCaja);
     auto *columna = new QVBoxLayout(this);
     columna->addWidget(dialogos::titulo(QStringLiteral("Abrir caja"), this));
     nombre_ = new CampoConError(QStringLiteral("Nombre de este mostrador (opcional)"), QString(), this);
@@ -141,6 +143,7 @@ MovimientoDialog::MovimientoDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("movimientoDialog"));
     setWindowTitle(QStringLiteral("Registrar movimiento"));
+    setMinimumWidth(kAnchoDialogoCaja);
     auto *columna = new QVBoxLayout(this);
     columna->addWidget(dialogos::titulo(QStringLiteral("Registrar movimiento"), this));
 
@@ -196,6 +199,7 @@ CerrarCajaDialog::CerrarCajaDialog(std::optional<ResumenCierre> resumen, QWidget
 {
     setObjectName(QStringLiteral("cerrarCajaDialog"));
     setWindowTitle(QStringLiteral("Cerrar caja"));
+    setMinimumWidth(kAnchoDialogoCaja);
     auto *columna = new QVBoxLayout(this);
     columna->addWidget(dialogos::titulo(QStringLiteral("Cerrar caja"), this));
     esperado_ = grisCajaDialogo(

@@ -1,9 +1,10 @@
 #pragma once
 // The three dialogs of the cash register: open it ("Abrir caja"), put cash in or take it out
 // ("Registrar movimiento") and close it ("Cerrar caja"). They read and check what is typed and return
-// it; the caller runs the operation. An amount reads "," as the decimal point (a thousands separator
-// does not read) and is rounded to the cent; a refused value stays typed and the reason shows under
-// its field. Enter never confirms.
+// it; the caller runs the operation. An amount is read as every typed amount is (leerMontoTecleado:
+// "1.500,50", "10.000", "12.5") and rounded to the cent; a refused value stays typed and the reason,
+// with how to write it, shows under its field. Enter never confirms. The dialogs keep their size
+// while they are typed in.
 
 #include <QDialog>
 #include <QString>

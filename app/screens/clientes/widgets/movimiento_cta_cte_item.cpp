@@ -8,13 +8,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QString MovimientoCtaCteItem::titulo(const CuentaCorrienteMovimientoModel &m)
+QString MovimientoCtaCteItem::titulo(const CuentaCorrienteMovimientoModel &m, TitularCuenta titular)
 {
-    if (m.tipo == QLatin1String("venta"))
-        return QStringLiteral("Venta a cuenta corriente");
-    if (m.tipo == QLatin1String("pago"))
-        return QStringLiteral("Pago");
-    return QStringLiteral("Ajuste");
+    return etiquetaMovimientoCuenta(m.tipo, titular);
 }
 
 QString MovimientoCtaCteItem::subtitulo(const CuentaCorrienteMovimientoModel &m)
@@ -37,10 +33,10 @@ QRgb MovimientoCtaCteItem::tono(const CuentaCorrienteMovimientoModel &m)
     return m.monto > 0 ? AppColors::error : AppColors::success;
 }
 
-DatosTarjeta MovimientoCtaCteItem::tarjeta(const CuentaCorrienteMovimientoModel &m)
+DatosTarjeta MovimientoCtaCteItem::tarjeta(const CuentaCorrienteMovimientoModel &m, TitularCuenta titular)
 {
     // The amount as a chip in its tone: the bold column before the texts is too narrow for it.
-    return DatosTarjeta {.titulo = titulo(m),
+    return DatosTarjeta {.titulo = titulo(m, titular),
                          .subtitulo = subtitulo(m),
                          .chips = {ChipTarjeta {.texto = monto(m), .tono = m.monto > 0 ? Tone::Error : Tone::Success}}};
 }

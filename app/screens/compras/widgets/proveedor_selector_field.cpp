@@ -51,7 +51,7 @@ public:
         campo_->setObjectName(QStringLiteral("proveedorBuscadorCampo"));
         campo_->setFrame(false);
         campo_->setPlaceholderText(QStringLiteral("Buscar por nombre..."));
-        campo_->addAction(iconoProveedor(QStringLiteral("search"), this), QLineEdit::LeadingPosition);
+        ponerLupa(campo_, 22);
         QObject::connect(campo_, &QLineEdit::textChanged, this, [this](const QString &t) { cambio(t); });
         fila->addWidget(campo_, 1);
         spinner_ = new Spinner(QColor::fromRgba(AppColors::purple), 16, 2, marco);

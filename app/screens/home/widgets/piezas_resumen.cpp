@@ -1,10 +1,9 @@
 #include "screens/home/widgets/piezas_resumen.h"
 
 #include "core/theme/app_colors.h"
-
+#include "core/theme/app_theme.h"
 #include "core/widgets/iconos.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -12,7 +11,6 @@
 
 namespace {
 
-const QColor kCoral = QColor::fromRgba(AppColors::coral);
 const QColor kContornoNeutro = QColor::fromRgba(AppColors::border);
 
 // Alert pill.
@@ -68,6 +66,16 @@ void alClic(QAbstractButton *b, std::function<void()> accion)
 
 } // namespace
 
+QColor coralBajoBlanco(bool grande)
+{
+    // As little darker than the coral as the white on it needs: 4.5:1, or 3:1 for large text and icons.
+    const double minimo = grande ? 3.0 : 4.5;
+    QColor c = QColor::fromRgba(AppColors::coral);
+    for (int paso = 0; paso < 100 && AppTheme::contraste(QColor::fromRgba(AppColors::white), c) < minimo; ++paso)
+        c = c.darker(102);
+    return c;
+}
+
 Alerta::Alerta(const QString &icono, const QString &texto, bool urgente, std::function<void()> accion,
                QWidget *parent)
     : QAbstractButton(parent), icono_(icono), urgente_(urgente)
@@ -79,9 +87,19 @@ Alerta::Alerta(const QString &icono, const QString &texto, bool urgente, std::fu
     alClic(this, std::move(accion));
 }
 
+void Alerta::setEstado(const QString &texto, bool urgente)
+{
+    if (texto == text() && urgente == urgente_)
+        return;
+    urgente_ = urgente;
+    setText(texto);
+    updateGeometry();
+    update();
+}
+
 QColor Alerta::fondo() const
 {
-    return urgente_ ? kCoral : QColor::fromRgbF(1, 1, 1, 0.12f);
+    return urgente_ ? coralBajoBlanco(false) : QColor::fromRgbF(1, 1, 1, 0.12f);
 }
 
 QSize Alerta::sizeHint() const
@@ -104,6 +122,8 @@ void Alerta::paintEvent(QPaintEvent *)
     const int x = kAlertaMargenH + kAlertaIcono + kAlertaEspacio;
     const QRect zonaTexto(x, 0, qMax(0, width() - x - kAlertaMargenH), height());
     dibujarTexto(p, this, zonaTexto);
+    if (hasFocus())
+        AppTheme::drawFocusRing(p, this, r, r.height() / 2);
 }
 
 BotonNuevaVenta::BotonNuevaVenta(bool ancho, const QString &icono, const QString &etiqueta,
@@ -138,31 +158,71 @@ void BotonNuevaVenta::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(kCoral);
+    p.setBrush(coralBajoBlanco(true));
     p.drawRoundedRect(QRectF(rect()), kBotonRadio, kBotonRadio);
 
     const qreal medio = height() / 2.0;
     dibujarIcono(p, this, icono_, QColor::fromRgba(AppColors::white), kBotonIcono,
                  QPointF(kBotonMargenH, medio - kBotonIcono / 2.0));
     const int xFlecha = width() - kBotonMargenH - kBotonFlecha;
-    dibujarIcono(p, this, QStringLiteral("arrow_forward"), QColor::fromRgbF(1, 1, 1, 0.85f), kBotonFlecha,
+    dibujarIcono(p, this, QStringLiteral("arrow_forward"), QColor::fromRgba(AppColors::white), kBotonFlecha,
                  QPointF(xFlecha, medio - kBotonFlecha / 2.0));
 
     const int x = kBotonMargenH + kBotonIcono + kBotonEspacio;
     const QRect zonaTexto(x, 0, qMax(0, xFlecha - kBotonEspacio - x), height());
     dibujarTexto(p, this, zonaTexto);
+    if (hasFocus())
+        AppTheme::drawFocusRing(p, this, QRectF(rect()), kBotonRadio);
+}
+
+Pulsable::Pulsable(std::function<void()> accion, qreal radio, QWidget *parent)
+    : QAbstractButton(parent), radio_(radio)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    alClic(this, std::move(accion));
+}
+
+QSize Pulsable::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QSize(0, 0);
+}
+
+QSize Pulsable::minimumSizeHint() const
+{
+    return layout() ? layout()->minimumSize() : QSize(0, 0);
+}
+
+void Pulsable::paintEvent(QPaintEvent *)
+{
+    // Its views paint themselves; the button adds the focus ring only.
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    AppTheme::drawFocusRing(p, this, QRectF(rect()), radio_);
 }
 
 Tarjeta::Tarjeta(QWidget *contenido, std::function<void()> accion, std::optional<QColor> acento,
                  QWidget *parent)
-    : QWidget(parent), accion_(std::move(accion)), acento_(acento)
+    : QWidget(parent), acento_(acento)
 {
     auto *caja = new QVBoxLayout(this);
-    caja->setContentsMargins(kTarjetaMargen, kTarjetaMargen, kTarjetaMargen, kTarjetaMargen);
+    if (!accion) {
+        caja->setContentsMargins(kTarjetaMargen, kTarjetaMargen, kTarjetaMargen, kTarjetaMargen);
+        if (contenido)
+            caja->addWidget(contenido);
+        return;
+    }
+    // The whole card is the button: its margins too take the click.
+    caja->setContentsMargins(0, 0, 0, 0);
+    pulsable_ = new Pulsable(std::move(accion), kTarjetaRadio);
+    auto *dentro = new QVBoxLayout(pulsable_);
+    dentro->setContentsMargins(kTarjetaMargen, kTarjetaMargen, kTarjetaMargen, kTarjetaMargen);
     if (contenido)
-        caja->addWidget(contenido);
-    if (accion_)
-        setCursor(Qt::PointingHandCursor);
+        dentro->addWidget(contenido);
+    caja->addWidget(pulsable_);
+    setCursor(Qt::PointingHandCursor);
 }
 
 QColor Tarjeta::contorno() const
@@ -181,25 +241,6 @@ void Tarjeta::paintEvent(QPaintEvent *)
     p.setPen(QPen(contorno(), 1));
     p.setBrush(QColor::fromRgba(AppColors::white));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTarjetaRadio, kTarjetaRadio);
-}
-
-void Tarjeta::mousePressEvent(QMouseEvent *event)
-{
-    if (accion_ && event->button() == Qt::LeftButton)
-        event->accept();
-    else
-        QWidget::mousePressEvent(event);
-}
-
-void Tarjeta::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (accion_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        event->accept();
-        const auto accion = accion_; // the action may delete the card
-        accion();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
 }
 
 void Tarjeta::setAcento(std::optional<QColor> acento)

@@ -10,8 +10,14 @@
 #include <functional>
 #include <optional>
 
+// The coral of the summary's filled surfaces, made as little darker as the white text and icons on
+// it need to read: 4.5:1 under the text of an urgent pill, 3:1 under the main button's large text
+// and icons (`grande`).
+QColor coralBajoBlanco(bool grande);
+
 // An alert pill for the panel's dark ground: coral when urgent, translucent white otherwise, with a
-// white icon and white semi-bold text. A click anywhere runs the action.
+// white icon and white semi-bold text. A click anywhere, Space or Enter runs the action; with the
+// keyboard focus it shows the focus ring.
 class Alerta : public QAbstractButton
 {
     Q_OBJECT
@@ -21,6 +27,8 @@ public:
 
     bool urgente() const { return urgente_; }
     QColor fondo() const;
+    // A new count: its text and whether it is urgent.
+    void setEstado(const QString &texto, bool urgente);
 
     QSize sizeHint() const override;
 
@@ -33,7 +41,7 @@ private:
 };
 
 // The day summary's main action: a large coral button with a white icon, a bold label that takes the
-// free width and a forward arrow. Taller in the wide layout.
+// free width and a forward arrow. Taller in the wide layout; the focus ring with the keyboard focus.
 class BotonNuevaVenta : public QAbstractButton
 {
     Q_OBJECT
@@ -54,9 +62,29 @@ private:
     bool ancho_;
 };
 
+// A part of the summary that opens something (the residents row, a half of the notices card, the
+// cash card): a button holding the views laid out in it, which runs its action on a click anywhere on
+// it, Space or Enter. It takes the keyboard focus (the focus ring follows its rounded corners) and is
+// named by its owner for a screen reader (setAccessibleName) with what it shows.
+class Pulsable : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit Pulsable(std::function<void()> accion, qreal radio = 10, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal radio_;
+};
+
 // A white summary card around a content view, outlined in the accent at 45 % opacity or in a neutral
-// lilac without one. With an action a click anywhere on the card runs it; without one the card itself
-// does not react (its content may).
+// lilac without one. With an action the whole card is a Pulsable (pulsable()) that runs it; without
+// one the card itself does not react (its content may).
 class Tarjeta : public QWidget
 {
     Q_OBJECT
@@ -66,13 +94,13 @@ public:
 
     QColor contorno() const;
     void setAcento(std::optional<QColor> acento);
+    // What takes the click and the keyboard on a card with an action; none without one.
+    Pulsable *pulsable() const { return pulsable_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    std::function<void()> accion_;
+    Pulsable *pulsable_ = nullptr;
     std::optional<QColor> acento_;
 };

@@ -41,23 +41,6 @@ QLabel *etiqueta(const QString &texto, const QString &rol, const QString &tono =
     return l;
 }
 
-// A widget that runs an action on a click (the residents row, a notices half).
-class Tocable : public QWidget
-{
-public:
-    explicit Tocable(std::function<void()> accion) : accion_(std::move(accion)) { setCursor(Qt::PointingHandCursor); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && accion_)
-            accion_();
-    }
-
-private:
-    std::function<void()> accion_;
-};
-
 void vaciar(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -106,10 +89,12 @@ PanelResidencia::PanelResidencia(QWidget *parent)
     columna->setContentsMargins(22, 20, 22, 20);
     columna->setSpacing(12);
 
-    auto *fila = new Tocable([this]() { ir(QStringLiteral("ResidentesScreen")); });
+    fila_ = new Pulsable([this]() { ir(QStringLiteral("ResidentesScreen")); }, 12);
+    auto *fila = fila_;
     fila->setObjectName(QStringLiteral("panelFilaResidentes"));
+    fila->setAccessibleName(QStringLiteral("Residentes"));
     auto *filaLayout = new QHBoxLayout(fila);
-    filaLayout->setContentsMargins(0, 0, 0, 0);
+    filaLayout->setContentsMargins(6, 4, 6, 4);
     filaLayout->setSpacing(10);
     filaLayout->addWidget(cantidad_);
     filaLayout->addWidget(residentes_, 0, Qt::AlignBottom);
@@ -137,6 +122,9 @@ PanelResidencia::PanelResidencia(QWidget *parent)
                                   cantidad_->setText(hay ? QString::number(r.residentes) : kSinDato);
                                   residentes_->setText(hay && r.residentes == 1 ? QStringLiteral("residente")
                                                                                 : QStringLiteral("residentes"));
+                                  fila_->setAccessibleName(hay ? QString(cantidad_->text() + QLatin1Char(' ')
+                                                                         + residentes_->text())
+                                                               : QStringLiteral("Residentes"));
                                   const bool dosis = hay && r.total > 0;
                                   medicacion_->setVisible(dosis);
                                   progreso_->setVisible(dosis);
@@ -147,20 +135,26 @@ PanelResidencia::PanelResidencia(QWidget *parent)
                                       progreso_->setRange(0, int(r.total));
                                       progreso_->setValue(int(qBound<qint64>(0, r.dadas, r.total)));
                                   }
-                                  vaciar(chips_->layout());
                                   chips_->setVisible(hay);
                                   if (!hay)
                                       return;
-                                  const auto medicacion = [this]() { ir(QStringLiteral("MedicacionScreen")); };
-                                  chips_->layout()->addWidget(new Alerta(QStringLiteral("alarm"), textoAtrasadas(r.atrasadas),
-                                                                         r.atrasadas > 0, medicacion));
-                                  chips_->layout()->addWidget(new Alerta(QStringLiteral("inventory"),
-                                                                         textoPorTerminarse(r.stockBajo), r.stockBajo > 0,
-                                                                         medicacion));
-                                  chips_->layout()->addWidget(new Alerta(QStringLiteral("report"),
-                                                                         textoIncidencias(r.incidenciasAbiertas),
-                                                                         r.incidenciasAbiertas > 0,
-                                                                         [this]() { ir(QStringLiteral("TurnoScreen")); }));
+                                  // The chips are made once and then only told their counts: one that
+                                  // has the keyboard keeps it when the figures are read again.
+                                  const bool nuevas = chipsDe_.isEmpty();
+                                  if (nuevas) {
+                                      const auto medicacion = [this]() { ir(QStringLiteral("MedicacionScreen")); };
+                                      chipsDe_ = {new Alerta(QStringLiteral("alarm"), QString(), false, medicacion),
+                                                  new Alerta(QStringLiteral("inventory"), QString(), false, medicacion),
+                                                  new Alerta(QStringLiteral("report"), QString(), false,
+                                                             [this]() { ir(QStringLiteral("TurnoScreen")); })};
+                                      for (Alerta *chip : std::as_const(chipsDe_))
+                                          chips_->layout()->addWidget(chip);
+                                  }
+                                  chipsDe_[0]->setEstado(textoAtrasadas(r.atrasadas), r.atrasadas > 0);
+                                  chipsDe_[1]->setEstado(textoPorTerminarse(r.stockBajo), r.stockBajo > 0);
+                                  chipsDe_[2]->setEstado(textoIncidencias(r.incidenciasAbiertas), r.incidenciasAbiertas > 0);
+                                  if (nuevas)
+                                      Q_EMIT armado();
                               });
     }
 }
@@ -223,6 +217,7 @@ ResumenDelDia::ResumenDelDia(bool ancho, QWidget *parent)
     columna->addLayout(cabecera);
 
     // The residence panel and the main button.
+    connect(panel_, &PanelResidencia::armado, this, &ResumenDelDia::armado);
     filaPrincipal_->setSpacing(16);
     filaPrincipal_->addWidget(panel_, 3);
     columna->addLayout(filaPrincipal_);
@@ -264,6 +259,7 @@ ResumenDelDia::ResumenDelDia(bool ancho, QWidget *parent)
     cajaLayout->addLayout(textosCaja, 1);
     tarjetaCaja_ = new Tarjeta(contenidoCaja, [this]() { ir(QStringLiteral("CajaScreen")); });
     tarjetaCaja_->setObjectName(QStringLiteral("tarjetaCaja"));
+    tarjetaCaja_->pulsable()->setObjectName(QStringLiteral("tarjetaCajaBoton"));
     filaTarjetas_->setSpacing(16);
     filaTarjetas_->addWidget(tarjetaCaja_, 1);
     contenidoAvisos_->setObjectName(QStringLiteral("contenidoAvisos"));
@@ -346,10 +342,11 @@ void ResumenDelDia::mostrar(const std::optional<UserModel> &usuario)
     const auto puede = [&](const char *permiso) {
         return usuario && usuario->hasPermission(QLatin1String(permiso));
     };
-    if (puede("ver_historia_clinica")) {
+    const QString principal = pantallaPrincipal(usuario);
+    if (principal == QLatin1String("MedicacionScreen")) {
         botonPrincipal_ = new BotonNuevaVenta(ancho_, QStringLiteral("medication"), QStringLiteral("Ronda de medicación"),
                                               [this]() { ir(QStringLiteral("MedicacionScreen")); });
-    } else if (puede("ingresar_ventas")) {
+    } else if (principal == QLatin1String("PosScreen")) {
         botonPrincipal_ = new BotonNuevaVenta(ancho_, QStringLiteral("point_of_sale"), QStringLiteral("Nueva Venta"),
                                               [this]() { ir(QStringLiteral("PosScreen")); });
     }
@@ -361,6 +358,16 @@ void ResumenDelDia::mostrar(const std::optional<UserModel> &usuario)
     // Today's sales only for whoever may look at the sales.
     ventas_->setVisible(puede("consultar_ventas"));
     dibujarVentas();
+    Q_EMIT armado();
+}
+
+QString ResumenDelDia::pantallaPrincipal(const std::optional<UserModel> &usuario)
+{
+    if (usuario && usuario->hasPermission(QStringLiteral("ver_historia_clinica")))
+        return QStringLiteral("MedicacionScreen");
+    if (usuario && usuario->hasPermission(QStringLiteral("ingresar_ventas")))
+        return QStringLiteral("PosScreen");
+    return QString();
 }
 
 void ResumenDelDia::dibujarVentas()
@@ -427,6 +434,7 @@ void ResumenDelDia::dibujarCaja()
     const Caja c = cajaDe(estado);
     tituloCaja_->setText(c.titulo);
     detalleCaja_->setText(c.detalle);
+    tarjetaCaja_->pulsable()->setAccessibleName(c.titulo + QStringLiteral(". ") + c.detalle);
     iconoCaja_->setPixmap(iconoPixmap(c.abierta ? QStringLiteral("lock_open") : QStringLiteral("lock"),
                                       rgba(c.abierta ? AppColors::success : AppColors::muted), 32,
                                       devicePixelRatioF()));
@@ -476,28 +484,41 @@ void ResumenDelDia::dibujarAvisos()
     }
     const Avisos a = avisosDe(leidas);
 
-    vaciar(contenidoAvisos_->layout());
-    const auto bloque = [this](const QString &icono, const QColor &color, const QString &titulo,
+    // The two halves are made once and then only drawn again: one that has the keyboard keeps it
+    // when the notices are read again, and a screen reader reading the page meets no half taken out.
+    const auto bloque = [this](Bloque &b, const QString &icono, const QColor &color, const QString &titulo,
                                const QString &detalle, const QString &pantalla, const char *nombre) {
-        auto *mitad = new Tocable([this, pantalla]() { ir(pantalla); });
-        mitad->setObjectName(QLatin1String(nombre));
-        auto *l = new QHBoxLayout(mitad);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(12);
-        l->addWidget(operaciones::icono(icono, color, 30), 0, Qt::AlignTop);
-        auto *textos = new QVBoxLayout;
-        textos->setSpacing(4);
-        QLabel *t = etiqueta(titulo, QStringLiteral("tituloSeccion"), tonoDe(color));
-        t->setObjectName(QLatin1String(nombre) + QStringLiteral("Titulo"));
-        t->setWordWrap(true);
-        textos->addWidget(t);
-        textos->addWidget(etiqueta(detalle, QString(), QStringLiteral("gris")));
-        l->addLayout(textos, 1);
-        contenidoAvisos_->layout()->addWidget(mitad);
+        if (!b.mitad) {
+            b.mitad = new Pulsable([this, pantalla]() { ir(pantalla); });
+            b.mitad->setObjectName(QLatin1String(nombre));
+            auto *l = new QHBoxLayout(b.mitad);
+            l->setContentsMargins(6, 6, 6, 6);
+            l->setSpacing(12);
+            b.icono = operaciones::icono(icono, color, 30);
+            l->addWidget(b.icono, 0, Qt::AlignTop);
+            auto *textos = new QVBoxLayout;
+            textos->setSpacing(4);
+            b.titulo = etiqueta(QString(), QStringLiteral("tituloSeccion"));
+            b.titulo->setObjectName(QLatin1String(nombre) + QStringLiteral("Titulo"));
+            b.titulo->setWordWrap(true);
+            textos->addWidget(b.titulo);
+            b.detalle = etiqueta(QString(), QString(), QStringLiteral("gris"));
+            textos->addWidget(b.detalle);
+            l->addLayout(textos, 1);
+            contenidoAvisos_->layout()->addWidget(b.mitad);
+        }
+        b.icono->setPixmap(iconoPixmap(icono, color, 30, 2.0));
+        b.titulo->setText(titulo);
+        AppTheme::darRol(b.titulo, QStringLiteral("tituloSeccion"), tonoDe(color));
+        b.detalle->setText(detalle);
+        b.mitad->setAccessibleName(titulo + QStringLiteral(". ") + detalle);
     };
-    bloque(QStringLiteral("inventory"), a.colorStock, a.tituloStock, a.detalleStock,
+    const bool nuevas = !stock_.mitad;
+    bloque(stock_, QStringLiteral("inventory"), a.colorStock, a.tituloStock, a.detalleStock,
            QStringLiteral("StockFaltanteScreen"), "avisosStock");
-    bloque(QStringLiteral("notifications"), a.colorAvisos, a.tituloAvisos, a.detalleAvisos,
+    bloque(otros_, QStringLiteral("notifications"), a.colorAvisos, a.tituloAvisos, a.detalleAvisos,
            QStringLiteral("NotificacionesScreen"), "avisosOtros");
     tarjetaAvisos_->setAcento(a.borde);
+    if (nuevas)
+        Q_EMIT armado();
 }

@@ -7,6 +7,9 @@
 //
 // A read that failed is not shown as good news: the cash card says it could not read the register,
 // and the notices halves show "—" until the notices have been read once.
+//
+// Everything that opens something takes the keyboard and is named by what it shows: the residents
+// row, the chips, the main button, the cash card and both notices halves; Space or Enter opens it.
 
 #include "core/state/state.h"
 #include "models/caja_model.h"
@@ -22,7 +25,9 @@
 class QBoxLayout;
 class QLabel;
 class QProgressBar;
+class Alerta;
 class BotonNuevaVenta;
+class Pulsable;
 class Tarjeta;
 
 // The residence panel on its dark violet ground: the residents, today's medication and three alert
@@ -38,17 +43,23 @@ public:
     static QString textoPorTerminarse(qint64 n);
     static QString textoIncidencias(qint64 n);
 
+Q_SIGNALS:
+    // Its chips were made again: what Tab goes through changed.
+    void armado();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void ir(const QString &pantalla);
 
+    Pulsable *fila_;
     QLabel *cantidad_;
     QLabel *residentes_;
     QLabel *medicacion_;
     QProgressBar *progreso_;
     QWidget *chips_;
+    QList<Alerta *> chipsDe_; // late doses, running out, open incidents: made with the first figures
     state::Watch watch_;
 };
 
@@ -66,6 +77,9 @@ public:
 
     // "Buen día, Ana": the greeting, then ", " and the first word of the name when there is one.
     static QString saludoPara(const QDateTime &ahora, const std::optional<UserModel> &usuario);
+    // The page the main button opens for the user: the medication round ("MedicacionScreen") with
+    // "ver_historia_clinica", else the point of sale ("PosScreen") with "ingresar_ventas", else none.
+    static QString pantallaPrincipal(const std::optional<UserModel> &usuario);
 
     // What the notices card shows, from the notices read (none: never read).
     struct Avisos
@@ -88,6 +102,11 @@ public:
         bool abierta = false;
     };
     static Caja cajaDe(const state::AsyncValue<std::optional<CajaModel>> &estado);
+
+Q_SIGNALS:
+    // A part that takes the keyboard was made again (the main button, a notices half, a chip): what
+    // Tab goes through changed.
+    void armado();
 
 private:
     void mostrar(const std::optional<UserModel> &usuario);
@@ -116,6 +135,16 @@ private:
     QLabel *detalleCaja_;
     Tarjeta *tarjetaAvisos_;
     QWidget *contenidoAvisos_;
+    // A half of the notices card: the button and what it shows.
+    struct Bloque
+    {
+        Pulsable *mitad = nullptr;
+        QLabel *icono = nullptr;
+        QLabel *titulo = nullptr;
+        QLabel *detalle = nullptr;
+    };
+    Bloque stock_;
+    Bloque otros_;
     state::Watch sesion_;
     state::Watch estadisticas_;
     state::Watch caja_;

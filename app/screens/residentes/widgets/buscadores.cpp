@@ -23,11 +23,6 @@ namespace {
 
 constexpr auto kPausa = 300ms;
 
-QPixmap iconoBuscador(const QString &nombre, const QWidget *w)
-{
-    return iconoPixmap(nombre, QColor::fromRgba(AppColors::muted), 22, w->devicePixelRatioF());
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -46,7 +41,7 @@ Buscador::Buscador(Config config, state::Container &container, QWidget *parent)
     campo_->setObjectName(QStringLiteral("buscadorCampo"));
     campo_->setPlaceholderText(config_.pista);
     campo_->setAccessibleName(config_.titulo);
-    campo_->addAction(QIcon(iconoBuscador(QStringLiteral("search"), this)), QLineEdit::LeadingPosition);
+    ponerLupa(campo_, 22);
     connect(campo_, &QLineEdit::textChanged, this, &Buscador::alEscribir);
     filaCampo->addWidget(campo_, 1);
     indicador_ = new QProgressBar(this);

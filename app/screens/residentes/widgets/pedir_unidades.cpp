@@ -52,8 +52,12 @@ void DialogoUnidades::confirmar()
 {
     const MontoTecleado n = leerMontoTecleado(campo_->text());
     if (!n.centesimos || *n.centesimos <= 0) {
+        // What to type instead: letters or signs ("diez", "1e308") are not a count at all.
         const bool explica = n.falla == MontoTecleado::Falla::Punto || n.falla == MontoTecleado::Falla::Excede;
-        error_->setText(explica ? n.mensaje() : QStringLiteral("Poné un número mayor que 0."));
+        error_->setText(explica ? n.mensaje()
+                        : n.falla == MontoTecleado::Falla::NoEsNumero
+                                ? QStringLiteral("Escribí solo números, como 30 o 12,5.")
+                                : QStringLiteral("Poné un número mayor que 0."));
         error_->show();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/navigation/app_navigator.h"
+#include "core/nombres_de_archivo.h"
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/boton_icono.h"
@@ -11,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QRegularExpression>
 #include <QPdfView>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -193,77 +193,10 @@ bool VisorEstudio::esPdf(const AdjuntoResModel &adjunto)
     return adjunto.mime.contains(QLatin1String("pdf"));
 }
 
-namespace {
-
-// Names that Windows keeps for devices, whatever extension follows them.
-bool esNombreDeDispositivo(const QString &nombre)
+QString VisorEstudio::nombreDeArchivo(const AdjuntoResModel &adjunto)
 {
-    static const QRegularExpression reservado(QStringLiteral(R"(^(con|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])$)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    return reservado.match(nombre.section(QLatin1Char('.'), 0, 0).trimmed()).hasMatch();
-}
-
-bool sobraEnUnBorde(QChar c)
-{
-    return c == QLatin1Char('.') || c.isSpace();
-}
-
-QString sinBordes(QString texto)
-{
-    while (!texto.isEmpty() && sobraEnUnBorde(texto.front()))
-        texto.remove(0, 1);
-    while (!texto.isEmpty() && sobraEnUnBorde(texto.back()))
-        texto.chop(1);
-    return texto;
-}
-
-} // namespace
-
-QString VisorEstudio::nombreSeguro(const QString &nombre, const QString &extension)
-{
-    const QString base = nombre.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
-    // Whole characters only: a surrogate without its pair, a control or a format character (the
-    // bidirectional ones among them, which would show the name reversed) is dropped.
-    QString limpio;
-    for (qsizetype i = 0; i < base.size(); ++i) {
-        const QChar c = base.at(i);
-        if (c.isHighSurrogate() && i + 1 < base.size() && base.at(i + 1).isLowSurrogate()) {
-            const char32_t punto = QChar::surrogateToUcs4(c, base.at(i + 1));
-            if (QChar::category(punto) != QChar::Other_Format) {
-                limpio += c;
-                limpio += base.at(i + 1);
-            }
-            ++i;
-            continue;
-        }
-        if (c.isSurrogate() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
-            || QStringLiteral("<>:\"|?*").contains(c))
-            continue;
-        limpio += c;
-    }
-    // No leading or trailing dots or blanks: neither a hidden file nor ".." is left.
-    limpio = sinBordes(limpio);
-    const QString sufijo = QLatin1Char('.') + extension;
-    if (limpio.endsWith(sufijo, Qt::CaseInsensitive))
-        limpio = sinBordes(limpio.chopped(sufijo.size()));
-    if (esNombreDeDispositivo(limpio))
-        limpio.prepend(QLatin1Char('_'));
-    // File systems count a name's bytes: at most kMaxBytesNombre in UTF-8 with the extension, cut
-    // between characters.
-    qsizetype bytes = sufijo.toUtf8().size();
-    qsizetype corte = 0;
-    while (corte < limpio.size()) {
-        const bool par = limpio.at(corte).isHighSurrogate();
-        const qsizetype ancho = par ? 4 : limpio.at(corte).unicode() < 0x80 ? 1 : limpio.at(corte).unicode() < 0x800 ? 2 : 3;
-        if (bytes + ancho > kMaxBytesNombre)
-            break;
-        bytes += ancho;
-        corte += par ? 2 : 1;
-    }
-    limpio = sinBordes(limpio.left(corte));
-    if (limpio.isEmpty())
-        limpio = QStringLiteral("estudio");
-    return limpio + sufijo;
+    const QString ultimaParte = adjunto.nombreOriginal.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+    return nombreDeArchivoSeguro(ultimaParte, QStringLiteral("pdf"), QStringLiteral("estudio"));
 }
 
 void VisorEstudio::imprimir()
@@ -279,7 +212,7 @@ void VisorEstudio::compartir()
 void VisorEstudio::entregar(bool compartir)
 {
     const QByteArray bytes = bytes_;
-    const QString nombre = nombreSeguro(adjunto_.nombreOriginal, QStringLiteral("pdf"));
+    const QString nombre = nombreDeArchivo(adjunto_);
     QPointer<VisorEstudio> self(this);
     launch(this, [self, bytes, nombre, compartir]() -> QCoro::Task<> {
         try {

@@ -62,13 +62,10 @@ public:
     static bool esPdf(const AdjuntoResModel &adjunto);
     // Starts reading `bytes` into `documento` (its status tells when it is ready).
     static void cargarPdf(QPdfDocument *documento, const QByteArray &bytes);
-    // The most a file name may take, in UTF-8 bytes (file systems allow 255).
-    static constexpr qsizetype kMaxBytesNombre = 200;
-    // A file name that is safe to write: the last part of `nombre` without path separators,
-    // characters that file systems refuse, controls, bidirectional marks or half characters; a
-    // device name of Windows ("con", "nul.txt") gets a "_" before it; at most kMaxBytesNombre bytes,
-    // ending in ".<extension>"; "estudio" when nothing is left.
-    static QString nombreSeguro(const QString &nombre, const QString &extension);
+    // The name the study is printed or saved under: the last part of its original name (an upload
+    // may carry its folder), made a safe file name (nombres_de_archivo.h), "estudio.pdf" when nothing
+    // is left.
+    static QString nombreDeArchivo(const AdjuntoResModel &adjunto);
 
     QPdfView *vistaPdf() const { return vistaPdf_; }
     QPdfDocument *documento() const { return documento_; }

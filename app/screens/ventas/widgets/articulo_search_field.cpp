@@ -68,9 +68,7 @@ ArticuloSearchField::ArticuloSearchField(std::function<void(const ArticuloModel 
     campo_->setObjectName(QStringLiteral("articuloSearchCampo"));
     campo_->setFrame(false);
     campo_->setPlaceholderText(QStringLiteral("Buscar artículo por descripción o código..."));
-    campo_->addAction(QIcon(iconoPixmap(QStringLiteral("search"), QColor::fromRgba(AppColors::muted), 22,
-                                        devicePixelRatioF())),
-                      QLineEdit::LeadingPosition);
+    ponerLupa(campo_, 22);
     QFont f = campo_->font();
     f.setPixelSize(18);
     campo_->setFont(f);

@@ -157,7 +157,7 @@ ClienteBuscadorDialog::ClienteBuscadorDialog(AlCambiarCliente onChanged, state::
     campo_->setObjectName(QStringLiteral("clienteBuscadorCampo"));
     campo_->setFrame(false);
     campo_->setPlaceholderText(QStringLiteral("Buscar por nombre o DNI/CUIT..."));
-    campo_->addAction(iconoCliente(QStringLiteral("search"), this), QLineEdit::LeadingPosition);
+    ponerLupa(campo_, 22);
     connect(campo_, &QLineEdit::textChanged, this, &ClienteBuscadorDialog::_onChanged);
     fila->addWidget(campo_, 1);
     spinner_ = new Spinner(QColor::fromRgba(AppColors::purple), 16, 2, marco);

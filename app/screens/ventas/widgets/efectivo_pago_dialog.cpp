@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -51,8 +52,9 @@ EfectivoPagoDialog::EfectivoPagoDialog(qint64 totalCentavos, QWidget *parent)
     monto_->editor()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     monto_->editor()->installEventFilter(this);
     connect(monto_->editor(), &QLineEdit::textEdited, this, [this](const QString &texto) {
-        // Keep the longest beginning that is digits, one separator and two decimals.
-        static const QRegularExpression valido(QStringLiteral(R"(^\d*[.,]?\d{0,2})"));
+        // Keep the longest beginning that is digits and points (thousands, or a decimal point), then
+        // at most one "," and two decimals: what the amount reader may take.
+        static const QRegularExpression valido(QStringLiteral(R"(^[\d.]*(,\d{0,2})?)"));
         const QString permitido = valido.match(texto).captured(0);
         if (permitido != texto) {
             const int cursor = qMin(monto_->editor()->cursorPosition(), int(permitido.size()));
@@ -63,7 +65,11 @@ EfectivoPagoDialog::EfectivoPagoDialog(qint64 totalCentavos, QWidget *parent)
     connect(monto_->editor(), &QLineEdit::textChanged, this, &EfectivoPagoDialog::alCambiar);
     columna->addWidget(monto_);
 
-    filaVuelto_ = new QWidget(this);
+    // The change and the warning take turns in one place as high as the taller, so the dialog keeps
+    // its size while the amount is typed.
+    auto *lugar = new QWidget(this);
+    lugarVuelto_ = new QStackedLayout(lugar);
+    filaVuelto_ = new QWidget(lugar);
     auto *filaVuelto = new QHBoxLayout(filaVuelto_);
     filaVuelto->setContentsMargins(0, 0, 0, 0);
     filaVuelto->addWidget(etiquetaEfectivo(QStringLiteral("Vuelto"), 18, QFont::DemiBold, filaVuelto_));
@@ -72,13 +78,14 @@ EfectivoPagoDialog::EfectivoPagoDialog(qint64 totalCentavos, QWidget *parent)
     vuelto_->setObjectName(QStringLiteral("efectivoVuelto"));
     AppTheme::darRol(vuelto_, {}, QStringLiteral("exito"));
     filaVuelto->addWidget(vuelto_);
-    columna->addWidget(filaVuelto_);
+    lugarVuelto_->addWidget(filaVuelto_);
 
-    aviso_ = new QLabel(QStringLiteral("El monto no alcanza a cubrir el total."), this);
+    aviso_ = new QLabel(QStringLiteral("El monto no alcanza a cubrir el total."), lugar);
     aviso_->setObjectName(QStringLiteral("efectivoAviso"));
     aviso_->setWordWrap(true);
     AppTheme::setRole(aviso_, TextRole::Error);
-    columna->addWidget(aviso_);
+    lugarVuelto_->addWidget(aviso_);
+    columna->addWidget(lugar);
 
     confirmar_ = dialogos::acciones(this, columna, QStringLiteral("Confirmar"), [this]() { confirmarSiAlcanza(); });
     setFocusProxy(monto_->editor());
@@ -103,11 +110,14 @@ bool EfectivoPagoDialog::puedeConfirmar() const
 void EfectivoPagoDialog::alCambiar(const QString &)
 {
     // The field's text now, not the signal's: the filter may have trimmed it meanwhile.
-    entregado_ = leerMontoTecleado(monto_->editor()->text()).centesimos;
+    const MontoTecleado leido = leerMontoTecleado(monto_->editor()->text());
+    entregado_ = leido.centesimos;
     const auto v = vueltoCentavos();
     const bool falta = v && *v < 0;
-    filaVuelto_->setVisible(!falta);
-    aviso_->setVisible(falta);
+    // A text that does not read says how to write it, where the warning goes (nothing while empty).
+    const QString motivo = leido.mensaje();
+    aviso_->setText(motivo.isEmpty() ? QStringLiteral("El monto no alcanza a cubrir el total.") : motivo);
+    lugarVuelto_->setCurrentWidget(falta || !motivo.isEmpty() ? static_cast<QWidget *>(aviso_) : filaVuelto_);
     vuelto_->setText(dinero(v && *v > 0 ? *v : 0));
     confirmar_->setEnabled(puedeConfirmar());
 }

@@ -1,7 +1,10 @@
 #pragma once
-// "Pago en efectivo": the amount the customer hands over and the change. The field keeps only digits,
-// then at most one "." or "," and two decimals; "Confirmar" (and Enter) closes with true only while
-// the amount covers the total. Nothing is returned or stored but the confirmation.
+// "Pago en efectivo": the amount the customer hands over and the change. The amount is read as every
+// typed amount is (leerMontoTecleado: "10.000" is ten thousand pesos, "10.5" ten and a half); the
+// field keeps only digits and points, then at most one "," and two decimals, and a text that does
+// not read says how to write it, in the place of the change. "Confirmar" (and Enter) closes with true
+// only while the amount covers the total. The dialog keeps its size while it is typed in. Nothing is
+// returned or stored but the confirmation.
 
 #include <QDialog>
 
@@ -12,6 +15,7 @@
 class CampoConError;
 class QLabel;
 class QPushButton;
+class QStackedLayout;
 class QWidget;
 
 class EfectivoPagoDialog : public QDialog
@@ -44,6 +48,7 @@ private:
     qint64 total_;
     std::optional<qint64> entregado_;
     CampoConError *monto_;
+    QStackedLayout *lugarVuelto_;
     QWidget *filaVuelto_;
     QLabel *vuelto_;
     QLabel *aviso_;
