@@ -12,7 +12,7 @@
 #include "core/widgets/modelo_lista.h"
 #include "core/widgets/vista_lista.h"
 #include "models/venta_model.h"
-#include "screens/clientes/widgets/venta_historial_item.h"
+#include "screens/comun/venta_historial_item.h"
 
 #include <QApplication>
 #include <QListView>

@@ -6,6 +6,8 @@
 #   models                                   may not include  services, providers, controllers
 #   core without its widgets, and the domain  may not include  core/widgets, core/theme,
 #                                                            core/navigation (the kit's Qt Widgets part)
+#   screens/<feature>                        may not include  another feature's screens/<other>
+#                                                            (only its own, screens/comun, pantallas.h)
 # Prints every include that breaks a rule as "file:line: includes X (rule)" and exits 1.
 # Usage: check-layers.sh [app folder [exceptions file]]
 #   (the project's app/ and scripts/layer-exceptions.txt when none is given)
@@ -56,6 +58,33 @@ while IFS=: read -r file line text; do
   done
 done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
            core models services providers controllers 2>/dev/null | sort -t: -k1,1 -k2,2n)
+
+# Features meet only through the shared screens: a file of screens/<feature>/ includes only its own
+# feature, screens/comun/ and the page table's header (screens/pantallas.h); screens/comun/ includes
+# no feature. The page table (screens/pantallas.*) and the shell (screens/app/) put the features
+# together and are not checked. No exception is taken for this rule.
+while IFS=: read -r file line text; do
+  rest=${file#screens/}
+  own=${rest%%/*}
+  [[ "$rest" == */* ]] || continue   # the page table, beside the features
+  [ "$own" = app ] && continue
+  inc=${text#*\"}
+  inc=${inc%%\"*}
+  case "$inc" in
+    ../*|./*) target=$(realpath -m --relative-to=. "${file%/*}/$inc") ;;
+    screens/*) target=$inc ;;
+    *) continue ;;
+  esac
+  [[ "$target" == screens/* ]] || continue
+  to=${target#screens/}
+  to=${to%%/*}
+  if [ "$target" = screens/pantallas.h ] || [ "$to" = "$own" ] || [ "$to" = comun ]; then
+    continue
+  fi
+  echo "app/$file:$line: includes \"$inc\" (screens/$own may include only its own folder, screens/comun and screens/pantallas.h)"
+  status=1
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
+           screens 2>/dev/null | sort -t: -k1,1 -k2,2n)
 
 while IFS= read -r entry; do
   [ -z "$entry" ] && continue

@@ -1,9 +1,9 @@
 #include "screens/pantallas.h"
 
+#include "core/navigation/app_navigator.h"
 #include "core/navigation/paginas.h"
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
-#include "screens/app/guardia_sesion.h"
 #include "screens/arca/arca_screen.h"
 #include "screens/articulos/articulos_list_screen.h"
 #include "screens/articulos/stock_faltante_screen.h"
@@ -12,23 +12,28 @@
 #include "screens/caja/caja_screen.h"
 #include "screens/caja/dispositivos_list_screen.h"
 #include "screens/camas/camas_screen.h"
+#include "screens/clientes/cliente_detail_screen.h"
 #include "screens/clientes/clientes_list_screen.h"
+#include "screens/compras/compra_detail_screen.h"
 #include "screens/compras/compras_list_screen.h"
+#include "screens/comun/guardia_sesion.h"
 #include "screens/empleados/empleados_list_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/widgets/home_top_bar.h"
 #include "screens/medicacion/medicacion_screen.h"
 #include "screens/menus/menus_screen.h"
+#include "screens/notas_credito/nota_credito_form_screen.h"
 #include "screens/notas_credito/notas_credito_list_screen.h"
 #include "screens/notificaciones/notificaciones_screen.h"
-#include "screens/home/widgets/home_top_bar.h"
 #include "screens/perfil/perfil_screen.h"
-#include "screens/point/point_cobros_screen.h"
-#include "screens/proveedores/proveedores_list_screen.h"
-#include "screens/presupuestos/presupuestos_list_screen.h"
-#include "screens/reportes/reportes_screen.h"
-#include "screens/pos/pos_screen.h"
 #include "screens/personal/personal_screen.h"
+#include "screens/point/point_cobros_screen.h"
+#include "screens/pos/pos_screen.h"
+#include "screens/presupuestos/presupuestos_list_screen.h"
+#include "screens/proveedores/proveedores_list_screen.h"
 #include "screens/remitos/remitos_list_screen.h"
+#include "screens/reportes/reportes_screen.h"
+#include "screens/residentes/residente_screen.h"
 #include "screens/residentes/residentes_screen.h"
 #include "screens/turno/turno_screen.h"
 #include "screens/ventas/venta_detail_screen.h"
@@ -82,6 +87,26 @@ const QHash<QString, Fabrica> &fabricas()
     return tabla;
 }
 
+using FabricaDeFicha = QWidget *(*)(const QString &id);
+
+template<typename Screen>
+QWidget *nuevaFicha(const QString &id)
+{
+    return new Screen(id);
+}
+
+// The pages of one record, by class name; each is made with the record's id.
+const QHash<QString, FabricaDeFicha> &fichas()
+{
+    static const QHash<QString, FabricaDeFicha> tabla {
+            {QStringLiteral("ClienteDetailScreen"), &nuevaFicha<ClienteDetailScreen>},
+            {QStringLiteral("CompraDetailScreen"), &nuevaFicha<CompraDetailScreen>},
+            {QStringLiteral("ResidenteScreen"), &nuevaFicha<ResidenteScreen>},
+            {QStringLiteral("VentaDetailScreen"), &nuevaFicha<VentaDetailScreen>},
+    };
+    return tabla;
+}
+
 struct Titulo
 {
     QString titulo;
@@ -114,7 +139,7 @@ QWidget *barraSuperior()
 // moment the application exists.
 void darPaginasAlKit()
 {
-    setPaginas({.crear = &crearPantalla,
+    setPaginas({.crear = [](const QString &nombre) { return crearPantalla(nombre); },
                 .barraSuperior = &barraSuperior,
                 .seguirAcceso = &seguirAccesoDelUsuario,
                 .guardarSesion = &guardarPaginaDeSesion});
@@ -134,13 +159,35 @@ QWidget *crearPantalla(const QString &nombre)
     return pagina;
 }
 
-QWidget *crearDetalleVenta(const QString &ventaId)
+QWidget *crearPantalla(const QString &nombre, const QString &id)
 {
-    return new VentaDetailScreen(ventaId);
+    if (const FabricaDeFicha fabrica = fichas().value(nombre))
+        return fabrica(id);
+    return nullptr;
 }
 
-QWidget *crearInicio()
+void abrirPantalla(QWidget *desde, const QString &nombre, const QString &id)
 {
+    if (AppNavigator *navegador = AppNavigator::of(desde)) {
+        if (QWidget *pagina = crearPantalla(nombre, id))
+            navegador->push(pagina);
+    }
+}
+
+QWidget *crearDetalleVenta(const QString &ventaId)
+{
+    return crearPantalla(QStringLiteral("VentaDetailScreen"), ventaId);
+}
+
+QWidget *crearNotaCredito(const VentaModel &venta)
+{
+    return new NotaCreditoFormScreen(venta);
+}
+
+QWidget *crearInicio(QWidget *lugar)
+{
+    if (lugar)
+        return new HomeScreen(lugar);
     return crearPantalla(QStringLiteral("HomeScreen"));
 }
 

@@ -8,6 +8,7 @@
 // pantallas.cpp.
 
 #include "models/acceso_secciones.h"
+#include "models/venta_model.h"
 
 #include <QString>
 
@@ -17,9 +18,16 @@ class QWidget;
 
 // A new page for the screen `nombre`; a titled empty page while that screen is missing.
 QWidget *crearPantalla(const QString &nombre);
+// A new page of one record, by the screen's name and the record's id: "ResidenteScreen",
+// "ClienteDetailScreen", "CompraDetailScreen", "VentaDetailScreen". nullptr for another name.
+QWidget *crearPantalla(const QString &nombre, const QString &id);
 // The page of one sale, by its id.
 QWidget *crearDetalleVenta(const QString &ventaId);
-// A new home page.
-QWidget *crearInicio();
+// Opens that page of one record over the page of `desde` (nothing when `desde` is in no navigator).
+void abrirPantalla(QWidget *desde, const QString &nombre, const QString &id);
+// The credit note form of a sale.
+QWidget *crearNotaCredito(const VentaModel &venta);
+// A new home page, made in `lugar` when one is given (a page built where it is shown).
+QWidget *crearInicio(QWidget *lugar = nullptr);
 // A new page of the section when the user may open it (seccionPermitida), else nullptr.
 QWidget *pantallaDeSeccion(AppSection seccion, const std::optional<UserModel> &usuario);

@@ -7,10 +7,11 @@
 #include "providers/articulos_providers.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/vista_lista.h"
-#include "screens/ventas/widgets/articulo_search_field.h"
+#include "screens/comun/articulo_search_field.h"
 #include "core/widgets/campo_con_error.h"
+#include "core/widgets/snack_bar.h"
 #include "registro_pruebas.h"
-#include "screens/ventas/widgets/item_cantidad_dialog.h"
+#include "screens/comun/item_cantidad_dialog.h"
 #include "test_helpers.h"
 
 #include <QLabel>
@@ -167,11 +168,13 @@ void TestArticuloWidgets::enterSinResultadosOFallo()
     e.reloj.advance(350ms);
     QVERIFY(testkit::waitUntil([&] { return c->resultados().size() == 2 && !c->cargando(); }));
 
-    // A failed search keeps the hits and selects nothing.
-    e.servicio.on("GET", "/gestion/api/articulos").respond(500, Json::object());
+    // A failed search keeps the hits, says why and selects nothing.
+    e.servicio.on("GET", "/gestion/api/articulos").respond(500, Json {{"message", "caído"}});
     QTest::keyClick(c->campo(), Qt::Key_Return);
     QVERIFY(testkit::waitUntil([&] { return e.pedidos() == 2 && !c->cargando(); }));
     QCOMPARE(c->resultados().size(), 2);
+    QVERIFY(SnackBar::current(c));
+    QCOMPARE(SnackBar::current(c)->text(), QStringLiteral("No pudimos buscar: caído"));
     QVERIFY(e.elegidos.isEmpty());
 
     // A search that finds nothing hides the box, keeps the text and selects nothing.

@@ -24,7 +24,7 @@
 #include "screens/clientes/cliente_detail_screen.h"
 #include "screens/clientes/cliente_form_screen.h"
 #include "screens/clientes/clientes_list_screen.h"
-#include "screens/clientes/widgets/pago_cta_cte_dialog.h"
+#include "screens/comun/pago_cta_cte_dialog.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 

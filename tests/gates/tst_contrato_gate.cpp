@@ -14,7 +14,7 @@
 #include "fake_service_data.h"
 #include "providers/auth_providers.h"
 #include "registro_pruebas.h"
-#include "screens/auth/widgets/contrato_checkbox.h"
+#include "screens/comun/contrato_checkbox.h"
 #include "screens/contrato/contrato_gate.h"
 #include "screens/contrato/contrato_screen.h"
 #include "screens/home/home_screen.h"

@@ -17,7 +17,7 @@
 #include "screens/auth/register_screen.h"
 #include "screens/auth/widgets/auth_layout.h"
 #include "screens/auth/widgets/condicion_iva_dropdown.h"
-#include "screens/auth/widgets/contrato_checkbox.h"
+#include "screens/comun/contrato_checkbox.h"
 #include "screens/home/home_screen.h"
 #include "test_helpers.h"
 

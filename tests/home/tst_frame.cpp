@@ -29,7 +29,7 @@
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/home/widgets/piezas_resumen.h"
 #include "screens/home/widgets/resumen_del_dia.h"
-#include "screens/notificaciones/notificaciones_boton.h"
+#include "screens/comun/notificaciones_boton.h"
 #include "screens/pantallas.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"

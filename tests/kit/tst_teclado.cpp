@@ -26,7 +26,7 @@
 #include "screens/articulos/widgets/actualizar_precios_masivo_dialog.h"
 #include "screens/articulos/widgets/ajustar_stock_dialog.h"
 #include "screens/pantallas.h"
-#include "screens/ventas/widgets/item_cantidad_dialog.h"
+#include "screens/comun/item_cantidad_dialog.h"
 #include "test_helpers.h"
 
 #include <QAccessible>

@@ -7,7 +7,7 @@ tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 failures=0
 
-mkdir -p "$tree"/{core/widgets,models,services,providers,controllers,screens/caja}
+mkdir -p "$tree"/{core/widgets,models,services,providers,controllers,screens/{caja/widgets,ventas,comun,app}}
 echo '#include <QString>'                  > "$tree/core/formato.h"
 echo '#include "core/formato.h"'           > "$tree/core/widgets/campo.h"
 echo '#include "core/formato.h"'           > "$tree/models/venta.h"
@@ -16,6 +16,14 @@ echo '#include "services/ventas_repository.h"' > "$tree/controllers/caja_control
 echo '#include "controllers/caja_controller.h"' > "$tree/providers/caja_providers.h"
 printf '#include "providers/caja_providers.h"\n#include "core/widgets/campo.h"\n' > "$tree/screens/caja/caja_screen.cpp"
 echo '#include "caja_controller.h"'        > "$tree/controllers/caja_controller.cpp"
+# The screens: a feature uses its own folder, the shared screens and the page table; the page table
+# and the shell put the features together.
+echo '#include "providers/caja_providers.h"' > "$tree/screens/comun/permisos.h"
+printf '#include "screens/caja/widgets/total.h"\n#include "screens/comun/permisos.h"\n#include "screens/pantallas.h"\n#include "../comun/permisos.h"\n' \
+  > "$tree/screens/caja/caja_screen.h"
+echo '#include "screens/comun/permisos.h"'  > "$tree/screens/ventas/ventas_screen.h"
+printf '#include "screens/caja/caja_screen.h"\n#include "screens/ventas/ventas_screen.h"\n' > "$tree/screens/pantallas.cpp"
+printf '#include "screens/caja/caja_screen.h"\n#include "screens/ventas/ventas_screen.h"\n' > "$tree/screens/app/main_app.cpp"
 
 expect_pass() {
   if ! out=$(bash "$CHECK" "$tree" 2>&1); then
@@ -51,6 +59,13 @@ expect_fail models/venta.h providers/caja_providers.h
 expect_fail core/formato.h core/widgets/campo.h
 expect_fail services/ventas_repository.h core/widgets/campo.h
 expect_fail providers/caja_providers.h ../core/widgets/campo.h
+# One feature's screens including another's: by path from app/, relative, or from a widget folder;
+# and the shared screens including a feature.
+expect_fail screens/caja/caja_screen.cpp screens/ventas/ventas_screen.h
+expect_fail screens/caja/caja_screen.h ../ventas/ventas_screen.h
+expect_fail screens/caja/widgets/total.cpp ../../ventas/ventas_screen.h
+expect_fail screens/comun/permisos.h screens/caja/caja_screen.h
+expect_fail screens/comun/permisos.cpp ../ventas/ventas_screen.h
 expect_pass "after the upward includes were taken back"
 
 # A listed exception lets its include through, and only that one; a listed include that is gone
@@ -67,6 +82,15 @@ fi
 echo '#include <QString>' > "$tree/core/formato.h"
 if out=$(bash "$CHECK" "$tree" "$tree/exceptions.txt" 2>&1) || ! grep -q 'no longer included' <<<"$out"; then
   echo "FAIL: a stale exception passed the check"; failures=$((failures + 1))
+fi
+
+# No exception lets one feature's screens include another's.
+echo '#include "models/venta.h"' >> "$tree/core/formato.h"
+printf 'app/core/formato.h models/venta.h\napp/screens/ventas/ventas_screen.h screens/caja/caja_screen.h\n' > "$tree/exceptions.txt"
+echo '#include "screens/caja/caja_screen.h"' >> "$tree/screens/ventas/ventas_screen.h"
+if out=$(bash "$CHECK" "$tree" "$tree/exceptions.txt" 2>&1) \
+    || ! grep -q 'app/screens/ventas/ventas_screen.h:2: includes "screens/caja/caja_screen.h"' <<<"$out"; then
+  echo "FAIL: a listed exception let a feature include another feature:"; echo "$out"; failures=$((failures + 1))
 fi
 
 [ "$failures" -eq 0 ] && echo "layer check: all cases pass"

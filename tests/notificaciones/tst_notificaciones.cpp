@@ -13,7 +13,7 @@
 #include "lector_por_bus.h"
 #include "providers/notificaciones_providers.h"
 #include "registro_pruebas.h"
-#include "screens/notificaciones/notificaciones_boton.h"
+#include "screens/comun/notificaciones_boton.h"
 #include "screens/notificaciones/notificaciones_screen.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"

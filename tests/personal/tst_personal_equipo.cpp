@@ -18,7 +18,7 @@
 #include "screens/personal/montos.h"
 #include "screens/personal/personal_form_screen.h"
 #include "screens/personal/personal_screen.h"
-#include "screens/personal/widgets/de_turno_ahora.h"
+#include "screens/comun/de_turno_ahora.h"
 #include "screens/residentes/residentes_screen.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"

@@ -22,7 +22,7 @@
 #include "registro_pruebas.h"
 #include "screens/personal/grilla_turnos.h"
 #include "screens/personal/nomina.h"
-#include "screens/personal/widgets/de_turno_ahora.h"
+#include "screens/comun/de_turno_ahora.h"
 #include "screens/personal/widgets/franjas.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"

@@ -12,7 +12,7 @@
 #include "fake_service_data.h"
 #include "providers/mercado_pago_providers.h"
 #include "registro_pruebas.h"
-#include "screens/point/point_charge_dialog.h"
+#include "screens/pos/widgets/point_charge_dialog.h"
 #include "screens/point/point_cobros_screen.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"

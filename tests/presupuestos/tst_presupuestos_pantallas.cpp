@@ -26,7 +26,7 @@
 #include "screens/presupuestos/presupuesto_pdf.h"
 #include "screens/presupuestos/presupuestos_list_screen.h"
 #include "screens/presupuestos/widgets/estado_presupuesto_chip.h"
-#include "screens/ventas/widgets/forma_pago_selector.h"
+#include "screens/comun/forma_pago_selector.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 

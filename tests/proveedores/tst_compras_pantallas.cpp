@@ -19,18 +19,18 @@
 #include "metatipos_prueba.h"
 #include "providers/proveedores_providers.h"
 #include "registro_pruebas.h"
-#include "screens/clientes/widgets/pago_cta_cte_dialog.h"
+#include "screens/comun/pago_cta_cte_dialog.h"
 #include "screens/compras/compra_detail_screen.h"
 #include "screens/compras/compra_form_screen.h"
 #include "screens/compras/compras_list_screen.h"
 #include "screens/compras/widgets/compra_item_dialog.h"
-#include "screens/compras/widgets/dialogo_anulacion.h"
-#include "screens/compras/widgets/proveedor_selector_field.h"
+#include "screens/comun/dialogo_anulacion.h"
+#include "screens/comun/proveedor_selector_field.h"
 #include "screens/proveedores/proveedor_detail_screen.h"
 #include "screens/proveedores/proveedor_form_screen.h"
 #include "screens/proveedores/proveedores_list_screen.h"
-#include "screens/ventas/widgets/articulo_search_field.h"
-#include "screens/ventas/widgets/forma_pago_selector.h"
+#include "screens/comun/articulo_search_field.h"
+#include "screens/comun/forma_pago_selector.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 
@@ -293,7 +293,7 @@ void TestComprasPantallas::selector()
     QCOMPARE(e.pedidos("GET", QStringLiteral("/proveedores")), antes + 1);
     QCOMPARE(e.servicio.lastRequest().queryValue(QStringLiteral("search")), QStringLiteral("dro "));
 
-    // A failure keeps the results without a word.
+    // A failure keeps the results and says why.
     e.servicio.on("GET", kApi + "/proveedores").respond(500, Json {{"message", "caído"}});
     QTest::keyClicks(texto, QStringLiteral("x"));
     reloj.advance(350ms);
@@ -301,7 +301,8 @@ void TestComprasPantallas::selector()
         return e.pedidos("GET", QStringLiteral("/proveedores")) == antes + 2
                 && e.enCurso("GET", QStringLiteral("/proveedores")) == 0;
     }));
-    QCoreApplication::processEvents();
+    QVERIFY(testkit::waitUntil([&] { return SnackBar::current(d); }));
+    QVERIFY(SnackBar::current(d)->text().startsWith(QStringLiteral("No pudimos buscar: ")));
     QCOMPARE(filas(), 2);
 
     // Blanks only: the list empties at once, no request.

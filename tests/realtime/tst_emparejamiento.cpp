@@ -16,7 +16,7 @@
 #include "providers/sesiones_pos_providers.h"
 #include "registro_pruebas.h"
 #include "screens/articulos/widgets/remote_scan_dialog.h"
-#include "screens/ventas/widgets/pairing_dialog.h"
+#include "screens/pos/widgets/pairing_dialog.h"
 #include "test_helpers.h"
 
 #include <QLabel>

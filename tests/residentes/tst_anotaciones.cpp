@@ -15,10 +15,10 @@
 #include "registro_pruebas.h"
 #include "screens/residentes/evoluciones.h"
 #include "screens/residentes/incidencias_residente.h"
-#include "screens/residentes/widgets/anotaciones.h"
+#include "screens/comun/anotaciones.h"
 #include "screens/residentes/widgets/dialogos_clinicos.h"
 #include "screens/residentes/widgets/form_incidencia.h"
-#include "screens/residentes/widgets/tarjeta_incidencia.h"
+#include "screens/comun/tarjeta_incidencia.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 

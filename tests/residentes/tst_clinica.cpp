@@ -15,7 +15,7 @@
 #include "screens/residentes/medicacion_residente.h"
 #include "screens/residentes/prescripcion_form_screen.h"
 #include "screens/residentes/signos_vitales.h"
-#include "screens/residentes/widgets/pedir_unidades.h"
+#include "screens/comun/pedir_unidades.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 

@@ -29,7 +29,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "screens/medicacion/medicacion_screen.h"
-#include "screens/personal/widgets/de_turno_ahora.h"
+#include "screens/comun/de_turno_ahora.h"
 #include "screens/residentes/evoluciones.h"
 #include "screens/residentes/prescripcion_form_screen.h"
 #include "screens/personal/personal_form_screen.h"

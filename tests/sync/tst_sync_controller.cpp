@@ -5,7 +5,7 @@
 #include "core/offline/app_database.h"
 #include "core/offline/operation_queue.h"
 #include "core/theme/app_colors.h"
-#include "screens/app/sync_status_indicator.h"
+#include "screens/comun/sync_status_indicator.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"

@@ -9,7 +9,7 @@
 #include "models/venta_model.h"
 #include "providers/arca_providers.h"
 #include "registro_pruebas.h"
-#include "screens/clientes/widgets/venta_historial_item.h"
+#include "screens/comun/venta_historial_item.h"
 #include "sesion_de_prueba.h"
 #include "test_helpers.h"
 

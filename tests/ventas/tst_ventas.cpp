@@ -16,7 +16,7 @@
 #include "services/articulos_repository.h"
 #include "fake_service_data.h"
 #include "registro_pruebas.h"
-#include "screens/clientes/widgets/venta_historial_item.h"
+#include "screens/comun/venta_historial_item.h"
 #include "test_helpers.h"
 
 #include <QDir>

@@ -1,11 +1,8 @@
 #include "screens/articulos/permisos.h"
 
-#include "providers/auth_providers.h"
+#include "screens/comun/permisos.h"
 
 bool puedeModificarArticulos(state::Container *contenedor)
 {
-    if (!contenedor)
-        return false;
-    const AuthState s = contenedor->read(authControllerProvider);
-    return s.hasValue() && s.value() && s.value()->hasPermission(QStringLiteral("modificar_articulos"));
+    return contenedor && operaciones::puede(QStringLiteral("modificar_articulos"), contenedor);
 }

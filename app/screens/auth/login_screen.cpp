@@ -16,7 +16,7 @@
 #include "screens/auth/select_business_screen.h"
 #include "screens/auth/widgets/auth_layout.h"
 #include "screens/auth/widgets/login_widgets.h"
-#include "screens/home/home_screen.h"
+#include "screens/pantallas.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -233,7 +233,7 @@ void LoginScreen::onSessionState(const AuthState &s)
     if (s.hasError()) {
         mensajes_->mostrarFallo(s.error());
     } else if (s.hasValue() && s.value().has_value()) {
-        nav->replace(new HomeScreen);
+        nav->replace(crearInicio());
     }
 }
 

@@ -11,8 +11,8 @@
 #include "providers/auth_providers.h"
 #include "screens/auth/widgets/auth_layout.h"
 #include "screens/auth/widgets/condicion_iva_dropdown.h"
-#include "screens/auth/widgets/contrato_checkbox.h"
-#include "screens/home/home_screen.h"
+#include "screens/comun/contrato_checkbox.h"
+#include "screens/pantallas.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -181,7 +181,7 @@ void RegisterScreen::onSessionState(const AuthState &s)
         errores_ = erroresDe(s.error());
         mensajes_->mostrarErrores(*errores_);
     } else if (s.hasValue() && s.value().has_value()) {
-        nav->pushAndRemoveUntil(new HomeScreen);
+        nav->pushAndRemoveUntil(crearInicio());
     }
 }
 

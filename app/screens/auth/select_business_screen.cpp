@@ -9,7 +9,7 @@
 #include "core/widgets/spinner.h"
 #include "providers/auth_providers.h"
 #include "screens/auth/widgets/auth_layout.h"
-#include "screens/home/home_screen.h"
+#include "screens/pantallas.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -150,6 +150,6 @@ void SelectBusinessScreen::onSessionState(const AuthState &s)
         mensajes_->mostrarFallo(s.error());
     } else if (s.hasValue() && s.value().has_value()) {
         if (AppNavigator *nav = AppNavigator::of(this))
-            nav->pushAndRemoveUntil(new HomeScreen);
+            nav->pushAndRemoveUntil(crearInicio());
     }
 }

@@ -8,7 +8,7 @@
 #include "core/widgets/spinner.h"
 #include "providers/auth_providers.h"
 #include "screens/auth/login_screen.h"
-#include "screens/home/home_screen.h"
+#include "screens/pantallas.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -119,7 +119,7 @@ void SplashScreen::leave(bool signedIn)
                 }
                 // Made in place: opening it does not move it, nor style its widgets again.
                 QWidget *place = nav->lugarDePaginas();
-                QWidget *next = signedIn ? static_cast<QWidget *>(new HomeScreen(place))
+                QWidget *next = signedIn ? static_cast<QWidget *>(crearInicio(place))
                                          : new LoginScreen(place);
                 if (nav->isCurrent(self))
                     nav->replace(next);

@@ -16,6 +16,7 @@
 #include "providers/caja_providers.h"
 #include "screens/caja/widgets/caja_dialogs.h"
 #include "screens/caja/widgets/operaciones_retenidas.h"
+#include "screens/comun/permisos.h"
 #include "screens/pantallas.h"
 
 #include <QFrame>
@@ -308,8 +309,8 @@ void CajaScreen::dibujar(const std::optional<CajaModel> &caja)
 
 void CajaScreen::aplicarPermisos(const std::optional<UserModel> &usuario)
 {
-    puedeAbrir_ = usuario && usuario->hasPermission(QStringLiteral("abrir_caja"));
-    puedeActualizar_ = usuario && usuario->hasPermission(QStringLiteral("actualizar_caja"));
+    puedeAbrir_ = operaciones::puede(usuario, QStringLiteral("abrir_caja"));
+    puedeActualizar_ = operaciones::puede(usuario, QStringLiteral("actualizar_caja"));
     const bool administrador = usuario && usuario->hasRole(QStringLiteral("admin_comercio"));
     dispositivos_->setVisible(administrador);
     abrir_->setVisible(puedeAbrir_);

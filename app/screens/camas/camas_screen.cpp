@@ -15,13 +15,14 @@
 #include "core/theme/tonos.h"
 #include "core/widgets/baldosa.h"
 #include "core/widgets/cuadricula.h"
+#include "core/widgets/piezas.h"
 #include "core/widgets/vaciar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
-#include "screens/camas/widgets/comunes.h"
-#include "screens/residentes/residente_screen.h"
+#include "screens/comun/permisos.h"
+#include "screens/pantallas.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -536,7 +537,7 @@ void CamasScreen::abrirResidente(const QString &id)
     if (!nav)
         return;
     QPointer<state::Container> c(state::Container::current());
-    auto *pagina = new ResidenteScreen(id);
+    QWidget *pagina = crearPantalla(QStringLiteral("ResidenteScreen"), id);
     launch(this, [nav = QPointer<AppNavigator>(nav), pagina, c]() -> QCoro::Task<> {
         QCoro::Task<QVariant> espera = nav->pushForResult(pagina);
         co_await std::move(espera);

@@ -13,10 +13,10 @@
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/clientes_providers.h"
-#include "screens/camas/widgets/comunes.h"
+#include "screens/comun/permisos.h"
 #include "screens/clientes/cliente_form_screen.h"
-#include "screens/clientes/widgets/venta_historial_item.h"
-#include "screens/tienda/cuenta_corriente.h"
+#include "screens/comun/venta_historial_item.h"
+#include "screens/comun/cuenta_corriente.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

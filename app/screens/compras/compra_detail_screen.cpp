@@ -13,9 +13,9 @@
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/proveedores_providers.h"
-#include "screens/camas/widgets/comunes.h"
+#include "screens/comun/permisos.h"
 #include "screens/compras/compras_list_screen.h"
-#include "screens/compras/widgets/dialogo_anulacion.h"
+#include "screens/comun/dialogo_anulacion.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -10,10 +10,10 @@
 #include "core/widgets/vista_lista.h"
 #include "providers/proveedores_providers.h"
 #include "screens/compras/widgets/compra_item_dialog.h"
-#include "screens/compras/widgets/proveedor_selector_field.h"
-#include "screens/tienda/lineas_formulario.h"
-#include "screens/ventas/widgets/articulo_search_field.h"
-#include "screens/ventas/widgets/forma_pago_selector.h"
+#include "screens/comun/proveedor_selector_field.h"
+#include "screens/comun/lineas_formulario.h"
+#include "screens/comun/articulo_search_field.h"
+#include "screens/comun/forma_pago_selector.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -9,7 +9,7 @@
 
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/modelo_lista.h"
-#include "screens/compras/widgets/lineas_por_articulo.h"
+#include "screens/comun/lineas_por_articulo.h"
 #include "models/proveedor_model.h"
 
 #include <QCoro/QCoroTask>

@@ -5,39 +5,9 @@
 #include "models/venta_model.h"
 #include "providers/auth_providers.h"
 #include "providers/proveedores_providers.h"
-#include "screens/camas/widgets/comunes.h"
+#include "screens/comun/permisos.h"
 #include "screens/compras/compra_detail_screen.h"
 #include "screens/compras/compra_form_screen.h"
-
-QString etiquetaFormaPagoCompra(const QString &formaPago)
-{
-    return etiquetaFormaPago(formaPago);
-}
-
-QString CompraListItem::fecha(const CompraModel &c)
-{
-    return c.fechaDeCreacion ? fechaCorta(*c.fechaDeCreacion) : QStringLiteral("-");
-}
-
-QString CompraListItem::subtitulo(const CompraModel &c)
-{
-    QStringList partes {fecha(c), etiquetaFormaPagoCompra(c.formaPago)};
-    if (c.numeroDeFactura)
-        partes.append(QStringLiteral("Fact. ") + *c.numeroDeFactura);
-    return partes.join(QStringLiteral(" · "));
-}
-
-DatosTarjeta CompraListItem::tarjeta(const CompraModel &c)
-{
-    // The total as a chip: the bold column before the texts is too narrow for an amount.
-    DatosTarjeta t {.titulo = c.proveedorNombre.value_or(QStringLiteral("Compra")),
-                    .subtitulo = subtitulo(c),
-                    .chevron = true,
-                    .chips = {ChipTarjeta {.texto = dinero(c.total)}}};
-    if (c.estaAnulada())
-        t.chips.append(ChipTarjeta {.texto = QStringLiteral("Anulada"), .tono = Tone::Error});
-    return t;
-}
 
 ComprasListScreen::ComprasListScreen(QWidget *parent)
     : PantallaLista({.titulo = QStringLiteral("Compras"),

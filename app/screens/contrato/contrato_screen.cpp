@@ -12,7 +12,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/primary_button.h"
 #include "providers/auth_providers.h"
-#include "screens/auth/widgets/contrato_checkbox.h"
+#include "screens/comun/contrato_checkbox.h"
 
 #include <QLabel>
 #include <QPushButton>

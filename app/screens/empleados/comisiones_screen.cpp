@@ -9,16 +9,6 @@
 
 #include <QVBoxLayout>
 
-QString textoCantidadVentas(qint64 cantidad)
-{
-    return QString::number(cantidad) + (cantidad == 1 ? QStringLiteral(" venta") : QStringLiteral(" ventas"));
-}
-
-QString textoMesMinuscula(QDate mes)
-{
-    return textoMes(mes).toLower();
-}
-
 QString ComisionTile::subtitulo(const ComisionEmpleadoModel &c)
 {
     if (!c.comisionPorcentaje)

@@ -6,6 +6,7 @@
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/modelo_lista.h"
 #include "models/empleado_model.h"
+#include "screens/comun/textos_reportes.h"
 
 class CabeceraPeriodo;
 class VistaAsincrona;
@@ -16,11 +17,6 @@ namespace ComisionTile {
 QString subtitulo(const ComisionEmpleadoModel &c);
 DatosTarjeta tarjeta(const ComisionEmpleadoModel &c);
 } // namespace ComisionTile
-
-// "1 venta", "0 ventas", "3 ventas".
-QString textoCantidadVentas(qint64 cantidad);
-// "marzo 2025".
-QString textoMesMinuscula(QDate mes);
 
 class ComisionesScreen : public AppScaffold
 {

@@ -17,7 +17,7 @@
 #include "screens/home/widgets/acceso_seccion.h"
 #include "screens/home/widgets/home_top_bar.h"
 #include "screens/home/widgets/resumen_del_dia.h"
-#include "screens/app/guardia_sesion.h"
+#include "screens/comun/guardia_sesion.h"
 #include "screens/pantallas.h"
 
 #include <QHBoxLayout>

@@ -14,14 +14,15 @@
 #include "core/widgets/espera_dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/piezas.h"
 #include "core/widgets/vaciar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
-#include "screens/camas/widgets/comunes.h"
-#include "screens/residentes/residente_screen.h"
-#include "screens/residentes/widgets/pedir_unidades.h"
+#include "screens/comun/permisos.h"
+#include "screens/comun/pedir_unidades.h"
+#include "screens/pantallas.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,8 +138,7 @@ QString iconoToma(const TomaModel &t)
 
 void abrirResidente(QWidget *desde, const QString &id)
 {
-    if (AppNavigator *nav = AppNavigator::of(desde))
-        nav->push(new ResidenteScreen(id));
+    abrirPantalla(desde, QStringLiteral("ResidenteScreen"), id);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/segundo_plano.h"
+#include "core/widgets/piezas.h"
 #include "services/menu_semanal_pdf.h"
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
@@ -22,7 +23,7 @@
 #include "models/quelvara_model.h"
 #include "providers/auth_providers.h"
 #include "providers/personal_providers.h"
-#include "screens/camas/widgets/comunes.h"
+#include "screens/comun/permisos.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -302,7 +303,7 @@ MenusScreen::~MenusScreen() = default;
 bool MenusScreen::editable() const
 {
     const std::optional<UserModel> u = operaciones::usuarioActual();
-    return u && (u->hasRole(QStringLiteral("admin_comercio")) || u->hasPermission(QStringLiteral("modificar_clientes")));
+    return (u && u->hasRole(QStringLiteral("admin_comercio"))) || operaciones::puede(u, QStringLiteral("modificar_clientes"));
 }
 
 std::optional<QList<MenuModel>> MenusScreen::menusMostrados() const

@@ -22,12 +22,12 @@
 #include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/presupuestos_providers.h"
-#include "screens/camas/widgets/comunes.h"
+#include "screens/comun/permisos.h"
 #include "screens/pantallas.h"
 #include "screens/presupuestos/presupuesto_form_screen.h"
 #include "screens/presupuestos/presupuesto_pdf.h"
 #include "screens/presupuestos/widgets/estado_presupuesto_chip.h"
-#include "screens/ventas/widgets/forma_pago_selector.h"
+#include "screens/comun/forma_pago_selector.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

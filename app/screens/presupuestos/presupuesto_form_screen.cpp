@@ -14,8 +14,8 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/presupuestos_providers.h"
-#include "screens/ventas/widgets/articulo_search_field.h"
-#include "screens/ventas/widgets/cliente_selector_field.h"
+#include "screens/comun/articulo_search_field.h"
+#include "screens/comun/cliente_selector_field.h"
 
 #include <QComboBox>
 #include <QFrame>

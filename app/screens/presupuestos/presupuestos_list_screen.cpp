@@ -6,7 +6,7 @@
 #include "core/navigation/app_navigator.h"
 #include "providers/auth_providers.h"
 #include "providers/presupuestos_providers.h"
-#include "screens/camas/widgets/comunes.h"
+#include "screens/comun/permisos.h"
 #include "screens/presupuestos/presupuesto_detail_screen.h"
 #include "screens/presupuestos/presupuesto_form_screen.h"
 #include "screens/presupuestos/widgets/estado_presupuesto_chip.h"

@@ -11,11 +11,11 @@
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/proveedores_providers.h"
-#include "screens/camas/widgets/comunes.h"
-#include "screens/compras/compra_detail_screen.h"
-#include "screens/compras/compras_list_screen.h"
+#include "screens/comun/permisos.h"
+#include "screens/comun/compra_list_item.h"
+#include "screens/pantallas.h"
 #include "screens/proveedores/proveedor_form_screen.h"
-#include "screens/tienda/cuenta_corriente.h"
+#include "screens/comun/cuenta_corriente.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -94,9 +94,8 @@ QWidget *ProveedorDetailScreen::bloqueCompras()
     listaCompras_ = new VistaLista(lista);
     listaCompras_->setTextoVacio(QStringLiteral("Todavía no tiene compras."));
     connect(listaCompras_, &VistaLista::activada, this, [this](int fila) {
-        AppNavigator *nav = AppNavigator::of(this);
-        if (nav && fila >= 0 && fila < comprasModelo_->filas().size())
-            nav->push(new CompraDetailScreen(comprasModelo_->fila(fila).id));
+        if (fila >= 0 && fila < comprasModelo_->filas().size())
+            abrirPantalla(this, QStringLiteral("CompraDetailScreen"), comprasModelo_->fila(fila).id);
     });
     compras_ = new VistaAsincrona(listaCompras_, QStringLiteral("Error al cargar compras."));
     compras_->setObjectName(QStringLiteral("vistaCompras"));

@@ -3,7 +3,7 @@
 #include "core/app_sections.h"
 #include "providers/auth_providers.h"
 #include "providers/proveedores_providers.h"
-#include "screens/camas/widgets/comunes.h"
+#include "screens/comun/permisos.h"
 #include "screens/proveedores/proveedor_detail_screen.h"
 #include "screens/proveedores/proveedor_form_screen.h"
 

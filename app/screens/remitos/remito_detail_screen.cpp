@@ -13,10 +13,10 @@
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/remitos_providers.h"
-#include "screens/camas/widgets/comunes.h"
-#include "screens/compras/widgets/dialogo_anulacion.h"
+#include "screens/comun/permisos.h"
+#include "screens/comun/dialogo_anulacion.h"
 #include "screens/pantallas.h"
-#include "screens/ventas/widgets/forma_pago_selector.h"
+#include "screens/comun/forma_pago_selector.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

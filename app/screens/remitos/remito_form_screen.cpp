@@ -9,11 +9,11 @@
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_lista.h"
-#include "screens/compras/widgets/lineas_por_articulo.h"
+#include "screens/comun/lineas_por_articulo.h"
 #include "providers/remitos_providers.h"
-#include "screens/tienda/lineas_formulario.h"
-#include "screens/ventas/widgets/articulo_search_field.h"
-#include "screens/ventas/widgets/cliente_selector_field.h"
+#include "screens/comun/lineas_formulario.h"
+#include "screens/comun/articulo_search_field.h"
+#include "screens/comun/cliente_selector_field.h"
 
 #include <QLabel>
 #include <QPointer>

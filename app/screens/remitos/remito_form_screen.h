@@ -9,9 +9,9 @@
 
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/modelo_lista.h"
-#include "screens/compras/widgets/lineas_por_articulo.h"
+#include "screens/comun/lineas_por_articulo.h"
 #include "models/cliente_model.h"
-#include "screens/ventas/widgets/item_cantidad_dialog.h"
+#include "screens/comun/item_cantidad_dialog.h"
 
 #include <QCoro/QCoroTask>
 

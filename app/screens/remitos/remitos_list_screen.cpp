@@ -5,7 +5,7 @@
 #include "core/theme/app_colors.h"
 #include "providers/auth_providers.h"
 #include "providers/remitos_providers.h"
-#include "screens/camas/widgets/comunes.h"
+#include "screens/comun/permisos.h"
 #include "screens/remitos/remito_detail_screen.h"
 #include "screens/remitos/remito_form_screen.h"
 

@@ -7,7 +7,7 @@
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/reportes_providers.h"
-#include "screens/empleados/comisiones_screen.h"
+#include "screens/comun/textos_reportes.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

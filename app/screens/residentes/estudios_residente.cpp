@@ -10,7 +10,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/spinner.h"
 #include "providers/quelvara_providers.h"
-#include "screens/residentes/widgets/anotaciones.h"
+#include "screens/comun/anotaciones.h"
 #include "screens/residentes/widgets/dialogos_clinicos.h"
 #include "screens/residentes/widgets/visor_estudio.h"
 

@@ -3,7 +3,7 @@
 #include "core/async.h"
 #include "providers/quelvara_providers.h"
 #include "screens/residentes/widgets/form_incidencia.h"
-#include "screens/residentes/widgets/tarjeta_incidencia.h"
+#include "screens/comun/tarjeta_incidencia.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -14,7 +14,7 @@
 #include "providers/quelvara_providers.h"
 #include "screens/residentes/prescripcion_form_screen.h"
 #include "screens/residentes/widgets/piezas_clinica.h"
-#include "screens/residentes/widgets/pedir_unidades.h"
+#include "screens/comun/pedir_unidades.h"
 
 #include <QCursor>
 #include <QHBoxLayout>

@@ -13,6 +13,7 @@
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
 #include "core/widgets/lineas_error.h"
+#include "screens/comun/permisos.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -190,11 +191,7 @@ ResidenteFormScreen::~ResidenteFormScreen() = default;
 
 bool ResidenteFormScreen::clinica() const
 {
-    state::Container *c = state::Container::current();
-    if (!c)
-        return false;
-    const AuthState s = c->read(authControllerProvider);
-    return s.hasValue() && s.value() && s.value()->hasPermission(QStringLiteral("ver_historia_clinica"));
+    return operaciones::puede(QStringLiteral("ver_historia_clinica"));
 }
 
 CampoTexto *ResidenteFormScreen::campo(const QString &clave) const

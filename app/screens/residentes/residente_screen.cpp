@@ -19,7 +19,8 @@
 #include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
-#include "screens/clientes/cliente_detail_screen.h"
+#include "screens/comun/permisos.h"
+#include "screens/pantallas.h"
 #include "screens/residentes/estudios_residente.h"
 #include "screens/residentes/evoluciones.h"
 #include "screens/residentes/incidencias_residente.h"
@@ -233,17 +234,12 @@ void ResidenteScreen::aplicarAlto()
 
 std::optional<UserModel> ResidenteScreen::usuario() const
 {
-    state::Container *c = state::Container::current();
-    if (!c)
-        return std::nullopt;
-    const AuthState s = c->read(authControllerProvider);
-    return s.hasValue() ? s.value() : std::nullopt;
+    return operaciones::usuarioActual();
 }
 
 bool ResidenteScreen::puede(const QString &permiso) const
 {
-    const std::optional<UserModel> u = usuario();
-    return u && u->hasPermission(permiso);
+    return operaciones::puede(permiso);
 }
 
 void ResidenteScreen::dibujar(const ResidenteModel &r)
@@ -709,6 +705,6 @@ void ResidenteScreen::editar()
 
 void ResidenteScreen::abrirCuenta()
 {
-    if (AppNavigator *nav = AppNavigator::of(this); nav && residente_)
-        nav->push(new ClienteDetailScreen(residente_->clienteId));
+    if (residente_)
+        abrirPantalla(this, QStringLiteral("ClienteDetailScreen"), residente_->clienteId);
 }

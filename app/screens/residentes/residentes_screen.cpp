@@ -12,6 +12,7 @@
 #include "core/widgets/vista_lista.h"
 #include "providers/auth_providers.h"
 #include "providers/quelvara_providers.h"
+#include "screens/comun/permisos.h"
 #include "screens/residentes/residente_form_screen.h"
 #include "screens/residentes/residente_screen.h"
 
@@ -101,14 +102,6 @@ QPushButton *segmentoResidentes(const QString &texto, const char *nombre)
     return b;
 }
 
-std::optional<UserModel> usuarioActual()
-{
-    state::Container *c = state::Container::current();
-    if (!c)
-        return std::nullopt;
-    const AuthState s = c->read(authControllerProvider);
-    return s.hasValue() ? s.value() : std::nullopt;
-}
 
 } // namespace
 
@@ -388,8 +381,7 @@ void ResidentesScreen::mostrarEleccion(bool egresados)
 
 void ResidentesScreen::mostrarUsuario()
 {
-    const std::optional<UserModel> u = usuarioActual();
-    const bool puede = u && u->hasPermission(QStringLiteral("modificar_clientes"));
+    const bool puede = operaciones::puede(QStringLiteral("modificar_clientes"));
     nuevo_->setVisible(puede);
     // The last cards scroll clear of the floating "Nuevo residente".
     grilla_->setMargenInferior(puede ? nuevo_->sizeHint().height() + 2 * 16 : 0);

@@ -8,14 +8,15 @@
 #include "core/widgets/desplazable.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/piezas.h"
 #include "core/widgets/vista_asincrona.h"
 #include "providers/personal_providers.h"
 #include "providers/quelvara_providers.h"
-#include "screens/camas/widgets/comunes.h"
-#include "screens/personal/widgets/de_turno_ahora.h"
-#include "screens/residentes/residente_screen.h"
-#include "screens/residentes/widgets/anotaciones.h"
-#include "screens/residentes/widgets/tarjeta_incidencia.h"
+#include "screens/comun/permisos.h"
+#include "screens/comun/de_turno_ahora.h"
+#include "screens/comun/anotaciones.h"
+#include "screens/comun/tarjeta_incidencia.h"
+#include "screens/pantallas.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -33,8 +34,7 @@ const QColor kGris200(0xEE, 0xEE, 0xEE);
 
 void abrirResidente(QWidget *desde, const QString &id)
 {
-    if (AppNavigator *nav = AppNavigator::of(desde))
-        nav->push(new ResidenteScreen(id));
+    abrirPantalla(desde, QStringLiteral("ResidenteScreen"), id);
 }
 
 // A feed line as a card; one with a resident leads to the record.

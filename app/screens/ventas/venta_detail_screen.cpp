@@ -18,7 +18,8 @@
 #include "providers/auth_providers.h"
 #include "providers/notas_credito_providers.h"
 #include "providers/ventas_providers.h"
-#include "screens/notas_credito/nota_credito_form_screen.h"
+#include "screens/comun/permisos.h"
+#include "screens/pantallas.h"
 #include "screens/ventas/widgets/factura_arca_seccion.h"
 
 #include <QHBoxLayout>
@@ -249,11 +250,7 @@ void VentaDetailScreen::dibujarNotas()
 
 bool VentaDetailScreen::puedeDevolver() const
 {
-    state::Container *c = state::Container::current();
-    if (!c)
-        return false;
-    const AuthState s = c->read(authControllerProvider);
-    return s.hasValue() && s.value() && s.value()->hasPermission(QStringLiteral("ingresar_devoluciones"));
+    return operaciones::puede(QStringLiteral("ingresar_devoluciones"));
 }
 
 void VentaDetailScreen::ponerAcciones()
@@ -270,7 +267,7 @@ void VentaDetailScreen::abrirNotaCredito()
     if (!venta_)
         return;
     if (AppNavigator *navegador = AppNavigator::of(this))
-        navegador->push(new NotaCreditoFormScreen(*venta_));
+        navegador->push(crearNotaCredito(*venta_));
 }
 
 void VentaDetailScreen::anularVenta()

@@ -14,7 +14,7 @@
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/ventas_providers.h"
-#include "screens/clientes/widgets/venta_historial_item.h"
+#include "screens/comun/venta_historial_item.h"
 #include "screens/pantallas.h"
 #include "screens/ventas/widgets/grafico_mensual.h"
 

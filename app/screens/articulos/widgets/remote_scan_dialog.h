@@ -2,7 +2,7 @@
 // Takes one barcode from a paired phone: the first code that arrives closes the dialog and is its
 // result; "Cancelar" closes it without one.
 
-#include "screens/app/qr_emparejamiento_dialog.h"
+#include "screens/comun/qr_emparejamiento_dialog.h"
 
 #include <QCoro/QCoroTask>
 

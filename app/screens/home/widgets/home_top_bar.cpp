@@ -1,6 +1,6 @@
 #include "screens/home/widgets/home_top_bar.h"
 
-#include "screens/app/guardia_sesion.h"
+#include "screens/comun/guardia_sesion.h"
 #include "core/state/state.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -8,11 +8,11 @@
 #include "core/widgets/company_title.h"
 #include "core/widgets/live_clock.h"
 #include "core/widgets/responsive.h"
-#include "screens/app/sync_status_indicator.h"
+#include "screens/comun/sync_status_indicator.h"
 #include "core/widgets/user_avatar.h"
 #include "core/widgets/vaciar.h"
 #include "providers/auth_providers.h"
-#include "screens/notificaciones/notificaciones_boton.h"
+#include "screens/comun/notificaciones_boton.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

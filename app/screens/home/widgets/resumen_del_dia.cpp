@@ -13,6 +13,7 @@
 #include "providers/notificaciones_providers.h"
 #include "providers/quelvara_providers.h"
 #include "providers/ventas_providers.h"
+#include "screens/comun/permisos.h"
 #include "screens/home/widgets/piezas_resumen.h"
 #include "screens/pantallas.h"
 
@@ -339,9 +340,6 @@ void ResumenDelDia::mostrar(const std::optional<UserModel> &usuario)
         botonPrincipal_->deleteLater();
         botonPrincipal_ = nullptr;
     }
-    const auto puede = [&](const char *permiso) {
-        return usuario && usuario->hasPermission(QLatin1String(permiso));
-    };
     const QString principal = pantallaPrincipal(usuario);
     if (principal == QLatin1String("MedicacionScreen")) {
         botonPrincipal_ = new BotonNuevaVenta(ancho_, QStringLiteral("medication"), QStringLiteral("Ronda de medicación"),
@@ -356,16 +354,16 @@ void ResumenDelDia::mostrar(const std::optional<UserModel> &usuario)
     }
 
     // Today's sales only for whoever may look at the sales.
-    ventas_->setVisible(puede("consultar_ventas"));
+    ventas_->setVisible(operaciones::puede(usuario, QStringLiteral("consultar_ventas")));
     dibujarVentas();
     Q_EMIT armado();
 }
 
 QString ResumenDelDia::pantallaPrincipal(const std::optional<UserModel> &usuario)
 {
-    if (usuario && usuario->hasPermission(QStringLiteral("ver_historia_clinica")))
+    if (operaciones::puede(usuario, QStringLiteral("ver_historia_clinica")))
         return QStringLiteral("MedicacionScreen");
-    if (usuario && usuario->hasPermission(QStringLiteral("ingresar_ventas")))
+    if (operaciones::puede(usuario, QStringLiteral("ingresar_ventas")))
         return QStringLiteral("PosScreen");
     return QString();
 }

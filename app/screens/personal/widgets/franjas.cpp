@@ -83,11 +83,6 @@ private:
 
 } // namespace
 
-QColor colorDeFranja(const FranjaModel &franja)
-{
-    return colorDesdeHex(franja.color, QColor::fromRgba(AppColors::purple));
-}
-
 // ---- dot and chip ----
 
 Punto::Punto(const QColor &color, QWidget *parent) : QWidget(parent), color_(color)

@@ -11,6 +11,7 @@
 #include "core/state/state.h"
 #include "core/widgets/dialogo.h"
 #include "models/personal_model.h"
+#include "screens/comun/color_de_franja.h"
 
 #include <QColor>
 #include <QDialog>
@@ -30,8 +31,6 @@ class QPainter;
 class QPushButton;
 class QVBoxLayout;
 
-// The shift's colour, purple when missing or not "#RRGGBB".
-QColor colorDeFranja(const FranjaModel &franja);
 
 class Punto : public QWidget
 {

@@ -10,7 +10,7 @@
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "providers/quelvara_providers.h"
-#include "screens/residentes/widgets/anotaciones.h"
+#include "screens/comun/anotaciones.h"
 #include "core/widgets/dialogos.h"
 
 #include <QButtonGroup>

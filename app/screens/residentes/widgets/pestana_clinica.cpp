@@ -95,15 +95,3 @@ bool PestanaClinica::muestra() const
 {
     return AppNavigator::muestra(this);
 }
-
-QCoro::Task<bool> enviarOAvisar(QPointer<QWidget> pagina, QCoro::Task<> pedido, QString prefijo)
-{
-    try {
-        co_await std::move(pedido);
-        co_return true;
-    } catch (const RequestError &e) {
-        if (pagina && AppNavigator::muestra(pagina))
-            SnackBar::showMessage(pagina, prefijo + ValidationErrors::fromRequestError(e).message());
-    }
-    co_return false;
-}

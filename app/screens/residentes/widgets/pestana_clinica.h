@@ -9,6 +9,7 @@
 #include "core/widgets/modelo_lista.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
+#include "screens/comun/enviar_o_avisar.h"
 
 #include <QList>
 #include <QPointer>
@@ -86,7 +87,3 @@ private:
     VistaLista *listaTarjetas_ = nullptr;
     std::function<void()> leer_;
 };
-
-// Awaits `pedido`; true when it went. When it fails with a request error, `pagina` (while still
-// shown) says `prefijo` and the service's message in a transient message, and the answer is false.
-QCoro::Task<bool> enviarOAvisar(QPointer<QWidget> pagina, QCoro::Task<> pedido, QString prefijo);
