@@ -347,35 +347,33 @@ BENCHMARK(BM_BatchThroughAppDatabase)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime()
-        ->Iterations(5);
+        ->Iterations(2)
+        ->Repetitions(5);
 BENCHMARK(BM_BatchBareStatement)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime()
-        ->Iterations(5);
+        ->Iterations(2)
+        ->Repetitions(5);
 BENCHMARK(BM_BusquedaRepositorio)
         ->Apply(busquedas)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Repetitions(5);
 BENCHMARK(BM_BusquedaIndiceDesnudo)
         ->Apply(busquedas)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Repetitions(5);
 BENCHMARK(BM_IdaYVueltaAlTrabajador)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Repetitions(5);
 BENCHMARK(BM_BusquedaLikeDesnudo)
         ->Apply(busquedas)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Repetitions(5);
 
 int main(int argc, char **argv)
 {

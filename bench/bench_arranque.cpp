@@ -308,9 +308,8 @@ void BM_VaciaDibujada(benchmark::State &state)
 
 } // namespace
 
-#define ARRANQUE(f)                                                                                          \
-    BENCHMARK(f)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(kRepeticiones) \
-            ->ReportAggregatesOnly(true)
+#define ARRANQUE(f) \
+    BENCHMARK(f)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(kRepeticiones)
 ARRANQUE(BM_QuelvaraVentana);
 ARRANQUE(BM_VaciaVentana);
 ARRANQUE(BM_QuelvaraIngreso);

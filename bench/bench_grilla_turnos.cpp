@@ -118,8 +118,8 @@ void BM_QTableViewDesnudo(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_GrillaTurnos)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_QTableViewDesnudo)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GrillaTurnos)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_QTableViewDesnudo)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 int main(int argc, char **argv)
 {

@@ -51,8 +51,8 @@ void parseArray(benchmark::State &state)
         benchmark::DoNotOptimize(json::parse(arrayText()));
 }
 
-BENCHMARK(parseObject)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(parseArray)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(parseObject)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(parseArray)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

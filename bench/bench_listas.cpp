@@ -1,7 +1,9 @@
 // A long list on the screen kit beside Qt's bare list: 10,000 rows filled into a model, shown in a
-// QListView and scrolled from top to bottom a page at a time, each page painted. The kit's cards
-// (ModeloLista, DelegadoTarjeta, ListaTarjetas) against a QStringListModel with the same strings
-// in a plain QListView; and the kit's refresh of one changed row among the 10,000.
+// QListView, its window exposed and scrolled from top to bottom one viewport's height of pixels at a
+// time, each page painted. The kit's cards (ModeloLista, DelegadoTarjeta, ListaTarjetas) against a
+// QStringListModel with the same two lines per row in a plain QListView whose rows are as tall as the
+// kit's (one height, measured once): both sides scroll through the same pixels, and the paints of
+// each are printed. And the kit's refresh of one changed row among the 10,000.
 //
 //   QT_QPA_PLATFORM=offscreen bench_listas
 
@@ -10,7 +12,6 @@
 
 #include <QApplication>
 #include <QListView>
-#include <QScrollBar>
 #include <QStringListModel>
 
 #include <benchmark/benchmark.h>
@@ -55,10 +56,9 @@ ModeloLista<Articulo> *modeloTarjetas(QObject *parent)
                                      parent);
 }
 
-void recorrer(QListView &vista)
-{
-    recorrerLista(vista);
-}
+// The last walk of each side, printed after the figures.
+Recorrido recorridoKit;
+Recorrido recorridoDesnudo;
 
 void BM_TarjetasDelKit(benchmark::State &state)
 {
@@ -67,24 +67,42 @@ void BM_TarjetasDelKit(benchmark::State &state)
         ModeloLista<Articulo> *modelo = modeloTarjetas(&vista);
         vista.setModel(modelo);
         modelo->setFilas(articulos());
-        recorrer(vista);
-        benchmark::DoNotOptimize(vista.verticalScrollBar()->value());
+        recorridoKit = recorrerLista(vista);
     }
+    state.counters["pinturas"] = recorridoKit.pinturas;
+}
+
+// The height of the kit's rows, measured on a list of the kit of the benchmark's width.
+int altoDeFilaDelKit()
+{
+    static const int alto = [] {
+        ListaTarjetas vista(DelegadoTarjeta::Estilo::fila);
+        ModeloLista<Articulo> *modelo = modeloTarjetas(&vista);
+        vista.setModel(modelo);
+        modelo->setFilas(articulos().mid(0, 1));
+        vista.resize(800, 600);
+        return vista.sizeHintForRow(0);
+    }();
+    return alto;
 }
 
 void BM_QStringListModel(benchmark::State &state)
 {
-    QStringList textos;
-    for (const Articulo &a : articulos())
-        textos << a.titulo + QLatin1Char('\n') + a.detalle;
+    const int alto = altoDeFilaDelKit();
     for (auto _ : state) {
+        // The texts are made in the timed part, as the kit makes its cards' from the rows.
+        QStringList textos;
+        textos.reserve(articulos().size());
+        for (const Articulo &a : articulos())
+            textos << a.titulo + QLatin1Char('\n') + a.detalle;
         QListView vista;
+        comoLaListaDelKit(vista, alto);
         auto *modelo = new QStringListModel(&vista);
         vista.setModel(modelo);
         modelo->setStringList(textos);
-        recorrer(vista);
-        benchmark::DoNotOptimize(vista.verticalScrollBar()->value());
+        recorridoDesnudo = recorrerLista(vista);
     }
+    state.counters["pinturas"] = recorridoDesnudo.pinturas;
 }
 
 // A refresh that brings the same rows (10,000 or 100,000) with one of them changed, as a read that
@@ -113,15 +131,15 @@ void BM_RefrescoDeUnaFila(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_TarjetasDelKit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_QStringListModel)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TarjetasDelKit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_QStringListModel)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_RefrescoDeUnaFila)
         ->Arg(10000)
         ->Arg(100000)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ;
 
 int main(int argc, char **argv)
 {
@@ -133,6 +151,7 @@ int main(int argc, char **argv)
         return 1;
     informe.printRatio("10,000 rows filled, shown and scrolled, kit cards against a QStringListModel", "BM_TarjetasDelKit",
                        "BM_QStringListModel", 2.0, "ms");
+    imprimirPinturas("10,000 rows", recorridoKit, recorridoDesnudo);
     informe.printFigure("refresh of one changed row among 10,000", "BM_RefrescoDeUnaFila/10000", 5.0, "ms");
     informe.printFigure("refresh of one changed row among 100,000", "BM_RefrescoDeUnaFila/100000", 5.0, "ms");
     benchmark::Shutdown();

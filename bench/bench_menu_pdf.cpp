@@ -54,7 +54,7 @@ void BM_MenuSemanal(benchmark::State &state)
         benchmark::DoNotOptimize(pdf.data());
     }
 }
-BENCHMARK(BM_MenuSemanal)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MenuSemanal)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // The same page with libharu alone: cells at fixed places, libharu's wrapping, no text conversion
 // beyond Latin-1.
@@ -127,7 +127,7 @@ void BM_HaruDesnudo(benchmark::State &state)
         HPDF_Free(pdf);
     }
 }
-BENCHMARK(BM_HaruDesnudo)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HaruDesnudo)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 } // namespace
 

@@ -1,11 +1,13 @@
 // The sales screen's operations list with a first page of 5,000 sales: the reply's bytes read into
 // sales (VentaModel through PaginatedResponse), set on the kit's list model with the sale rows of a
-// history (VentaHistorialItem::tarjeta), shown in the kit's QListView and scrolled from top to bottom
-// a page at a time, each page painted; against the bare JSON parse of the same bytes plus the same
-// titles in a QStringListModel scrolled alike. Prints the ratio of the medians at the end (target:
-// 3x or less).
+// history (VentaHistorialItem::tarjeta), shown in the kit's QListView, its window exposed and
+// scrolled from top to bottom one viewport's height of pixels at a time, each page painted; against
+// the bare JSON parse of the same bytes, each sale read and its row's two lines (title and subtitle,
+// made in the timed part too) in a QStringListModel shown by a plain QListView with rows as tall as
+// the kit's and scrolled alike. The two run repeated and interleaved; prints the medians, their
+// ranges, the ratio (target: 3x or less) and each side's paints.
 //
-//   QT_QPA_PLATFORM=offscreen bench_operaciones_ventas --benchmark_repetitions=5
+//   QT_QPA_PLATFORM=offscreen bench_operaciones_ventas
 
 #include "core/json/json_reader.h"
 #include "core/network/paginated_response.h"
@@ -17,7 +19,6 @@
 #include <QApplication>
 #include <QListView>
 #include <QLoggingCategory>
-#include <QScrollBar>
 #include <QStringListModel>
 
 #include <benchmark/benchmark.h>
@@ -59,22 +60,13 @@ const QByteArray &pagina()
     return bytes;
 }
 
-// The titles the bare list shows: the same the kit's rows show.
-const QStringList &titulos()
-{
-    static const QStringList lista = [] {
-        QStringList t;
-        const auto p = PaginatedResponse<VentaModel>::fromJson(json::parse(pagina()), &VentaModel::fromJson);
-        for (const VentaModel &v : p.data)
-            t.append(VentaHistorialItem::titulo(v));
-        return t;
-    }();
-    return lista;
-}
+// The last walk of each side, printed after the figures.
+Recorrido recorridoKit;
+Recorrido recorridoDesnudo;
 
-void recorrer(QListView &vista)
+ModeloLista<VentaModel> *modeloVentas(QObject *parent)
 {
-    recorrerLista(vista);
+    return new ModeloLista<VentaModel>([](const VentaModel &v) { return v.id; }, &VentaHistorialItem::tarjeta, parent);
 }
 
 void BM_OperacionesDelKit(benchmark::State &state)
@@ -82,30 +74,53 @@ void BM_OperacionesDelKit(benchmark::State &state)
     for (auto _ : state) {
         const auto p = PaginatedResponse<VentaModel>::fromJson(json::parse(pagina()), &VentaModel::fromJson);
         ListaTarjetas vista(DelegadoTarjeta::Estilo::fila);
-        auto *modelo = new ModeloLista<VentaModel>([](const VentaModel &v) { return v.id; }, &VentaHistorialItem::tarjeta,
-                                                   &vista);
+        auto *modelo = modeloVentas(&vista);
         vista.setModel(modelo);
         modelo->setFilas(p.data);
-        recorrer(vista);
-        benchmark::DoNotOptimize(vista.verticalScrollBar()->value());
+        recorridoKit = recorrerLista(vista);
     }
+    state.counters["pinturas"] = recorridoKit.pinturas;
 }
-BENCHMARK(BM_OperacionesDelKit)->Unit(benchmark::kMillisecond);
+
+// The height of the kit's sale rows, measured once on a list of the kit.
+int altoDeFilaDeVenta()
+{
+    static const int alto = [] {
+        const auto p = PaginatedResponse<VentaModel>::fromJson(json::parse(pagina()), &VentaModel::fromJson);
+        ListaTarjetas vista(DelegadoTarjeta::Estilo::fila);
+        auto *modelo = modeloVentas(&vista);
+        vista.setModel(modelo);
+        modelo->setFilas(p.data.mid(0, 1));
+        vista.resize(800, 600);
+        return vista.sizeHintForRow(0);
+    }();
+    return alto;
+}
 
 void BM_ParseYListaDesnuda(benchmark::State &state)
 {
-    const QStringList &t = titulos();
+    const int alto = altoDeFilaDeVenta();
     for (auto _ : state) {
+        // The bytes parsed, each sale read and its row's two lines made, as the kit's side does.
         const Json parsed = json::parse(pagina());
-        benchmark::DoNotOptimize(parsed.size());
+        QStringList textos;
+        textos.reserve(kVentas);
+        for (const Json &e : parsed.at("data")) {
+            const VentaModel v = VentaModel::fromJson(e);
+            textos.append(VentaHistorialItem::titulo(v) + QLatin1Char('\n') + VentaHistorialItem::subtitulo(v));
+        }
         QListView vista;
-        auto *modelo = new QStringListModel(t, &vista);
+        comoLaListaDelKit(vista, alto);
+        auto *modelo = new QStringListModel(textos, &vista);
         vista.setModel(modelo);
-        recorrer(vista);
-        benchmark::DoNotOptimize(vista.verticalScrollBar()->value());
+        recorridoDesnudo = recorrerLista(vista);
     }
+    state.counters["pinturas"] = recorridoDesnudo.pinturas;
 }
-BENCHMARK(BM_ParseYListaDesnuda)->Unit(benchmark::kMillisecond);
+
+// Repeated and interleaved: a single run of each side swung the ratio from 1.4x to 5.5x.
+BENCHMARK(BM_OperacionesDelKit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7);
+BENCHMARK(BM_ParseYListaDesnuda)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7);
 
 } // namespace
 
@@ -113,14 +128,13 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("quelvara.*.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!correrIntercaladas(argc, argv, reporter))
+        return 1;
     std::printf("\n");
     reporter.printRatio("Operaciones: 5000 ventas leídas, en la lista y recorridas", "BM_OperacionesDelKit",
                         "BM_ParseYListaDesnuda", 3.0, "ms");
+    imprimirPinturas("5000 ventas", recorridoKit, recorridoDesnudo);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,9 @@
 // The residents' grid beside a bare list view: 2,000 residents, from the service's reply (bytes) to
-// the grid painted. The screen's grid (ModeloLista, GrillaResidentes with its painting delegate)
-// against the same cards' texts in a QStringListModel shown by a plain QListView as a grid, in the
-// same run, at the same size, with the same columns and card height.
+// the grid painted and scrolled to its end. The screen's grid (ModeloLista, GrillaResidentes with
+// its painting delegate) against the same cards' texts in a QStringListModel shown by a plain
+// QListView as a grid, in the same run, at the same size, with the same columns and card height:
+// each window exposed, then scrolled one viewport's height of pixels at a time, each page painted;
+// each side's paints are printed.
 //
 //   QT_QPA_PLATFORM=offscreen bench_residentes
 
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
+#include "recorrer_lista.h"
 
 namespace {
 
@@ -53,6 +56,10 @@ QList<ResidenteModel> leer()
     return lista;
 }
 
+// The last walk of each side, printed after the figures.
+Recorrido recorridoGrilla;
+Recorrido recorridoDesnudo;
+
 void BM_GrillaResidentes(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -64,19 +71,33 @@ void BM_GrillaResidentes(benchmark::State &state)
         GrillaResidentes grilla(&modelo);
         grilla.resize(kAncho, kAlto);
         modelo.setFilas(leer());
-        grilla.show();
-        grilla.doItemsLayout();
-        grilla.viewport()->repaint();
+        recorridoGrilla = recorrerLista(grilla, QSize(kAncho, kAlto));
         benchmark::DoNotOptimize(grilla.columnas());
     }
+    state.counters["pinturas"] = recorridoGrilla.pinturas;
 }
 
 // The bare baseline: the same data read the same way, the same two lines of each card in a
 // QStringListModel shown by a plain QListView as a grid of the same columns and card height, laid out
 // and painted at the same size.
+// The cell of the screen's grid at the benchmark's size (its columns share the width the scroll bar
+// leaves), which the bare grid takes as its own: both then scroll through the same rows.
+QSize celdaDeLaGrilla()
+{
+    static const QSize celda = [] {
+        ModeloLista<ResidenteModel> modelo([](const ResidenteModel &r) { return r.id; },
+                                           [](const ResidenteModel &) { return DatosTarjeta {}; });
+        GrillaResidentes grilla(&modelo);
+        grilla.resize(kAncho, kAlto);
+        grilla.show();
+        return grilla.gridSize();
+    }();
+    return celda;
+}
+
 void BM_QListViewDesnudo(benchmark::State &state)
 {
-    const int columnas = GrillaResidentes::columnasPara(kAncho);
+    const QSize celda = celdaDeLaGrilla();
     for (auto _ : state) {
         QListView vista;
         auto *modelo = new QStringListModel(&vista);
@@ -84,7 +105,7 @@ void BM_QListViewDesnudo(benchmark::State &state)
         vista.setMovement(QListView::Static);
         vista.setResizeMode(QListView::Adjust);
         vista.setUniformItemSizes(true);
-        vista.setGridSize(QSize(kAncho / columnas, TarjetaResidente::kAlto));
+        vista.setGridSize(celda);
         vista.setModel(modelo);
         vista.resize(kAncho, kAlto);
         QStringList textos;
@@ -93,17 +114,16 @@ void BM_QListViewDesnudo(benchmark::State &state)
         for (const ResidenteModel &r : lista)
             textos.append(r.nombre + QLatin1Char('\n') + TarjetaResidente::linea(r));
         modelo->setStringList(textos);
-        vista.show();
-        vista.doItemsLayout();
-        vista.viewport()->repaint();
+        recorridoDesnudo = recorrerLista(vista, QSize(kAncho, kAlto));
         benchmark::DoNotOptimize(modelo->rowCount());
     }
+    state.counters["pinturas"] = recorridoDesnudo.pinturas;
 }
 
 } // namespace
 
-BENCHMARK(BM_GrillaResidentes)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_QListViewDesnudo)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GrillaResidentes)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_QListViewDesnudo)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 int main(int argc, char **argv)
 {
@@ -113,8 +133,9 @@ int main(int argc, char **argv)
     RatioReporter informe;
     if (!correrIntercaladas(argc, argv, informe))
         return 1;
-    informe.printRatio("2,000 residents read, laid out and painted, the screen's grid against a bare QListView",
+    informe.printRatio("2,000 residents read, laid out, painted and scrolled, the screen's grid against a bare QListView",
                        "BM_GrillaResidentes", "BM_QListViewDesnudo", 1.5, "ms");
+    imprimirPinturas("2,000 residents", recorridoGrilla, recorridoDesnudo);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The sync under load, each beside a bare floor:
 //  - the replay of 1,000 queued sales against the fake service, beside 1,000 bare sequential POSTs
-//    of the same bodies through QNetworkAccessManager;
+//    of the same bodies through QNetworkAccessManager; each queued sale names its local record
+//    (pending), whose mark both sides clear once the service accepted it;
 //  - a pull of 100,000 articles (request, decoding, mapping, one batch), beside the same reply
 //    fetched, decoded and written by a bare prepared statement in one transaction. While the pull
 //    runs, a 1 ms timer on the UI thread measures the longest stall of that thread ("stall_ms").
@@ -62,14 +63,28 @@ Json cuerpoVenta(int i)
                  {"device_id", "dev-1"}};
 }
 
+// The sales made offline: each local record, marked pending, and its queued operation in one
+// transaction, as the program writes them.
 void encolar(AppDatabase &db)
 {
     const QDateTime ahora = QDateTime::currentDateTime();
     auto escribir = db.transaction([ahora](Tx &tx) {
-        for (int i = 0; i < kOperaciones; ++i)
-            encolarOperacion(tx, QStringLiteral("crear_venta"), QStringLiteral("v-%1").arg(i), cuerpoVenta(i), ahora);
+        for (int i = 0; i < kOperaciones; ++i) {
+            const QString id = QStringLiteral("v-%1").arg(i);
+            auto venta = LocalVentasCompanion::insert(id, QStringLiteral("efectivo"), QStringLiteral("ticket"), 1000 + i,
+                                                      0, 1000 + i, ahora);
+            venta.pendienteSync = true;
+            tx.insertOrReplace(venta);
+            encolarOperacion(tx, QStringLiteral("crear_venta"), id, cuerpoVenta(i), ahora);
+        }
     });
     testkit::run(std::move(escribir));
+}
+
+// How many local sales are still marked pending: none once a replay went through.
+qint64 ventasPendientes(AppDatabase &db)
+{
+    return testkit::run(db.read([](Tx &tx) { return tx.count<LocalVentas>(LocalVentas::pendienteSync.eq(true)); }));
 }
 
 void BM_ReplayThroughSyncService(benchmark::State &state)
@@ -91,6 +106,8 @@ void BM_ReplayThroughSyncService(benchmark::State &state)
     }
     if (testkit::run(db->operacionesPendientes().count()) != 0)
         state.SkipWithError("the queue was not emptied");
+    if (ventasPendientes(*db) != 0)
+        state.SkipWithError("a replayed sale is still marked pending");
     state.SetItemsProcessed(state.iterations() * kOperaciones);
 }
 
@@ -99,7 +116,8 @@ void check(int rc, sqlite3 *db);
 // The bare baseline of the replay: the same queue written the same way (outside the timer), then,
 // timed, what the replay does with the least code: the pending rows read in order from a bare
 // connection to the same file, each payload parsed and serialised again, POSTed and its answer
-// awaited, and the accepted rows deleted 50 at a time.
+// awaited, and the accepted rows deleted and their sales' pending marks cleared 50 at a time (in one
+// transaction, as the program notes them).
 void BM_ReplayBarePosts(benchmark::State &state)
 {
     FakeService service;
@@ -113,26 +131,40 @@ void BM_ReplayBarePosts(benchmark::State &state)
     check(sqlite3_exec(bare, "PRAGMA synchronous=FULL; PRAGMA cache_size=-32768;", nullptr, nullptr, nullptr), bare);
     sqlite3_stmt *leer = nullptr;
     check(sqlite3_prepare_v2(bare,
-                             "SELECT id, payload FROM operaciones_pendientes WHERE estado = 'pendiente' ORDER BY id",
+                             "SELECT id, payload, entidad_local_id FROM operaciones_pendientes "
+                             "WHERE estado = 'pendiente' ORDER BY id",
                              -1, &leer, nullptr),
           bare);
     const QUrl url(service.url(QStringLiteral("/gestion/api/ventas")));
     const auto reproducir = [&] {
-        QList<std::pair<qint64, QByteArray>> filas;
+        struct Fila
+        {
+            qint64 id;
+            QByteArray payload;
+            QByteArray entidad;
+        };
+        const auto texto = [](sqlite3_stmt *s, int columna) {
+            return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, columna)),
+                              sqlite3_column_bytes(s, columna));
+        };
+        QList<Fila> filas;
         while (sqlite3_step(leer) == SQLITE_ROW)
-            filas.append({sqlite3_column_int64(leer, 0),
-                          QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(leer, 1)),
-                                     sqlite3_column_bytes(leer, 1))});
+            filas.append({sqlite3_column_int64(leer, 0), texto(leer, 1), texto(leer, 2)});
         check(sqlite3_reset(leer), bare);
         QByteArrayList aceptadas;
+        QByteArrayList entidades;
         const auto borrar = [&] {
             if (aceptadas.isEmpty())
                 return;
-            const QByteArray sql = "DELETE FROM operaciones_pendientes WHERE id IN (" + aceptadas.join(',') + ");";
+            // The sales' ids are the program's own (made by it, never typed), quoted as SQL text.
+            const QByteArray sql = "BEGIN IMMEDIATE; DELETE FROM operaciones_pendientes WHERE id IN ("
+                    + aceptadas.join(',') + "); UPDATE local_ventas SET pendiente_sync = 0 WHERE id IN ('"
+                    + entidades.join("','") + "'); COMMIT;";
             check(sqlite3_exec(bare, sql.constData(), nullptr, nullptr, nullptr), bare);
             aceptadas.clear();
+            entidades.clear();
         };
-        for (const auto &[id, payload] : filas) {
+        for (const auto &[id, payload, entidad] : filas) {
             const QByteArray cuerpo = json::dump(Json::parse(payload.constData(), payload.constData() + payload.size()));
             QNetworkRequest request(url);
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -144,6 +176,7 @@ void BM_ReplayBarePosts(benchmark::State &state)
             benchmark::DoNotOptimize(Json::parse(reply->readAll().toStdString()));
             reply->deleteLater();
             aceptadas.append(QByteArray::number(id));
+            entidades.append(entidad);
             if (aceptadas.size() >= 50)
                 borrar();
         }
@@ -161,6 +194,8 @@ void BM_ReplayBarePosts(benchmark::State &state)
     sqlite3_close(bare);
     if (testkit::run(db->operacionesPendientes().count()) != 0)
         state.SkipWithError("the queue was not emptied");
+    if (ventasPendientes(*db) != 0)
+        state.SkipWithError("a replayed sale is still marked pending");
     state.SetItemsProcessed(state.iterations() * kOperaciones);
 }
 

@@ -2,13 +2,15 @@
 //  - without a connection: VentasRepository::crear with five lines (the refused request, the sale's
 //    row, its lines and its queued operation in one transaction on the database worker) against a
 //    bare refused POST followed by the same rows through prepared sqlite3 statements in one
-//    transaction on a file with the same settings (WAL, synchronous=FULL), and against those
-//    statements alone;
+//    transaction on a file with the same settings (WAL, synchronous=FULL); the statements alone
+//    (without the request the program must send first) are printed as a part, with no target;
 //  - online: VentasRepository::crear against a bare POST of the same body (built and serialised for
-//    each sale) on a QNetworkAccessManager, both to the fake service on loopback.
-// Prints the ratios of the medians at the end. Build it optimised for figures that mean something.
+//    each sale) on a QNetworkAccessManager, its reply parsed and read into the sale as the program
+//    reads it, both to the fake service on loopback.
+// Prints the medians, their ranges and the ratios at the end. Build it optimised for figures that
+// mean something.
 //
-//   bench_ventas --benchmark_repetitions=7
+//   bench_ventas
 
 #include "core/json/json_reader.h"
 #include "core/network/api_client.h"
@@ -160,7 +162,8 @@ void BM_ParteRequestRechazado(benchmark::State &state)
 }
 
 // Bare POSTs of the sale's body on a QNetworkAccessManager, the body built and serialised for each
-// sale as the program must, each reply awaited in a local event loop.
+// sale as the program must, each reply awaited in a local event loop; a reply that came (online) is
+// parsed and read into the sale, as the program reads it.
 struct PostDesnudo
 {
     explicit PostDesnudo(const QString &url) : request(QUrl(url))
@@ -178,7 +181,9 @@ struct PostDesnudo
         if (!reply->isFinished())
             loop.exec();
         reply->deleteLater();
-        benchmark::DoNotOptimize(reply->readAll());
+        const QByteArray cuerpo = reply->readAll();
+        if (reply->error() == QNetworkReply::NoError)
+            benchmark::DoNotOptimize(VentaModel::fromJson(json::parse(cuerpo)));
     }
 
     QNetworkAccessManager manager;
@@ -408,17 +413,17 @@ int main(int argc, char **argv)
     // the bare refused POST followed by the bare statements; the statements alone are printed too.
     reporter.printRatio("Offline sale, five lines, against the bare refused POST then the bare statements",
                         "BM_VentaOfflineRepositorio", "BM_ParteRequestYEscrituraDesnudos", 1.5, "us");
-    reporter.printRatio("Offline sale, five lines, against the bare statements alone", "BM_VentaOfflineRepositorio",
-                        "BM_VentaOfflineSqlite", 1.5, "us");
-    reporter.printRatio("Online sale", "BM_VentaEnLineaRepositorio", "BM_VentaEnLineaPostDesnudo", 1.25, "us");
-    for (const auto &[que, nombre] : {std::pair {"the refused request", "BM_ParteRequestRechazado"},
+    reporter.printRatio("Online sale, against a bare POST whose reply is read into the sale",
+                        "BM_VentaEnLineaRepositorio", "BM_VentaEnLineaPostDesnudo", 1.25, "us");
+    for (const auto &[que, nombre] : {std::pair {"the bare statements alone (no request)", "BM_VentaOfflineSqlite"},
+                                      std::pair {"the refused request", "BM_ParteRequestRechazado"},
                                       std::pair {"the same request refused on a bare QNetworkAccessManager",
                                                  "BM_ParteRequestRechazadoDesnudo"},
                                       std::pair {"the device id from the keychain (once per repository)",
                                                  "BM_ParteIdDelEquipo"},
                                       std::pair {"the local write alone", "BM_ParteEscrituraLocal"}}) {
-        if (const auto t = reporter.median(nombre))
-            std::printf("offline sale, part: %s: %.1f us (no target)\n", que, *t);
+        if (reporter.median(nombre))
+            std::printf("  · offline sale, part: %s: %s (no target)\n", que, reporter.describe(nombre, "us").c_str());
     }
     std::fflush(stdout);
     // The stores close while the application object still runs their database's worker.

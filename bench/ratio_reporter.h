@@ -1,7 +1,8 @@
 #pragma once
 // A console reporter that keeps, for each benchmark, the median real time per iteration over its
-// repetitions and the largest value each counter reached in any repetition, so that a program can
-// print its ratios and worst cases plainly after the table.
+// repetitions, their range (fastest and slowest repetition) and the largest value each counter
+// reached in any repetition, so that a program can print its ratios and worst cases plainly after the
+// table. Every figure is printed as "median (fastest-slowest)".
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The program's arguments with one more: the repetitions of all its benchmarks run interleaved in a
@@ -33,6 +35,9 @@ private:
     int argc_ = 0;
 };
 
+// Each repetition of every benchmark of the program is reported (not only the aggregates), so that
+// the reporter sees the fastest and the slowest: a program's benchmarks must not ask for
+// ReportAggregatesOnly. Give each benchmark repetitions (5 or more): a figure of one run has no range.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -51,6 +56,11 @@ public:
             // A benchmark run without repetitions has no median: its one run stands for it.
             if (run.repetitions <= 1)
                 median_[name] = run.GetAdjustedRealTime();
+            const double t = run.GetAdjustedRealTime();
+            auto [r, nuevo] = range_.try_emplace(name, t, t);
+            if (!nuevo)
+                r->second = {std::min(r->second.first, t), std::max(r->second.second, t)};
+            ++runs_[name];
             for (const auto &[counter, value] : run.counters) {
                 auto [it, fresh] = largest_[name].try_emplace(counter, value.value);
                 if (!fresh)
@@ -66,8 +76,32 @@ public:
         return it == median_.end() ? std::nullopt : std::optional<double>(it->second);
     }
 
-    // Prints "what: ours against bare: ratio", with "(target …) met" or "MISSED" when there is a
-    // target; nothing when either did not run. The ratio, when both ran.
+    // The fastest and the slowest repetition of `name`.
+    std::optional<std::pair<double, double>> range(const std::string &name) const
+    {
+        const auto it = range_.find(name);
+        return it == range_.end() ? std::nullopt : std::optional<std::pair<double, double>>(it->second);
+    }
+
+    // "12.3 ms (11.8-14.0, 5 runs)": the median of `name` and its range.
+    std::string describe(const std::string &name, const char *unit) const
+    {
+        char text[160];
+        const auto m = median(name);
+        const auto r = range(name);
+        if (!m)
+            return "(not run)";
+        if (r && runs(name) > 1)
+            std::snprintf(text, sizeof text, "%.*f %s (%.*f-%.*f, %d runs)", decimals(*m), *m, unit,
+                          decimals(r->first), r->first, decimals(r->second), r->second, runs(name));
+        else
+            std::snprintf(text, sizeof text, "%.*f %s (one run)", decimals(*m), *m, unit);
+        return text;
+    }
+
+    // Prints "what: ours against bare: ratio", each side as its median and range, with "(target …)
+    // met" or "MISSED" when there is a target; nothing when either did not run. The ratio of the
+    // medians, when both ran.
     std::optional<double> printRatio(const char *what, const std::string &ours, const std::string &bare,
                                      std::optional<double> target, const char *unit) const
     {
@@ -76,7 +110,8 @@ public:
         if (!a || !b || *b <= 0)
             return std::nullopt;
         const double ratio = *a / *b;
-        std::printf("%s: %.1f %s against %.1f %s bare: %.2fx", what, *a, unit, *b, unit, ratio);
+        std::printf("%s: %s against %s bare: %.2fx", what, describe(ours, unit).c_str(),
+                    describe(bare, unit).c_str(), ratio);
         if (target)
             std::printf(" (target %.2fx or less) %s", *target, ratio <= *target ? "met" : "MISSED");
         std::printf("\n");
@@ -90,7 +125,7 @@ public:
         const auto a = median(ours);
         if (!a)
             return std::nullopt;
-        std::printf("%s: %.2f %s (target %.2f %s or less) %s\n", what, *a, unit, target, unit,
+        std::printf("%s: %s (target %.2f %s or less) %s\n", what, describe(ours, unit).c_str(), target, unit,
                     *a <= target ? "met" : "MISSED");
         return a;
     }
@@ -105,8 +140,19 @@ public:
         return c == it->second.end() ? std::nullopt : std::optional<double>(c->second);
     }
 
+    // How many repetitions of `name` were reported.
+    int runs(const std::string &name) const
+    {
+        const auto it = runs_.find(name);
+        return it == runs_.end() ? 0 : it->second;
+    }
+
 private:
+    static int decimals(double v) { return v < 10 ? 2 : 1; }
+
     std::map<std::string, double> median_;
+    std::map<std::string, std::pair<double, double>> range_;
+    std::map<std::string, int> runs_;
     std::map<std::string, std::map<std::string, double>> largest_;
 };
 

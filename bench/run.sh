@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs in Release (build-rel) and runs each one, then prints every figure
-# with its baseline, ratio, target and "met" or "MISSED" as one table.
+# with its baseline, ratio, target and "met" or "MISSED" as one table: each side as the median of its
+# repetitions with their range, and the details printed under a figure (lines starting with "  · ":
+# the paints of each side of a list, the parts of a sale).
 #
 #   bench/run.sh                 every program
 #   bench/run.sh listas sync     only bench_listas and bench_sync
@@ -43,7 +45,7 @@ echo
 echo "Figures (Release$( [ -n "${CPUS:-}" ] && echo ", cores $CPUS"); on a loaded machine read the ratios, not the times)"
 for p in "${programas[@]}"; do
     echo "-- $p"
-    grep -E '(met|MISSED)$' "$salida/$p.txt" || echo "   (no figure: see $salida/$p.txt)"
+    grep -E '(met|MISSED)$|^  · ' "$salida/$p.txt" || echo "   (no figure: see $salida/$p.txt)"
 done
 if [ ${#fallidos[@]} -gt 0 ]; then
     echo "Programs that failed: ${fallidos[*]}" >&2
