@@ -464,17 +464,27 @@ double AppTheme::contraste(const QColor &a, const QColor &b)
     return (la + 0.05) / (lb + 0.05);
 }
 
-QColor AppTheme::legible(const QColor &color, const QColor &fondo)
+QColor AppTheme::legible(const QColor &color, const QColor &fondo, double minimo)
 {
-    if (contraste(color, fondo) >= 4.5)
+    if (contraste(color, fondo) >= minimo)
         return color;
     QColor c = color.toHsv();
     c.setAlpha(255);
     // Judged as drawn: in 8 bits a channel, as a style sheet names the colour.
     const auto enOcho = [](const QColor &h) { return QColor(h.toRgb().name()); };
-    for (int paso = 0; paso < 100 && contraste(enOcho(c), fondo) < 4.5; ++paso)
+    for (int paso = 0; paso < 100 && contraste(enOcho(c), fondo) < minimo; ++paso)
         c.setHsv(c.hsvHue(), c.hsvSaturation(), std::max(0, c.value() - 4));
     return enOcho(c);
+}
+
+QColor AppTheme::coralBajoBlanco(bool grande)
+{
+    return legible(QColor::fromRgba(AppColors::coral), QColor::fromRgba(AppColors::white), grande ? 3.0 : 4.5);
+}
+
+QColor AppTheme::veloBlanco()
+{
+    return QColor::fromRgbF(1, 1, 1, 0.12f);
 }
 
 QString AppTheme::nombreTono(const QColor &c)
