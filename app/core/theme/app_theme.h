@@ -90,10 +90,9 @@ public:
 
     // The contrast ratio of two opaque colours (WCAG 2), from 1 to 21.
     static double contraste(const QColor &a, const QColor &b);
-    // `color` darkened as little as needed for a text on `fondo` to reach `minimo` (4.5:1; 3:1 for
-    // large text and icons); a colour that already reaches it is given back as it is. For texts in a
-    // colour that is data or a tone, and for a ground under a light text (the two are symmetric).
-    static QColor legible(const QColor &color, const QColor &fondo = QColor(Qt::white), double minimo = 4.5);
+    // `color` darkened as little as needed for a text on `fondo` to reach 4.5:1 (a colour that
+    // already reaches it is given back as it is). For texts in a colour that is data or a tone.
+    static QColor legible(const QColor &color, const QColor &fondo = QColor(Qt::white));
     // The coral of filled surfaces under white text and icons (an urgent pill, a large main
     // button), as little darker as the white on it needs: 4.5:1, or 3:1 for large text (`grande`).
     static QColor coralBajoBlanco(bool grande);
