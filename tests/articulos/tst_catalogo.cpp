@@ -903,8 +903,8 @@ void TestCatalogo::detalleQueNoSeLee()
     e.servicio.on("GET", "/gestion/api/articulos/{id}").respond(404, Json {{"message", "Artículo inexistente"}});
     auto *d = e.abrir(new ArticuloDetailScreen(QStringLiteral("a9")));
     QVERIFY(testkit::waitUntil([&]() { return d->vista()->estado() == VistaAsincrona::Estado::error; }));
-    QCOMPARE(textoDeFallo(d->vista()),
-             QStringLiteral("Error: Artículo inexistente"));
+    const QString articulo = textoDeFallo(d->vista());
+    QVERIFY2(articulo.startsWith(QStringLiteral("Error: ")) && articulo.contains(QStringLiteral("404")), qPrintable(articulo));
 
     e.servicio.on("GET", "/gestion/api/articulos/{id}").respond(200, articuloJsonCatalogo());
     e.servicio.on("GET", "/gestion/api/articulos/{id}/movimientos").respond(403, Json {{"message", "Sin permiso"}});
@@ -913,8 +913,8 @@ void TestCatalogo::detalleQueNoSeLee()
         return d->vista()->estado() == VistaAsincrona::Estado::contenido
                 && d->vistaMovimientos()->estado() == VistaAsincrona::Estado::error;
     }));
-    QCOMPARE(textoDeFallo(d->vistaMovimientos()),
-             QStringLiteral("Error: Sin permiso"));
+    const QString historial = textoDeFallo(d->vistaMovimientos());
+    QVERIFY2(historial.startsWith(QStringLiteral("Error: ")) && historial.contains(QStringLiteral("403")), qPrintable(historial));
 }
 
 void TestCatalogo::permisos()

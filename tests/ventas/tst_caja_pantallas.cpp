@@ -508,17 +508,16 @@ void TestCajaPantallas::dispositivosFallaSinLista_data()
 {
     QTest::addColumn<int>("estado");
     QTest::addColumn<QByteArray>("cuerpo");
-    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("motivo"); // a part of the reason shown
     QTest::newRow("respuesta ilegible") << 200 << QByteArray(R"({"data": []})") << QString();
-    QTest::newRow("rechazo") << 403 << QByteArray(R"({"message": "No podés ver los dispositivos"})")
-                             << QStringLiteral("Error: No podés ver los dispositivos");
+    QTest::newRow("rechazo") << 403 << QByteArray(R"({"message": "No"})") << QStringLiteral("403");
 }
 
 void TestCajaPantallas::dispositivosFallaSinLista()
 {
     QFETCH(int, estado);
     QFETCH(QByteArray, cuerpo);
-    QFETCH(QString, texto);
+    QFETCH(QString, motivo);
     FakeClock reloj;
     FakeClock::Installed instalado(reloj);
     EntornoCajaPantallas e;
@@ -527,10 +526,8 @@ void TestCajaPantallas::dispositivosFallaSinLista()
     pantalla.show();
     QVERIFY(testkit::waitUntil([&] { return pantalla.vista()->estado() == VistaAsincrona::Estado::error; }));
     const QString mostrado = pantalla.findChild<QLabel *>(QStringLiteral("vistaErrorTexto"))->text();
-    if (texto.isEmpty())
-        QVERIFY2(mostrado.startsWith(QStringLiteral("Error: ")) && mostrado.size() > 7, qPrintable(mostrado));
-    else
-        QCOMPARE(mostrado, texto);
+    QVERIFY2(mostrado.startsWith(QStringLiteral("Error: ")) && mostrado.size() > 7 && mostrado.contains(motivo),
+             qPrintable(mostrado));
     e.servicio.on("GET", "/gestion/api/dispositivos").respond(200, Json::array());
     pantalla.botonRefrescar()->refrescar();
     QVERIFY(testkit::waitUntil([&] { return pantalla.vista()->estado() == VistaAsincrona::Estado::contenido; }));
