@@ -180,6 +180,12 @@ QString MontoTecleado::ejemplo()
     return QStringLiteral("Escribí el importe así: 1.500,50");
 }
 
+QString MontoTecleado::motivo() const
+{
+    const QString texto = mensaje();
+    return texto.isEmpty() ? ejemplo() : texto;
+}
+
 QString MontoTecleado::mensaje() const
 {
     switch (falla) {

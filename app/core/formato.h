@@ -59,6 +59,9 @@ struct MontoTecleado
     QString mensaje() const;
     // How an amount is written, for a refusal: "Escribí el importe así: 1.500,50".
     static QString ejemplo();
+    // What to tell the person whose amount is refused: mensaje(), or ejemplo() when that is empty (an
+    // empty field, or an amount refused for its value).
+    QString motivo() const;
 };
 
 MontoTecleado leerMontoTecleado(const QString &texto, qint64 maximo = MontoTecleado::kMaximo);

@@ -167,6 +167,19 @@ D *dialogo(QWidget *ventana)
     return d;
 }
 
+// The failure text of `vista` itself, not of a view nested in its content.
+QString textoDeFallo(VistaAsincrona *vista)
+{
+    for (QLabel *l : vista->findChildren<QLabel *>(QStringLiteral("vistaErrorTexto"))) {
+        QWidget *w = l->parentWidget();
+        while (w && !qobject_cast<VistaAsincrona *>(w))
+            w = w->parentWidget();
+        if (w == vista)
+            return l->text();
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestCatalogo : public QObject
@@ -199,6 +212,7 @@ private Q_SLOTS:
     void colorDeStock();
     void filas();
     void detalleYAjuste();
+    void detalleQueNoSeLee();
     void permisos();
     void exportarEImportar();
     void resumenDeImportacion_data();
@@ -877,6 +891,30 @@ void TestCatalogo::detalleYAjuste()
     QTest::mouseClick(d->botonEditar(), Qt::LeftButton);
     auto *form = qobject_cast<ArticuloFormScreen *>(e.nav.currentPage());
     QVERIFY(form && form->articulo() && form->articulo()->id == QLatin1String("a1"));
+}
+
+// A read the service refuses says why, at once (the clock never moves here): the article that is not
+// there, and the history alone when only it is refused.
+void TestCatalogo::detalleQueNoSeLee()
+{
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
+    EntornoCatalogo e;
+    e.servicio.on("GET", "/gestion/api/articulos/{id}").respond(404, Json {{"message", "Artículo inexistente"}});
+    auto *d = e.abrir(new ArticuloDetailScreen(QStringLiteral("a9")));
+    QVERIFY(testkit::waitUntil([&]() { return d->vista()->estado() == VistaAsincrona::Estado::error; }));
+    const QString articulo = textoDeFallo(d->vista());
+    QVERIFY2(articulo.startsWith(QStringLiteral("Error: ")) && articulo.contains(QStringLiteral("404")), qPrintable(articulo));
+
+    e.servicio.on("GET", "/gestion/api/articulos/{id}").respond(200, articuloJsonCatalogo());
+    e.servicio.on("GET", "/gestion/api/articulos/{id}/movimientos").respond(403, Json {{"message", "Sin permiso"}});
+    d = e.abrir(new ArticuloDetailScreen(QStringLiteral("a1")));
+    QVERIFY(testkit::waitUntil([&]() {
+        return d->vista()->estado() == VistaAsincrona::Estado::contenido
+                && d->vistaMovimientos()->estado() == VistaAsincrona::Estado::error;
+    }));
+    const QString historial = textoDeFallo(d->vistaMovimientos());
+    QVERIFY2(historial.startsWith(QStringLiteral("Error: ")) && historial.contains(QStringLiteral("403")), qPrintable(historial));
 }
 
 void TestCatalogo::permisos()

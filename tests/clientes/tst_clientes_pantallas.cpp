@@ -223,7 +223,8 @@ void TestClientesPantallas::cuerpo_data()
                           R"("porcentaje_descuento":0,"limite_cuenta_corriente":250,"activo":true})");
 
     const QByteArray nombre = "El nombre es obligatorio";
-    const QByteArray limite = "El límite de cuenta corriente no es un monto válido.";
+    // A refused limit says what to type.
+    const QByteArray limite = "El límite de cuenta corriente no es un monto válido. Escribí el importe así: 1.500,50";
     const QByteArray descuento = "El descuento tiene que ser un número entero entre 0 y 100.";
     auto con = [](void (*cambiar)(EntradaCliente &)) {
         EntradaCliente x = entradaNueva();
@@ -235,11 +236,13 @@ void TestClientesPantallas::cuerpo_data()
     QTest::newRow("límite con puntos ambiguos") << con([](EntradaCliente &x) { x.limite = QStringLiteral("1.50.0"); })
                                       << false << limite;
     QTest::newRow("límite negativo") << con([](EntradaCliente &x) { x.limite = QStringLiteral("-2,50"); }) << false
-                                     << limite;
+                                     << QByteArray("El límite de cuenta corriente no es un monto válido. "
+                                                   "El monto no puede ser negativo.");
     QTest::newRow("límite infinito") << con([](EntradaCliente &x) { x.limite = QStringLiteral("1e400"); }) << false
                                      << limite;
     QTest::newRow("límite fuera de centavos")
-            << con([](EntradaCliente &x) { x.limite = QStringLiteral("99999999999999999"); }) << false << limite;
+            << con([](EntradaCliente &x) { x.limite = QStringLiteral("99999999999999999"); }) << false
+            << QByteArray("El límite de cuenta corriente no es un monto válido. Es demasiado grande: revisá el número.");
     QTest::newRow("descuento decimal") << con([](EntradaCliente &x) { x.descuento = QStringLiteral("10.5"); })
                                        << false << descuento;
     QTest::newRow("descuento texto") << con([](EntradaCliente &x) { x.descuento = QStringLiteral("abc"); }) << false
@@ -300,7 +303,7 @@ void TestClientesPantallas::entradaInvalidaNoEnvia_data()
     QTest::addColumn<QString>("mensaje");
     QTest::newRow("nombre") << "nombre" << "  " << "El nombre es obligatorio";
     QTest::newRow("límite") << "limite_cuenta_corriente" << "1.50.0"
-                            << "El límite de cuenta corriente no es un monto válido.";
+                            << "El límite de cuenta corriente no es un monto válido. Escribí el importe así: 1.500,50";
     QTest::newRow("descuento") << "porcentaje_descuento" << "10.5"
                                << "El descuento tiene que ser un número entero entre 0 y 100.";
 }

@@ -294,18 +294,22 @@ void TestDialogosCobro::pagoCtaCte_data()
     QTest::addColumn<QString>("nota");
     QTest::addColumn<qint64>("centavos"); // -1: refused
     QTest::addColumn<QString>("error");
-    const QString invalido = QStringLiteral("Ingresá un monto válido.");
+    const QString invalido = QStringLiteral("Escribí el importe así: 1.500,50");
+    const QString cero = QStringLiteral("El monto tiene que ser mayor que cero.");
     const QString supera = QStringLiteral("El monto no puede superar el saldo adeudado.");
     QTest::newRow("12,5") << 5000LL << "12,5" << "  " << 1250LL << QString();
     QTest::newRow("igual al saldo") << 5000LL << "50" << "efectivo" << 5000LL << QString();
     QTest::newRow("1.234,50: miles") << 500000LL << "1.234,50" << "" << 123450LL << QString();
     QTest::newRow("1.2.3") << 500000LL << "1.2.3" << "" << -1LL << invalido;
-    QTest::newRow("0") << 5000LL << "0" << "" << -1LL << invalido;
-    QTest::newRow("-5") << 5000LL << "-5" << "" << -1LL << invalido;
+    QTest::newRow("0") << 5000LL << "0" << "" << -1LL << cero;
+    QTest::newRow("-5") << 5000LL << "-5" << "" << -1LL << cero;
     QTest::newRow("texto") << 5000LL << "abc" << "" << -1LL << invalido;
+    QTest::newRow("vacío") << 5000LL << "" << "" << -1LL << invalido;
+    QTest::newRow("demasiado grande") << 5000LL << "99999999999" << "" << -1LL
+                                      << QStringLiteral("Es demasiado grande: revisá el número.");
     QTest::newRow("supera") << 5000LL << "50,01" << "" << -1LL << supera;
     QTest::newRow("saldo cero, un centavo") << 0LL << "0,01" << "" << -1LL << supera;
-    QTest::newRow("0,004 es 0 centavos: no es un pago") << 0LL << "0,004" << "" << -1LL << invalido;
+    QTest::newRow("0,004 es 0 centavos: no es un pago") << 0LL << "0,004" << "" << -1LL << cero;
     QTest::newRow("1e300") << 5000LL << "1e300" << "" << -1LL << invalido;
     QTest::newRow("0,005 es un centavo") << 5000LL << "0,005" << "" << 1LL << QString();
 }

@@ -164,6 +164,7 @@ private Q_SLOTS:
 
     void botonPrincipalSegunPermiso_data();
     void botonPrincipalSegunPermiso();
+    void botonPrincipalAltoComoElPanel();
     void ventasDeHoy();
     void avisos_data();
     void avisos();
@@ -177,8 +178,8 @@ void TestPiezasResumen::alertaFondoSegunUrgencia_data()
 {
     QTest::addColumn<bool>("urgente");
     QTest::addColumn<QColor>("fondo");
-    QTest::newRow("urgente") << true << coralBajoBlanco(false);
-    QTest::newRow("sin urgencia") << false << mezcla(QColor::fromRgbF(1, 1, 1, 0.12f), kVioleta);
+    QTest::newRow("urgente") << true << AppTheme::coralBajoBlanco(false);
+    QTest::newRow("sin urgencia") << false << mezcla(AppTheme::veloBlanco(), kVioleta);
 }
 
 // Only the ground changes with urgency; the text and the action stay.
@@ -219,7 +220,7 @@ void TestPiezasResumen::botonAltoSegunAncho()
     QCOMPARE(ancho.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 
     const QImage img = sobre(ancho, Qt::white);
-    QVERIFY(parecido(img.pixelColor(ancho.width() / 2, 4), coralBajoBlanco(true)));
+    QVERIFY(parecido(img.pixelColor(ancho.width() / 2, 4), AppTheme::coralBajoBlanco(true)));
     // The white icon sits inside the 24-point left space.
     bool icono = false;
     for (int x = 24; x < 24 + 34 && !icono; ++x)
@@ -333,6 +334,30 @@ void TestPiezasResumen::botonPrincipalSegunPermiso()
     Resumen r(permisos, std::optional<CajaModel>(), NotificacionesModel {});
     auto *b = r.vista->findChild<BotonNuevaVenta *>();
     QCOMPARE(b ? b->text() : QString(), boton);
+}
+
+// On the wide layout the main button stands beside the residence panel as tall as it; under it (the
+// narrow layout) it keeps its own height.
+void TestPiezasResumen::botonPrincipalAltoComoElPanel()
+{
+    Resumen r({QStringLiteral("ver_historia_clinica")}, std::optional<CajaModel>(), NotificacionesModel {});
+    auto *panel = r.vista->findChild<QWidget *>(QStringLiteral("panelResidencia"));
+    QVERIFY(panel);
+    BotonNuevaVenta *boton = nullptr;
+    QVERIFY(testkit::waitUntil([&] {
+        boton = r.vista->findChild<BotonNuevaVenta *>();
+        return boton && boton->isVisible() && boton->height() == panel->height();
+    }));
+    QVERIFY2(panel->height() > boton->sizeHint().height(), qPrintable(QString::number(panel->height())));
+    QCOMPARE(boton->y(), panel->y());
+
+    r.vista->setAncho(false);
+    QVERIFY(testkit::waitUntil([&] {
+        const auto botones = r.vista->findChildren<BotonNuevaVenta *>(); // the wide one goes later
+        boton = botones.size() == 1 ? botones.first() : nullptr;
+        return boton && boton->isVisible() && boton->y() > panel->y();
+    }));
+    QCOMPARE(boton->height(), boton->sizeHint().height());
 }
 
 void TestPiezasResumen::ventasDeHoy()

@@ -566,13 +566,14 @@ void TestPresupuestosPantallas::dialogoDeLinea_data()
     QTest::addColumn<QString>("precio");
     QTest::addColumn<QString>("error"); // empty: accepted
     const QString cantidad = QStringLiteral("La cantidad tiene que ser 1 o más.");
-    const QString precio = QStringLiteral("Revisá el precio.");
+    const QString precio = QStringLiteral("Escribí el importe así: 1.500,50");
     QTest::newRow("cantidad vacía") << "" << "1500" << cantidad;
     QTest::newRow("cantidad 0") << "0" << "1500" << cantidad;
     QTest::newRow("ambos mal") << "" << "" << cantidad;
     QTest::newRow("precio vacío") << "2" << "" << precio;
     QTest::newRow("coma sola") << "2" << "," << precio;
-    QTest::newRow("precio enorme") << "2" << "99999999999" << precio;
+    QTest::newRow("precio negativo") << "2" << "-5" << "El monto no puede ser negativo.";
+    QTest::newRow("precio enorme") << "2" << "99999999999" << "Es demasiado grande: revisá el número.";
     QTest::newRow("gratis") << "1" << "0" << "";
     QTest::newRow("bien") << "2" << "1.500,50" << "";
 }

@@ -170,6 +170,7 @@ private Q_SLOTS:
     void historial();
     void historialSeReleeTrasFallar();
 
+    void dispositivosFallaSinLista_data();
     void dispositivosFallaSinLista();
     void filaDeDispositivo();
     void textosDelCierreRemoto();
@@ -502,13 +503,31 @@ void TestCajaPantallas::historialSeReleeTrasFallar()
     QVERIFY(pantalla.lista()->vacia());
 }
 
+// A failed read says why; the service's refusal says so at once (the clock never moves here).
+void TestCajaPantallas::dispositivosFallaSinLista_data()
+{
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QByteArray>("cuerpo");
+    QTest::addColumn<QString>("motivo"); // a part of the reason shown
+    QTest::newRow("respuesta ilegible") << 200 << QByteArray(R"({"data": []})") << QString();
+    QTest::newRow("rechazo") << 403 << QByteArray(R"({"message": "No"})") << QStringLiteral("403");
+}
+
 void TestCajaPantallas::dispositivosFallaSinLista()
 {
+    QFETCH(int, estado);
+    QFETCH(QByteArray, cuerpo);
+    QFETCH(QString, motivo);
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     EntornoCajaPantallas e;
-    e.servicio.on("GET", "/gestion/api/dispositivos").respond(200, Json {{"data", Json::array()}});
+    e.servicio.on("GET", "/gestion/api/dispositivos").respond(estado, Json::parse(cuerpo.toStdString()));
     DispositivosListScreen pantalla;
     pantalla.show();
     QVERIFY(testkit::waitUntil([&] { return pantalla.vista()->estado() == VistaAsincrona::Estado::error; }));
+    const QString mostrado = pantalla.findChild<QLabel *>(QStringLiteral("vistaErrorTexto"))->text();
+    QVERIFY2(mostrado.startsWith(QStringLiteral("Error: ")) && mostrado.size() > 7 && mostrado.contains(motivo),
+             qPrintable(mostrado));
     e.servicio.on("GET", "/gestion/api/dispositivos").respond(200, Json::array());
     pantalla.botonRefrescar()->refrescar();
     QVERIFY(testkit::waitUntil([&] { return pantalla.vista()->estado() == VistaAsincrona::Estado::contenido; }));

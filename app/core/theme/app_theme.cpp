@@ -464,17 +464,39 @@ double AppTheme::contraste(const QColor &a, const QColor &b)
     return (la + 0.05) / (lb + 0.05);
 }
 
-QColor AppTheme::legible(const QColor &color, const QColor &fondo)
+namespace {
+
+// `color` darkened as little as needed to reach `minimo` against `otro` (a text on a ground, or a
+// ground under a text: contrast is symmetric); a colour that already reaches it is given back as it is.
+QColor oscurecidoHasta(const QColor &color, const QColor &otro, double minimo)
 {
-    if (contraste(color, fondo) >= 4.5)
+    if (AppTheme::contraste(color, otro) >= minimo)
         return color;
     QColor c = color.toHsv();
     c.setAlpha(255);
     // Judged as drawn: in 8 bits a channel, as a style sheet names the colour.
     const auto enOcho = [](const QColor &h) { return QColor(h.toRgb().name()); };
-    for (int paso = 0; paso < 100 && contraste(enOcho(c), fondo) < 4.5; ++paso)
+    for (int paso = 0; paso < 100 && AppTheme::contraste(enOcho(c), otro) < minimo; ++paso)
         c.setHsv(c.hsvHue(), c.hsvSaturation(), std::max(0, c.value() - 4));
     return enOcho(c);
+}
+
+} // namespace
+
+QColor AppTheme::legible(const QColor &color, const QColor &fondo)
+{
+    return oscurecidoHasta(color, fondo, 4.5);
+}
+
+QColor AppTheme::coralBajoBlanco(bool grande)
+{
+    // 3:1 is enough under large text and icons.
+    return oscurecidoHasta(QColor::fromRgba(AppColors::coral), QColor::fromRgba(AppColors::white), grande ? 3.0 : 4.5);
+}
+
+QColor AppTheme::veloBlanco()
+{
+    return QColor::fromRgbF(1, 1, 1, 0.12f);
 }
 
 QString AppTheme::nombreTono(const QColor &c)

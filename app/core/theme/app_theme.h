@@ -93,6 +93,11 @@ public:
     // `color` darkened as little as needed for a text on `fondo` to reach 4.5:1 (a colour that
     // already reaches it is given back as it is). For texts in a colour that is data or a tone.
     static QColor legible(const QColor &color, const QColor &fondo = QColor(Qt::white));
+    // The coral of filled surfaces under white text and icons (an urgent pill, a large main
+    // button), as little darker as the white on it needs: 4.5:1, or 3:1 for large text (`grande`).
+    static QColor coralBajoBlanco(bool grande);
+    // The translucent white of a quiet pill on a dark ground.
+    static QColor veloBlanco();
 
     // A 2 px ring in the focus colour of the widget's page, around `rect` with corner `radius`;
     // painted widgets call it when they have the keyboard focus.

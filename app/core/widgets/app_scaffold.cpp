@@ -11,6 +11,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/responsive.h"
+#include "core/widgets/vaciar.h"
 #include "core/widgets/vista_asincrona.h"
 
 #include <QFrame>
@@ -117,7 +118,7 @@ AppScaffold::~AppScaffold() = default;
 
 void AppScaffold::setRefresco(std::function<QCoro::Task<>()> accion)
 {
-    delete refrescar_;
+    retirarWidget(refrescar_);
     refrescar_ = new BotonRefrescar(this, std::move(accion), QColor::fromRgba(AppColors::white));
     filaTituloLayout_->addWidget(refrescar_);
 }

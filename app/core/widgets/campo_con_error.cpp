@@ -1,5 +1,6 @@
 #include "core/widgets/campo_con_error.h"
 
+#include "core/formato.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 
@@ -68,4 +69,19 @@ std::optional<QString> CampoConError::error() const
     if (error_->isHidden() || error_->text().isEmpty())
         return std::nullopt;
     return error_->text();
+}
+
+std::optional<qint64> CampoConError::leerMonto(bool cero, const QString &siNoAlcanza)
+{
+    const MontoTecleado monto = leerMontoTecleado(text());
+    if (monto.falla == MontoTecleado::Falla::Negativo || (monto.centesimos && !cero && *monto.centesimos == 0)) {
+        setError(siNoAlcanza);
+        return std::nullopt;
+    }
+    if (!monto.centesimos) {
+        setError(monto.motivo());
+        return std::nullopt;
+    }
+    setError(std::nullopt);
+    return monto.centesimos;
 }

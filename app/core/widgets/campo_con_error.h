@@ -23,6 +23,10 @@ public:
     // None clears it.
     void setError(const std::optional<QString> &error);
     std::optional<QString> error() const;
+    // The typed amount in cents when it reads and is above zero (zero too with `cero`), and the error
+    // cleared; else none, with the reason under the field: `siNoAlcanza` for a negative amount or a
+    // refused zero, how to write an amount when it does not read.
+    std::optional<qint64> leerMonto(bool cero, const QString &siNoAlcanza);
 
 private:
     QLineEdit *editor_;

@@ -154,6 +154,11 @@ void VistaAsincrona::setTextoError(std::function<QString(const QString &)> texto
     hacerTextoError_ = std::move(texto);
 }
 
+void VistaAsincrona::mostrarMotivo()
+{
+    setTextoError([](const QString &error) -> QString { return QStringLiteral("Error: ") + error; });
+}
+
 void VistaAsincrona::ponerTextoError(const QString &error)
 {
     if (hacerTextoError_ && textoError_)

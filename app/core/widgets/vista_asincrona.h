@@ -109,6 +109,9 @@ public:
     // The failure page's text made from the failure's own text ("Error: " and it) in place of the
     // fixed one.
     void setTextoError(std::function<QString(const QString &)> texto);
+    // The failure page says why: "Error: " and the failure's own text (a refusal of the service
+    // shows at once, the others after the read's retries).
+    void mostrarMotivo();
 
     Estado estado() const { return estado_; }
     QWidget *contenido() const { return contenido_; }

@@ -4,6 +4,7 @@
 #include "core/widgets/cuadricula.h"
 #include "core/widgets/etiqueta_ajustada.h"
 #include "core/widgets/pila_paginas.h"
+#include "core/widgets/vaciar.h"
 #include "core/widgets/iconos.h"
 
 #include <QApplication>
@@ -319,8 +320,9 @@ void VistaLista::setVacio(QWidget *vacio)
     if (vacio_ == vacio)
         return;
     if (vacio_) {
+        // Taken out at once, deleted on a later turn: the accessibility layer may still ask for it.
         pila_->removeWidget(vacio_);
-        delete vacio_;
+        retirarWidget(vacio_);
     }
     vacio_ = vacio;
     textoVacio_ = nullptr;

@@ -113,10 +113,12 @@ ArticuloDetailScreen::ArticuloDetailScreen(QString articuloId, QWidget *parent)
     listaMovimientos_->setTextoVacio(QStringLiteral("Todavía no hay movimientos."));
     vistaMovimientos_ = new VistaAsincrona(listaMovimientos_, QStringLiteral("Error al cargar movimientos"));
     vistaMovimientos_->setObjectName(QStringLiteral("vistaMovimientos"));
+    vistaMovimientos_->mostrarMotivo();
     col->addWidget(vistaMovimientos_);
     col->addStretch(1);
 
     vista_ = new VistaAsincrona(contenido, QStringLiteral("No pudimos cargar el artículo."));
+    vista_->mostrarMotivo();
     vista_->mostrar(articuloDetailProvider(articuloId_), [this](const ArticuloModel &a) { dibujar(a); });
     vistaMovimientos_->mostrar(articuloMovimientosProvider(articuloId_),
                                [this](const QList<MovimientoStockModel> &m) { movimientos_->setFilas(m); });

@@ -37,8 +37,7 @@ const QString kCantidadNoValida = QStringLiteral("Cantidad no válida");
 // as every amount field of the program says it.
 QString motivoImporte(const QString &texto)
 {
-    const QString motivo = leerMontoTecleado(texto, kImporteMaximo).mensaje();
-    return motivo.isEmpty() ? MontoTecleado::ejemplo() : motivo;
+    return leerMontoTecleado(texto, kImporteMaximo).motivo();
 }
 
 QString textoDia(const QDate &dia)

@@ -49,6 +49,7 @@ DispositivosListScreen::DispositivosListScreen(QWidget *parent)
     columna->addWidget(lista_);
 
     vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar los dispositivos."));
+    vista_->mostrarMotivo();
     vista_->mostrar(dispositivosListProvider,
                     [this](const QList<DispositivoModel> &lista) { dispositivos_->setFilas(lista); });
     vista_->refrescarDesde(this);

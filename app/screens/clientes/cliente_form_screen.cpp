@@ -60,7 +60,7 @@ std::variant<Json, QString> cuerpoCliente(const EntradaCliente &e, bool edicion)
         return kNombreObligatorio;
     const std::optional<std::optional<qint64>> limite = leerLimite(e.limite);
     if (!limite)
-        return kLimiteInvalido;
+        return QString(kLimiteInvalido + QLatin1Char(' ') + leerMontoTecleado(e.limite).motivo());
     const std::optional<qint64> descuento = leerDescuento(e.descuento);
     if (!descuento)
         return kDescuentoInvalido;

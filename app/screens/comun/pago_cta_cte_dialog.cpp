@@ -39,11 +39,9 @@ PagoCtaCteDialog::PagoCtaCteDialog(qint64 saldo, QWidget *parent) : QDialog(pare
 
 void PagoCtaCteDialog::confirmar()
 {
-    const std::optional<qint64> monto = leerMontoTecleado(monto_->text()).centesimos;
-    if (!monto || *monto <= 0) {
-        monto_->setError(QStringLiteral("Ingresá un monto válido."));
+    const std::optional<qint64> monto = monto_->leerMonto(false, QStringLiteral("El monto tiene que ser mayor que cero."));
+    if (!monto)
         return;
-    }
     const qint64 centavos = *monto;
     if (centavos > saldo_) {
         monto_->setError(QStringLiteral("El monto no puede superar el saldo adeudado."));

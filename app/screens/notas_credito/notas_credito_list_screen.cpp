@@ -34,7 +34,7 @@ NotasCreditoListScreen::NotasCreditoListScreen(QWidget *parent)
     col->addWidget(lista_);
 
     vista_ = new VistaAsincrona(pagina, QString());
-    vista_->setTextoError([](const QString &error) -> QString { return QStringLiteral("Error: ") + error; });
+    vista_->mostrarMotivo();
     vista_->mostrar(notasCreditoListProvider,
                     [this](const PaginatedResponse<NotaCreditoModel> &p) { notas_->setFilas(p.data); });
     vista_->refrescarDesde(this);

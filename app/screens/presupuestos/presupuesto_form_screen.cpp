@@ -108,7 +108,7 @@ void PresupuestoFormScreen::LineaDialog::confirmar()
     const qint64 cantidad = cantidad_->text().trimmed().toLongLong(); // 0 when empty or unreadable
     const std::optional<qint64> precio = centavos(precio_->text());
     if (cantidad < 1 || !precio) {
-        precio_->setError(cantidad > 0 ? QStringLiteral("Revisá el precio.")
+        precio_->setError(cantidad > 0 ? leerMontoTecleado(precio_->text()).motivo()
                                        : QStringLiteral("La cantidad tiene que ser 1 o más."));
         nota_->hide();
         return;

@@ -170,7 +170,7 @@ VentaDetailScreen::VentaDetailScreen(const QString &ventaId, QWidget *parent)
 
     vista_ = new VistaAsincrona(nuevoDesplazable(new ColumnaCentrada(contenido, kAnchoPaginaVenta)),
                                 QString());
-    vista_->setTextoError([](const QString &error) -> QString { return QStringLiteral("Error: ") + error; });
+    vista_->mostrarMotivo();
     vista_->mostrar(ventaDetailProvider(ventaId_), [this](const VentaModel &v) { dibujar(v); });
     connect(vista_, &VistaAsincrona::estadoCambiado, this, &VentaDetailScreen::ponerAcciones);
 

@@ -27,23 +27,6 @@ CampoConError *nuevoCampoMonto(const QString &etiqueta, QWidget *parent)
     return c;
 }
 
-// The typed amount when it reads and is at least `minimo` (or above it when `estricto`); else the
-// reason goes under the field and none comes back.
-std::optional<qint64> leerMonto(CampoConError *campo, bool cero, const QString &siNoAlcanza)
-{
-    const MontoTecleado monto = leerMontoTecleado(campo->text());
-    if (monto.falla == MontoTecleado::Falla::Negativo || (monto.centesimos && !cero && *monto.centesimos == 0)) {
-        campo->setError(siNoAlcanza);
-        return std::nullopt;
-    }
-    if (!monto.centesimos) {
-        campo->setError(monto.mensaje().isEmpty() ? MontoTecleado::ejemplo() : monto.mensaje());
-        return std::nullopt;
-    }
-    campo->setError(std::nullopt);
-    return monto.centesimos;
-}
-
 QLabel *grisCajaDialogo(const QString &texto, QWidget *parent)
 {
     auto *l = new QLabel(texto, parent);
@@ -103,7 +86,7 @@ void AbrirCajaDialog::confirmar()
     if (guardando_)
         return;
     const std::optional<qint64> monto
-            = leerMonto(monto_, true, QStringLiteral("El monto inicial no puede ser negativo."));
+            = monto_->leerMonto(true, QStringLiteral("El monto inicial no puede ser negativo."));
     if (!monto)
         return;
     const QString nombre = nombre_->text().trimmed();
@@ -176,7 +159,7 @@ MovimientoDialog::MovimientoDialog(QWidget *parent) : QDialog(parent)
 void MovimientoDialog::confirmar()
 {
     const std::optional<qint64> monto
-            = leerMonto(monto_, false, QStringLiteral("El monto tiene que ser mayor que cero."));
+            = monto_->leerMonto(false, QStringLiteral("El monto tiene que ser mayor que cero."));
     const QString nota = motivo_->text().trimmed();
     motivo_->setError(nota.isEmpty() ? std::optional<QString>(QStringLiteral("Escribí el motivo."))
                                      : std::nullopt);
@@ -225,7 +208,7 @@ CerrarCajaDialog::CerrarCajaDialog(std::optional<ResumenCierre> resumen, QWidget
 void CerrarCajaDialog::confirmar()
 {
     const std::optional<qint64> monto
-            = leerMonto(monto_, true, QStringLiteral("El monto contado no puede ser negativo."));
+            = monto_->leerMonto(true, QStringLiteral("El monto contado no puede ser negativo."));
     if (!monto)
         return;
     resultado_ = *monto;

@@ -66,16 +66,6 @@ void alClic(QAbstractButton *b, std::function<void()> accion)
 
 } // namespace
 
-QColor coralBajoBlanco(bool grande)
-{
-    // As little darker than the coral as the white on it needs: 4.5:1, or 3:1 for large text and icons.
-    const double minimo = grande ? 3.0 : 4.5;
-    QColor c = QColor::fromRgba(AppColors::coral);
-    for (int paso = 0; paso < 100 && AppTheme::contraste(QColor::fromRgba(AppColors::white), c) < minimo; ++paso)
-        c = c.darker(102);
-    return c;
-}
-
 Alerta::Alerta(const QString &icono, const QString &texto, bool urgente, std::function<void()> accion,
                QWidget *parent)
     : QAbstractButton(parent), icono_(icono), urgente_(urgente)
@@ -99,7 +89,7 @@ void Alerta::setEstado(const QString &texto, bool urgente)
 
 QColor Alerta::fondo() const
 {
-    return urgente_ ? coralBajoBlanco(false) : QColor::fromRgbF(1, 1, 1, 0.12f);
+    return urgente_ ? AppTheme::coralBajoBlanco(false) : AppTheme::veloBlanco();
 }
 
 QSize Alerta::sizeHint() const
@@ -133,7 +123,8 @@ BotonNuevaVenta::BotonNuevaVenta(bool ancho, const QString &icono, const QString
     setText(etiqueta);
     setFont(conPeso(font(), QFont::Bold, 26));
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Beside the residence panel (the wide layout) it takes the row's height; under it, its own.
+    setSizePolicy(QSizePolicy::Expanding, ancho ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     alClic(this, std::move(accion));
 }
 
@@ -158,7 +149,7 @@ void BotonNuevaVenta::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(coralBajoBlanco(true));
+    p.setBrush(AppTheme::coralBajoBlanco(true));
     p.drawRoundedRect(QRectF(rect()), kBotonRadio, kBotonRadio);
 
     const qreal medio = height() / 2.0;

@@ -10,11 +10,6 @@
 #include <functional>
 #include <optional>
 
-// The coral of the summary's filled surfaces, made as little darker as the white text and icons on
-// it need to read: 4.5:1 under the text of an urgent pill, 3:1 under the main button's large text
-// and icons (`grande`).
-QColor coralBajoBlanco(bool grande);
-
 // An alert pill for the panel's dark ground: coral when urgent, translucent white otherwise, with a
 // white icon and white semi-bold text. A click anywhere, Space or Enter runs the action; with the
 // keyboard focus it shows the focus ring.
@@ -41,7 +36,8 @@ private:
 };
 
 // The day summary's main action: a large coral button with a white icon, a bold label that takes the
-// free width and a forward arrow. Taller in the wide layout; the focus ring with the keyboard focus.
+// free width and a forward arrow. In the wide layout it is as tall as the row it stands in (the
+// residence panel beside it); the focus ring with the keyboard focus.
 class BotonNuevaVenta : public QAbstractButton
 {
     Q_OBJECT
