@@ -32,6 +32,7 @@ const auto filtrosPantallaProvider = state::holder<FiltrosPantalla>(FiltrosPanta
 // Who is signed in, and whether that user may create rows.
 const auto sesionPantallaProvider = state::holder<QString>(QString());
 bool puedeCrearEnPantalla = false;
+int paginasDeFilaHechas = 0;
 
 // The rows "a" to "e" whose text holds the search; "!" fails the read.
 const auto filasPantallaProvider = state::future<QList<Fila>>([](state::Ref &ref) -> QCoro::Task<QList<Fila>> {
@@ -61,6 +62,7 @@ public:
         buscarEn(filtrosPantallaProvider);
         mostrar(filasPantallaProvider);
         abrirCon([](const Fila &f) {
+            ++paginasDeFilaHechas;
             auto *pagina = new QLabel(f.texto);
             pagina->setObjectName(QStringLiteral("pagina_") + f.id);
             return pagina;
@@ -153,11 +155,12 @@ void TestPantallaLista::filaAbreSuPagina()
     sola.show();
     QVERIFY(testkit::waitUntil([&]() { return sola.modelo()->rowCount() == 5; }));
     QSignalSpy activadas(sola.lista(), &VistaLista::activada);
+    const int hechas = paginasDeFilaHechas;
     sola.lista()->vista()->setFocus();
     sola.lista()->vista()->setCurrentIndex(sola.modelo()->index(0, 0));
     QTest::keyClick(sola.lista()->vista(), Qt::Key_Return);
     QCOMPARE(activadas.size(), 1);
-    QVERIFY(!sola.findChild<QLabel *>(QStringLiteral("pagina_a")));
+    QCOMPARE(paginasDeFilaHechas, hechas); // not even made
 }
 
 // "Nuevo" shows while the signed-in user may create, asked again on every change of the session:
