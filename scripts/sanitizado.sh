@@ -2,7 +2,7 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there
 # offscreen. A report of either stops its program, so the test fails.
 #
-#   scripts/sanitizado.sh [ctest options]        e.g. -R tst_vistas
+#   scripts/sanitizado.sh [ctest options]        e.g. -R tst_vista_lista
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build-asan}

@@ -5,7 +5,6 @@
 #include "core/form_values.h"
 #include "core/formato.h"
 #include "core/json/json.h"
-#include "core/logging.h"
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -18,6 +17,7 @@
 #include "core/widgets/spinner.h"
 #include "providers/arca_providers.h"
 #include "providers/articulos_providers.h"
+#include "screens/articulos/articulos_logging.h"
 #include "screens/articulos/importe.h"
 #include "screens/articulos/widgets/remote_scan_dialog.h"
 
@@ -356,7 +356,7 @@ void ArticuloFormScreen::guardar()
         } catch (const FormatError &e) {
             // The service took the article; only its reply could not be read. Saving again would
             // create it twice.
-            qCWarning(lcUi) << "Artículo guardado; respuesta ilegible:" << e.what();
+            qCWarning(lcUiArticulos) << "Artículo guardado; respuesta ilegible:" << e.what();
         }
         if (contenedor) {
             if (id)

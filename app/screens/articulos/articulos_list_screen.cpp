@@ -2,7 +2,6 @@
 
 #include "core/app_sections.h"
 #include "core/async.h"
-#include "core/logging.h"
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
@@ -15,6 +14,7 @@
 #include "providers/articulos_providers.h"
 #include "screens/articulos/articulo_detail_screen.h"
 #include "screens/articulos/articulo_form_screen.h"
+#include "screens/articulos/articulos_logging.h"
 #include "screens/articulos/permisos.h"
 #include "screens/articulos/widgets/actualizar_precios_masivo_dialog.h"
 #include "screens/articulos/widgets/articulo_filas.h"
@@ -228,7 +228,7 @@ void ArticulosListScreen::actualizarPreciosMasivo()
         } catch (const FormatError &e) {
             // The service applied the change; only the count could not be read. Applying it again
             // would change the prices twice.
-            qCWarning(lcUi) << "Precios actualizados; respuesta ilegible:" << e.what();
+            qCWarning(lcUiArticulos) << "Precios actualizados; respuesta ilegible:" << e.what();
             mensaje = QStringLiteral("Precios actualizados");
         } catch (...) {
             const std::exception_ptr fallo = std::current_exception();

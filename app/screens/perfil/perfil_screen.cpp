@@ -23,6 +23,7 @@
 #include "providers/mercado_pago_providers.h"
 #include "providers/tenant_providers.h"
 #include "screens/pantallas.h"
+#include "screens/perfil/perfil_logging.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -398,7 +399,7 @@ void PerfilScreen::_cambiarLogo()
                                       QStringLiteral("gif"), QStringLiteral("webp")};
             file = co_await appservices::fileSelector().openFile(QStringLiteral("Elegí el logo"), images);
         } catch (const std::exception &e) {
-            qCWarning(lcUi) << "No se pudo abrir el selector de archivos:" << e.what();
+            qCWarning(lcUiPerfil) << "No se pudo abrir el selector de archivos:" << e.what();
         }
         // A cancelled dialog, or a file whose bytes could not be read, changes nothing.
         if (!AppNavigator::muestra(self) || !file || file->bytes.isEmpty())
@@ -483,7 +484,7 @@ QCoro::Task<> PerfilScreen::_consultarEstadoMercadoPago()
         estado = co_await repo->estaConectado() ? EstadoMercadoPago::conectado
                                                 : EstadoMercadoPago::desconectado;
     } catch (const std::exception &e) {
-        qCDebug(lcUi) << "Estado de Mercado Pago:" << e.what();
+        qCDebug(lcUiPerfil) << "Estado de Mercado Pago:" << e.what();
     }
     if (AppNavigator::muestra(self))
         self->setEstadoMercadoPago(estado);

@@ -3,7 +3,6 @@
 #include "core/app_sections.h"
 #include "core/async.h"
 #include "core/formato.h"
-#include "core/logging.h"
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -13,6 +12,7 @@
 #include "core/widgets/vista_lista.h"
 #include "providers/mercado_pago_providers.h"
 #include "screens/pantallas.h"
+#include "screens/point/point_logging.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -246,7 +246,7 @@ QCoro::Task<> PointCobrosScreen::recibir(QPointer<PointCobrosScreen> self, int n
             throw std::logic_error("la lista de cobros con Point no tiene contenedor de estado");
         respuesta = co_await repo->listarCobros(estado, pagina, sinVenta);
     } catch (const std::exception &e) {
-        qCDebug(lcUi) << "No se pudieron cargar los cobros con Point:" << e.what();
+        qCDebug(lcUiPoint) << "No se pudieron cargar los cobros con Point:" << e.what();
     }
     // A closed screen, or a newer load started meanwhile: this reply is dropped.
     if (!self || numero != self->pedido_)

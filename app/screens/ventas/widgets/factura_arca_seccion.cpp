@@ -1,7 +1,6 @@
 #include "screens/ventas/widgets/factura_arca_seccion.h"
 
 #include "core/async.h"
-#include "core/logging.h"
 #include "core/network/validation_errors.h"
 #include "core/platform/app_services.h"
 #include "core/platform/platform_registry.h"
@@ -13,6 +12,7 @@
 #include "core/widgets/piezas.h"
 #include "core/widgets/spinner.h"
 #include "providers/arca_providers.h"
+#include "screens/ventas/ventas_logging.h"
 #include "services/factura_pdf.h"
 
 #include <QClipboard>
@@ -257,7 +257,7 @@ QCoro::Task<> FacturaArcaSeccion::correrEnlace(QPointer<FacturaArcaSeccion> self
             if (self)
                 operaciones::avisar(self, QStringLiteral("Enlace copiado"));
         } else if (!platform::isOpenableUrl(QUrl(e.whatsapp))) {
-            qCWarning(lcUi) << "Dirección de WhatsApp rechazada por su esquema";
+            qCWarning(lcUiVentas) << "Dirección de WhatsApp rechazada por su esquema";
             if (self)
                 operaciones::avisar(self, kDireccionInvalida);
         } else {

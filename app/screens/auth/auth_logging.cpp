@@ -1,0 +1,3 @@
+#include "screens/auth/auth_logging.h"
+
+Q_LOGGING_CATEGORY(lcUiAuth, "quelvara.ui.auth")

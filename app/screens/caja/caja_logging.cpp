@@ -1,0 +1,3 @@
+#include "screens/caja/caja_logging.h"
+
+Q_LOGGING_CATEGORY(lcUiCaja, "quelvara.ui.caja")

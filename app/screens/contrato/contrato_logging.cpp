@@ -1,0 +1,3 @@
+#include "screens/contrato/contrato_logging.h"
+
+Q_LOGGING_CATEGORY(lcUiContrato, "quelvara.ui.contrato")

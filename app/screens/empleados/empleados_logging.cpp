@@ -1,0 +1,3 @@
+#include "screens/empleados/empleados_logging.h"
+
+Q_LOGGING_CATEGORY(lcUiEmpleados, "quelvara.ui.empleados")

@@ -1,0 +1,3 @@
+#include "screens/proveedores/proveedores_logging.h"
+
+Q_LOGGING_CATEGORY(lcUiProveedores, "quelvara.ui.proveedores")

@@ -1,0 +1,3 @@
+#include "screens/remitos/remitos_logging.h"
+
+Q_LOGGING_CATEGORY(lcUiRemitos, "quelvara.ui.remitos")

@@ -1,0 +1,3 @@
+#include "screens/reportes/reportes_logging.h"
+
+Q_LOGGING_CATEGORY(lcUiReportes, "quelvara.ui.reportes")

@@ -1,0 +1,3 @@
+#include "screens/residentes/residentes_logging.h"
+
+Q_LOGGING_CATEGORY(lcUiResidentes, "quelvara.ui.residentes")

@@ -1,0 +1,7 @@
+#pragma once
+// The log category of the ventas screens, under the kit's "quelvara.ui". Their debug lines
+// show with QT_LOGGING_RULES="quelvara.ui.ventas.debug=true".
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcUiVentas)

@@ -1,0 +1,66 @@
+// The theme's texts in a tone, legible on the page and on the tone's soft fill.
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "registro_pruebas.h"
+
+#include <QLabel>
+#include <QTest>
+#include <cmath>
+
+class TestAppTheme : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void textosEnTonoLegibles_data();
+    void textosEnTonoLegibles();
+};
+
+void TestAppTheme::textosEnTonoLegibles_data()
+{
+    QTest::addColumn<QString>("tono");
+    QTest::addColumn<QRgb>("relleno"); // the tone's soft fill; 0: none
+    QTest::addColumn<double>("opacidad");
+    QTest::newRow("gris") << "gris" << QRgb(0) << 0.0;
+    QTest::newRow("exito") << "exito" << AppColors::success << 0.12;
+    QTest::newRow("aviso") << "aviso" << AppColors::warning << 0.14;
+    QTest::newRow("atencion") << "atencion" << AppColors::coral << 0.12;
+    QTest::newRow("error") << "error" << AppColors::error << 0.10;
+    QTest::newRow("marca") << "marca" << AppColors::purple << 0.10;
+}
+
+// A text in a tone reads at 4.5:1 or more on the page and on its tone's soft fill; so does a text
+// in a colour that is data (a shift's colour) once made legible.
+void TestAppTheme::textosEnTonoLegibles()
+{
+    QFETCH(QString, tono);
+    QFETCH(QRgb, relleno);
+    QFETCH(double, opacidad);
+    AppTheme::light().applyToApplication();
+    QWidget pagina;
+    AppTheme::paintPage(&pagina);
+    auto *texto = new QLabel(QStringLiteral("Texto"), &pagina);
+    AppTheme::darRol(texto, QString(), tono);
+    texto->ensurePolished();
+    const QColor color = texto->palette().color(QPalette::WindowText);
+    const QColor fondoPagina = QColor::fromRgba(AppColors::page);
+    double peor = AppTheme::contraste(color, fondoPagina);
+    if (relleno) {
+        const QColor c = QColor::fromRgba(relleno);
+        const auto mezcla = [opacidad](int a, int b) { return int(std::lround(a * opacidad + b * (1 - opacidad))); };
+        const QColor suave(mezcla(c.red(), fondoPagina.red()), mezcla(c.green(), fondoPagina.green()),
+                           mezcla(c.blue(), fondoPagina.blue()));
+        peor = std::min(peor, AppTheme::contraste(color, suave));
+    }
+    qInfo("%s: %.2f:1", qPrintable(tono), peor);
+    QVERIFY2(peor >= 4.5, qPrintable(QString::number(peor)));
+
+    for (const QRgb dato : {0xFFFFD54Fu, 0xFF4FC3F7u, 0xFF81C784u, 0xFF5E5675u}) {
+        const QColor legible = AppTheme::legible(QColor::fromRgba(dato));
+        QVERIFY(AppTheme::contraste(legible, Qt::white) >= 4.5);
+        QVERIFY(qAbs(legible.hue() - QColor::fromRgba(dato).hue()) <= 2);
+    }
+}
+
+QUELVARA_TEST_MAIN(TestAppTheme)
+#include "tst_app_theme.moc"
