@@ -5,7 +5,7 @@
 //   bench_presupuesto_pdf --benchmark_repetitions=5
 
 #include "ratio_reporter.h"
-#include "screens/presupuestos/presupuesto_pdf.h"
+#include "services/presupuesto_pdf.h"
 
 #include <QGuiApplication>
 
