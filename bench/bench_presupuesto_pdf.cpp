@@ -10,7 +10,7 @@
 
 #include "core/formato.h"
 #include "ratio_reporter.h"
-#include "screens/presupuestos/presupuesto_pdf.h"
+#include "services/presupuesto_pdf.h"
 
 #include <QFile>
 #include <QGuiApplication>

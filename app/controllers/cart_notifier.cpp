@@ -5,14 +5,7 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-
-qint64 totalConDescuento(qint64 total, qint64 porcentaje)
-{
-    const auto descuento = qint64(std::llround(double(total) * double(porcentaje) / 100.0));
-    return std::clamp<qint64>(total - descuento, 0, std::max<qint64>(total, 0));
-}
 
 CartNotifier::CartNotifier(state::Container &container) : CartNotifier(container, appservices::AudioPlayer()) { }
 

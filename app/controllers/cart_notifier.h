@@ -22,10 +22,6 @@
 #include <QList>
 #include <QString>
 
-// The total after a whole-number discount percentage: the discount rounded half away from zero,
-// the result never below 0 nor above the total.
-qint64 totalConDescuento(qint64 total, qint64 porcentaje);
-
 class CartNotifier : public state::Controller
 {
 public:

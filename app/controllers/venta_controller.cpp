@@ -1,5 +1,6 @@
 #include "controllers/venta_controller.h"
 
+#include "core/formato.h"
 #include "providers/caja_providers.h"
 #include "providers/cart_providers.h"
 #include "providers/notificaciones_providers.h"
@@ -45,3 +46,44 @@ QCoro::Task<> VentaController::confirmar(NuevaVenta venta)
 }
 
 void VentaController::limpiar() { set(ventaStateHolderProvider, VentaState::data(std::nullopt)); }
+
+ImporteConDescuento VentaController::total(const std::optional<ClienteModel> &cliente) const
+{
+    return conDescuento(read(cartTotalProvider), cliente ? cliente->porcentajeDescuento : 0);
+}
+
+CobroVenta VentaController::cobro(const QString &formaPago, const std::optional<ClienteModel> &cliente)
+{
+    CobroVenta r;
+    if (formaPago == QLatin1String("cuenta_corriente") && !cliente) {
+        r.rechazo = QStringLiteral("Elegí un cliente para vender a cuenta corriente");
+        return r;
+    }
+    r.total = total(cliente).total;
+    const auto cart = read(cartNotifierProvider);
+    r.point = cart->cobroPoint();
+    if (r.point && (formaPago != QLatin1String("tarjeta") || r.point->monto != r.total)) {
+        if (!r.point->esManual()) {
+            // The card was charged for another sale than this one now: nothing is sent.
+            r.rechazo = QStringLiteral("Ya se cobraron ") + pesosDeCentavos(r.point->monto)
+                    + QStringLiteral(" con Point para esta venta: volvé a tarjeta con ese total.");
+            return r;
+        }
+        cart->olvidarCobroPoint(); // "Registrar sin Point" was for that method and total only
+        r.point.reset();
+    }
+    return r;
+}
+
+NuevaVenta VentaController::venta(const QString &formaPago, const std::optional<ClienteModel> &cliente,
+                                  bool facturar, QList<CartItem> lineas, const std::optional<CobroPoint> &point)
+{
+    NuevaVenta v;
+    v.clienteId = cliente ? std::optional<QString>(cliente->id) : std::nullopt;
+    v.facturar = facturar;
+    v.formaPago = formaPago;
+    v.items = std::move(lineas);
+    if (point && !point->esManual() && formaPago == QLatin1String("tarjeta"))
+        v.mpOrderId = point->referencia;
+    return v;
+}

@@ -10,7 +10,10 @@
 #include "core/state/state.h"
 #include "providers/api_providers.h"
 #include "providers/notificaciones_providers.h"
+#include "models/venta_model.h"
 #include "services/arca_repository.h"
+
+#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -30,3 +33,13 @@ inline const auto arcaConfiguracionProvider = state::future<std::optional<ArcaCo
             const auto repo = ref.watch(arcaRepositoryProvider);
             co_return co_await repo->configuracion();
         }).sessionScoped();
+
+// The issuer's data an invoice prints: the state arcaEstadoProvider holds when it carries them (a
+// business name or a CUIT), else a fresh read. Throws AppError "No pudimos leer los datos del
+// emisor. Probá de nuevo." when neither has them.
+QCoro::Task<ArcaEstado> emisorDeFacturas(state::Container &container);
+
+// The invoice of a sale printed or shared (services/factura_pdf.h) with emisorDeFacturas' data; the
+// same failures, and nothing printed when the issuer cannot be read.
+QCoro::Task<void> imprimirFactura(state::Container &container, VentaModel venta, bool ticket = false);
+QCoro::Task<bool> compartirFactura(state::Container &container, VentaModel venta);

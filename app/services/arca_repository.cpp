@@ -6,6 +6,8 @@
 #include "core/logging.h"
 #include "core/network/api_endpoints.h"
 
+#include <QRegularExpression>
+
 QCoro::Task<ArcaEstado> ArcaRepository::estado()
 {
     const auto client = client_;
@@ -27,6 +29,42 @@ QCoro::Task<ArcaConfiguracionModel> ArcaRepository::guardar(Json datos)
     const auto client = client_;
     const Json reply = co_await client->put(QStringLiteral("/arca/configuracion"), std::move(datos));
     co_return ArcaConfiguracionModel::fromJson(reply);
+}
+
+QCoro::Task<ArcaConfiguracionModel> ArcaRepository::guardar(const DatosArca &datos)
+{
+    return guardar(cuerpo(datos));
+}
+
+namespace {
+
+Json textoArcaONulo(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    return t.isEmpty() ? Json() : Json(json::str(t));
+}
+
+} // namespace
+
+Json ArcaRepository::cuerpo(const DatosArca &d)
+{
+    QString cuit = d.cuit;
+    cuit.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    bool numero = false;
+    const qint64 punto = d.puntoVenta.trimmed().toLongLong(&numero);
+    Json b = Json::object();
+    b["cuit"] = json::str(cuit);
+    b["razon_social"] = json::str(d.razonSocial.trimmed());
+    b["condicion_iva"] = json::str(d.condicionIva);
+    b["punto_venta"] = numero ? punto : 0;
+    b["concepto"] = d.concepto;
+    b["ambiente"] = json::str(d.ambiente);
+    b["domicilio"] = textoArcaONulo(d.domicilio);
+    b["ingresos_brutos"] = textoArcaONulo(d.ingresosBrutos);
+    b["inicio_actividades"] = d.inicioActividades ? Json(json::str(*d.inicioActividades)) : Json();
+    if (d.activo)
+        b["activo"] = *d.activo;
+    return b;
 }
 
 ArcaPruebaResultado ArcaRepository::leerPrueba(const Json &body)

@@ -12,6 +12,22 @@
 #include <memory>
 #include <optional>
 
+// The settings as the form holds them, before they are sent: the texts as typed (the CUIT with or
+// without its dashes), the start of activities already as "yyyy-MM-dd".
+struct DatosArca
+{
+    QString cuit;
+    QString razonSocial;
+    QString condicionIva;
+    QString puntoVenta; // as typed; what is not a whole number is sent as 0
+    qint64 concepto = 1;
+    QString ambiente;
+    QString domicilio;
+    QString ingresosBrutos;
+    std::optional<QString> inicioActividades;
+    std::optional<bool> activo; // only when the switch changes
+};
+
 class ArcaRepository
 {
 public:
@@ -23,6 +39,8 @@ public:
     QCoro::Task<std::optional<ArcaConfiguracionModel>> configuracion();
     // PUT "/arca/configuracion" with the map as it stands.
     QCoro::Task<ArcaConfiguracionModel> guardar(Json datos);
+    // The same with the body of the form's settings (cuerpo).
+    QCoro::Task<ArcaConfiguracionModel> guardar(const DatosArca &datos);
     // POST "/arca/probar": the message and the last numbers; a refusal whose body carries a text
     // "message" gives that message with ok false. Other failures are thrown.
     QCoro::Task<ArcaPruebaResultado> probar();
@@ -35,6 +53,10 @@ public:
     // POST "/ventas/<id>/factura/enlace".
     QCoro::Task<FacturaEnlace> enlaceFactura(QString ventaId);
 
+    // The body of the settings: the CUIT's digits, the business name trimmed, then the tax status,
+    // sales point, concept and environment; the address and gross income number trimmed or null,
+    // the start of activities or null; "activo" only when given.
+    static Json cuerpo(const DatosArca &datos);
     // The result of probar for a reply body.
     static ArcaPruebaResultado leerPrueba(const Json &body);
 

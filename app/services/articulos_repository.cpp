@@ -1,6 +1,7 @@
 #include "services/articulos_repository.h"
 
 #include "core/clock.h"
+#include "core/form_values.h"
 #include "core/json/json_reader.h"
 #include "core/offline/app_database.h"
 #include "core/offline/busqueda_articulos.h"
@@ -105,6 +106,41 @@ QCoro::Task<ArticuloModel> ArticulosRepository::actualizar(QString id, Json cuer
 {
     auto api = api_;
     co_return ArticuloModel::fromJson(co_await api->actualizar(std::move(id), std::move(cuerpo)));
+}
+
+QCoro::Task<ArticuloModel> ArticulosRepository::crear(const DatosArticulo &datos) const
+{
+    return crear(cuerpoArticulo(datos, true));
+}
+
+QCoro::Task<ArticuloModel> ArticulosRepository::actualizar(QString id, const DatosArticulo &datos) const
+{
+    return actualizar(std::move(id), cuerpoArticulo(datos, false));
+}
+
+Json ArticulosRepository::cuerpoArticulo(const DatosArticulo &d, bool nuevo)
+{
+    const auto textoONulo = [](const std::optional<QString> &texto) {
+        return texto ? Json(texto->toStdString()) : Json(nullptr);
+    };
+    Json b = Json::object();
+    b["descripcion"] = d.descripcion.trimmed().toStdString();
+    const std::pair<const char *, const QString *> textos[] {
+            {"codigo_barras", &d.codigoBarras}, {"marca", &d.marca}, {"rubro", &d.rubro}, {"imagen_url", &d.imagenUrl}};
+    for (const auto &[clave, texto] : textos) {
+        if (const std::optional<QString> t = textoONull(*texto))
+            b[clave] = t->toStdString();
+    }
+    b["precio_costo"] = d.precioCosto;
+    b["precio_venta"] = d.precioVenta;
+    b["precio_promocional"] = d.precioPromocional ? Json(*d.precioPromocional) : Json(nullptr);
+    b["promocion_desde"] = textoONulo(fechaApi(d.promocionDesde));
+    b["promocion_hasta"] = textoONulo(fechaApi(d.promocionHasta));
+    if (nuevo && d.stockInicial)
+        b["stock_inicial"] = *d.stockInicial;
+    b["stock_minimo"] = d.stockMinimo ? Json(*d.stockMinimo) : Json(nullptr);
+    b["alicuota_iva"] = d.alicuotaIva;
+    return b;
 }
 
 QCoro::Task<QList<MovimientoStockModel>> ArticulosRepository::movimientos(QString id) const

@@ -26,6 +26,24 @@ struct ImportacionArticulos
     QStringList noEncontrados;
 };
 
+// An article as the form saves it. Texts as typed; amounts in cents.
+struct DatosArticulo
+{
+    QString descripcion; // trimmed
+    QString codigoBarras; // these four only when not blank, trimmed
+    QString marca;
+    QString rubro;
+    QString imagenUrl;
+    qint64 precioCosto = 0;
+    qint64 precioVenta = 0;
+    std::optional<qint64> precioPromocional; // null without one
+    std::optional<QDate> promocionDesde;
+    std::optional<QDate> promocionHasta;
+    std::optional<qint64> stockInicial; // sent only when creating
+    std::optional<qint64> stockMinimo; // null without one
+    double alicuotaIva = 21;
+};
+
 class ArticulosRepository
 {
 public:
@@ -39,6 +57,13 @@ public:
     QCoro::Task<ArticuloModel> ver(QString id) const;
     QCoro::Task<ArticuloModel> crear(Json cuerpo) const;
     QCoro::Task<ArticuloModel> actualizar(QString id, Json cuerpo) const;
+    // The same with the form's article (cuerpoArticulo).
+    QCoro::Task<ArticuloModel> crear(const DatosArticulo &datos) const;
+    QCoro::Task<ArticuloModel> actualizar(QString id, const DatosArticulo &datos) const;
+    // "descripcion", the texts given, the prices, the promotion's days ("yyyy-MM-dd" or null),
+    // "stock_inicial" when given for a new article (a saved one's stock moves only through its
+    // adjustments), "stock_minimo", "alicuota_iva", in that order.
+    static Json cuerpoArticulo(const DatosArticulo &datos, bool nuevo);
     // The list under "data", in the reply's order.
     QCoro::Task<QList<MovimientoStockModel>> movimientos(QString id) const;
     QCoro::Task<> ajustarStock(QString id, qint64 cantidad, QString nota) const;

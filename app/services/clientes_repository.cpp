@@ -1,6 +1,8 @@
 #include "services/clientes_repository.h"
 
 #include "core/clock.h"
+#include "core/form_values.h"
+#include "core/formato.h"
 #include "core/json/json_reader.h"
 #include "services/pago_cuenta_corriente.h"
 #include "core/offline/app_database.h"
@@ -120,4 +122,78 @@ QCoro::Task<std::optional<qint64>> ClientesRepository::registrarPago(QString id,
     const Json respuesta = co_await api->registrarPago(std::move(id), deviceId, std::move(formaPago), monto,
                                                        std::move(nota));
     co_return saldoDePago(respuesta);
+}
+
+namespace {
+
+const QString kClienteSinNombre = QStringLiteral("El nombre es obligatorio");
+const QString kClienteLimiteInvalido = QStringLiteral("El límite de cuenta corriente no es un monto válido.");
+const QString kClienteDescuentoInvalido = QStringLiteral("El descuento tiene que ser un número entero entre 0 y 100.");
+
+// The typed limit in cents, read as every typed amount is (leerMontoTecleado); an empty text is no
+// limit. Unreadable: the outer none.
+std::optional<std::optional<qint64>> leerLimiteCliente(const QString &texto)
+{
+    if (texto.trimmed().isEmpty())
+        return std::optional<qint64>();
+    const MontoTecleado monto = leerMontoTecleado(texto);
+    if (!monto.centesimos)
+        return std::nullopt;
+    return monto.centesimos;
+}
+
+// The typed discount: a whole percent from 0 to 100, 0 when empty; none when it does not read.
+std::optional<qint64> leerDescuentoCliente(const QString &texto)
+{
+    if (texto.trimmed().isEmpty())
+        return 0;
+    const std::optional<qint64> valor = enteroONull(texto);
+    if (!valor || *valor < 0 || *valor > 100)
+        return std::nullopt;
+    return valor;
+}
+
+void ponerSiHayCliente(Json &cuerpo, const char *clave, const QString &texto)
+{
+    if (const std::optional<QString> t = textoONull(texto))
+        cuerpo[clave] = t->toStdString();
+}
+
+} // namespace
+
+std::variant<Json, QString> cuerpoCliente(const EntradaCliente &e, bool edicion)
+{
+    const QString nombre = e.nombre.trimmed();
+    if (nombre.isEmpty())
+        return kClienteSinNombre;
+    const std::optional<std::optional<qint64>> limite = leerLimiteCliente(e.limite);
+    if (!limite)
+        return QString(kClienteLimiteInvalido + QLatin1Char(' ') + leerMontoTecleado(e.limite).motivo());
+    const std::optional<qint64> descuento = leerDescuentoCliente(e.descuento);
+    if (!descuento)
+        return kClienteDescuentoInvalido;
+
+    Json cuerpo = Json::object();
+    cuerpo["nombre"] = nombre.toStdString();
+    ponerSiHayCliente(cuerpo, "dni_cuit", e.dniCuit);
+    cuerpo["condicion_iva"] = e.condicionIva.toStdString();
+    ponerSiHayCliente(cuerpo, "direccion", e.direccion);
+    ponerSiHayCliente(cuerpo, "telefono", e.telefono);
+    ponerSiHayCliente(cuerpo, "email", e.email);
+    ponerSiHayCliente(cuerpo, "zona", e.zona);
+    cuerpo["porcentaje_descuento"] = *descuento;
+    cuerpo["limite_cuenta_corriente"] = *limite ? Json(**limite) : Json(nullptr);
+    if (edicion)
+        cuerpo["activo"] = e.activo;
+    return cuerpo;
+}
+
+
+Json cuerpoClienteRapido(const QString &nombre, const QString &telefono)
+{
+    Json c = Json::object();
+    c["nombre"] = nombre.trimmed().toStdString();
+    c["condicion_iva"] = "consumidor_final";
+    ponerSiHayCliente(c, "telefono", telefono);
+    return c;
 }

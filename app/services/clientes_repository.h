@@ -15,8 +15,32 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 
 class AppDatabase;
+
+// What the customer form holds when "Guardar" is pressed: the texts as typed and the two choices.
+struct EntradaCliente
+{
+    QString nombre;
+    QString dniCuit;
+    QString condicionIva;
+    QString direccion;
+    QString telefono;
+    QString email;
+    QString zona;
+    QString descuento;
+    QString limite;
+    bool activo = true;
+};
+
+// The request body of a save, keys in the order the service reads them ("activo" only when
+// editing, empty fields left out, "limite_cuenta_corriente" always, null without a limit), or the
+// message that refuses the input.
+std::variant<Json, QString> cuerpoCliente(const EntradaCliente &entrada, bool edicion);
+// The body of a customer created from the point of sale: the name trimmed, a final consumer, the
+// phone only when typed.
+Json cuerpoClienteRapido(const QString &nombre, const QString &telefono);
 
 class ClientesRepository
 {

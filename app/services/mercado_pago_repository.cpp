@@ -1,12 +1,23 @@
 #include "services/mercado_pago_repository.h"
 
 #include "core/json/json_reader.h"
+#include "core/logging.h"
 
 QCoro::Task<bool> MercadoPagoRepository::estaConectado()
 {
     const auto api = api_;
     const Json reply = co_await api->status();
     co_return json::flag(json::object(reply), "connected");
+}
+
+QCoro::Task<bool> MercadoPagoRepository::cuentaVinculada()
+{
+    try {
+        co_return co_await estaConectado();
+    } catch (const std::exception &e) {
+        qCDebug(lcNetwork) << "Estado de Mercado Pago:" << e.what();
+    }
+    co_return false;
 }
 
 QCoro::Task<QString> MercadoPagoRepository::obtenerUrlDeConexion()

@@ -21,6 +21,9 @@ public:
 
     // Whether the account is linked: the status reply's "connected" (a boolean).
     QCoro::Task<bool> estaConectado();
+    // estaConectado() as the profile and the point of sale take it: a read that fails (no reply, a
+    // refusal, a reply of another shape) counts as not linked. Never throws.
+    QCoro::Task<bool> cuentaVinculada();
     // The address of the Mercado Pago page that authorises the link: the connect reply's
     // "authorization_url" (a text). The caller opens it in the browser.
     QCoro::Task<QString> obtenerUrlDeConexion();

@@ -14,6 +14,16 @@ Json texto(const QString &valor)
 
 } // namespace
 
+std::optional<ValidationErrors> CuerpoResidente::errores() const
+{
+    if (!nombre.isEmpty())
+        return std::nullopt;
+    Json body = Json::object();
+    body["message"] = "Revisá los datos.";
+    body["errors"]["nombre"] = Json::array({"Poné el nombre."});
+    return ValidationErrors::fromBody(body);
+}
+
 Json CuerpoResidente::toJson() const
 {
     Json j = Json::object();

@@ -4,6 +4,7 @@
 // "2024-03-05" (the date's own year, month and day).
 
 #include "core/errors.h"
+#include "core/network/validation_errors.h"
 
 #include <QDate>
 #include <QString>
@@ -45,6 +46,9 @@ struct CuerpoResidente
     std::optional<Contacto> contacto; // "contacto" only when given (on admission)
 
     Json toJson() const;
+    // What keeps the form from sending it, as the service would say it: a resident needs a name
+    // (nombre already trimmed). None when it may be sent.
+    std::optional<ValidationErrors> errores() const;
 };
 
 struct CuerpoContacto

@@ -7,11 +7,11 @@
 #include "core/offline/lineas_venta.h"
 #include "core/offline/negocio_local.h"
 #include "core/offline/operation_queue.h"
+#include "models/descuento.h"
 
 #include <QUuid>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -96,11 +96,6 @@ QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QStrin
     if (!suma)
         throw AppError(QStringLiteral("El total de la venta es demasiado grande."));
     const qint64 subtotal = *suma;
-    struct Importes
-    {
-        qint64 descuento = 0;
-        qint64 total = 0;
-    };
     const std::optional<QString> clienteId = venta.clienteId;
     const QString formaPago = venta.formaPago;
     // The body moves into the queued operation: the transaction runs its body once.
@@ -112,9 +107,7 @@ QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QStrin
             if (const auto cliente = tx.singleOrNone<LocalClientes>(LocalClientes::id.eq(*clienteId)))
                 porcentaje = cliente->porcentajeDescuento;
         }
-        Importes importes;
-        importes.descuento = qint64(std::llround(double(porcentaje) * double(subtotal) / 100.0));
-        importes.total = std::clamp<qint64>(subtotal - importes.descuento, 0, subtotal);
+        const ImporteConDescuento importes = conDescuento(subtotal, porcentaje);
 
         auto fila = LocalVentasCompanion::insert(id, formaPago, QStringLiteral("X"), subtotal, importes.descuento,
                                                  importes.total, ahora);
@@ -129,7 +122,7 @@ QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QStrin
         return importes;
     };
     auto escritura = negociolocal::escribir(*db, negocio_, std::move(escribir));
-    const Importes importes = co_await std::move(escritura);
+    const ImporteConDescuento importes = co_await std::move(escritura);
 
     VentaModel local;
     local.id = id;

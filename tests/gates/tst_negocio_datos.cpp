@@ -55,6 +55,8 @@ private Q_SLOTS:
     void mercadoPagoLinkCalls();
     void mercadoPagoShapeErrors_data();
     void mercadoPagoShapeErrors();
+    void cuentaVinculada_data();
+    void cuentaVinculada();
 
     void tenantRequests();
     void tenantLogoNeedsItsAddress();
@@ -270,6 +272,36 @@ void TestNegocioDatos::mercadoPagoShapeErrors()
         QVERIFY_THROWS_EXCEPTION(FormatError, testkit::run(repo.estaConectado()));
     else
         QVERIFY_THROWS_EXCEPTION(FormatError, testkit::run(repo.obtenerUrlDeConexion()));
+}
+
+// The profile and the point of sale take the link's state from one read: whatever fails is "not
+// linked", never an exception.
+void TestNegocioDatos::cuentaVinculada_data()
+{
+    QTest::addColumn<int>("estado"); // 0: nothing answers
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("vinculada");
+    QTest::newRow("vinculada") << 200 << QByteArray(R"({"connected":true})") << true;
+    QTest::newRow("sin vincular") << 200 << QByteArray(R"({"connected":false})") << false;
+    QTest::newRow("rechazo") << 403 << QByteArray(R"({"message":"No autorizado"})") << false;
+    QTest::newRow("forma ajena") << 200 << QByteArray(R"({"connected":"true"})") << false;
+    QTest::newRow("sin respuesta") << 0 << QByteArray() << false;
+}
+
+void TestNegocioDatos::cuentaVinculada()
+{
+    QFETCH(int, estado);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, vinculada);
+    FakeService fake;
+    if (estado)
+        fake.on("GET", QStringLiteral("/gestion/api/tenant/mercadopago/status"))
+                .respond(estado, Json::parse(body.toStdString()));
+    else
+        fake.setMode(FakeService::Mode::Refuse);
+    MercadoPagoRepository repo(std::make_shared<MercadoPagoApiService>(
+            std::make_shared<ApiClient>(fake.url(QStringLiteral("/gestion/api")))));
+    QCOMPARE(testkit::run(repo.cuentaVinculada()), vinculada);
 }
 
 void TestNegocioDatos::tenantRequests()

@@ -9,7 +9,7 @@
 #include "core/errors.h"
 #include "core/segundo_plano.h"
 #include "registro_pruebas.h"
-#include "screens/presupuestos/presupuesto_pdf.h"
+#include "services/presupuesto_pdf.h"
 #include "services/factura_pdf.h"
 #include "services/menu_semanal_pdf.h"
 #include "test_helpers.h"

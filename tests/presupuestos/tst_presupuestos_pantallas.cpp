@@ -23,7 +23,7 @@
 #include "registro_pruebas.h"
 #include "screens/presupuestos/presupuesto_detail_screen.h"
 #include "screens/presupuestos/presupuesto_form_screen.h"
-#include "screens/presupuestos/presupuesto_pdf.h"
+#include "services/presupuesto_pdf.h"
 #include "screens/presupuestos/presupuestos_list_screen.h"
 #include "screens/presupuestos/widgets/estado_presupuesto_chip.h"
 #include "screens/comun/forma_pago_selector.h"

@@ -8,6 +8,7 @@
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "models/descuento.h"
 #include "providers/caja_providers.h"
 #include "providers/cart_providers.h"
 #include "providers/clientes_providers.h"
@@ -103,8 +104,10 @@ class TestVentas : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void totalConDescuento_data();
-    void totalConDescuento();
+    void descuento_data();
+    void descuento();
+    void reglasDelCobro_data();
+    void reglasDelCobro();
     void carrito_data();
     void carrito();
     void intentoDeVenta();
@@ -121,25 +124,118 @@ private Q_SLOTS:
     void screenshots();
 };
 
-void TestVentas::totalConDescuento_data()
+// The discount the cashier charges and the one a sale stored offline keeps are one computation:
+// the same cent on every row, also where a double would round the other way (amounts near the bound).
+void TestVentas::descuento_data()
 {
-    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("subtotal");
     QTest::addColumn<qint64>("porcentaje");
-    QTest::addColumn<qint64>("esperado");
-    QTest::newRow("10 %: 100,5 redondea hacia arriba") << 1005LL << 10LL << 904LL;
-    QTest::newRow("15 %: 150,45") << 1003LL << 15LL << 853LL;
-    QTest::newRow("sin descuento") << 500LL << 0LL << 500LL;
-    QTest::newRow("100 %") << 500LL << 100LL << 0LL;
-    QTest::newRow("130 % no da negativo") << 500LL << 130LL << 0LL;
-    QTest::newRow("-10 % no sube el total") << 500LL << -10LL << 500LL;
+    QTest::addColumn<qint64>("descuento");
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("10 %: 100,5 redondea hacia arriba") << 1005LL << 10LL << 101LL << 904LL;
+    QTest::newRow("15 %: 150,45") << 1003LL << 15LL << 150LL << 853LL;
+    QTest::newRow("sin descuento") << 500LL << 0LL << 0LL << 500LL;
+    QTest::newRow("100 %") << 500LL << 100LL << 500LL << 0LL;
+    QTest::newRow("130 % no da negativo") << 500LL << 130LL << 650LL << 0LL;
+    QTest::newRow("-10 % no sube el total") << 500LL << -10LL << -50LL << 500LL;
+    // Near the amounts' bound a double rounds these the other way: x,4 made x,5 and up, x,5 made down.
+    QTest::newRow("10 % cerca del tope") << 9007199254721004LL << 10LL << 900719925472100LL << 8106479329248904LL;
+    QTest::newRow("15 % cerca del tope") << 9007199254720996LL << 15LL << 1351079888208149LL << 7656119366512847LL;
+    QTest::newRow("3 % cerca del tope") << 9007199254721150LL << 3LL << 270215977641635LL << 8736983277079515LL;
 }
 
-void TestVentas::totalConDescuento()
+void TestVentas::descuento()
 {
-    QFETCH(qint64, total);
+    QFETCH(qint64, subtotal);
     QFETCH(qint64, porcentaje);
-    QFETCH(qint64, esperado);
-    QCOMPARE(::totalConDescuento(total, porcentaje), esperado);
+    QFETCH(qint64, descuento);
+    QFETCH(qint64, total);
+    const ImporteConDescuento calculado = conDescuento(subtotal, porcentaje);
+    QCOMPARE(calculado.descuento, descuento);
+    QCOMPARE(calculado.total, total);
+
+    // What the point of sale charges for a cart of that subtotal and a customer with that discount...
+    EntornoVentas e;
+    state::Container contenedor {state::override(apiClientProvider, [&](state::Ref &) { return e.cliente; }),
+                                 state::override(appDatabaseProvider, [&](state::Ref &) { return e.db; })};
+    contenedor.set(cartProvider, items({{subtotal, 1}}));
+    ClienteModel cliente;
+    cliente.id = QStringLiteral("c-1");
+    cliente.porcentajeDescuento = porcentaje;
+    const auto ventas = contenedor.read(ventaControllerNotifierProvider);
+    QCOMPARE(ventas->total(cliente).total, total);
+    QCOMPARE(ventas->cobro(QStringLiteral("efectivo"), cliente).total, total);
+    // ...is what the same sale stored without a connection keeps.
+    e.clienteLocal(cliente.id, porcentaje);
+    e.servicio.setMode(FakeService::Mode::Refuse);
+    const VentaModel v = testkit::run(e.repo.crear({.clienteId = cliente.id,
+                                                    .formaPago = QStringLiteral("efectivo"),
+                                                    .items = contenedor.read(cartProvider)}));
+    QVERIFY(v.offline);
+    QCOMPARE(v.descuento, descuento);
+    QCOMPARE(v.total, total);
+}
+
+// "Cobrar" goes on, or is refused with the text the point of sale shows, by the method, the
+// customer and the Point charge the cart holds; a "Registrar sin Point" for another method or total
+// is dropped.
+void TestVentas::reglasDelCobro_data()
+{
+    QTest::addColumn<QString>("forma");
+    QTest::addColumn<qint64>("porcentaje"); // -1: no customer
+    QTest::addColumn<QString>("cobro"); // the cart's Point charge: "" none, else "reference:amount"
+    QTest::addColumn<QString>("rechazo");
+    QTest::addColumn<QString>("queda"); // the charge the sale carries and the cart keeps afterwards
+    QTest::addColumn<QString>("mpOrderId");
+    const QString sinCliente = QStringLiteral("Elegí un cliente para vender a cuenta corriente");
+    const QString cobrada
+            = QStringLiteral("Ya se cobraron $ 25 con Point para esta venta: volvé a tarjeta con ese total.");
+    QTest::newRow("cuenta corriente sin cliente") << "cuenta_corriente" << -1LL << "" << sinCliente << "" << "";
+    QTest::newRow("cuenta corriente con cliente") << "cuenta_corriente" << 0LL << "" << "" << "" << "";
+    QTest::newRow("efectivo sin cliente") << "efectivo" << -1LL << "" << "" << "" << "";
+    QTest::newRow("Point por este total") << "tarjeta" << -1LL << "pi-1:2500" << "" << "pi-1:2500" << "pi-1";
+    QTest::newRow("Point y otra forma de pago") << "efectivo" << -1LL << "pi-1:2500" << cobrada << "pi-1:2500" << "";
+    QTest::newRow("Point y otro total (descuento)") << "tarjeta" << 10LL << "pi-1:2500" << cobrada << "pi-1:2500" << "";
+    QTest::newRow("sin Point, mismo total") << "tarjeta" << -1LL << "manual:2500" << "" << "manual:2500" << "";
+    QTest::newRow("sin Point, otra forma de pago") << "transferencia" << -1LL << "manual:2500" << "" << "" << "";
+    QTest::newRow("sin Point, otro total") << "tarjeta" << 10LL << "manual:2500" << "" << "" << "";
+}
+
+void TestVentas::reglasDelCobro()
+{
+    QFETCH(QString, forma);
+    QFETCH(qint64, porcentaje);
+    QFETCH(QString, cobro);
+    QFETCH(QString, rechazo);
+    QFETCH(QString, queda);
+    QFETCH(QString, mpOrderId);
+    const auto leerCobro = [](const QString &texto) -> std::optional<CobroPoint> {
+        if (texto.isEmpty())
+            return std::nullopt;
+        return CobroPoint {texto.section(u':', 0, 0), texto.section(u':', 1).toLongLong()};
+    };
+    state::Container contenedor;
+    const auto cart = contenedor.read(cartNotifierProvider);
+    contenedor.set(cartProvider, items({{1250, 2}}));
+    if (const auto c = leerCobro(cobro))
+        cart->guardarCobroPoint(*c);
+    std::optional<ClienteModel> cliente;
+    if (porcentaje >= 0) {
+        cliente = ClienteModel {};
+        cliente->id = QStringLiteral("c-1");
+        cliente->porcentajeDescuento = porcentaje;
+    }
+    const auto ventas = contenedor.read(ventaControllerNotifierProvider);
+    const CobroVenta r = ventas->cobro(forma, cliente);
+    QCOMPARE(r.rechazo.value_or(QString()), rechazo);
+    if (rechazo.isEmpty()) {
+        QCOMPARE(r.total, conDescuento(2500, std::max<qint64>(porcentaje, 0)).total);
+        QCOMPARE(r.point, leerCobro(queda));
+        const NuevaVenta v = VentaController::venta(forma, cliente, false, contenedor.read(cartProvider), r.point);
+        QCOMPARE(v.mpOrderId.value_or(QString()), mpOrderId);
+        QCOMPARE(v.clienteId, cliente ? std::optional(cliente->id) : std::nullopt);
+    }
+    QCOMPARE(cart->cobroPoint(), leerCobro(queda));
 }
 
 // Each row runs its steps on a fresh cart: "+id:precio" adds, "=id:n" sets the quantity, "-id"

@@ -1,6 +1,7 @@
 #include "core/widgets/imagen_remota.h"
 
 #include "core/logging.h"
+#include "core/network/imagenes_remotas.h"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -12,14 +13,6 @@
 namespace {
 
 constexpr int kEsperaMaxima = 15000; // ms without progress before a load gives up
-
-QNetworkAccessManager &red()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
 
 QCache<QString, QImage> &imagenes()
 {
@@ -41,7 +34,7 @@ QPointer<QNetworkReply> cargarImagenRemota(QObject *contexto, const QString &url
         return {};
     QNetworkRequest pedido(direccion);
     pedido.setTransferTimeout(kEsperaMaxima);
-    QNetworkReply *respuesta = red().get(pedido);
+    QNetworkReply *respuesta = redDeImagenes().get(pedido);
     QObject::connect(respuesta, &QNetworkReply::finished, contexto, [respuesta, url, lista = std::move(lista)]() {
         respuesta->deleteLater();
         QImage imagen;

@@ -432,12 +432,6 @@ void soloCaracteres(CampoTexto *c, const QString &patron, Qt::InputMethodHints t
     }
 }
 
-Json textoONulo(const QString &texto)
-{
-    const QString t = texto.trimmed();
-    return t.isEmpty() ? Json() : Json(json::str(t));
-}
-
 } // namespace
 
 ArcaScreen::ArcaScreen(QWidget *parent)
@@ -762,7 +756,7 @@ void ArcaScreen::ponerOcupado(bool ocupado)
     cargarCertificado_->setEnabled(!ocupado && config_ && config_->tieneClave);
 }
 
-std::optional<Json> ArcaScreen::cuerpoGuardar(std::optional<bool> activo)
+std::optional<DatosArca> ArcaScreen::cuerpoGuardar(std::optional<bool> activo)
 {
     const QString inicioTexto = inicio_->text().trimmed();
     std::optional<QString> inicio;
@@ -773,23 +767,16 @@ std::optional<Json> ArcaScreen::cuerpoGuardar(std::optional<bool> activo)
             return std::nullopt;
         }
     }
-    QString cuit = cuit_->text();
-    cuit.remove(QRegularExpression(QStringLiteral("[^0-9]")));
-    bool numero = false;
-    const qint64 punto = puntoVenta_->text().trimmed().toLongLong(&numero);
-    Json b = Json::object();
-    b["cuit"] = json::str(cuit);
-    b["razon_social"] = json::str(razonSocial_->text().trimmed());
-    b["condicion_iva"] = json::str(condicionIva_);
-    b["punto_venta"] = numero ? punto : 0;
-    b["concepto"] = concepto_;
-    b["ambiente"] = json::str(ambiente_);
-    b["domicilio"] = textoONulo(domicilio_->text());
-    b["ingresos_brutos"] = textoONulo(ingresosBrutos_->text());
-    b["inicio_actividades"] = inicio ? Json(json::str(*inicio)) : Json();
-    if (activo)
-        b["activo"] = *activo;
-    return b;
+    return DatosArca {.cuit = cuit_->text(),
+                      .razonSocial = razonSocial_->text(),
+                      .condicionIva = condicionIva_,
+                      .puntoVenta = puntoVenta_->text(),
+                      .concepto = concepto_,
+                      .ambiente = ambiente_,
+                      .domicilio = domicilio_->text(),
+                      .ingresosBrutos = ingresosBrutos_->text(),
+                      .inicioActividades = inicio,
+                      .activo = activo};
 }
 
 void ArcaScreen::guardar(std::optional<bool> activo)
@@ -797,7 +784,7 @@ void ArcaScreen::guardar(std::optional<bool> activo)
     if (ocupado_)
         return;
     accionGuardar_->limpiarCampos();
-    const std::optional<Json> b = cuerpoGuardar(activo);
+    const std::optional<DatosArca> b = cuerpoGuardar(activo);
     if (!b)
         return;
     state::Container *contenedor = state::Container::current();
@@ -808,7 +795,7 @@ void ArcaScreen::guardar(std::optional<bool> activo)
                           : *activo ? QStringLiteral("Factura electrónica activada")
                                     : QStringLiteral("Factura electrónica desactivada"));
     QPointer<ArcaScreen> self(this);
-    const Json datos = *b;
+    const DatosArca datos = *b;
     accionGuardar_->ejecutar([self, repo, datos]() -> QCoro::Task<> {
         co_await repo->guardar(datos);
         if (self)

@@ -11,6 +11,7 @@
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/dialogo.h"
 #include "models/arca_model.h"
+#include "services/arca_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -149,9 +150,9 @@ public:
     explicit ArcaScreen(QWidget *parent = nullptr);
     ~ArcaScreen() override;
 
-    // The body of a save, keys in the service's order; none (and the date's message under its field)
-    // when the start of activities is not a date.
-    std::optional<Json> cuerpoGuardar(std::optional<bool> activo);
+    // What a save sends, as typed; none (and the date's message under its field) when the start of
+    // activities is not a date.
+    std::optional<DatosArca> cuerpoGuardar(std::optional<bool> activo);
 
     bool ocupado() const { return ocupado_; }
     VistaAsincrona *vista() const { return vista_; }

@@ -45,11 +45,6 @@ QString textoDia(const QDate &dia)
     return dia.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-Json textoONuloArticuloForm(const std::optional<QString> &texto)
-{
-    return texto ? Json(texto->toStdString()) : Json(nullptr);
-}
-
 } // namespace
 
 const QList<double> &ArticuloFormScreen::alicuotas()
@@ -283,6 +278,12 @@ bool ArticuloFormScreen::marcar(const QString &clave, const std::optional<QStrin
 
 std::optional<Json> ArticuloFormScreen::cuerpoArticulo()
 {
+    const std::optional<DatosArticulo> d = datosArticulo();
+    return d ? std::optional(ArticulosRepository::cuerpoArticulo(*d, !esEdicion())) : std::nullopt;
+}
+
+std::optional<DatosArticulo> ArticuloFormScreen::datosArticulo()
+{
     const QString descripcion = campos_.value(QStringLiteral("descripcion"))->text().trimmed();
     if (descripcion.isEmpty()) {
         SnackBar::showMessage(this, QStringLiteral("La descripción es obligatoria"));
@@ -316,29 +317,27 @@ std::optional<Json> ArticuloFormScreen::cuerpoArticulo()
         return std::nullopt;
     }
 
-    Json b = Json::object();
-    b["descripcion"] = descripcion.toStdString();
-    for (const char *clave : {"codigo_barras", "marca", "rubro", "imagen_url"}) {
-        if (const std::optional<QString> t = textoONull(campos_.value(QLatin1String(clave))->text()))
-            b[clave] = t->toStdString();
-    }
-    b["precio_costo"] = costo.value_or(0);
-    b["precio_venta"] = venta.value_or(0);
-    b["precio_promocional"] = promo ? Json(*promo) : Json(nullptr);
-    b["promocion_desde"] = textoONuloArticuloForm(fechaApi(promocionDesde_));
-    b["promocion_hasta"] = textoONuloArticuloForm(fechaApi(promocionHasta_));
-    if (!articulo_ && inicial)
-        b["stock_inicial"] = *inicial;
-    b["stock_minimo"] = minimo ? Json(*minimo) : Json(nullptr);
-    b["alicuota_iva"] = alicuotaIva_;
-    return b;
+    auto texto = [this](const char *clave) -> QString { return campos_.value(QLatin1String(clave))->text(); };
+    return DatosArticulo {.descripcion = descripcion,
+                          .codigoBarras = texto("codigo_barras"),
+                          .marca = texto("marca"),
+                          .rubro = texto("rubro"),
+                          .imagenUrl = texto("imagen_url"),
+                          .precioCosto = costo.value_or(0),
+                          .precioVenta = venta.value_or(0),
+                          .precioPromocional = promo,
+                          .promocionDesde = promocionDesde_,
+                          .promocionHasta = promocionHasta_,
+                          .stockInicial = inicial,
+                          .stockMinimo = minimo,
+                          .alicuotaIva = alicuotaIva_};
 }
 
 void ArticuloFormScreen::guardar()
 {
     if (guardar_->ocupada())
         return;
-    const std::optional<Json> b = cuerpoArticulo();
+    const std::optional<DatosArticulo> b = datosArticulo();
     if (!b)
         return;
     state::Container *c = state::Container::current();

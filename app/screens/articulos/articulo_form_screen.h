@@ -15,6 +15,7 @@
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
 #include "models/articulo_model.h"
+#include "services/articulos_repository.h"
 
 #include <QDate>
 #include <QHash>
@@ -50,6 +51,8 @@ public:
     // The body a save sends now, keys in the service's order; none when a check refused it (its
     // message is shown).
     std::optional<Json> cuerpoArticulo();
+    // What a save sends, as typed; none when a check refused it (its message is shown).
+    std::optional<DatosArticulo> datosArticulo();
     void guardar();
     QCoro::Task<> buscarPorCodigo(QString codigo);
     void escanearConCelular();

@@ -18,67 +18,7 @@ namespace {
 
 constexpr int kAnchoFormulario = 560;
 
-const QString kNombreObligatorio = QStringLiteral("El nombre es obligatorio");
-const QString kLimiteInvalido = QStringLiteral("El límite de cuenta corriente no es un monto válido.");
-const QString kDescuentoInvalido = QStringLiteral("El descuento tiene que ser un número entero entre 0 y 100.");
-
-// The typed limit in cents, read as every typed amount is (leerMontoTecleado); an empty text is no
-// limit. Unreadable: the outer none.
-std::optional<std::optional<qint64>> leerLimite(const QString &texto)
-{
-    if (texto.trimmed().isEmpty())
-        return std::optional<qint64>();
-    const MontoTecleado monto = leerMontoTecleado(texto);
-    if (!monto.centesimos)
-        return std::nullopt;
-    return monto.centesimos;
-}
-
-// The typed discount: a whole percent from 0 to 100, 0 when empty; none when it does not read.
-std::optional<qint64> leerDescuento(const QString &texto)
-{
-    if (texto.trimmed().isEmpty())
-        return 0;
-    const std::optional<qint64> valor = enteroONull(texto);
-    if (!valor || *valor < 0 || *valor > 100)
-        return std::nullopt;
-    return valor;
-}
-
-void ponerSiHay(Json &cuerpo, const char *clave, const QString &texto)
-{
-    if (const std::optional<QString> t = textoONull(texto))
-        cuerpo[clave] = t->toStdString();
-}
-
 } // namespace
-
-std::variant<Json, QString> cuerpoCliente(const EntradaCliente &e, bool edicion)
-{
-    const QString nombre = e.nombre.trimmed();
-    if (nombre.isEmpty())
-        return kNombreObligatorio;
-    const std::optional<std::optional<qint64>> limite = leerLimite(e.limite);
-    if (!limite)
-        return QString(kLimiteInvalido + QLatin1Char(' ') + leerMontoTecleado(e.limite).motivo());
-    const std::optional<qint64> descuento = leerDescuento(e.descuento);
-    if (!descuento)
-        return kDescuentoInvalido;
-
-    Json cuerpo = Json::object();
-    cuerpo["nombre"] = nombre.toStdString();
-    ponerSiHay(cuerpo, "dni_cuit", e.dniCuit);
-    cuerpo["condicion_iva"] = e.condicionIva.toStdString();
-    ponerSiHay(cuerpo, "direccion", e.direccion);
-    ponerSiHay(cuerpo, "telefono", e.telefono);
-    ponerSiHay(cuerpo, "email", e.email);
-    ponerSiHay(cuerpo, "zona", e.zona);
-    cuerpo["porcentaje_descuento"] = *descuento;
-    cuerpo["limite_cuenta_corriente"] = *limite ? Json(**limite) : Json(nullptr);
-    if (edicion)
-        cuerpo["activo"] = e.activo;
-    return cuerpo;
-}
 
 QString textoLimiteCliente(const std::optional<qint64> &limite)
 {

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/widgets/app_scaffold.h"
 #include "models/cliente_model.h"
+#include "services/clientes_repository.h"
 
 #include <QString>
 
@@ -20,25 +21,6 @@ class PrimaryButton;
 class QCheckBox;
 class QComboBox;
 
-// What the form holds when "Guardar" is pressed: the texts as typed and the two choices.
-struct EntradaCliente
-{
-    QString nombre;
-    QString dniCuit;
-    QString condicionIva;
-    QString direccion;
-    QString telefono;
-    QString email;
-    QString zona;
-    QString descuento;
-    QString limite;
-    bool activo = true;
-};
-
-// The request body of a save, keys in the order the service reads them ("activo" only when
-// editing, empty fields left out, "limite_cuenta_corriente" always, null without a limit), or the
-// message that refuses the input.
-std::variant<Json, QString> cuerpoCliente(const EntradaCliente &entrada, bool edicion);
 // The limit field's text for a limit in cents ("2.50" for 250); empty without a limit.
 QString textoLimiteCliente(const std::optional<qint64> &limite);
 

@@ -221,12 +221,7 @@ NuevoClienteDialog::NuevoClienteDialog(state::Container *container, QWidget *par
 
 Json NuevoClienteDialog::cuerpo(const QString &nombre, const QString &telefono)
 {
-    Json c = Json::object();
-    c["nombre"] = nombre.trimmed().toStdString();
-    c["condicion_iva"] = "consumidor_final";
-    if (!telefono.trimmed().isEmpty())
-        c["telefono"] = telefono.trimmed().toStdString();
-    return c;
+    return cuerpoClienteRapido(nombre, telefono);
 }
 
 void NuevoClienteDialog::setGuardando(bool guardando)

@@ -479,13 +479,8 @@ QCoro::Task<> PerfilScreen::_consultarEstadoMercadoPago()
         co_return;
     const auto repo = container->read(mercadoPagoRepositoryProvider);
     QPointer<PerfilScreen> self(this);
-    EstadoMercadoPago estado = EstadoMercadoPago::desconectado;
-    try {
-        estado = co_await repo->estaConectado() ? EstadoMercadoPago::conectado
-                                                : EstadoMercadoPago::desconectado;
-    } catch (const std::exception &e) {
-        qCDebug(lcUiPerfil) << "Estado de Mercado Pago:" << e.what();
-    }
+    const EstadoMercadoPago estado
+            = co_await repo->cuentaVinculada() ? EstadoMercadoPago::conectado : EstadoMercadoPago::desconectado;
     if (AppNavigator::muestra(self))
         self->setEstadoMercadoPago(estado);
 }

@@ -460,7 +460,7 @@ void PosScreen::setCliente(std::optional<ClienteModel> cliente)
 
 qint64 PosScreen::totalMostrado() const
 {
-    return totalConDescuento(contenedor().read(cartTotalProvider), cliente_ ? cliente_->porcentajeDescuento : 0);
+    return contenedor().read(ventaControllerNotifierProvider)->total(cliente_).total;
 }
 
 bool PosScreen::cargando() const { return contenedor().read(ventaControllerProvider).isLoading(); }
@@ -535,12 +535,7 @@ void PosScreen::leerCuentaVinculada()
 {
     const auto repo = contenedor().read(mercadoPagoRepositoryProvider);
     launch(this, [self = QPointer<PosScreen>(this), repo]() -> QCoro::Task<> {
-        bool conectado = false;
-        try {
-            conectado = co_await repo->estaConectado();
-        } catch (const std::exception &) {
-            co_return; // silent: the flag stays false
-        }
+        const bool conectado = co_await repo->cuentaVinculada();
         if (self)
             self->cuentaVinculada_ = conectado;
     });
@@ -558,24 +553,14 @@ QCoro::Task<> PosScreen::_cobrar()
     if (lineas.isEmpty() || cargando())
         co_return;
     const QString forma = formaPago_;
-    if (forma == QLatin1String("cuenta_corriente") && !cliente_) {
-        avisar(QStringLiteral("Elegí un cliente para vender a cuenta corriente"));
+    const CobroVenta permitido = c->read(ventaControllerNotifierProvider)->cobro(forma, cliente_);
+    if (permitido.rechazo) {
+        avisar(*permitido.rechazo);
         co_return;
     }
-    const qint64 total = totalMostrado();
-    const auto cart = c->read(cartNotifierProvider);
-    std::optional<CobroPoint> cobro = cart->cobroPoint();
+    const qint64 total = permitido.total;
+    std::optional<CobroPoint> cobro = permitido.point;
     const bool esTarjeta = forma == QLatin1String("tarjeta");
-    if (cobro && (!esTarjeta || cobro->monto != total)) {
-        if (!cobro->esManual()) {
-            // The card was charged for another sale than this one now: nothing is sent.
-            avisar(QStringLiteral("Ya se cobraron ") + pesosDeCentavos(cobro->monto)
-                   + QStringLiteral(" con Point para esta venta: volvé a tarjeta con ese total."));
-            co_return;
-        }
-        cart->olvidarCobroPoint(); // "Registrar sin Point" was for that method and total only
-        cobro.reset();
-    }
 
     if (forma == QLatin1String("efectivo")) {
         auto pedido = EfectivoPagoDialog::pedir(this, total);
@@ -593,13 +578,7 @@ QCoro::Task<> PosScreen::_cobrar()
             co_return; // the charge stays with the cart; the next "Cobrar" registers it
     }
 
-    NuevaVenta venta;
-    venta.clienteId = cliente_ ? std::optional<QString>(cliente_->id) : std::nullopt;
-    venta.facturar = factura_ && arcaActivo();
-    venta.formaPago = forma;
-    venta.items = lineas;
-    if (cobro && !cobro->esManual() && esTarjeta)
-        venta.mpOrderId = cobro->referencia;
+    NuevaVenta venta = VentaController::venta(forma, cliente_, factura_ && arcaActivo(), lineas, cobro);
     const auto ventas = c->read(ventaControllerNotifierProvider);
     co_await ventas->confirmar(std::move(venta));
 }

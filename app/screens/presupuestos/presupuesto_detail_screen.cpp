@@ -25,7 +25,7 @@
 #include "screens/comun/permisos.h"
 #include "screens/pantallas.h"
 #include "screens/presupuestos/presupuesto_form_screen.h"
-#include "screens/presupuestos/presupuesto_pdf.h"
+#include "services/presupuesto_pdf.h"
 #include "screens/presupuestos/widgets/estado_presupuesto_chip.h"
 #include "screens/comun/forma_pago_selector.h"
 
@@ -393,7 +393,7 @@ QCoro::Task<QByteArray> PresupuestoDetailScreen::_pdf(PresupuestoModel p)
     const std::optional<QString> url = p.comercio ? p.comercio->urlDelLogo : std::nullopt;
     QCoro::Task<std::optional<QByteArray>> descarga = logoDelComercio(url);
     const std::optional<QByteArray> logo = co_await std::move(descarga);
-    QCoro::Task<QByteArray> documento = enSegundoPlano([p = std::move(p), logo]() { return presupuestoPdf(p, logo); });
+    QCoro::Task<QByteArray> documento = documentoPresupuesto(std::move(p), logo);
     co_return co_await std::move(documento);
 }
 

@@ -251,11 +251,8 @@ CuerpoResidente ResidenteFormScreen::cuerpoActual() const
 void ResidenteFormScreen::guardar()
 {
     const CuerpoResidente cuerpo = cuerpoActual();
-    if (cuerpo.nombre.isEmpty()) {
-        Json body = Json::object();
-        body["message"] = "Revisá los datos.";
-        body["errors"]["nombre"] = Json::array({"Poné el nombre."});
-        guardar_->mostrarErrores(ValidationErrors::fromBody(body), false);
+    if (const std::optional<ValidationErrors> errores = cuerpo.errores()) {
+        guardar_->mostrarErrores(*errores, false);
         return;
     }
     auto repo = state::Container::current()->read(quelvaraRepositoryProvider);

@@ -18,12 +18,14 @@
 // document cannot be built.
 QByteArray presupuestoPdf(const PresupuestoModel &presupuesto, const std::optional<QByteArray> &logo);
 
-// The business's logo: a GET of the address as stored, on a network manager of its own (no service
-// address, no authorisation), 5 s to connect and 8 s to receive on appClock(). Only http and https
-// addresses are asked for. Any failure (none, an error status, a time-out, no body, more than 4 MB,
-// not an image) gives none, silently. What arrives is made fit for the document off the window's
-// thread (logoParaDocumento).
+// The business's logo for the document: the image at the address as stored (core/network/
+// imagenes_remotas.h: no service address, no authorisation, 5 s to connect and 8 s to receive, at
+// most 4 MB), made fit for the document off the window's thread (logoParaDocumento). Any failure
+// gives none, silently.
 QCoro::Task<std::optional<QByteArray>> logoDelComercio(std::optional<QString> url);
+
+// presupuestoPdf() off the window's thread.
+QCoro::Task<QByteArray> documentoPresupuesto(PresupuestoModel presupuesto, std::optional<QByteArray> logo);
 
 // The logo as the document needs it: an image larger than the logo's place at 300 dpi is scaled down
 // to it, keeping its proportions, as a PNG; a smaller one is kept as it came. None when the bytes are

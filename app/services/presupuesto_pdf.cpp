@@ -1,27 +1,22 @@
-#include "screens/presupuestos/presupuesto_pdf.h"
+#include "services/presupuesto_pdf.h"
 
-#include "core/clock.h"
 #include "core/documents/documento_pdf.h"
 #include "core/formato.h"
+#include "core/network/imagenes_remotas.h"
 #include "core/nombres_de_archivo.h"
 #include "core/segundo_plano.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QUrl>
 #include <QtMath>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <algorithm>
 #include <memory>
 
-namespace {
+// The document's pieces, in a namespace of their own: their short names (margins, colours) stay
+// apart from other documents' when the library's files are compiled together.
+namespace presupuestodoc {
 
 using namespace documento;
 
@@ -194,13 +189,14 @@ QList<Pieza> cuerpo(Documento &doc, const PresupuestoModel &p)
     return piezas;
 }
 
-} // namespace
+} // namespace presupuestodoc
 
 QByteArray presupuestoPdf(const PresupuestoModel &presupuesto, const std::optional<QByteArray> &logo)
 {
-    Documento doc;
-    return doc.paginas(TamanoPagina {.margen = kMargen}, cabecera(doc, presupuesto, logo), Documento::Pie(&pie),
-                       cuerpo(doc, presupuesto));
+    namespace p = presupuestodoc;
+    documento::Documento doc;
+    return doc.paginas(documento::TamanoPagina {.margen = p::kMargen}, p::cabecera(doc, presupuesto, logo),
+                       documento::Documento::Pie(&p::pie), p::cuerpo(doc, presupuesto));
 }
 
 QString nombreArchivoPresupuesto(const PresupuestoModel &p)
@@ -220,6 +216,7 @@ std::optional<QByteArray> logoParaDocumento(const QByteArray &bytes)
     const QSize original = lector.size();
     if (!original.isValid() || original.isEmpty())
         return std::nullopt;
+    using presupuestodoc::kLogoAlto, presupuestodoc::kLogoAncho, presupuestodoc::kLogoDpi;
     const QSize maximo(qCeil(kLogoAncho * kLogoDpi / 72), qCeil(kLogoAlto * kLogoDpi / 72));
     if (original.width() <= maximo.width() && original.height() <= maximo.height())
         return lector.canRead() ? std::optional(bytes) : std::nullopt;
@@ -240,53 +237,21 @@ std::optional<QByteArray> logoParaDocumento(const QByteArray &bytes)
 QCoro::Task<std::optional<QByteArray>> logoDelComercio(std::optional<QString> url)
 {
     constexpr qint64 kMaximo = 4 * 1024 * 1024;
-    if (!url || url->isEmpty())
+    if (!url)
         co_return std::nullopt;
-    const QUrl direccion(*url);
-    const QString esquema = direccion.scheme().toLower();
-    if (!direccion.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https"))
-        || direccion.host().isEmpty())
-        co_return std::nullopt;
-
-    // The coroutine may end inside a signal of the reply (an abort below emits finished at once):
-    // the manager, and the reply with it, go from the event loop, never under that signal.
-    struct BorrarLuego
-    {
-        void operator()(QObject *o) const { o->deleteLater(); }
-    };
-    std::unique_ptr<QNetworkAccessManager, BorrarLuego> red(new QNetworkAccessManager);
-    QNetworkRequest pedido(direccion);
-    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QPointer<QNetworkReply> reply = red->get(pedido);
-    // 5 s until the answer starts, then 8 s for the body.
-    std::unique_ptr<TimerHandle> plazo = appClock().schedule(std::chrono::seconds(5), [reply]() {
-        if (reply)
-            reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&plazo, reply]() {
-        plazo = appClock().schedule(std::chrono::seconds(8), [reply]() {
-            if (reply)
-                reply->abort();
-        });
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply]() {
-        if (reply && reply->bytesAvailable() > kMaximo)
-            reply->abort();
-    });
-    co_await reply.data();
-    plazo.reset();
-    if (!reply)
-        co_return std::nullopt;
-    // The handlers above refer to this frame, which the reply outlives until its deferred deletion.
-    QObject::disconnect(reply, nullptr, reply, nullptr);
-    const int estado = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || estado < 200 || estado >= 300)
-        co_return std::nullopt;
-    const QByteArray cuerpo = reply->readAll();
-    if (cuerpo.isEmpty() || cuerpo.size() > kMaximo)
+    QCoro::Task<std::optional<QByteArray>> descarga = bajarImagen(*url, kMaximo);
+    const std::optional<QByteArray> cuerpo = co_await std::move(descarga);
+    if (!cuerpo)
         co_return std::nullopt;
     // Decoded and scaled off the window's thread: a few megabytes of PNG can be a picture of
     // thousands of pixels a side.
-    QCoro::Task<std::optional<QByteArray>> ajuste = enSegundoPlano([cuerpo]() { return logoParaDocumento(cuerpo); });
+    QCoro::Task<std::optional<QByteArray>> ajuste = enSegundoPlano([bytes = *cuerpo]() { return logoParaDocumento(bytes); });
     co_return co_await std::move(ajuste);
+}
+
+QCoro::Task<QByteArray> documentoPresupuesto(PresupuestoModel presupuesto, std::optional<QByteArray> logo)
+{
+    QCoro::Task<QByteArray> documento
+            = enSegundoPlano([p = std::move(presupuesto), logo = std::move(logo)]() { return presupuestoPdf(p, logo); });
+    co_return co_await std::move(documento);
 }
