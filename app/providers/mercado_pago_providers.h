@@ -12,3 +12,13 @@ inline const auto mercadoPagoRepositoryProvider
               return std::make_shared<MercadoPagoRepository>(
                       std::make_shared<MercadoPagoApiService>(ref.watch(apiClientProvider)));
           });
+
+// Whether the business's Mercado Pago account is linked; a read that fails (logged) reads as not
+// linked.
+QCoro::Task<bool> mercadoPagoConectadoONo(std::shared_ptr<MercadoPagoRepository> repo);
+
+// The link's state as the profile shows it (a failure offers to connect); read again on every visit.
+inline const auto mercadoPagoConectadoProvider = state::future<bool>([](state::Ref &ref) -> QCoro::Task<bool> {
+                                                     return mercadoPagoConectadoONo(
+                                                             ref.watch(mercadoPagoRepositoryProvider));
+                                                 }).released().sessionScoped();

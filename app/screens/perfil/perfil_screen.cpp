@@ -18,6 +18,7 @@
 #include "core/widgets/primary_button.h"
 #include "core/widgets/spinner.h"
 #include "core/widgets/user_avatar.h"
+#include "core/widgets/vista_asincrona.h"
 #include "providers/auth_providers.h"
 #include "providers/database_providers.h"
 #include "providers/mercado_pago_providers.h"
@@ -136,8 +137,6 @@ PerfilScreen::PerfilScreen(QWidget *parent)
     if (state::Container::current())
         sesion_ = state::watch(this, authControllerProvider,
                                [this](const AuthState &s) { onSessionState(s); });
-    if (admin_)
-        launch(this, consultar);
 }
 
 PerfilScreen::~PerfilScreen() = default;
@@ -237,11 +236,6 @@ QWidget *PerfilScreen::panelComercio(const std::optional<UserModel> &user)
 QWidget *PerfilScreen::panelMercadoPago()
 {
     mp_ = new QStackedWidget;
-    mp_->setObjectName(QStringLiteral("mercadoPago"));
-
-    auto *cargando = new QWidget;
-    auto *cl = new QHBoxLayout(cargando);
-    cl->addWidget(new Spinner(QColor::fromRgba(AppColors::coral), 28, 3), 0, Qt::AlignCenter);
 
     auto *conectado = new QWidget;
     QVBoxLayout *col = columnaDe(conectado);
@@ -270,7 +264,6 @@ QWidget *PerfilScreen::panelMercadoPago()
     conectar_->setObjectName(QStringLiteral("conectarMercadoPago"));
     dl->addWidget(conectar_);
 
-    mp_->addWidget(cargando);
     mp_->addWidget(conectado);
     mp_->addWidget(desconectado);
 
@@ -473,27 +466,15 @@ void PerfilScreen::_desconectarMercadoPago()
 
 QCoro::Task<> PerfilScreen::_consultarEstadoMercadoPago()
 {
-    auto *container = state::Container::current();
-    if (!container)
-        co_return;
-    const auto repo = container->read(mercadoPagoRepositoryProvider);
-    QPointer<PerfilScreen> self(this);
-    EstadoMercadoPago estado = EstadoMercadoPago::desconectado;
-    try {
-        estado = co_await repo->estaConectado() ? EstadoMercadoPago::conectado
-                                                : EstadoMercadoPago::desconectado;
-    } catch (const std::exception &e) {
-        qCDebug(lcUi) << "Estado de Mercado Pago:" << e.what();
-    }
-    if (AppNavigator::muestra(self))
-        self->setEstadoMercadoPago(estado);
+    if (vistaMp_)
+        co_await vistaMp_->refrescar();
 }
 
 void PerfilScreen::setEstadoMercadoPago(EstadoMercadoPago estado)
 {
     estadoMp_ = estado;
-    if (mp_)
-        mp_->setCurrentIndex(int(estado));
+    if (mp_ && estado != EstadoMercadoPago::desconocido)
+        mp_->setCurrentIndex(estado == EstadoMercadoPago::conectado ? 0 : 1);
 }
 
 void PerfilScreen::setLogoOcupado(bool ocupado)
