@@ -61,9 +61,9 @@ namespace {
 
 struct ListaDePrueba
 {
+    PaginasDePrueba paginas;
     ListaPaginada<QString> lista {[](const QString &s) { return s; },
                                   [](const QString &s) { return DatosTarjeta {.titulo = s}; }};
-    PaginasDePrueba paginas;
 
     ListaDePrueba()
     {

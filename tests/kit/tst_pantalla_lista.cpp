@@ -66,7 +66,7 @@ public:
             w->setObjectName(n);
             return w;
         });
-        nuevoSegun(puedeDePrueba, [this]() {
+        nuevoSegun(puedeDePrueba, []() {
             state::Container *c = state::Container::current();
             return c && c->read(puedeDePrueba);
         });
