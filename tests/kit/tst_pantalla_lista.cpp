@@ -9,6 +9,7 @@
 #include "test_helpers.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -106,7 +107,8 @@ void TestPantallaLista::accionesDeLaFilaDeTitulo()
     QCOMPARE(menu->objectName(), QStringLiteral("menuNombres"));
     QCOMPARE(menu->accessibleName(), QStringLiteral("Más acciones"));
     QCOMPARE(propia->parentWidget(), menu->parentWidget());
-    QVERIFY(propia->mapTo(&pagina, QPoint()).x() < menu->mapTo(&pagina, QPoint()).x());
+    QLayout *fila = propia->parentWidget()->layout();
+    QVERIFY(fila->indexOf(propia) >= 0 && fila->indexOf(propia) < fila->indexOf(menu));
     QVERIFY(propia->isVisible());
 
     // "Nuevo" is a round button named by its text; the menu follows it when it goes with it.

@@ -53,7 +53,7 @@ CompraDetailScreen::CompraDetailScreen(const QString &compraId, QWidget *parent)
     anular_ = findChild<BotonIcono *>(QStringLiteral("botonAnularCompra"));
     if (anular_) {
         connect(anular_, &QToolButton::clicked, this, &CompraDetailScreen::_anular);
-        accionAnular_ = DialogoAnulacion::accion(
+        accionAnular_ = DialogoAnulacion::accionDeAnular(
                 this, [this](bool ocupada) { setOcupada(ocupada); }, {anular_}, releerCompra());
         accionAnular_->exito(QStringLiteral("Compra anulada"));
     }

@@ -274,7 +274,18 @@ QWidget *PerfilScreen::panelMercadoPago()
             .fallo(QStringLiteral("No pudimos iniciar la conexión: "), QStringLiteral("mp"));
     desconectarMp_ = new AccionGuardar(this, ocupado, {conectar_, desconectar_});
     desconectarMp_->fallo(QStringLiteral("No se pudo desconectar: "), QStringLiteral("mp"));
-    return mp_;
+
+    // The link's state, read on every visit; a failed read shows the not-linked block.
+    vistaMp_ = new VistaAsincrona(mp_, QString());
+    vistaMp_->setObjectName(QStringLiteral("mercadoPago"));
+    auto *cargando = new QWidget;
+    auto *cl = new QHBoxLayout(cargando);
+    cl->addWidget(new Spinner(QColor::fromRgba(AppColors::coral), 28, 3), 0, Qt::AlignCenter);
+    vistaMp_->setCargando(cargando);
+    vistaMp_->mostrar(mercadoPagoConectadoProvider, [this](bool conectada) {
+        setEstadoMercadoPago(conectada ? EstadoMercadoPago::conectado : EstadoMercadoPago::desconectado);
+    });
+    return vistaMp_;
 }
 
 QWidget *PerfilScreen::panelArca()

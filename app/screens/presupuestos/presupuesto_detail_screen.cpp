@@ -296,7 +296,7 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
     duplicarAccion_->fallo(QStringLiteral("No se pudo duplicar: "))
             .sinRespuesta(releerPresupuesto(), QStringLiteral("No hubo respuesta: no sabemos si se creó la copia. "
                                                                "Revisá los presupuestos antes de reintentar."));
-    anularAccion_ = DialogoAnulacion::accion(this, procesando, controles, releerPresupuesto());
+    anularAccion_ = DialogoAnulacion::accionDeAnular(this, procesando, controles, releerPresupuesto());
     convertirAccion_ = new AccionGuardar(this, procesando, controles);
     convertirAccion_->fallo(QStringLiteral("No se pudo convertir: "))
             .sinRespuesta(releerPresupuesto(), QStringLiteral("No hubo respuesta: no sabemos si se convirtió en "

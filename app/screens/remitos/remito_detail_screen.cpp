@@ -108,7 +108,7 @@ RemitoDetailScreen::RemitoDetailScreen(const QString &remitoId, QWidget *parent)
     convertir_->hide();
     anular_->hide();
     const auto ocupado = [this](bool ocupada) { setOcupada(ocupada); };
-    accionAnular_ = DialogoAnulacion::accion(this, ocupado, {convertir_, anular_}, releerRemito());
+    accionAnular_ = DialogoAnulacion::accionDeAnular(this, ocupado, {convertir_, anular_}, releerRemito());
     accionConvertir_ = new AccionGuardar(this, ocupado, {convertir_, anular_});
     accionConvertir_->fallo(QStringLiteral("No se pudo convertir: "))
             .sinRespuesta(releerRemito(), QStringLiteral("No hubo respuesta: no sabemos si se convirtió en venta. "

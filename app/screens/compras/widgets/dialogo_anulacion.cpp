@@ -22,8 +22,8 @@ QCoro::Task<std::optional<QString>> DialogoAnulacion::pedir(QWidget *parent, con
     return esperar(new DialogoAnulacion(titulo, dialogos::ventana(parent)));
 }
 
-AccionGuardar *DialogoAnulacion::accion(QWidget *pagina, AccionGuardar::Ocupado ocupado, QList<QWidget *> controles,
-                                        std::function<void()> releer)
+AccionGuardar *DialogoAnulacion::accionDeAnular(QWidget *pagina, AccionGuardar::Ocupado ocupado,
+                                                QList<QWidget *> controles, std::function<void()> releer)
 {
     auto *a = new AccionGuardar(pagina, std::move(ocupado), std::move(controles));
     a->fallo(QStringLiteral("No se pudo anular: "))
