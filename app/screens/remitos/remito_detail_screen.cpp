@@ -181,7 +181,7 @@ std::function<void()> RemitoDetailScreen::releerRemito() const
 void RemitoDetailScreen::_anular()
 {
     state::Container *contenedor = state::Container::current();
-    if (!remito_ || !remito_->estaVigente() || !contenedor)
+    if (ocupada_ || !remito_ || !remito_->estaVigente() || !contenedor)
         return;
     const QString id = remitoId_;
     const auto repo = contenedor->read(remitosRepositoryProvider);
@@ -196,7 +196,7 @@ void RemitoDetailScreen::_anular()
 void RemitoDetailScreen::_convertir()
 {
     state::Container *contenedor = state::Container::current();
-    if (!remito_ || !remito_->estaVigente() || !contenedor)
+    if (ocupada_ || !remito_ || !remito_->estaVigente() || !contenedor)
         return;
     const QString id = remitoId_;
     const bool conCliente = remito_->clienteNombre.has_value();
