@@ -9,6 +9,7 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
+#include "metatipos_prueba.h"
 #include "registro_pruebas.h"
 #include "test_helpers.h"
 
@@ -27,7 +28,6 @@
 #include <QCoro/QCoroSignal>
 
 Q_DECLARE_METATYPE(std::exception_ptr)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
