@@ -12,3 +12,10 @@ inline const auto mercadoPagoRepositoryProvider
               return std::make_shared<MercadoPagoRepository>(
                       std::make_shared<MercadoPagoApiService>(ref.watch(apiClientProvider)));
           });
+
+// The link's state as the profile shows it (a read that fails reads as not linked, and offers to
+// connect); read again on every visit.
+inline const auto mercadoPagoConectadoProvider = state::future<bool>([](state::Ref &ref) -> QCoro::Task<bool> {
+                                                     const auto repo = ref.watch(mercadoPagoRepositoryProvider);
+                                                     co_return co_await repo->cuentaVinculada();
+                                                 }).released().sessionScoped();

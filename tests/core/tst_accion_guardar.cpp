@@ -9,6 +9,7 @@
 #include "core/widgets/campos.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
+#include "metatipos_prueba.h"
 #include "registro_pruebas.h"
 #include "test_helpers.h"
 
@@ -51,6 +52,32 @@ public:
 
 Q_SIGNALS:
     void abierta();
+};
+
+// A question (an awaited dialog) the test answers: with a text, or none (cancelled).
+class PreguntaDePrueba : public QObject
+{
+    Q_OBJECT
+public:
+    std::optional<QString> respuesta;
+    int hechas = 0;
+
+    std::function<QCoro::Task<std::optional<QString>>()> pregunta()
+    {
+        return [this]() -> QCoro::Task<std::optional<QString>> {
+            ++hechas;
+            co_await qCoro(this, &PreguntaDePrueba::contestada);
+            co_return respuesta;
+        };
+    }
+    void contestar(std::optional<QString> r)
+    {
+        respuesta = std::move(r);
+        Q_EMIT contestada();
+    }
+
+Q_SIGNALS:
+    void contestada();
 };
 
 std::exception_ptr respuesta(int status, const char *body)
@@ -126,6 +153,8 @@ private Q_SLOTS:
     void saveAndClose();
     void refusalFocusesFirstField_data();
     void refusalFocusesFirstField();
+    void questionThenRequest_data();
+    void questionThenRequest();
 };
 
 void TestAccionGuardar::outcome_data()
@@ -167,6 +196,69 @@ void TestAccionGuardar::outcome()
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.first().first().toBool(), !error);
     QCOMPARE(f.nombre->text(), QStringLiteral("Residencia Sol")); // what was typed stays
+}
+
+void TestAccionGuardar::questionThenRequest_data()
+{
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("readAgain");
+
+    QTest::newRow("cancelled") << std::optional<QString>() << std::exception_ptr() << "" << 0;
+    QTest::newRow("done") << std::optional<QString>("Rota") << std::exception_ptr() << "Guardado" << 0;
+    QTest::newRow("refused") << std::optional<QString>("Rota") << respuesta(500, R"({"message":"Servicio caído"})")
+                             << "No se pudo guardar: Servicio caído" << 0;
+    QTest::newRow("no reply") << std::optional<QString>("Rota")
+                              << std::make_exception_ptr(
+                                         RequestError::noReply(RequestError::NoReplyKind::Timeout, QStringLiteral("x")))
+                              << "No sabemos si se guardó." << 1;
+}
+
+void TestAccionGuardar::questionThenRequest()
+{
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, message);
+    QFETCH(int, readAgain);
+
+    Fixture f;
+    PreguntaDePrueba p;
+    int releidas = 0;
+    QString enviada;
+    QVariant despues;
+    f.accion->sinRespuesta([&]() { ++releidas; }, QStringLiteral("No sabemos si se guardó."));
+    const AccionGuardar::Pasos pasos = f.compuerta.pasos();
+    f.compuerta.error = error;
+    const auto correr = [&]() {
+        f.accion->preguntarYEjecutar<QString>(
+                p.pregunta(),
+                [&](QString r) -> QCoro::Task<QVariant> {
+                    enviada = r;
+                    co_await pasos();
+                    co_return QVariant(r.size());
+                },
+                [&](const QVariant &v) { despues = v; });
+    };
+    correr();
+    // Not busy while the question is open, and a second press asks nothing more.
+    QVERIFY(f.accion->preguntando() && !f.boton->isBusy());
+    correr();
+    QCOMPARE(p.hechas, 1);
+
+    p.contestar(answer);
+    QVERIFY(testkit::waitUntil([&]() { return !f.accion->preguntando(); }));
+    if (answer) {
+        QVERIFY(f.boton->isBusy());
+        f.compuerta.abrir();
+        QVERIFY(testkit::waitUntil([&]() { return !f.accion->ocupada(); }));
+    }
+    QCOMPARE(f.compuerta.llamadas, answer ? 1 : 0);
+    QCOMPARE(enviada, answer.value_or(QString()));
+    QCOMPARE(f.snack(), message);
+    QCOMPARE(releidas, readAgain);
+    // Only a request done gives its result to what follows.
+    QCOMPARE(despues, answer && !error ? QVariant(4) : QVariant());
 }
 
 void TestAccionGuardar::oneRunAtATime()

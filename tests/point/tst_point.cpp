@@ -813,7 +813,7 @@ void TestPoint::listaAbreYPagina()
     }
     // The last page: no further row.
     QCOMPARE(filas->rowCount(), 9);
-    QVERIFY(filas->fila(8).cobro);
+    QVERIFY(filas->fila(8).dato);
     QVERIFY(!screen->hayMas());
     // The refresh reloads from page 1.
     testkit::run(screen->cargar(true));
@@ -848,7 +848,7 @@ void TestPoint::cambioDeFiltroDescartaPaginaVieja()
     QVERIFY(testkit::waitUntil([&] { return e.quieto(); }));
     QCoreApplication::processEvents();
     QCOMPARE(screen->filas()->rowCount(), 1);
-    QCOMPARE(screen->filas()->fila(0).cobro->id, QStringLiteral("r1"));
+    QCOMPARE(screen->filas()->fila(0).dato->id, QStringLiteral("r1"));
     QVERIFY(!screen->cargando());
 }
 

@@ -162,6 +162,13 @@ AccionGuardar &AccionGuardar::campo(const QString &clave, Campo mostrar, QWidget
     return *this;
 }
 
+AccionGuardar &AccionGuardar::sinRespuesta(std::function<void()> releer, const QString &texto)
+{
+    releer_ = std::move(releer);
+    textoSinRespuesta_ = texto;
+    return *this;
+}
+
 AccionGuardar &AccionGuardar::general(Campo mostrar)
 {
     general_ = std::move(mostrar);
@@ -250,14 +257,41 @@ void AccionGuardar::ejecutarYCerrar(PasosConResultado pasos)
     correr(std::move(pasos), true);
 }
 
-void AccionGuardar::correr(PasosConResultado pasos, bool cerrar)
+void AccionGuardar::ejecutar(PasosConResultado pasos, Luego luego)
+{
+    correr(std::move(pasos), false, std::move(luego));
+}
+
+void AccionGuardar::lanzarPregunta(QCoro::Task<> tarea)
+{
+    launch(this, [tarea = std::move(tarea)]() mutable -> QCoro::Task<> { co_await std::move(tarea); });
+}
+
+namespace {
+
+// Whether `error` is a request that got no reply at all: what it asked may have been done.
+bool quedoSinRespuesta(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const RequestError &e) {
+        return !e.hasReply();
+    } catch (...) { }
+    return false;
+}
+
+} // namespace
+
+void AccionGuardar::correr(PasosConResultado pasos, bool cerrar, Luego luego)
 {
     if (ocupada_ || !viva())
         return;
     limpiarCampos();
     setOcupada(true);
     QPointer<AccionGuardar> self(this);
-    launch(this, [self, cerrar, pasos = std::move(pasos)]() -> QCoro::Task<> {
+    launch(this, [self, cerrar, pasos = std::move(pasos), luego = std::move(luego),
+                  releer = releer_]() -> QCoro::Task<> {
         std::exception_ptr error;
         QVariant resultado;
         try {
@@ -265,15 +299,25 @@ void AccionGuardar::correr(PasosConResultado pasos, bool cerrar)
         } catch (...) {
             error = std::current_exception();
         }
+        const bool sinRespuesta = releer && quedoSinRespuesta(error);
+        // Unknown: read the record again, whether the page is still there or not.
+        if (sinRespuesta)
+            releer();
         // The action is a child of its page: gone with it, or still there for a page that left.
         if (!self || !self->viva())
             co_return;
-        if (error)
+        if (sinRespuesta && self->general_)
+            self->general_(self->textoSinRespuesta_);
+        else if (sinRespuesta)
+            SnackBar::showMessage(self->pagina_, self->textoSinRespuesta_);
+        else if (error)
             self->mostrarFallo(error);
         else
             self->mostrarExito();
         self->setOcupada(false);
         Q_EMIT self->terminada(!error);
+        if (!error && luego && self && self->viva())
+            luego(resultado);
         if (!error && cerrar && self && self->viva()) {
             QWidget *pagina = self->pagina_;
             AppNavigator::setResult(pagina, resultado);

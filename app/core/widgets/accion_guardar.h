@@ -21,6 +21,21 @@
 //             .campo(QStringLiteral("name"), nombre_);
 //     ...
 //     guardar->ejecutar([auth, nombre]() -> QCoro::Task<> { co_await auth->actualizarPerfil(nombre); });
+//
+// A record's action (void, convert, duplicate, a row's change) is the same run, often after a
+// question: preguntarYEjecutar awaits the question (a dialog; none: nothing is sent), then runs the
+// request with the question's answer, then `luego` with the request's result while the page is
+// shown (the next page, a copy of the result). A write whose reply never came may have been done:
+// with sinRespuesta such a failure says so and the record is read again, never sent blind twice.
+//
+//     anular_ = new AccionGuardar(this, [this](bool b) { setOcupada(b); }, {botonAnular});
+//     anular_->exito(QStringLiteral("Compra anulada"))
+//             .fallo(QStringLiteral("No se pudo anular: "))
+//             .sinRespuesta(releerCompra, QStringLiteral("No sabemos si se anuló: ..."));
+//     anular_->preguntarYEjecutar<QString>(pedirMotivo, [repo, id](QString motivo) -> QCoro::Task<QVariant> {
+//         co_await repo->anular(id, motivo);
+//         co_return QVariant();
+//     });
 
 #include "core/network/validation_errors.h"
 
@@ -33,7 +48,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <QCoro/QCoroFwd>
+#include <QCoro/QCoroTask>
 
 #include <exception>
 #include <functional>
@@ -51,6 +66,7 @@ public:
     using Ocupado = std::function<void(bool)>;
     using Texto = std::function<QString(const std::exception_ptr &)>;
     using Campo = std::function<void(const std::optional<QString> &)>;
+    using Luego = std::function<void(const QVariant &)>;
 
     // A save whose busy flag is `boton`'s (which may be null: no busy control).
     AccionGuardar(QWidget *pagina, PrimaryButton *boton);
@@ -80,16 +96,41 @@ public:
                 },
                 widget);
     }
+    // A failure with no reply from the service (the write may have been done): `releer` reads the
+    // record again (also once the page has closed) and `texto` is shown in place of the failure's.
+    AccionGuardar &sinRespuesta(std::function<void()> releer, const QString &texto = mensajeSinRespuesta());
+    static QString mensajeSinRespuesta()
+    {
+        return QStringLiteral("No hubo respuesta del servicio: no sabemos si se hizo. Revisalo antes de reintentar.");
+    }
     // Where the form shows a failure in place of a transient message: a refusal's general message
     // when no field shows one, any other failure's text (none: std::nullopt).
     AccionGuardar &general(Campo mostrar);
 
     bool ocupada() const { return ocupada_; }
+    // A question of preguntarYEjecutar is open.
+    bool preguntando() const { return preguntando_; }
     // Runs `pasos`; a call while a run is under way is ignored.
     void ejecutar(Pasos pasos);
     // Runs `pasos` and, on success, sets their result as the page's (AppNavigator::setResult) and
     // closes the page; on a failure the page stays, as with ejecutar.
     void ejecutarYCerrar(PasosConResultado pasos);
+    // Runs `pasos` and, on success, `luego` with their result (after the success message), while
+    // the page is still shown.
+    void ejecutar(PasosConResultado pasos, Luego luego);
+    // Awaits `pregunta` first (not busy meanwhile): no answer sends nothing; else runs
+    // `pasos(answer)` as ejecutar(pasos, luego) does. A call while a run or its question is under way
+    // is ignored, and so is an answer that comes once the page has closed.
+    template<typename R>
+    void preguntarYEjecutar(std::function<QCoro::Task<std::optional<R>>()> pregunta,
+                            std::function<QCoro::Task<QVariant>(R)> pasos, Luego luego = {})
+    {
+        if (ocupada_ || preguntando_ || !viva())
+            return;
+        preguntando_ = true;
+        lanzarPregunta(esperarRespuesta<R>(QPointer<AccionGuardar>(this), std::move(pregunta), std::move(pasos),
+                                           std::move(luego)));
+    }
 
     // What a run does at its end, for screens whose outcome arrives another way (a session state
     // they watch): the success message, or the failure's field messages and text. Nothing once
@@ -121,9 +162,35 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    // The question, then the run. Its arguments live in its frame until it ends.
+    template<typename R>
+    static QCoro::Task<> esperarRespuesta(QPointer<AccionGuardar> self,
+                                          std::function<QCoro::Task<std::optional<R>>()> pregunta,
+                                          std::function<QCoro::Task<QVariant>(R)> pasos, Luego luego)
+    {
+        std::optional<R> respuesta;
+        try {
+            QCoro::Task<std::optional<R>> dialogo = pregunta();
+            respuesta = co_await std::move(dialogo);
+        } catch (...) {
+            if (self)
+                self->preguntando_ = false;
+            throw;
+        }
+        if (!self)
+            co_return;
+        self->preguntando_ = false;
+        if (!respuesta)
+            co_return;
+        self->correr([pasos = std::move(pasos), r = std::move(*respuesta)]() { return pasos(r); }, false,
+                     std::move(luego));
+    }
+    // Runs the question's task to its end, its failure logged.
+    void lanzarPregunta(QCoro::Task<> tarea);
+
     void elegirBotonDeEnter();
     static bool esCampoDeFormulario(const QWidget *w);
-    void correr(PasosConResultado pasos, bool cerrar);
+    void correr(PasosConResultado pasos, bool cerrar, Luego luego = {});
     // Scrolls to and focuses the first control (top to bottom) of the fields in `conMensaje`.
     void enfocarPrimero(const QStringList &conMensaje);
     // Every field its message; true when one has one.
@@ -140,7 +207,10 @@ private:
     QHash<QString, QPointer<QWidget>> controlDe_;
     QHash<const QObject *, QString> claveDe_;
     Campo general_;
+    std::function<void()> releer_;
+    QString textoSinRespuesta_;
     bool ocupada_ = false;
+    bool preguntando_ = false;
     // The control that held the focus when it went busy: it gets it back at the end.
     QPointer<QWidget> foco_;
     // What Enter in a field presses; none where the page answers Enter itself.

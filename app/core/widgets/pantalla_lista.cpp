@@ -2,12 +2,15 @@
 
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/vista_lista.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -17,13 +20,35 @@ QPushButton *botonNuevoDe(const OpcionesPantallaLista &o)
 {
     if (o.textoNuevo.isEmpty())
         return nullptr;
+    if (o.nuevoRedondo)
+        return botonFlotantePrimario({}, QStringLiteral("add"), o.nombreNuevo, 24, o.textoNuevo);
     return botonFlotantePrimario(o.textoNuevo, QStringLiteral("add"), o.nombreNuevo);
+}
+
+// The title row's controls: the page's own, then the "Más acciones" menu button.
+QList<QWidget *> accionesDe(const OpcionesPantallaLista &o)
+{
+    QList<QWidget *> acciones = o.acciones;
+    if (o.menu) {
+        auto *b = new QToolButton;
+        b->setObjectName(o.menu->nombre);
+        b->setProperty("class", QStringLiteral("icon"));
+        b->setToolTip(QStringLiteral("Más acciones"));
+        b->setAccessibleName(QStringLiteral("Más acciones"));
+        b->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), QColor::fromRgba(AppColors::white), 22)));
+        b->setPopupMode(QToolButton::InstantPopup);
+        AppTheme::darRol(b, QStringLiteral("sinFlecha"));
+        b->setMenu(new QMenu(b));
+        acciones.append(b);
+    }
+    return acciones;
 }
 
 } // namespace
 
 PantallaListaBase::PantallaListaBase(Opciones opciones, ModeloListaBase *modelo, QWidget *parent)
-    : AppScaffold(opciones.titulo, new QWidget, {.seccion = opciones.seccion, .botonFlotante = botonNuevoDe(opciones)},
+    : AppScaffold(opciones.titulo, new QWidget,
+                  {.seccion = opciones.seccion, .acciones = accionesDe(opciones), .botonFlotante = botonNuevoDe(opciones)},
                   parent),
       modeloBase_(modelo)
 {
@@ -31,6 +56,10 @@ PantallaListaBase::PantallaListaBase(Opciones opciones, ModeloListaBase *modelo,
     modelo->setParent(this);
     if (!opciones.textoNuevo.isEmpty())
         nuevo_ = findChild<QPushButton *>(opciones.nombreNuevo);
+    if (opciones.menu) {
+        menu_ = findChild<QToolButton *>(opciones.menu->nombre);
+        menuConNuevo_ = opciones.menu->conNuevo;
+    }
 
     auto *pagina = new QWidget;
     auto *columna = new QVBoxLayout(pagina);
@@ -46,6 +75,7 @@ PantallaListaBase::PantallaListaBase(Opciones opciones, ModeloListaBase *modelo,
     }
 
     auto *filas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
+    filas->setObjectName(opciones.nombreLista);
     filas->setModel(modelo);
     lista_ = new VistaLista(filas);
     lista_->setTextoVacio(opciones.textoVacio);
@@ -85,8 +115,20 @@ void PantallaListaBase::abrirPagina(const std::function<QWidget *()> &hacer)
         nav->push(hacer());
 }
 
+QAction *PantallaListaBase::agregarAlMenu(const QString &texto, std::function<void()> hacer)
+{
+    if (!menu_)
+        return nullptr;
+    QAction *a = menu_->menu()->addAction(texto);
+    connect(a, &QAction::triggered, this, std::move(hacer));
+    return a;
+}
+
 void PantallaListaBase::mostrarNuevo()
 {
+    const bool puede = puedeNuevo_ && puedeNuevo_();
     if (nuevo_)
-        nuevo_->setVisible(puedeNuevo_ && puedeNuevo_());
+        nuevo_->setVisible(puede);
+    if (menu_ && menuConNuevo_)
+        menu_->setVisible(puede);
 }

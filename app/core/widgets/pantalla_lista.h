@@ -21,6 +21,13 @@
 //     }
 //
 // The kit knows no provider: the screen names the filter, the read and the session entry.
+//
+// The title row may end with the page's own controls (`acciones`) and with a "Más acciones" menu
+// (⋮, `menu`) whose entries the screen adds; the menu shows and hides with "Nuevo" when it holds
+// what only a user who may create may do:
+//
+//         : PantallaLista({..., .menu = {{.nombre = "menuArticulos"}}}, ...)
+//     agregarAlMenu(QStringLiteral("Exportar a CSV"), [this] { exportar(); });
 
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
@@ -32,8 +39,10 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class VistaLista;
 
 struct OpcionesPantallaLista
@@ -56,6 +65,19 @@ struct OpcionesPantallaLista
     QString textoVacio; // what an empty list says
     QString textoError; // what a failed read says
     int anchoMaximo = 900; // the column's width at most
+    // "Nuevo" as a round icon button, with `textoNuevo` as its tooltip and accessible name.
+    bool nuevoRedondo = false;
+    QString nombreLista; // the list's object name
+    // The title row's "Más acciones" menu (⋮) and its object name; `conNuevo`: shown only while
+    // "Nuevo" is.
+    struct Menu
+    {
+        QString nombre;
+        bool conNuevo = true;
+    };
+    std::optional<Menu> menu;
+    // Controls of the page's own at the end of the title row (before the menu).
+    QList<QWidget *> acciones;
 };
 
 class PantallaListaBase : public AppScaffold
@@ -68,13 +90,16 @@ public:
 
     QLineEdit *busqueda() const { return busqueda_; }
     QPushButton *botonNuevo() const { return nuevo_; }
+    QToolButton *menu() const { return menu_; }
     VistaAsincrona *vista() const { return vista_; }
     VistaLista *lista() const { return lista_; }
 
+    // An entry at the end of the title row's menu; `hacer` runs when it is chosen.
+    QAction *agregarAlMenu(const QString &texto, std::function<void()> hacer);
     // "Nuevo" pushes the page `pagina` makes.
     void nuevoAbre(std::function<QWidget *()> pagina);
-    // "Nuevo" shows while `puede` is true: asked now and whenever `sesion` (the signed-in user's
-    // entry) changes.
+    // "Nuevo" (and the menu that goes with it) shows while `puede` is true: asked now and whenever
+    // `sesion` (the signed-in user's entry) changes.
     template<typename E>
     void nuevoSegun(const E &sesion, std::function<bool()> puede)
     {
@@ -104,6 +129,8 @@ private:
 
     QLineEdit *busqueda_ = nullptr;
     QPushButton *nuevo_ = nullptr;
+    QToolButton *menu_ = nullptr;
+    bool menuConNuevo_ = false;
     VistaLista *lista_ = nullptr;
     VistaAsincrona *vista_ = nullptr;
     std::function<bool()> puedeNuevo_;

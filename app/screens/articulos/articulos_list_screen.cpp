@@ -4,13 +4,8 @@
 #include "core/async.h"
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
-#include "core/theme/app_colors.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
-#include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
-#include "core/widgets/vista_asincrona.h"
-#include "core/widgets/vista_lista.h"
 #include "providers/articulos_providers.h"
 #include "screens/articulos/articulo_detail_screen.h"
 #include "screens/articulos/articulo_form_screen.h"
@@ -20,11 +15,6 @@
 #include "screens/articulos/widgets/articulo_filas.h"
 #include "screens/articulos/widgets/no_encontrados_dialog.h"
 
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -36,101 +26,33 @@ QString textoDe(const std::exception_ptr &fallo)
 } // namespace
 
 ArticulosListScreen::ArticulosListScreen(QWidget *parent)
-    : AppScaffold(QStringLiteral("Artículos"), new QWidget,
-                  {.seccion = AppSection::articulos,
-                   .acciones = {[] {
-                       auto *b = new QToolButton;
-                       b->setObjectName(QStringLiteral("menuArticulos"));
-                       b->setProperty("class", QStringLiteral("icon"));
-                       b->setToolTip(QStringLiteral("Más acciones"));
-                       b->setAccessibleName(QStringLiteral("Más acciones"));
-                       b->setIcon(QIcon(iconoPixmap(QStringLiteral("more_vert"), QColor::fromRgba(AppColors::white), 22)));
-                       b->setPopupMode(QToolButton::InstantPopup);
-                       AppTheme::darRol(b, QStringLiteral("sinFlecha"));
-                       return b;
-                   }()},
-                   .botonFlotante = botonFlotantePrimario({}, QStringLiteral("add"), QStringLiteral("nuevoArticulo"), 24,
-                                                          QStringLiteral("Nuevo artículo"))},
-                  parent),
-      articulos_(new ModeloLista<ArticuloModel>([](const ArticuloModel &a) { return a.id; },
-                                                &ArticuloListItem::tarjeta, this))
+    : PantallaLista({.titulo = QStringLiteral("Artículos"),
+                     .seccion = AppSection::articulos,
+                     .nombre = QStringLiteral("ArticulosListScreen"),
+                     .textoNuevo = QStringLiteral("Nuevo artículo"),
+                     .nombreNuevo = QStringLiteral("nuevoArticulo"),
+                     .busqueda = {{.nombre = QStringLiteral("busquedaArticulos"),
+                                   .texto = QStringLiteral("Buscar por descripción o código..."),
+                                   .limpiar = true}},
+                     .textoVacio = QStringLiteral("No se encontraron artículos"),
+                     .textoError = QStringLiteral("No pudimos cargar los artículos."),
+                     .anchoMaximo = AppScaffold::kAnchoMaximo,
+                     .nuevoRedondo = true,
+                     .nombreLista = QStringLiteral("listaArticulos"),
+                     .menu = {{.nombre = QStringLiteral("menuArticulos")}}},
+                    [](const ArticuloModel &a) { return a.id; }, &ArticuloListItem::tarjeta, parent)
 {
-    setObjectName(QStringLiteral("ArticulosListScreen"));
-    menu_ = findChild<QToolButton *>(QStringLiteral("menuArticulos"));
-    nuevo_ = findChild<QPushButton *>(QStringLiteral("nuevoArticulo"));
-    connect(nuevo_, &QPushButton::clicked, this, [this]() { nuevo(); });
-
-    auto *menu = new QMenu(menu_);
-    const std::pair<QString, QString> entradas[] = {{QStringLiteral("Actualizar precios masivo"), QStringLiteral("precios")},
-                                                    {QStringLiteral("Exportar a CSV"), QStringLiteral("exportar")},
-                                                    {QStringLiteral("Importar desde CSV"), QStringLiteral("importar")}};
-    for (const auto &[etiqueta, valor] : entradas) {
-        QAction *a = menu->addAction(etiqueta);
-        a->setData(valor);
-        connect(a, &QAction::triggered, this, [this, valor]() {
-            if (valor == QLatin1String("precios"))
-                actualizarPreciosMasivo();
-            else if (valor == QLatin1String("exportar"))
-                exportar();
-            else
-                importar();
-        });
-    }
-    menu_->setMenu(menu);
-
-    state::Container *c = state::Container::current();
-    busqueda_ = new QLineEdit;
-    busqueda_->setObjectName(QStringLiteral("busquedaArticulos"));
-    busqueda_->setPlaceholderText(QStringLiteral("Buscar por descripción o código..."));
-    busqueda_->setClearButtonEnabled(true);
-    ponerLupa(busqueda_);
-    if (c)
-        busqueda_->setText(c->read(articuloFiltersProvider).search.value_or(QString()));
-    connect(busqueda_, &QLineEdit::textChanged, this, [](const QString &texto) {
-        if (state::Container *contenedor = state::Container::current()) {
-            const ArticuloFilters nuevo = contenedor->read(articuloFiltersProvider).copyWith(texto);
-            contenedor->set(articuloFiltersProvider, nuevo);
-        }
-    });
-
-    auto *filas = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
-    filas->setObjectName(QStringLiteral("listaArticulos"));
-    filas->setModel(articulos_);
-    lista_ = new VistaLista(filas);
-    lista_->setTextoVacio(QStringLiteral("No se encontraron artículos"));
-    connect(lista_, &VistaLista::activada, this, [this](int fila) {
-        if (AppNavigator *nav = AppNavigator::of(this))
-            nav->push(new ArticuloDetailScreen(articulos_->fila(fila).id));
-    });
-
-    // The search stays above the list and usable while a new search loads or fails.
-    auto *cabecera = new QWidget;
-    auto *fila = new QVBoxLayout(cabecera);
-    fila->setContentsMargins(0, 0, 0, 8);
-    fila->addWidget(busqueda_);
-    vista_ = new VistaAsincrona(lista_, QStringLiteral("No pudimos cargar los artículos."));
-    vista_->setCabecera(cabecera);
-    vista_->mostrar(articulosListProvider,
-                    [this](const PaginatedResponse<ArticuloModel> &p) { articulos_->setFilas(p.data); });
-    vista_->refrescarDesde(this);
-
-    auto *col = new QVBoxLayout(cuerpo());
-    col->setContentsMargins(16, 16, 16, 0);
-    col->addWidget(vista_, 1);
-
-    mostrarPermisos();
-    if (c)
-        sesion_ = state::watch(this, *c, authControllerProvider, [this](const auto &) { mostrarPermisos(); });
+    agregarAlMenu(QStringLiteral("Actualizar precios masivo"), [this]() { actualizarPreciosMasivo(); });
+    agregarAlMenu(QStringLiteral("Exportar a CSV"), [this]() { exportar(); });
+    agregarAlMenu(QStringLiteral("Importar desde CSV"), [this]() { importar(); });
+    buscarEn(articuloFiltersProvider);
+    mostrar(articulosListProvider);
+    abrirCon([](const ArticuloModel &a) { return new ArticuloDetailScreen(a.id); });
+    nuevoAbre([]() { return new ArticuloFormScreen(std::nullopt); });
+    nuevoSegun(authControllerProvider, []() { return puedeModificarArticulos(state::Container::current()); });
 }
 
 ArticulosListScreen::~ArticulosListScreen() = default;
-
-void ArticulosListScreen::mostrarPermisos()
-{
-    const bool puede = puedeModificarArticulos(state::Container::current());
-    menu_->setVisible(puede);
-    nuevo_->setVisible(puede);
-}
 
 void ArticulosListScreen::nuevo()
 {

@@ -5,18 +5,10 @@
 // a chosen file). The search lives in the article filter for the whole run: the field opens with
 // the search the list shows.
 
-#include "core/state/state.h"
-#include "core/widgets/app_scaffold.h"
-#include "core/widgets/modelo_lista.h"
+#include "core/widgets/pantalla_lista.h"
 #include "models/articulo_model.h"
 
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-class VistaAsincrona;
-class VistaLista;
-
-class ArticulosListScreen : public AppScaffold
+class ArticulosListScreen : public PantallaLista<ArticuloModel>
 {
     Q_OBJECT
 public:
@@ -28,21 +20,5 @@ public:
     void actualizarPreciosMasivo();
     void nuevo();
 
-    QLineEdit *busqueda() const { return busqueda_; }
-    VistaAsincrona *vista() const { return vista_; }
-    VistaLista *lista() const { return lista_; }
-    const ModeloLista<ArticuloModel> *articulos() const { return articulos_; }
-    QToolButton *menu() const { return menu_; }
-    QPushButton *botonNuevo() const { return nuevo_; }
-
-private:
-    void mostrarPermisos();
-
-    ModeloLista<ArticuloModel> *articulos_;
-    QLineEdit *busqueda_;
-    VistaLista *lista_;
-    VistaAsincrona *vista_;
-    QToolButton *menu_;
-    QPushButton *nuevo_;
-    state::Watch sesion_;
+    const ModeloLista<ArticuloModel> *articulos() const { return modelo(); }
 };

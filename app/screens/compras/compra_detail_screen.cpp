@@ -1,15 +1,12 @@
 #include "screens/compras/compra_detail_screen.h"
 
-#include "core/async.h"
 #include "core/formato.h"
-#include "core/navigation/app_navigator.h"
-#include "core/network/validation_errors.h"
+#include "core/state/releer.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/piezas.h"
-#include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/proveedores_providers.h"
@@ -54,8 +51,12 @@ CompraDetailScreen::CompraDetailScreen(const QString &compraId, QWidget *parent)
 {
     setObjectName(QStringLiteral("CompraDetailScreen"));
     anular_ = findChild<BotonIcono *>(QStringLiteral("botonAnularCompra"));
-    if (anular_)
+    if (anular_) {
         connect(anular_, &QToolButton::clicked, this, &CompraDetailScreen::_anular);
+        accionAnular_ = DialogoAnulacion::accionDeAnular(
+                this, [this](bool ocupada) { setOcupada(ocupada); }, {anular_}, releerCompra());
+        accionAnular_->exito(QStringLiteral("Compra anulada"));
+    }
 
     auto *pagina = new ColumnaCentrada(820, {.margenes = QMargins(16, 16, 16, 32), .desplazable = true,
                                              .vertical = ColumnaCentrada::Vertical::Arriba});
@@ -157,35 +158,19 @@ void CompraDetailScreen::setOcupada(bool ocupada)
 void CompraDetailScreen::_anular()
 {
     state::Container *contenedor = state::Container::current();
-    if (ocupada_ || !anular_ || !compra_ || compra_->estaAnulada() || !contenedor)
+    if (!accionAnular_ || !compra_ || compra_->estaAnulada() || !contenedor)
         return;
     const QString id = compraId_;
     const auto repo = contenedor->read(comprasRepositoryProvider);
-    QPointer<state::Container> c(contenedor);
-    QPointer<CompraDetailScreen> self(this);
-    launch(this, [self, c, repo, id]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<QString>> dialogo = DialogoAnulacion::pedir(self, QStringLiteral("Anular compra"));
-        const std::optional<QString> motivo = co_await std::move(dialogo);
-        if (!self || !motivo || motivo->isEmpty() || self->ocupada_)
-            co_return;
-        self->setOcupada(true);
-        std::optional<QString> fallo;
-        try {
-            co_await repo->anular(id, *motivo); // an accepted void whose reply cannot be read is done too
-            if (c) {
-                c->invalidate(compraDetailProvider(id));
-                c->invalidate(comprasListProvider);
-            }
-        } catch (const RequestError &e) {
-            fallo = ValidationErrors::fromRequestError(e).message();
-        } catch (const AppError &e) {
-            fallo = e.message();
-        }
-        if (!self)
-            co_return;
-        self->setOcupada(false);
-        if (AppNavigator::muestra(self))
-            SnackBar::showMessage(self, fallo ? QStringLiteral("No se pudo anular: ") + *fallo
-                                              : QStringLiteral("Compra anulada"));
-    });
+    DialogoAnulacion::anular(accionAnular_, QStringLiteral("Anular compra"),
+                             [repo, id, releer = releerCompra()](QString motivo) -> QCoro::Task<> {
+                                 // an accepted void whose reply cannot be read is done too
+                                 co_await repo->anular(id, motivo);
+                                 releer();
+                             });
+}
+
+std::function<void()> CompraDetailScreen::releerCompra() const
+{
+    return state::releer(compraDetailProvider(compraId_), comprasListProvider);
 }

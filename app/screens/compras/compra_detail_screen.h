@@ -4,14 +4,16 @@
 // its lines and the total. Users allowed to take returns void a purchase that is not voided from the
 // title row ("Anular compra"): a reason is asked first, a blank one sends nothing; the action stays
 // disabled until the service has answered, and the purchase and the list are read again after a
-// void the service took (also when its reply cannot be read).
+// void the service took (also when its reply cannot be read), or when no reply came at all.
 
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/modelo_lista.h"
 #include "models/proveedor_model.h"
 
+#include <functional>
 #include <optional>
 
+class AccionGuardar;
 class BotonIcono;
 class QLabel;
 class VistaAsincrona;
@@ -41,12 +43,15 @@ public:
 private:
     void mostrar(const CompraModel &c);
     void setOcupada(bool ocupada);
+    // Reads the purchase and the list again.
+    std::function<void()> releerCompra() const;
 
     QString compraId_;
     std::optional<CompraModel> compra_;
     bool ocupada_ = false;
     VistaAsincrona *vista_ = nullptr;
     BotonIcono *anular_ = nullptr;
+    AccionGuardar *accionAnular_ = nullptr;
     ModeloLista<CompraItemModel> *items_;
     QLabel *titulo_ = nullptr;
     QLabel *chip_ = nullptr;

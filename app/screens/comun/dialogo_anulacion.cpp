@@ -2,6 +2,8 @@
 
 #include "core/widgets/dialogos.h"
 
+#include <QPointer>
+
 DialogoAnulacion::DialogoAnulacion(const QString &titulo, QWidget *parent)
     : DialogoCampo({.titulo = titulo,
                     .ayuda = QString(),
@@ -18,4 +20,33 @@ DialogoAnulacion::DialogoAnulacion(const QString &titulo, QWidget *parent)
 QCoro::Task<std::optional<QString>> DialogoAnulacion::pedir(QWidget *parent, const QString &titulo)
 {
     return esperar(new DialogoAnulacion(titulo, dialogos::ventana(parent)));
+}
+
+AccionGuardar *DialogoAnulacion::accionDeAnular(QWidget *pagina, AccionGuardar::Ocupado ocupado,
+                                                QList<QWidget *> controles, std::function<void()> releer)
+{
+    auto *a = new AccionGuardar(pagina, std::move(ocupado), std::move(controles));
+    a->fallo(QStringLiteral("No se pudo anular: "))
+            .sinRespuesta(std::move(releer),
+                          QStringLiteral("No hubo respuesta: no sabemos si se anuló. Revisalo antes de reintentar."));
+    return a;
+}
+
+void DialogoAnulacion::anular(AccionGuardar *accion, const QString &titulo,
+                              std::function<QCoro::Task<>(QString)> enviar)
+{
+    QPointer<QWidget> pagina(qobject_cast<QWidget *>(accion->parent()));
+    accion->preguntarYEjecutar<QString>(
+            [pagina, titulo]() -> QCoro::Task<std::optional<QString>> {
+                QCoro::Task<std::optional<QString>> dialogo = pedir(pagina, titulo);
+                std::optional<QString> motivo = co_await std::move(dialogo);
+                if (!motivo || motivo->isEmpty())
+                    co_return std::nullopt;
+                co_return motivo;
+            },
+            [enviar = std::move(enviar)](QString motivo) -> QCoro::Task<QVariant> {
+                QCoro::Task<> envio = enviar(motivo);
+                co_await std::move(envio);
+                co_return QVariant();
+            });
 }

@@ -1,10 +1,8 @@
 #include "screens/empleados/empleado_permisos_screen.h"
 
-#include "core/async.h"
-#include "core/navigation/app_navigator.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/centered_column.h"
-#include "core/widgets/snack_bar.h"
 #include "providers/empleados_providers.h"
 
 #include <QCheckBox>
@@ -74,6 +72,9 @@ EmpleadoPermisosScreen::EmpleadoPermisosScreen(EmpleadoModel empleado, QWidget *
     boton_->setMinimumHeight(48);
     connect(boton_, &QPushButton::clicked, this, &EmpleadoPermisosScreen::_guardar);
     col->addWidget(boton_);
+    guardar_ = new AccionGuardar(this, [this](bool guardando) { setGuardando(guardando); }, {boton_});
+    guardar_->fallo(
+            [](const std::exception_ptr &) -> QString { return QStringLiteral("No se pudieron guardar los permisos."); });
 }
 
 EmpleadoPermisosScreen::~EmpleadoPermisosScreen() = default;
@@ -96,7 +97,6 @@ void EmpleadoPermisosScreen::marcar(const QString &slug, bool elegido)
 
 void EmpleadoPermisosScreen::setGuardando(bool guardando)
 {
-    guardando_ = guardando;
     boton_->setEnabled(!guardando);
     boton_->setText(guardando ? QStringLiteral("Guardando...") : QStringLiteral("Guardar"));
 }
@@ -104,32 +104,16 @@ void EmpleadoPermisosScreen::setGuardando(bool guardando)
 void EmpleadoPermisosScreen::_guardar()
 {
     state::Container *contenedor = state::Container::current();
-    if (guardando_ || !contenedor)
+    if (!contenedor)
         return;
-    setGuardando(true);
     const auto repo = contenedor->read(empleadosRepositoryProvider);
     const QString id = empleado_.id;
     const QStringList permisos = elegidos_;
     QPointer<state::Container> c(contenedor);
-    QPointer<EmpleadoPermisosScreen> self(this);
-    launch(this, [self, c, repo, id, permisos]() -> QCoro::Task<> {
-        bool hecho = false;
-        try {
-            QCoro::Task<EmpleadoModel> pedido = repo->cambiarPermisos(id, permisos);
-            co_await std::move(pedido);
-            hecho = true;
-            if (c)
-                c->invalidate(empleadosListProvider);
-        } catch (...) {
-        }
-        if (!self || !AppNavigator::muestra(self))
-            co_return;
-        self->setGuardando(false);
-        if (!hecho) {
-            SnackBar::showMessage(self, QStringLiteral("No se pudieron guardar los permisos."));
-            co_return;
-        }
-        if (AppNavigator *nav = AppNavigator::of(self); nav && nav->isCurrent(self))
-            nav->pop();
+    guardar_->ejecutarYCerrar([c, repo, id, permisos]() -> QCoro::Task<QVariant> {
+        co_await repo->cambiarPermisos(id, permisos);
+        if (c)
+            c->invalidate(empleadosListProvider);
+        co_return QVariant(true);
     });
 }

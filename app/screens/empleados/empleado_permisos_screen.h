@@ -9,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 
+class AccionGuardar;
 class QCheckBox;
 class QPushButton;
 
@@ -46,5 +47,5 @@ private:
     QStringList elegidos_; // an insertion-ordered set
     QList<QCheckBox *> casillas_;
     QPushButton *boton_;
-    bool guardando_ = false;
+    AccionGuardar *guardar_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/errors.h"
 #include "core/navigation/app_navigator.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/campos.h"
@@ -31,17 +32,6 @@ namespace {
 
 constexpr int kAnchoMaximoEmpleados = 900;
 constexpr QRgb kVerdeEmpleado = 0xFF4F9D6E;
-
-QString textoDeEmpleados(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    }
-}
 
 } // namespace
 
@@ -268,7 +258,7 @@ void EmpleadosListScreen::cambiar(std::function<QCoro::Task<EmpleadoModel>(std::
             if (c)
                 c->invalidate(empleadosListProvider);
         } catch (...) {
-            fallo = textoDeEmpleados(std::current_exception());
+            fallo = AccionGuardar::textoDeError(std::current_exception(), {});
         }
         if (fallo && self && AppNavigator::muestra(self))
             SnackBar::showMessage(self, prefijo + *fallo);

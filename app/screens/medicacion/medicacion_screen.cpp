@@ -5,7 +5,7 @@
 #include "core/clock.h"
 #include "core/form_values.h"
 #include "core/navigation/app_navigator.h"
-#include "core/network/validation_errors.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -432,8 +432,8 @@ void MedicacionScreen::Ronda::registrar(int fila, const QString &estado)
                 c->invalidate(medicacionDelDiaProvider);
                 c->invalidate(stockBajoProvider);
             }
-        } catch (const RequestError &e) {
-            operaciones::avisar(self, ValidationErrors::fromRequestError(e).message());
+        } catch (const RequestError &) {
+            operaciones::avisar(self, AccionGuardar::textoDeError(std::current_exception(), {}));
         }
         if (self)
             self->setOcupada(k, false);
@@ -558,10 +558,9 @@ void MedicacionScreen::StockBajo::reponer(const StockBajoModel &s)
         try {
             QCoro::Task<> envio = repo->reponer(id, *unidades);
             co_await std::move(envio);
-        } catch (const RequestError &e) {
-            operaciones::avisar(self,
-                                QStringLiteral("No se pudo reponer: ")
-                                        + ValidationErrors::fromRequestError(e).message());
+        } catch (const RequestError &) {
+            operaciones::avisar(self, QStringLiteral("No se pudo reponer: ")
+                                              + AccionGuardar::textoDeError(std::current_exception(), {}));
             co_return;
         }
         if (c)

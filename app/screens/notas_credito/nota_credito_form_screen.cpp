@@ -148,19 +148,14 @@ NotaCreditoFormScreen::NotaCreditoFormScreen(const VentaModel &venta, QWidget *p
             },
             QList<QWidget *> {generar_});
     guardar_->exito(QStringLiteral("Nota de crédito generada"))
-            .fallo([](const std::exception_ptr &error) -> QString {
-                try {
-                    std::rethrow_exception(error);
-                } catch (const RequestError &e) {
-                    if (!e.hasReply())
-                        return kSinRespuesta;
-                    return QStringLiteral("No se pudo generar: ") + ValidationErrors::fromRequestError(e).message();
-                } catch (const std::exception &e) {
-                    return QStringLiteral("No se pudo generar: ") + QString::fromUtf8(e.what());
-                } catch (...) {
-                }
-                return QStringLiteral("No se pudo generar: ") + ValidationErrors::mensajeGenerico();
-            });
+            .fallo(QStringLiteral("No se pudo generar: "))
+            .sinRespuesta(
+                    // Without a reply the note may exist: the limits are read again before another try.
+                    [c = QPointer<state::Container>(state::Container::current()), venta = venta_.id]() {
+                        if (c)
+                            c->invalidate(notasCreditoPorVentaProvider(venta));
+                    },
+                    kSinRespuesta);
 
     seguirNotas();
     actualizar();
@@ -275,11 +270,6 @@ void NotaCreditoFormScreen::guardar()
             co_await repo->crear(id, lineas, motivo);
         } catch (const FormatError &) {
             // A 2xx reply whose body does not read: the service stored the note.
-        } catch (const RequestError &e) {
-            // Without a reply the note may exist: the limits are read again before another try.
-            if (!e.hasReply())
-                invalidarNotas();
-            throw;
         }
         invalidarNotas();
         if (contenedor)

@@ -18,6 +18,7 @@
 #include "core/widgets/primary_button.h"
 #include "core/widgets/spinner.h"
 #include "core/widgets/user_avatar.h"
+#include "core/widgets/vista_asincrona.h"
 #include "providers/auth_providers.h"
 #include "providers/database_providers.h"
 #include "providers/mercado_pago_providers.h"
@@ -137,8 +138,6 @@ PerfilScreen::PerfilScreen(QWidget *parent)
     if (state::Container::current())
         sesion_ = state::watch(this, authControllerProvider,
                                [this](const AuthState &s) { onSessionState(s); });
-    if (admin_)
-        launch(this, consultar);
 }
 
 PerfilScreen::~PerfilScreen() = default;
@@ -238,11 +237,6 @@ QWidget *PerfilScreen::panelComercio(const std::optional<UserModel> &user)
 QWidget *PerfilScreen::panelMercadoPago()
 {
     mp_ = new QStackedWidget;
-    mp_->setObjectName(QStringLiteral("mercadoPago"));
-
-    auto *cargando = new QWidget;
-    auto *cl = new QHBoxLayout(cargando);
-    cl->addWidget(new Spinner(QColor::fromRgba(AppColors::coral), 28, 3), 0, Qt::AlignCenter);
 
     auto *conectado = new QWidget;
     QVBoxLayout *col = columnaDe(conectado);
@@ -271,7 +265,6 @@ QWidget *PerfilScreen::panelMercadoPago()
     conectar_->setObjectName(QStringLiteral("conectarMercadoPago"));
     dl->addWidget(conectar_);
 
-    mp_->addWidget(cargando);
     mp_->addWidget(conectado);
     mp_->addWidget(desconectado);
 
@@ -282,7 +275,18 @@ QWidget *PerfilScreen::panelMercadoPago()
             .fallo(QStringLiteral("No pudimos iniciar la conexión: "), QStringLiteral("mp"));
     desconectarMp_ = new AccionGuardar(this, ocupado, {conectar_, desconectar_});
     desconectarMp_->fallo(QStringLiteral("No se pudo desconectar: "), QStringLiteral("mp"));
-    return mp_;
+
+    // The link's state, read on every visit; a failed read shows the not-linked block.
+    vistaMp_ = new VistaAsincrona(mp_, QString());
+    vistaMp_->setObjectName(QStringLiteral("mercadoPago"));
+    auto *cargando = new QWidget;
+    auto *cl = new QHBoxLayout(cargando);
+    cl->addWidget(new Spinner(QColor::fromRgba(AppColors::coral), 28, 3), 0, Qt::AlignCenter);
+    vistaMp_->setCargando(cargando);
+    vistaMp_->mostrar(mercadoPagoConectadoProvider, [this](bool conectada) {
+        setEstadoMercadoPago(conectada ? EstadoMercadoPago::conectado : EstadoMercadoPago::desconectado);
+    });
+    return vistaMp_;
 }
 
 QWidget *PerfilScreen::panelArca()
@@ -474,22 +478,15 @@ void PerfilScreen::_desconectarMercadoPago()
 
 QCoro::Task<> PerfilScreen::_consultarEstadoMercadoPago()
 {
-    auto *container = state::Container::current();
-    if (!container)
-        co_return;
-    const auto repo = container->read(mercadoPagoRepositoryProvider);
-    QPointer<PerfilScreen> self(this);
-    const EstadoMercadoPago estado
-            = co_await repo->cuentaVinculada() ? EstadoMercadoPago::conectado : EstadoMercadoPago::desconectado;
-    if (AppNavigator::muestra(self))
-        self->setEstadoMercadoPago(estado);
+    if (vistaMp_)
+        co_await vistaMp_->refrescar();
 }
 
 void PerfilScreen::setEstadoMercadoPago(EstadoMercadoPago estado)
 {
     estadoMp_ = estado;
-    if (mp_)
-        mp_->setCurrentIndex(int(estado));
+    if (mp_ && estado != EstadoMercadoPago::desconocido)
+        mp_->setCurrentIndex(estado == EstadoMercadoPago::conectado ? 0 : 1);
 }
 
 void PerfilScreen::setLogoOcupado(bool ocupado)

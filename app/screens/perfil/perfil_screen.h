@@ -1,8 +1,9 @@
 #pragma once
 // The profile: the signed-in user's own name and, for the business administrator, the business's
 // name and logo, the link of its Mercado Pago account, the entry to the electronic-invoice set-up
-// and its fiscal printer. Every save runs on AccionGuardar; after a successful business change the
-// page re-reads the signed-in user, whose business data the rest of the application shows.
+// and its fiscal printer. Every save runs on AccionGuardar, and the link's state is a read shown by a
+// VistaAsincrona; after a successful business change the page re-reads the signed-in user, whose
+// business data the rest of the application shows.
 
 #include "controllers/auth_controller.h"
 #include "core/widgets/app_scaffold.h"
@@ -22,6 +23,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class Spinner;
 class UserAvatar;
+class VistaAsincrona;
 
 class PerfilScreen : public AppScaffold
 {
@@ -83,6 +85,7 @@ private:
     Spinner *logoSpinner_ = nullptr;
     AppTextField *nombreComercio_ = nullptr;
     QStackedWidget *mp_ = nullptr;
+    VistaAsincrona *vistaMp_ = nullptr;
     QPushButton *desconectar_ = nullptr;
     PrimaryButton *conectar_ = nullptr;
     QComboBox *marcaCombo_ = nullptr;

@@ -1,14 +1,13 @@
 #include "screens/point/point_cobros_screen.h"
 
 #include "core/app_sections.h"
-#include "core/async.h"
 #include "core/formato.h"
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/flujo.h"
-#include "core/widgets/spinner.h"
+#include "core/widgets/lista_paginada.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/mercado_pago_providers.h"
 #include "screens/pantallas.h"
@@ -17,7 +16,6 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,11 +57,6 @@ QString ventaDe(const PointCobroModel &c)
     return t;
 }
 
-QString claveDe(const PointCobrosScreen::Fila &f)
-{
-    return f.cobro ? f.cobro->id : QStringLiteral("\x1F" "pie");
-}
-
 } // namespace
 
 PointCobrosScreen::PointCobrosScreen(QWidget *parent)
@@ -71,19 +64,6 @@ PointCobrosScreen::PointCobrosScreen(QWidget *parent)
       contenedor_(state::Container::current())
 {
     setObjectName(QStringLiteral("PointCobrosScreen"));
-
-    filas_ = new ModeloLista<Fila>(&claveDe,
-                                   [this](const Fila &f) {
-                                       if (f.cobro)
-                                           return tarjetaDe(*f.cobro);
-                                       return DatosTarjeta {
-                                               .titulo = cargando_ ? QStringLiteral("Cargando...")
-                                                         : fallo_  ? QStringLiteral("Reintentar")
-                                                                   : QStringLiteral("Cargar más"),
-                                               .icono = cargando_ ? QStringLiteral("schedule")
-                                                                  : QStringLiteral("refresh")};
-                                   },
-                                   this);
 
     auto *chips = new QWidget;
     chips->setObjectName(QStringLiteral("pointFiltros"));
@@ -100,60 +80,26 @@ PointCobrosScreen::PointCobrosScreen(QWidget *parent)
         connect(chip, &QPushButton::clicked, this, [this, clave]() { elegirFiltro(clave); });
     }
 
-    auto *vista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
-    vista->setModel(filas_);
-    vista->setObjectName(QStringLiteral("pointCobros"));
-
-    // Without charges: the spinner while loading, else the text (and "Reintentar" after a failure).
-    auto *vacio = new QWidget;
-    vacio_ = new QStackedLayout(vacio);
-    vacio_->addWidget(cargandoCentrado(24));
-    auto *aviso = new QWidget;
-    auto *colAviso = new QVBoxLayout(aviso);
-    colAviso->addStretch(1);
-    textoVacio_ = AppTheme::label(QString(), TextRole::Body, Qt::AlignHCenter);
-    textoVacio_->setObjectName(QStringLiteral("pointCobrosVacio"));
-    textoVacio_->setWordWrap(true);
-    colAviso->addWidget(textoVacio_);
-    reintentar_ = new QPushButton(QStringLiteral("Reintentar"));
-    reintentar_->setObjectName(QStringLiteral("pointCobrosReintentar"));
-    reintentar_->setProperty("class", QStringLiteral("outlined"));
-    colAviso->addSpacing(12);
-    colAviso->addWidget(reintentar_, 0, Qt::AlignHCenter);
-    colAviso->addStretch(2);
-    vacio_->addWidget(aviso);
-    connect(reintentar_, &QPushButton::clicked, this, [this]() { lanzarCarga(true); });
-
-    lista_ = new VistaLista(vista);
-    lista_->setVacio(vacio);
-    connect(lista_, &VistaLista::activada, this, &PointCobrosScreen::activar);
+    cobros_ = new ListaPaginada<PointCobroModel>([](const PointCobroModel &c) { return c.id; }, &tarjetaDe);
+    cobros_->tarjetas()->setObjectName(QStringLiteral("pointCobros"));
+    cobros_->textoVacio()->setObjectName(QStringLiteral("pointCobrosVacio"));
+    cobros_->reintentar()->setObjectName(QStringLiteral("pointCobrosReintentar"));
+    cobros_->setTextos(QStringLiteral("No hay cobros para mostrar."), QStringLiteral("No pudimos cargar los cobros."));
+    cobros_->alActivar([this](const PointCobroModel &c) { abrir(c); });
+    cobros_->refrescarDesde(this);
 
     auto *pagina = new QWidget;
     auto *columna = new QVBoxLayout(pagina);
     columna->setContentsMargins(16, 16, 16, 16);
     columna->setSpacing(12);
     columna->addWidget(chips);
-    columna->addWidget(lista_, 1);
+    columna->addWidget(cobros_, 1);
 
     auto *cuerpoLayout = new QVBoxLayout(cuerpo());
     cuerpoLayout->setContentsMargins(0, 0, 0, 0);
     cuerpoLayout->addWidget(new ColumnaCentrada(pagina, kAnchoMaximoCobros));
 
-    setRefresco([self = QPointer<PointCobrosScreen>(this)]() -> QCoro::Task<> {
-        if (self)
-            co_await self->cargar(true);
-    });
-
-    dibujar();
-    lanzarCarga(true);
-}
-
-void PointCobrosScreen::lanzarCarga(bool reiniciar)
-{
-    launch(this, [self = QPointer<PointCobrosScreen>(this), reiniciar]() -> QCoro::Task<> {
-        if (self)
-            co_await self->cargar(reiniciar);
-    });
+    elegirFiltro(std::nullopt);
 }
 
 const QList<std::pair<std::optional<QString>, QString>> &PointCobrosScreen::filtros()
@@ -213,88 +159,60 @@ DatosTarjeta PointCobrosScreen::tarjetaDe(const PointCobroModel &c)
 
 void PointCobrosScreen::elegirFiltro(const std::optional<QString> &filtro)
 {
-    filtro_ = filtro;
     const QList<QPushButton *> botones = chips();
     for (int i = 0; i < botones.size(); ++i)
         botones.at(i)->setChecked(filtros().at(i).first == filtro);
-    cobros_.clear();
-    lanzarCarga(true);
+    std::shared_ptr<MercadoPagoRepository> repo;
+    if (contenedor_)
+        repo = contenedor_->read(mercadoPagoRepositoryProvider);
+    const bool sinVenta = filtro == kSinVenta;
+    const std::optional<QString> estado = sinVenta ? std::nullopt : filtro;
+    cobros_->leer([repo, estado, sinVenta](int pagina) -> QCoro::Task<PaginatedResponse<PointCobroModel>> {
+        if (!repo)
+            throw std::logic_error("la lista de cobros con Point no tiene contenedor de estado");
+        return repo->listarCobros(estado, pagina, sinVenta);
+    });
 }
 
 QCoro::Task<> PointCobrosScreen::cargar(bool reiniciar)
 {
-    const int numero = ++pedido_;
-    cargando_ = true;
-    fallo_ = false;
-    const int pagina = reiniciar ? 1 : pagina_ + 1;
-    const bool sinVenta = filtro_ == kSinVenta;
-    const std::optional<QString> estado = sinVenta ? std::nullopt : filtro_;
-    dibujar();
-    std::shared_ptr<MercadoPagoRepository> repo;
-    if (contenedor_)
-        repo = contenedor_->read(mercadoPagoRepositoryProvider);
-    return recibir(this, numero, reiniciar, repo, estado, pagina, sinVenta);
+    return cobros_->cargar(reiniciar);
 }
 
-QCoro::Task<> PointCobrosScreen::recibir(QPointer<PointCobrosScreen> self, int numero, bool reiniciar,
-                                         std::shared_ptr<MercadoPagoRepository> repo, std::optional<QString> estado,
-                                         int pagina, bool sinVenta)
+const ModeloLista<PointCobrosScreen::Fila> *PointCobrosScreen::filas() const
 {
-    std::optional<PaginatedResponse<PointCobroModel>> respuesta;
-    try {
-        if (!repo)
-            throw std::logic_error("la lista de cobros con Point no tiene contenedor de estado");
-        respuesta = co_await repo->listarCobros(estado, pagina, sinVenta);
-    } catch (const std::exception &e) {
-        qCDebug(lcUiPoint) << "No se pudieron cargar los cobros con Point:" << e.what();
-    }
-    // A closed screen, or a newer load started meanwhile: this reply is dropped.
-    if (!self || numero != self->pedido_)
-        co_return;
-    self->cargando_ = false;
-    if (respuesta) {
-        if (reiniciar)
-            self->cobros_.clear();
-        self->cobros_.append(respuesta->data);
-        self->pagina_ = int(respuesta->currentPage);
-        self->hayMas_ = respuesta->currentPage < respuesta->lastPage;
-    } else {
-        self->fallo_ = true;
-    }
-    self->dibujar();
+    return cobros_->modelo();
 }
 
-void PointCobrosScreen::dibujar()
+VistaLista *PointCobrosScreen::lista() const
 {
-    QList<Fila> filas;
-    filas.reserve(cobros_.size() + 1);
-    for (const PointCobroModel &c : cobros_)
-        filas.append(Fila {c});
-    if (!cobros_.isEmpty() && (hayMas_ || fallo_))
-        filas.append(Fila {});
-    filas_->setFilas(filas);
-    // The last row's text follows the flags, not its key: redraw it.
-    if (!filas.isEmpty() && !filas.last().cobro) {
-        const QModelIndex ultimo = filas_->index(int(filas.size()) - 1, 0);
-        Q_EMIT filas_->dataChanged(ultimo, ultimo);
-    }
-    vacio_->setCurrentIndex(cargando_ ? 0 : 1);
-    textoVacio_->setText(fallo_ ? QStringLiteral("No pudimos cargar los cobros.")
-                                : QStringLiteral("No hay cobros para mostrar."));
-    reintentar_->setVisible(fallo_);
+    return cobros_->lista();
 }
 
-void PointCobrosScreen::activar(int fila)
+QLabel *PointCobrosScreen::textoVacio() const
 {
-    const Fila &f = filas_->fila(fila);
-    if (!f.cobro) {
-        if (!cargando_)
-            lanzarCarga(false);
-        return;
-    }
-    const std::optional<QString> venta = f.cobro->ventaId;
-    if (!venta)
+    return cobros_->textoVacio();
+}
+
+QPushButton *PointCobrosScreen::reintentar() const
+{
+    return cobros_->reintentar();
+}
+
+bool PointCobrosScreen::cargando() const
+{
+    return cobros_->cargando();
+}
+
+bool PointCobrosScreen::hayMas() const
+{
+    return cobros_->hayMas();
+}
+
+void PointCobrosScreen::abrir(const PointCobroModel &cobro)
+{
+    if (!cobro.ventaId)
         return;
     if (AppNavigator *navegador = AppNavigator::of(this))
-        navegador->push(crearDetalleVenta(*venta));
+        navegador->push(crearDetalleVenta(*cobro.ventaId));
 }

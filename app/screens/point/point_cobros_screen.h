@@ -4,27 +4,23 @@
 // "Pendientes", "Devueltos", "Sin venta"). A charge approved on a terminal that no sale records
 // says so; a charge with a sale opens that sale.
 //
-// Every load carries a number; a reply (or failure) of a load that a newer one superseded is
-// dropped, so a slow page of an old filter never mixes into the list of a new one. The last row
-// asks for the next page ("Cargar más") or for the one that failed ("Reintentar"); a failure with
-// nothing listed shows "No pudimos cargar los cobros." with "Reintentar". The title row's refresh
-// (and F5) reloads from page 1. Nothing is kept between visits.
+// The list is the kit's paged list (ListaPaginada): a slow page of an old filter never mixes into
+// the list of a new one; the last row asks for the next page ("Cargar más") or for the one that
+// failed ("Reintentar"); a failure with nothing listed shows "No pudimos cargar los cobros." with
+// "Reintentar". The title row's refresh (and F5) reloads from page 1. Nothing is kept between visits.
 
 #include "core/widgets/app_scaffold.h"
-#include "core/widgets/modelo_lista.h"
+#include "core/widgets/lista_paginada.h"
 #include "models/mercado_pago_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
-#include <memory>
 #include <optional>
 
-class MercadoPagoRepository;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
-class QStackedLayout;
 class VistaLista;
 namespace state {
 class Container;
@@ -35,11 +31,7 @@ class PointCobrosScreen : public AppScaffold
     Q_OBJECT
 public:
     // A row of the list: a charge, or the last row that loads the next page.
-    struct Fila
-    {
-        std::optional<PointCobroModel> cobro;
-        bool operator==(const Fila &) const = default;
-    };
+    using Fila = ListaPaginada<PointCobroModel>::Fila;
 
     explicit PointCobrosScreen(QWidget *parent = nullptr);
 
@@ -56,36 +48,18 @@ public:
     // Loads page 1 (reiniciar) or the page after the current one; ends when the reply is in.
     QCoro::Task<> cargar(bool reiniciar = true);
 
-    const ModeloLista<Fila> *filas() const { return filas_; }
-    VistaLista *lista() const { return lista_; }
+    const ModeloLista<Fila> *filas() const;
+    VistaLista *lista() const;
     QList<QPushButton *> chips() const;
-    QLabel *textoVacio() const { return textoVacio_; }
-    QPushButton *reintentar() const { return reintentar_; }
-    bool cargando() const { return cargando_; }
-    bool hayMas() const { return hayMas_; }
+    QLabel *textoVacio() const;
+    QPushButton *reintentar() const;
+    bool cargando() const;
+    bool hayMas() const;
 
 private:
-    static QCoro::Task<> recibir(QPointer<PointCobrosScreen> self, int numero, bool reiniciar,
-                                 std::shared_ptr<MercadoPagoRepository> repo, std::optional<QString> estado,
-                                 int pagina, bool sinVenta);
-    // cargar() started from a click, its failure logged.
-    void lanzarCarga(bool reiniciar);
-    void dibujar();
-    void activar(int fila);
+    void abrir(const PointCobroModel &cobro);
 
     QPointer<state::Container> contenedor_;
-    QList<PointCobroModel> cobros_;
-    std::optional<QString> filtro_;
-    int pagina_ = 0;
-    bool hayMas_ = false;
-    bool cargando_ = true;
-    bool fallo_ = false;
-    int pedido_ = 0;
-
-    ModeloLista<Fila> *filas_;
-    VistaLista *lista_;
+    ListaPaginada<PointCobroModel> *cobros_;
     QButtonGroup *grupo_;
-    QStackedLayout *vacio_;
-    QLabel *textoVacio_;
-    QPushButton *reintentar_;
 };

@@ -6,14 +6,13 @@
 #include "core/formato.h"
 #include "core/https_address.h"
 #include "core/navigation/app_navigator.h"
-#include "core/network/validation_errors.h"
 #include "core/platform/app_services.h"
+#include "core/state/releer.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/boton_icono.h"
-#include "core/widgets/campos.h"
 #include "core/widgets/centered_column.h"
-#include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/piezas.h"
@@ -23,11 +22,13 @@
 #include "providers/auth_providers.h"
 #include "providers/presupuestos_providers.h"
 #include "screens/comun/permisos.h"
+#include "screens/comun/dialogo_anulacion.h"
 #include "screens/pantallas.h"
 #include "screens/presupuestos/presupuesto_form_screen.h"
 #include "services/presupuesto_pdf.h"
 #include "screens/presupuestos/widgets/estado_presupuesto_chip.h"
 #include "screens/comun/forma_pago_selector.h"
+#include "screens/comun/pedir_forma_pago.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -70,19 +71,6 @@ QLabel *encabezadoPresupuesto(const QString &texto)
     QLabel *l = AppTheme::label(texto, TextRole::Subtitle);
     AppTheme::setRole(l, TextRole::Subtitle, true);
     return l;
-}
-
-QString mensajeDe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const RequestError &e) {
-        return ValidationErrors::fromRequestError(e).message();
-    } catch (const AppError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    }
 }
 
 QWidget *filaImporte(const QString &etiqueta, QLabel *valor, bool total)
@@ -302,6 +290,20 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
     anular_->setFixedHeight(48);
     connect(convertir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_convertirAVenta);
     connect(anular_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_anular);
+    // Void, convert and duplicate share one busy flag; the link is asked any time.
+    const auto procesando = [this](bool b) { setProcesando(b); };
+    const QList<QWidget *> controles {editar_, duplicar_, convertir_, anular_};
+    duplicarAccion_ = new AccionGuardar(this, procesando, controles);
+    duplicarAccion_->fallo(QStringLiteral("No se pudo duplicar: "))
+            .sinRespuesta(releerPresupuesto(), QStringLiteral("No hubo respuesta: no sabemos si se creó la copia. "
+                                                               "Revisá los presupuestos antes de reintentar."));
+    anularAccion_ = DialogoAnulacion::accionDeAnular(this, procesando, controles, releerPresupuesto());
+    convertirAccion_ = new AccionGuardar(this, procesando, controles);
+    convertirAccion_->fallo(QStringLiteral("No se pudo convertir: "))
+            .sinRespuesta(releerPresupuesto(), QStringLiteral("No hubo respuesta: no sabemos si se convirtió en "
+                                                               "venta. Revisalo antes de reintentar."));
+    enlaceAccion_ = new AccionGuardar(this, AccionGuardar::Ocupado(), {});
+    enlaceAccion_->fallo(QStringLiteral("No se pudo crear el enlace: "));
     col->addWidget(convertir_);
     col->addSpacing(8);
     col->addWidget(anular_);
@@ -417,7 +419,7 @@ void PresupuestoDetailScreen::entregarPdf(bool imprimir)
             if (self && AppNavigator::muestra(self))
                 SnackBar::showMessage(self, (imprimir ? QStringLiteral("No se pudo imprimir: ")
                                                       : QStringLiteral("No se pudo guardar el PDF: "))
-                                                    + mensajeDe(std::current_exception()));
+                                                    + AccionGuardar::textoDeError(std::current_exception(), {}));
         }
     });
 }
@@ -432,65 +434,57 @@ void PresupuestoDetailScreen::_compartirPdf()
     entregarPdf(false);
 }
 
-QCoro::Task<std::optional<EnlacePresupuesto>> PresupuestoDetailScreen::_pedirEnlace()
+std::function<void()> PresupuestoDetailScreen::releerPresupuesto() const
+{
+    return state::releer(presupuestoDetailProvider(presupuestoId_), presupuestosListProvider);
+}
+
+void PresupuestoDetailScreen::pedirEnlace(std::function<void(const EnlacePresupuesto &)> luego)
 {
     state::Container *contenedor = state::Container::current();
     if (!contenedor)
-        co_return std::nullopt;
-    QPointer<PresupuestoDetailScreen> self(this);
+        return;
     QPointer<state::Container> c(contenedor);
     const QString id = presupuestoId_;
     const auto repo = contenedor->read(presupuestosRepositoryProvider);
-    try {
-        QCoro::Task<EnlacePresupuesto> pedido = repo->enlace(id);
-        const EnlacePresupuesto enlace = co_await std::move(pedido);
-        if (c)
-            c->invalidate(presupuestoDetailProvider(id));
-        co_return enlace;
-    } catch (...) {
-        if (self && AppNavigator::muestra(self))
-            SnackBar::showMessage(self, QStringLiteral("No se pudo crear el enlace: ")
-                                                + mensajeDe(std::current_exception()));
-    }
-    co_return std::nullopt;
+    enlaceAccion_->ejecutar(
+            [c, repo, id]() -> QCoro::Task<QVariant> {
+                const EnlacePresupuesto enlace = co_await repo->enlace(id);
+                if (c)
+                    c->invalidate(presupuestoDetailProvider(id));
+                co_return QVariant::fromValue(enlace);
+            },
+            [luego = std::move(luego)](const QVariant &enlace) { luego(enlace.value<EnlacePresupuesto>()); });
 }
 
 void PresupuestoDetailScreen::_copiarEnlace()
 {
     QPointer<PresupuestoDetailScreen> self(this);
-    launch(this, [self]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<EnlacePresupuesto>> pedido = self->_pedirEnlace();
-        const std::optional<EnlacePresupuesto> enlace = co_await std::move(pedido);
-        if (!enlace)
-            co_return;
-        QGuiApplication::clipboard()->setText(enlace->enlace);
-        if (self && AppNavigator::muestra(self))
-            SnackBar::showMessage(self, QStringLiteral("Enlace copiado. Pegalo en un mail o mensaje."));
+    pedirEnlace([self](const EnlacePresupuesto &enlace) {
+        QGuiApplication::clipboard()->setText(enlace.enlace);
+        SnackBar::showMessage(self, QStringLiteral("Enlace copiado. Pegalo en un mail o mensaje."));
     });
 }
 
 void PresupuestoDetailScreen::_enviarWhatsApp()
 {
     QPointer<PresupuestoDetailScreen> self(this);
-    launch(this, [self]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<EnlacePresupuesto>> pedido = self->_pedirEnlace();
-        const std::optional<EnlacePresupuesto> enlace = co_await std::move(pedido);
-        if (!enlace)
-            co_return;
+    pedirEnlace([self](const EnlacePresupuesto &enlace) {
         // The service's own address, opened only when it is https.
-        if (!isHttpsAddress(enlace->whatsapp)) {
-            if (self && AppNavigator::muestra(self))
-                SnackBar::showMessage(self, QStringLiteral("El enlace de WhatsApp que mandó el servidor no es válido."));
-            co_return;
+        if (!isHttpsAddress(enlace.whatsapp)) {
+            SnackBar::showMessage(self, QStringLiteral("El enlace de WhatsApp que mandó el servidor no es válido."));
+            return;
         }
-        bool abierta = false;
-        try {
-            QCoro::Task<bool> abrir = appservices::urlLauncher().open(enlace->whatsapp);
-            abierta = co_await std::move(abrir);
-        } catch (const std::exception &) {
-        }
-        if (!abierta && self && AppNavigator::muestra(self))
-            SnackBar::showMessage(self, QStringLiteral("No se pudo abrir WhatsApp."));
+        launch(self, [self, url = enlace.whatsapp]() -> QCoro::Task<> {
+            bool abierta = false;
+            try {
+                QCoro::Task<bool> abrir = appservices::urlLauncher().open(url);
+                abierta = co_await std::move(abrir);
+            } catch (const std::exception &) {
+            }
+            if (!abierta && self && AppNavigator::muestra(self))
+                SnackBar::showMessage(self, QStringLiteral("No se pudo abrir WhatsApp."));
+        });
     });
 }
 
@@ -516,38 +510,29 @@ void PresupuestoDetailScreen::_duplicar()
     state::Container *contenedor = state::Container::current();
     if (procesando_ || !contenedor)
         return;
-    setProcesando(true);
     const QString id = presupuestoId_;
     const auto repo = contenedor->read(presupuestosRepositoryProvider);
     QPointer<state::Container> c(contenedor);
     QPointer<PresupuestoDetailScreen> self(this);
-    launch(this, [self, c, repo, id]() -> QCoro::Task<> {
-        std::optional<PresupuestoModel> copia;
-        QString fallo;
-        try {
-            QCoro::Task<PresupuestoModel> pedido = repo->duplicar(id);
-            copia = co_await std::move(pedido);
-            if (c)
-                c->invalidate(presupuestosListProvider);
-        } catch (...) {
-            fallo = mensajeDe(std::current_exception());
-        }
-        if (!self || !AppNavigator::muestra(self))
-            co_return;
-        self->setProcesando(false);
-        if (!copia) {
-            SnackBar::showMessage(self, QStringLiteral("No se pudo duplicar: ") + fallo);
-            co_return;
-        }
-        AppNavigator *nav = AppNavigator::of(self);
-        if (!nav)
-            co_return;
-        auto *nueva = new PresupuestoDetailScreen(copia->id);
-        if (!nav->replace(self, nueva)) // this page, wherever it stands
-            co_return;
-        SnackBar::showMessage(nueva, QStringLiteral("Se creó el presupuesto #") + QString::number(copia->numero)
-                                             + QStringLiteral(" con los precios de hoy."));
-    });
+    duplicarAccion_->ejecutar(
+            [c, repo, id]() -> QCoro::Task<QVariant> {
+                const PresupuestoModel copia = co_await repo->duplicar(id);
+                if (c)
+                    c->invalidate(presupuestosListProvider);
+                co_return QVariant(QVariantList {copia.id, QVariant::fromValue(copia.numero)});
+            },
+            [self](const QVariant &copia) {
+                const QVariantList datos = copia.toList();
+                AppNavigator *nav = AppNavigator::of(self);
+                if (!nav)
+                    return;
+                auto *nueva = new PresupuestoDetailScreen(datos.value(0).toString());
+                if (!nav->replace(self, nueva)) // this page, wherever it stands
+                    return;
+                SnackBar::showMessage(nueva, QStringLiteral("Se creó el presupuesto #")
+                                                     + QString::number(datos.value(1).toLongLong())
+                                                     + QStringLiteral(" con los precios de hoy."));
+            });
 }
 
 void PresupuestoDetailScreen::_anular()
@@ -557,45 +542,11 @@ void PresupuestoDetailScreen::_anular()
         return;
     const QString id = presupuestoId_;
     const auto repo = contenedor->read(presupuestosRepositoryProvider);
-    QPointer<state::Container> c(contenedor);
-    QPointer<PresupuestoDetailScreen> self(this);
-    launch(this, [self, c, repo, id]() -> QCoro::Task<> {
-        auto *d = new MarcoDialogo(QStringLiteral("Anular presupuesto"), self);
-        d->setObjectName(QStringLiteral("dialogoAnular"));
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        auto *motivo = new CampoTexto(QStringLiteral("Motivo"));
-        motivo->setObjectName(QStringLiteral("motivo"));
-        d->cuerpo()->addWidget(motivo);
-        d->setMinimumWidth(360);
-        d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
-                     {QStringLiteral("Anular"), MarcoDialogo::Primaria, "confirmar"}});
-        QPointer<MarcoDialogo> guardia(d);
-        const int r = co_await abrirDialogo(d, motivo->editor());
-        if (!self || !guardia || r != QDialog::Accepted)
-            co_return;
-        const QString razon = motivo->text().trimmed();
-        if (razon.isEmpty() || self->procesando_)
-            co_return;
-        self->setProcesando(true);
-        QString fallo;
-        bool hecho = false;
-        try {
-            QCoro::Task<PresupuestoModel> pedido = repo->anular(id, razon);
-            co_await std::move(pedido);
-            hecho = true;
-            if (c) {
-                c->invalidate(presupuestoDetailProvider(id));
-                c->invalidate(presupuestosListProvider);
-            }
-        } catch (...) {
-            fallo = mensajeDe(std::current_exception());
-        }
-        if (!self || !AppNavigator::muestra(self))
-            co_return;
-        self->setProcesando(false);
-        if (!hecho)
-            SnackBar::showMessage(self, QStringLiteral("No se pudo anular: ") + fallo);
-    });
+    DialogoAnulacion::anular(anularAccion_, QStringLiteral("Anular presupuesto"),
+                             [repo, id, releer = releerPresupuesto()](QString motivo) -> QCoro::Task<> {
+                                 co_await repo->anular(id, motivo);
+                                 releer();
+                             });
 }
 
 void PresupuestoDetailScreen::_convertirAVenta()
@@ -606,62 +557,12 @@ void PresupuestoDetailScreen::_convertirAVenta()
     const bool conCliente = ultimo_->clienteNombre.has_value();
     const QString id = presupuestoId_;
     const auto repo = contenedor->read(presupuestosRepositoryProvider);
-    QPointer<state::Container> c(contenedor);
-    QPointer<PresupuestoDetailScreen> self(this);
-    launch(this, [self, c, repo, id, conCliente]() -> QCoro::Task<> {
-        auto forma = std::make_shared<QString>(QStringLiteral("efectivo"));
-        auto *d = new MarcoDialogo(QStringLiteral("Convertir en venta"), self);
-        d->setObjectName(QStringLiteral("dialogoConvertir"));
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        FormaPagoSelector *selector = nullptr;
-        selector = new FormaPagoSelector(
-                *forma,
-                [forma, &selector](const QString &valor) {
-                    *forma = valor;
-                    if (selector)
-                        selector->setSeleccionado(valor);
-                },
-                {QStringLiteral("efectivo"), QStringLiteral("tarjeta"), QStringLiteral("transferencia"),
-                 QStringLiteral("mercado_pago"), QStringLiteral("cuenta_corriente")},
-                true);
-        selector->setObjectName(QStringLiteral("formaPago"));
-        d->cuerpo()->addWidget(selector);
-        d->setMinimumWidth(420);
-        d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
-                     {QStringLiteral("Confirmar"), MarcoDialogo::Primaria, "confirmar"}});
-        QPointer<MarcoDialogo> guardia(d);
-        const int r = co_await abrirDialogo(d);
-        selector = nullptr;
-        if (!self || !guardia || r != QDialog::Accepted || self->procesando_)
-            co_return;
-        const QString metodo = *forma;
-        if (metodo == QLatin1String("cuenta_corriente") && !conCliente) {
-            SnackBar::showMessage(self, QStringLiteral("Este presupuesto no tiene cliente asociado, no se puede "
-                                                       "facturar a cuenta corriente."));
-            co_return;
-        }
-        self->setProcesando(true);
-        std::optional<QString> ventaId;
-        QString fallo;
-        try {
-            QCoro::Task<VentaModel> pedido = repo->convertirAVenta(id, metodo);
-            const VentaModel venta = co_await std::move(pedido);
-            ventaId = venta.id;
-            if (c) {
-                c->invalidate(presupuestoDetailProvider(id));
-                c->invalidate(presupuestosListProvider);
-            }
-        } catch (...) {
-            fallo = mensajeDe(std::current_exception());
-        }
-        if (!self || !AppNavigator::muestra(self))
-            co_return;
-        self->setProcesando(false);
-        if (!ventaId) {
-            SnackBar::showMessage(self, QStringLiteral("No se pudo convertir: ") + fallo);
-            co_return;
-        }
-        if (AppNavigator *nav = AppNavigator::of(self))
-            nav->replace(self, crearDetalleVenta(*ventaId)); // this page, wherever it stands
-    });
+    convertirEnVenta(convertirAccion_, this, conCliente,
+                     QStringLiteral("Este presupuesto no tiene cliente asociado, no se puede facturar a cuenta "
+                                    "corriente."),
+                     [repo, id, releer = releerPresupuesto()](QString metodo) -> QCoro::Task<std::optional<QString>> {
+                         const VentaModel venta = co_await repo->convertirAVenta(id, metodo);
+                         releer();
+                         co_return venta.id;
+                     });
 }

@@ -16,8 +16,10 @@
 #include <QFrame>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class AccionGuardar;
 class BotonIcono;
 class EstadoPresupuestoChip;
 class QLabel;
@@ -74,7 +76,10 @@ private:
     void entregarPdf(bool imprimir);
     // The PDF's bytes: the logo first, then the document.
     static QCoro::Task<QByteArray> _pdf(PresupuestoModel p);
-    QCoro::Task<std::optional<EnlacePresupuesto>> _pedirEnlace();
+    // Asks the service for the quote's public link; `luego` gets it while the page is shown.
+    void pedirEnlace(std::function<void(const EnlacePresupuesto &)> luego);
+    // Reads the quote and the list again.
+    std::function<void()> releerPresupuesto() const;
 
     QString presupuestoId_;
     std::optional<PresupuestoModel> ultimo_;
@@ -106,5 +111,9 @@ private:
     QLabel *observaciones_ = nullptr;
     QPushButton *convertir_ = nullptr;
     QPushButton *anular_ = nullptr;
+    AccionGuardar *duplicarAccion_ = nullptr;
+    AccionGuardar *anularAccion_ = nullptr;
+    AccionGuardar *convertirAccion_ = nullptr;
+    AccionGuardar *enlaceAccion_ = nullptr;
     state::Watch usuario_;
 };

@@ -1,13 +1,11 @@
 #include "screens/remitos/remito_detail_screen.h"
 
-#include "core/async.h"
 #include "core/formato.h"
 #include "core/navigation/app_navigator.h"
-#include "core/network/validation_errors.h"
+#include "core/state/releer.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/centered_column.h"
-#include "core/widgets/dialogo.h"
 #include "core/widgets/piezas.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
@@ -17,6 +15,7 @@
 #include "screens/comun/dialogo_anulacion.h"
 #include "screens/pantallas.h"
 #include "screens/comun/forma_pago_selector.h"
+#include "screens/comun/pedir_forma_pago.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -35,34 +34,6 @@ QLabel *textoRemito(const char *nombre)
     QLabel *l = AppTheme::label(QString(), TextRole::Body);
     l->setObjectName(QLatin1String(nombre));
     return l;
-}
-
-// "Convertir en venta": the payment method, starting on "efectivo"; none when not confirmed.
-QCoro::Task<std::optional<QString>> pedirFormaPago(QWidget *parent)
-{
-    auto *d = new MarcoDialogo(QStringLiteral("Convertir en venta"), parent ? parent->window() : nullptr);
-    d->setObjectName(QStringLiteral("dialogoConvertir"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setMinimumWidth(420);
-    auto elegida = std::make_shared<QString>(QStringLiteral("efectivo"));
-    auto selector = std::make_shared<QPointer<FormaPagoSelector>>();
-    *selector = new FormaPagoSelector(
-            *elegida,
-            [elegida, selector](const QString &valor) {
-                *elegida = valor;
-                if (*selector)
-                    (*selector)->setSeleccionado(valor);
-            },
-            {QStringLiteral("efectivo"), QStringLiteral("tarjeta"), QStringLiteral("transferencia"),
-             QStringLiteral("mercado_pago"), QStringLiteral("cuenta_corriente")},
-            true);
-    d->cuerpo()->addWidget(*selector);
-    d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "cancelar"},
-                 {QStringLiteral("Confirmar"), MarcoDialogo::Primaria, "confirmar"}});
-    const int r = co_await abrirDialogo(d, d->primaria());
-    if (r != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return *elegida;
 }
 
 } // namespace
@@ -137,6 +108,12 @@ RemitoDetailScreen::RemitoDetailScreen(const QString &remitoId, QWidget *parent)
     col->addWidget(anular_);
     convertir_->hide();
     anular_->hide();
+    const auto ocupado = [this](bool ocupada) { setOcupada(ocupada); };
+    accionAnular_ = DialogoAnulacion::accionDeAnular(this, ocupado, {convertir_, anular_}, releerRemito());
+    accionConvertir_ = new AccionGuardar(this, ocupado, {convertir_, anular_});
+    accionConvertir_->fallo(QStringLiteral("No se pudo convertir: "))
+            .sinRespuesta(releerRemito(), QStringLiteral("No hubo respuesta: no sabemos si se convirtió en venta. "
+                                                          "Revisalo antes de reintentar."));
 
     vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar el remito."));
     vista_->mostrar(remitoDetailProvider(remitoId_), [this](const RemitoModel &r) { mostrar(r); });
@@ -197,6 +174,11 @@ void RemitoDetailScreen::setOcupada(bool ocupada)
     mostrarBotones();
 }
 
+std::function<void()> RemitoDetailScreen::releerRemito() const
+{
+    return state::releer(remitoDetailProvider(remitoId_), remitosListProvider);
+}
+
 void RemitoDetailScreen::_anular()
 {
     state::Container *contenedor = state::Container::current();
@@ -204,32 +186,12 @@ void RemitoDetailScreen::_anular()
         return;
     const QString id = remitoId_;
     const auto repo = contenedor->read(remitosRepositoryProvider);
-    QPointer<state::Container> c(contenedor);
-    QPointer<RemitoDetailScreen> self(this);
-    launch(this, [self, c, repo, id]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<QString>> dialogo = DialogoAnulacion::pedir(self, QStringLiteral("Anular remito"));
-        const std::optional<QString> motivo = co_await std::move(dialogo);
-        if (!self || !motivo || motivo->isEmpty() || self->ocupada_)
-            co_return;
-        self->setOcupada(true);
-        std::optional<QString> fallo;
-        try {
-            co_await repo->anular(id, *motivo); // an accepted void whose reply cannot be read is done too
-            if (c) {
-                c->invalidate(remitoDetailProvider(id));
-                c->invalidate(remitosListProvider);
-            }
-        } catch (const RequestError &e) {
-            fallo = ValidationErrors::fromRequestError(e).message();
-        } catch (const AppError &e) {
-            fallo = e.message();
-        }
-        if (!self)
-            co_return;
-        self->setOcupada(false);
-        if (fallo && AppNavigator::muestra(self))
-            SnackBar::showMessage(self, QStringLiteral("No se pudo anular: ") + *fallo);
-    });
+    DialogoAnulacion::anular(accionAnular_, QStringLiteral("Anular remito"),
+                             [repo, id, releer = releerRemito()](QString motivo) -> QCoro::Task<> {
+                                 // an accepted void whose reply cannot be read is done too
+                                 co_await repo->anular(id, motivo);
+                                 releer();
+                             });
 }
 
 void RemitoDetailScreen::_convertir()
@@ -240,45 +202,10 @@ void RemitoDetailScreen::_convertir()
     const QString id = remitoId_;
     const bool conCliente = remito_->clienteNombre.has_value();
     const auto repo = contenedor->read(remitosRepositoryProvider);
-    QPointer<state::Container> c(contenedor);
-    QPointer<RemitoDetailScreen> self(this);
-    launch(this, [self, c, repo, id, conCliente]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<QString>> dialogo = pedirFormaPago(self);
-        const std::optional<QString> forma = co_await std::move(dialogo);
-        if (!self || !forma || self->ocupada_)
-            co_return;
-        if (*forma == QLatin1String("cuenta_corriente") && !conCliente) {
-            SnackBar::showMessage(self, kSinClienteCuentaCorriente);
-            co_return;
-        }
-        self->setOcupada(true);
-        std::optional<QString> fallo;
-        std::optional<QString> ventaId;
-        try {
-            const VentaConvertida v = co_await repo->convertirAVenta(id, *forma);
-            ventaId = v.ventaId;
-            if (c) {
-                c->invalidate(remitoDetailProvider(id));
-                c->invalidate(remitosListProvider);
-            }
-        } catch (const RequestError &e) {
-            fallo = ValidationErrors::fromRequestError(e).message();
-        } catch (const AppError &e) {
-            fallo = e.message();
-        }
-        if (!self)
-            co_return;
-        self->setOcupada(false);
-        if (!AppNavigator::muestra(self))
-            co_return;
-        if (fallo) {
-            SnackBar::showMessage(self, QStringLiteral("No se pudo convertir: ") + *fallo);
-            co_return;
-        }
-        // The sale takes this page's place, so going back lands on the list; without the sale's id
-        // the note, read again, shows what became of it.
-        if (ventaId)
-            if (AppNavigator *nav = AppNavigator::of(self))
-                nav->replace(self, crearDetalleVenta(*ventaId)); // this page, wherever it stands
-    });
+    convertirEnVenta(accionConvertir_, this, conCliente, kSinClienteCuentaCorriente,
+                     [repo, id, releer = releerRemito()](QString forma) -> QCoro::Task<std::optional<QString>> {
+                         const VentaConvertida v = co_await repo->convertirAVenta(id, forma);
+                         releer();
+                         co_return v.ventaId;
+                     });
 }

@@ -4,7 +4,7 @@
 // allowed to sell turn it into a sale ("Convertir en venta", choosing the payment method; a note
 // without customer cannot go to a current account) and users allowed to take returns void it
 // ("Anular", with a reason; a blank one sends nothing). Both stay disabled while either request runs.
-// After an action the service took, the note and the list are read again; a conversion then puts the
+// After an action the service took, or one that got no reply, the note and the list are read again; a conversion then puts the
 // sale's detail in this page's place when the reply carries the sale's id.
 
 #include "core/widgets/app_scaffold.h"
@@ -13,8 +13,10 @@
 
 #include <QRgb>
 
+#include <functional>
 #include <optional>
 
+class AccionGuardar;
 class QLabel;
 class QPushButton;
 class VistaAsincrona;
@@ -48,6 +50,8 @@ private:
     void mostrar(const RemitoModel &r);
     void setOcupada(bool ocupada);
     void mostrarBotones();
+    // Reads the note and the list again.
+    std::function<void()> releerRemito() const;
 
     QString remitoId_;
     std::optional<RemitoModel> remito_;
@@ -63,4 +67,6 @@ private:
     QLabel *total_ = nullptr;
     QPushButton *convertir_ = nullptr;
     QPushButton *anular_ = nullptr;
+    AccionGuardar *accionAnular_ = nullptr;
+    AccionGuardar *accionConvertir_ = nullptr;
 };

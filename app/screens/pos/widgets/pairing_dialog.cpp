@@ -7,7 +7,7 @@
 #include "core/widgets/vista_lista.h"
 #include "providers/articulos_providers.h"
 #include "providers/cart_providers.h"
-#include "screens/ventas/ventas_logging.h"
+#include "screens/pos/pos_logging.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
@@ -118,7 +118,7 @@ void PairingDialog::buscar(const QString &codigo)
         const int veces = qMax(1, self->veces_.take(codigo));
         self->siguiente();
         if (falla)
-            qCDebug(lcUiVentas).noquote() << "No se pudo buscar el código escaneado:" << *falla;
+            qCDebug(lcUiPos).noquote() << "No se pudo buscar el código escaneado:" << *falla;
         if (!self->abierto())
             co_return; // closed meanwhile: nothing is added anywhere
         if (articulo && articulo->agregarAlCarrito) {

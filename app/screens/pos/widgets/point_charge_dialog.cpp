@@ -10,7 +10,7 @@
 #include "core/widgets/spinner.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/mercado_pago_providers.h"
-#include "screens/point/point_logging.h"
+#include "screens/pos/pos_logging.h"
 
 #include <QFuture>
 #include <QHBoxLayout>
@@ -139,13 +139,13 @@ QCoro::Task<std::optional<PointPaymentEstado>> verificarCobro(std::shared_ptr<Se
     try {
         co_await s->repo->cancelarCobro(terminal, intent);
     } catch (const std::exception &e) {
-        qCDebug(lcUiPoint) << "No se pudo cancelar el cobro con Point:" << e.what();
+        qCDebug(lcUiPos) << "No se pudo cancelar el cobro con Point:" << e.what();
     }
     std::optional<PointPaymentEstado> estado;
     try {
         estado = co_await s->repo->consultarEstado(intent);
     } catch (const std::exception &e) {
-        qCDebug(lcUiPoint) << "No se pudo consultar el cobro cancelado:" << e.what();
+        qCDebug(lcUiPos) << "No se pudo consultar el cobro cancelado:" << e.what();
     }
     s->verificacion->dar(estado);
     co_return estado;
@@ -164,7 +164,7 @@ QCoro::Task<> buscarCobroDejado(std::shared_ptr<Seguimiento> s)
     }
     if (s->intent) {
         const std::optional<PointPaymentEstado> estado = co_await verificarCobro(s);
-        qCDebug(lcUiPoint) << "Cobro con Point dejado:" << (estado ? ::textoDe(*estado) : QStringLiteral("sin respuesta"));
+        qCDebug(lcUiPos) << "Cobro con Point dejado:" << (estado ? ::textoDe(*estado) : QStringLiteral("sin respuesta"));
         if (estado == PointPaymentEstado::aprobado)
             desenlace = s->intent;
         else
@@ -364,7 +364,7 @@ std::shared_ptr<MercadoPagoRepository> PointChargeDialog::repo() const
 void PointChargeDialog::ponerEtapa(Etapa etapa)
 {
     etapa_ = etapa;
-    qCDebug(lcUiPoint) << "Cobro con Point:" << textoDe(etapa);
+    qCDebug(lcUiPos) << "Cobro con Point:" << textoDe(etapa);
     paginas_->setCurrentIndex(int(etapa));
     if (etapa == Etapa::error)
         textoError_->setText(error_.value_or(QStringLiteral("Ocurrió un error.")));
@@ -412,7 +412,7 @@ void PointChargeDialog::done(int resultado)
             busquedas().append(seguimiento_);
             launch(nullptr, [s = seguimiento_]() { return buscarCobroDejado(s); });
         } catch (const std::exception &e) {
-            qCWarning(lcUiPoint) << "No se pudo seguir el cobro con Point dejado:" << e.what();
+            qCWarning(lcUiPos) << "No se pudo seguir el cobro con Point dejado:" << e.what();
             seguimiento_->buscando = false;
         }
     }
@@ -441,7 +441,7 @@ void PointChargeDialog::cargarDispositivos()
             if (listos.isEmpty())
                 otros = co_await repo->listarDispositivosNoIntegrados();
         } catch (const std::exception &e) {
-            qCDebug(lcUiPoint) << "No se pudieron listar las terminales Point:" << e.what();
+            qCDebug(lcUiPos) << "No se pudieron listar las terminales Point:" << e.what();
             fallo = true;
         }
         if (!self || !self->sigue())
@@ -474,10 +474,10 @@ void PointChargeDialog::iniciarCobro(const PointDeviceModel &terminal)
             const auto repo = self->repo();
             apertura.intent = co_await repo->crearCobro(id, monto);
         } catch (const RequestError &e) {
-            qCDebug(lcUiPoint) << "No se pudo abrir el cobro en el Point:" << e.what();
+            qCDebug(lcUiPos) << "No se pudo abrir el cobro en el Point:" << e.what();
             apertura.sinRespuesta = !e.hasReply();
         } catch (const std::exception &e) {
-            qCDebug(lcUiPoint) << "No se pudo abrir el cobro en el Point:" << e.what();
+            qCDebug(lcUiPos) << "No se pudo abrir el cobro en el Point:" << e.what();
         }
         // Told first: the look-up of a dialog left meanwhile waits for it.
         s->intent = apertura.intent;
@@ -515,14 +515,14 @@ void PointChargeDialog::alTick()
             const auto repo = self->repo();
             estado = co_await repo->consultarEstado(intent);
         } catch (const std::exception &e) {
-            qCDebug(lcUiPoint) << "No se pudo consultar el cobro con Point:" << e.what();
+            qCDebug(lcUiPos) << "No se pudo consultar el cobro con Point:" << e.what();
         }
         if (!self)
             co_return;
         self->consultando_ = false;
         if (!self->sigue() || self->cancelando_ || !estado)
             co_return;
-        qCDebug(lcUiPoint) << "Cobro con Point:" << ::textoDe(*estado);
+        qCDebug(lcUiPos) << "Cobro con Point:" << ::textoDe(*estado);
         if (*estado == PointPaymentEstado::aprobado) {
             self->ticker_->stop();
             self->cerrarAprobado(intent);
@@ -566,7 +566,7 @@ void PointChargeDialog::cancelarYVerificar()
     try {
         seguimiento_->repo = repo();
     } catch (const std::exception &e) {
-        qCWarning(lcUiPoint) << "No se pudo cancelar el cobro con Point:" << e.what();
+        qCWarning(lcUiPos) << "No se pudo cancelar el cobro con Point:" << e.what();
         cancelando_ = false;
         mostrarError(kPuedeSeguirAbierto);
         return;
@@ -602,7 +602,7 @@ void PointChargeDialog::activarModoIntegrado()
             try {
                 co_await api->activarModoIntegrado(t.id);
             } catch (const std::exception &e) {
-                qCDebug(lcUiPoint) << "No se pudo activar el modo integrado:" << e.what();
+                qCDebug(lcUiPos) << "No se pudo activar el modo integrado:" << e.what();
                 ok = false;
                 break;
             }

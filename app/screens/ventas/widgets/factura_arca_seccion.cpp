@@ -2,6 +2,8 @@
 
 #include "core/async.h"
 #include "core/network/validation_errors.h"
+#include "core/logging.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/platform/app_services.h"
 #include "core/platform/platform_registry.h"
 #include "core/state/async_value.h"
@@ -43,20 +45,6 @@ QPushButton *botonDe(const QString &texto, const QString &icono, const char *nom
     if (!icono.isEmpty())
         b->setIcon(QIcon(iconoPixmap(icono, QColor::fromRgba(AppColors::purple), 18)));
     return b;
-}
-
-// The message of a failed request: the service's general message; any other failure its text.
-QString textoDeFallo(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const RequestError &e) {
-        return ValidationErrors::fromRequestError(e).message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Ocurrió un error. Intentá de nuevo.");
 }
 
 } // namespace
@@ -229,7 +217,7 @@ QCoro::Task<> FacturaArcaSeccion::correrFacturar(QPointer<FacturaArcaSeccion> se
         if (alCambiar)
             alCambiar();
     } else if (self) {
-        operaciones::avisar(self, textoDeFallo(fallo));
+        operaciones::avisar(self, AccionGuardar::textoDeError(fallo, {}));
     }
     if (self)
         self->setOcupada(false);
@@ -272,7 +260,7 @@ QCoro::Task<> FacturaArcaSeccion::correrEnlace(QPointer<FacturaArcaSeccion> self
                                               : QStringLiteral("No se pudo abrir WhatsApp: ") + e.message());
     } catch (...) {
         if (self)
-            operaciones::avisar(self, textoDeFallo(std::current_exception()));
+            operaciones::avisar(self, AccionGuardar::textoDeError(std::current_exception(), {}));
     }
     if (self)
         self->setOcupada(false);
@@ -290,7 +278,7 @@ void FacturaArcaSeccion::imprimir(bool ticket)
             co_await imprimirFactura(*c, venta, ticket);
         } catch (...) {
             if (self)
-                operaciones::avisar(self, textoDeFallo(std::current_exception()));
+                operaciones::avisar(self, AccionGuardar::textoDeError(std::current_exception(), {}));
         }
     });
 }
@@ -307,7 +295,7 @@ void FacturaArcaSeccion::compartir()
         } catch (...) {
             // A save that failed never looks saved.
             if (self)
-                operaciones::avisar(self, textoDeFallo(std::current_exception()));
+                operaciones::avisar(self, AccionGuardar::textoDeError(std::current_exception(), {}));
         }
     });
 }
