@@ -4,9 +4,7 @@
 #include "core/formato.h"
 #include "core/nombres_de_archivo.h"
 #include "core/segundo_plano.h"
-#include "core/platform/app_services.h"
 #include "models/articulo_model.h"
-#include "providers/arca_providers.h"
 
 #include <QLocale>
 
@@ -350,24 +348,6 @@ private:
     bool esA_;
 };
 
-// The issuer's data for a print: the state the screens hold when it carries them, else a fresh read.
-QCoro::Task<ArcaEstado> emisorParaImprimir(state::Container &container)
-{
-    const auto conDatos = [](const ArcaEstado &e) { return presente(e.razonSocial) || presente(e.cuit); };
-    const auto &actual = container.read(arcaEstadoProvider);
-    if (actual.hasCurrentValue() && conDatos(actual.value()))
-        co_return actual.value();
-    const auto repo = container.read(arcaRepositoryProvider);
-    std::optional<ArcaEstado> leido;
-    try {
-        leido = co_await repo->estado();
-    } catch (const std::exception &) {
-    }
-    if (!leido || !conDatos(*leido))
-        throw AppError(QStringLiteral("No pudimos leer los datos del emisor. Probá de nuevo."));
-    co_return *leido;
-}
-
 } // namespace
 
 QByteArray facturaPdfBytes(const ComprobanteArcaModel &comprobante, const ArcaEstado &emisor, const VentaModel &venta,
@@ -383,28 +363,6 @@ QCoro::Task<QByteArray> facturaPdf(ComprobanteArcaModel comprobante, ArcaEstado 
         return facturaPdfBytes(comprobante, emisor, venta, ticket);
     });
     co_return co_await std::move(documento);
-}
-
-QCoro::Task<void> imprimirFactura(state::Container &container, VentaModel venta, bool ticket)
-{
-    if (!venta.comprobanteArca)
-        throw AppError(QStringLiteral("La venta no tiene factura."));
-    const ComprobanteArcaModel comprobante = *venta.comprobanteArca;
-    ArcaEstado emisor = co_await emisorParaImprimir(container);
-    QCoro::Task<QByteArray> documento = facturaPdf(comprobante, std::move(emisor), std::move(venta), ticket);
-    const QByteArray pdf = co_await std::move(documento);
-    co_await appservices::printing().preview(pdf, archivoFactura(comprobante));
-}
-
-QCoro::Task<bool> compartirFactura(state::Container &container, VentaModel venta)
-{
-    if (!venta.comprobanteArca)
-        throw AppError(QStringLiteral("La venta no tiene factura."));
-    const ComprobanteArcaModel comprobante = *venta.comprobanteArca;
-    ArcaEstado emisor = co_await emisorParaImprimir(container);
-    QCoro::Task<QByteArray> documento = facturaPdf(comprobante, std::move(emisor), std::move(venta), false);
-    const QByteArray pdf = co_await std::move(documento);
-    co_return co_await appservices::printing().share(pdf, archivoFactura(comprobante));
 }
 
 QString archivoFactura(const ComprobanteArcaModel &comprobante)

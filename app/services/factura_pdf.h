@@ -4,7 +4,6 @@
 // many pages as they need). It shows what the service decided (type, letter, number, CAE, totals,
 // IVA detail, QR text); only the net prices of an "A" invoice are worked out here.
 
-#include "core/state/container.h"
 #include "models/arca_model.h"
 #include "models/venta_model.h"
 
@@ -21,17 +20,6 @@ QCoro::Task<QByteArray> facturaPdf(ComprobanteArcaModel comprobante, ArcaEstado 
 // The same, at once, on the calling thread.
 QByteArray facturaPdfBytes(const ComprobanteArcaModel &comprobante, const ArcaEstado &emisor, const VentaModel &venta,
                            bool ticket = false);
-
-// The print dialog (with its preview) for the invoice of a sale whose voucher exists, as a ticket or
-// on A4, under the voucher's file name. The issuer's data come from the e-invoicing state; when they
-// cannot be read, it throws AppError "No pudimos leer los datos del emisor. Probá de nuevo." and
-// prints nothing. A failure of the print itself propagates (PlatformException); the caller shows its
-// text. Ends when the dialog closes.
-QCoro::Task<void> imprimirFactura(state::Container &container, VentaModel venta, bool ticket = false);
-
-// The A4 invoice handed to the system's save dialog under the voucher's file name; false when the
-// person cancelled. Same failures as imprimirFactura.
-QCoro::Task<bool> compartirFactura(state::Container &container, VentaModel venta);
 
 // "Factura B 0001-00000042.pdf": the type's name, a blank and the full number (empty when none), as
 // the service sent them, made a safe file name (nombres_de_archivo.h; "factura.pdf" when nothing is left).

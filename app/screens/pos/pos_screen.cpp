@@ -1,5 +1,6 @@
 #include "screens/pos/pos_screen.h"
 
+#include "controllers/impresion_factura.h"
 #include "core/app_sections.h"
 #include "core/async.h"
 #include "core/fiscal_printer/fiscal_printer_registry.h"
@@ -24,7 +25,6 @@
 #include "screens/ventas/widgets/efectivo_pago_dialog.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 #include "screens/ventas/widgets/pairing_dialog.h"
-#include "services/factura_pdf.h"
 
 #include <QCheckBox>
 #include <QEasingCurve>

@@ -1,5 +1,6 @@
 #include "screens/ventas/widgets/factura_arca_seccion.h"
 
+#include "controllers/impresion_factura.h"
 #include "core/async.h"
 #include "core/logging.h"
 #include "core/network/validation_errors.h"
@@ -13,7 +14,6 @@
 #include "core/widgets/piezas.h"
 #include "core/widgets/spinner.h"
 #include "providers/arca_providers.h"
-#include "services/factura_pdf.h"
 
 #include <QClipboard>
 #include <QFrame>
