@@ -93,11 +93,12 @@ while IFS=: read -r file line text; do
     fi
   fi
   if [ -n "$why" ]; then
-    echo "app/$file:$line: includes $open$inc$([ "$open" = "<" ] && echo ">" || echo "\"") ($why)"
+    close=\"
+    [ "$open" = "<" ] && close=">"
+    echo "app/$file:$line: includes $open$inc$close ($why)"
     status=1
   fi
-done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^>"]*/' . 2>/dev/null \
-           | sort -t: -k1,1 -k2,2n)
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^>"]*/' . 2>/dev/null)
 
 while IFS= read -r entry; do
   [ -z "$entry" ] && continue
