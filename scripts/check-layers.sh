@@ -85,6 +85,48 @@ while IFS=: read -r file line text; do
   status=1
 done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
            screens 2>/dev/null | sort -t: -k1,1 -k2,2n)
+# What the include roots cannot refuse (app/CMakeLists.txt gives each layer only its own and the
+# lower layers' headers, so most upward includes above already fail to compile). The compiler looks
+# beside the including file before the roots, and one library is one set of roots:
+#  - app's headers are named from app/ ("models/x.h"), or as "x.h" beside the file: a path that
+#    climbs ("../models/x.h") or starts from the file's folder ("widgets/x.h" in core/) passes by the
+#    roots;
+#  - app's headers are included with quotes: <models/x.h> is not what the lines above read;
+#  - providers and controllers are one library: providers' headers hold the controllers, so a
+#    controller's header includes no provider (its .cpp reads them).
+while IFS=: read -r file line text; do
+  file=${file#./}
+  dir=${file%/*}
+  [ "$dir" = "$file" ] && dir=.
+  inc=${text#*include}
+  inc=${inc#"${inc%%[<\"]*}"}
+  open=${inc:0:1}
+  inc=${inc:1}
+  inc=${inc%%[>\"]*}
+  why=""
+  if [ "$open" = "<" ]; then
+    case "$inc" in
+      core/*|models/*|services/*|providers/*|controllers/*|screens/*) why="app's headers are included with quotes" ;;
+    esac
+  else
+    case "$inc" in
+      ../*|*/../*) why="a path that climbs from the file's folder: name it from app/" ;;
+      ./*) why="a path from the file's folder: name it from app/" ;;
+      */*) [ "$dir" != . ] && [ -e "$dir/$inc" ] && why="a path from the file's folder: name it from app/" ;;
+    esac
+    if [ -z "$why" ]; then
+      case "$file:$inc" in
+        controllers/*.h:providers/*) why="a controller's header may not include providers, whose headers hold the controllers" ;;
+      esac
+    fi
+  fi
+  if [ -n "$why" ]; then
+    close=\"
+    [ "$open" = "<" ] && close=">"
+    echo "app/$file:$line: includes $open$inc$close ($why)"
+    status=1
+  fi
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^>"]*/' . 2>/dev/null)
 
 while IFS= read -r entry; do
   [ -z "$entry" ] && continue

@@ -92,6 +92,30 @@ if out=$(bash "$CHECK" "$tree" "$tree/exceptions.txt" 2>&1) \
     || ! grep -q 'app/screens/ventas/ventas_screen.h:2: includes "screens/caja/caja_screen.h"' <<<"$out"; then
   echo "FAIL: a listed exception let a feature include another feature:"; echo "$out"; failures=$((failures + 1))
 fi
+# What the include roots cannot refuse: an include line (as written) added to a file fails the check,
+# named by file, line and include; the line is taken back afterwards.
+expect_fail_line() {
+  local file=$1 text=$2 shown=$3
+  cp "$tree/$file" "$tree/$file.orig"
+  echo "$text" >> "$tree/$file"
+  local line; line=$(wc -l < "$tree/$file")
+  if out=$(bash "$CHECK" "$tree" 2>&1); then
+    echo "FAIL: $file with $text passed the check"; failures=$((failures + 1))
+  elif ! grep -qF "app/$file:$line: includes $shown (" <<<"$out"; then
+    echo "FAIL: $file with $text: the message does not name file, line and include:"; echo "$out"
+    failures=$((failures + 1))
+  fi
+  mv "$tree/$file.orig" "$tree/$file"
+}
+expect_fail_line core/formato.h '#include <models/venta.h>' '<models/venta.h>'
+expect_fail_line screens/caja/caja_screen.cpp '#  include <core/widgets/campo.h>' '<core/widgets/campo.h>'
+expect_fail_line core/formato.h '#include "widgets/campo.h"' '"widgets/campo.h"'
+expect_fail_line screens/caja/caja_screen.cpp '#include "../../core/formato.h"' '"../../core/formato.h"'
+expect_fail_line controllers/caja_controller.h '#include "providers/caja_providers.h"' '"providers/caja_providers.h"'
+# Beside the file, from app/'s root and a controller's .cpp reading a provider all pass.
+printf '#include "caja_controller.h"\n#include "providers/caja_providers.h"\n' > "$tree/controllers/caja_controller.cpp"
+echo '#include "main.h"' > "$tree/main.cpp"
+expect_pass "includes beside the file, from app/ and a controller's source reading a provider"
 
 [ "$failures" -eq 0 ] && echo "layer check: all cases pass"
 exit $(( failures > 0 ))

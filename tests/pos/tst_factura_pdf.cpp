@@ -3,6 +3,7 @@
 // receiver's document, the QR text, the file name, the embedded fonts and texts the fonts lack; and
 // the print through the platform's face, which never prints blank issuer data.
 
+#include "providers/arca_providers.h"
 #include "core/network/api_client.h"
 #include "core/nombres_de_archivo.h"
 #include "core/platform/app_services.h"
