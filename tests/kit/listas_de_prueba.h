@@ -50,6 +50,16 @@ inline ModeloLista<Fila> *nuevoModelo(QObject *parent)
                                  [](const Fila &f) { return DatosTarjeta {.titulo = f.texto}; }, parent);
 }
 
+// A long list's rows, "fila 0" on: their ids are their numbers.
+inline QList<Fila> filasLargas(int cuantas)
+{
+    QList<Fila> lista;
+    lista.reserve(cuantas);
+    for (int i = 0; i < cuantas; ++i)
+        lista.append({QString::number(i), QStringLiteral("fila %1").arg(i)});
+    return lista;
+}
+
 inline QStringList titulos(const QAbstractItemModel &m)
 {
     QStringList t;

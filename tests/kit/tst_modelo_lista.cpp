@@ -8,6 +8,7 @@
 #include "registro_pruebas.h"
 
 #include <QAbstractItemModelTester>
+#include <algorithm>
 #include <QIcon>
 #include <QPixmap>
 #include <QRandomGenerator>
@@ -18,6 +19,7 @@ class TestModeloLista : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void modeloLargoReordenaDeUnaVez();
     void modeloPorClave_data();
     void modeloPorClave();
     void modeloAlAzar();
@@ -270,6 +272,40 @@ void TestModeloLista::tarjetasDibujadasAlPedirlas()
     QCOMPARE(m->index(500, 0).data().toString(), "cambiada Cargar más");
     QCOMPARE(m->tarjeta(999).titulo, "fila 999 Cargar más");
     QCOMPARE(dibujadas, 3);
+}
+
+// A long list whose kept rows change their order is rearranged at once: one layout change, no row
+// moved one by one, nothing reset; a row keeps its persistent index and the view its current row.
+void TestModeloLista::modeloLargoReordenaDeUnaVez()
+{
+    QObject dueno;
+    ModeloLista<Fila> *m = nuevoModelo(&dueno);
+    const int n = 3000; // well past the rows moved one by one
+    QList<Fila> lista = filasLargas(n);
+    QSignalSpy insercion(m, &QAbstractItemModel::rowsInserted);
+    m->setFilas(lista);
+    QCOMPARE(insercion.size(), 1);
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QPersistentModelIndex guardada = m->index(10, 0);
+
+    // Reversed, one row gone and one new in the middle.
+    std::reverse(lista.begin(), lista.end());
+    lista.removeAt(5);
+    lista.insert(n / 2, {QStringLiteral("nueva"), QStringLiteral("nueva")});
+    QSignalSpy mueve(m, &QAbstractItemModel::rowsMoved);
+    QSignalSpy disposicion(m, &QAbstractItemModel::layoutChanged);
+    QSignalSpy quita(m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reinicios(m, &QAbstractItemModel::modelReset);
+    insercion.clear();
+    m->setFilas(lista);
+    QCOMPARE(m->filas(), lista);
+    QCOMPARE(titulos(*m).at(n / 2), QStringLiteral("nueva"));
+    QCOMPARE(mueve.size(), 0);
+    QCOMPARE(disposicion.size(), 1);
+    QCOMPARE(quita.size(), 1);
+    QCOMPARE(insercion.size(), 1);
+    QCOMPARE(reinicios.size(), 0);
+    QCOMPARE(m->fila(guardada.row()).id, QStringLiteral("10"));
 }
 
 QUELVARA_TEST_MAIN(TestModeloLista)

@@ -28,6 +28,7 @@ class TestTarjeta : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void disposicionesAcotadas();
     void fuenteNuevaDisponeDeNuevo();
     void chipsYAvatar();
 };
@@ -107,6 +108,33 @@ void TestTarjeta::chipsYAvatar()
     modelo.setFilas({conAccion});
     QCOMPARE(modelo.index(0, 0).data(Qt::AccessibleTextRole).toString(), "Ibuprofeno. 400 mg. Alergia. 08:00");
     QVERIFY(modelo.index(0, 0).data(Qt::AccessibleDescriptionRole).toString().startsWith("Más acciones"));
+}
+
+// The kept layouts are bounded: past the bound the one used longest ago makes room for the new one,
+// never all of them at once; a layout in use stays.
+void TestTarjeta::disposicionesAcotadas()
+{
+    DelegadoTarjeta::soltarDisposiciones();
+    const auto estilo = DelegadoTarjeta::Estilo::tarjeta;
+    const auto tarjeta = [](int i) { return DatosTarjeta {.titulo = QStringLiteral("tarjeta %1").arg(i)}; };
+    const int maximo = DelegadoTarjeta::kDisposicionesMaximas;
+    for (int i = 0; i < maximo + 500; ++i) {
+        DelegadoTarjeta::alto(tarjeta(i), estilo, 320);
+        DelegadoTarjeta::alto(tarjeta(0), estilo, 320); // in use all along
+        QVERIFY(DelegadoTarjeta::disposicionesGuardadas() <= maximo);
+    }
+    QCOMPARE(DelegadoTarjeta::disposicionesGuardadas(), maximo);
+    QVERIFY(DelegadoTarjeta::disposicionGuardada(tarjeta(0), estilo, 320));
+    QVERIFY(!DelegadoTarjeta::disposicionGuardada(tarjeta(1), estilo, 320));
+    QVERIFY(!DelegadoTarjeta::disposicionGuardada(tarjeta(500), estilo, 320));
+    for (int i = 501; i < maximo + 500; ++i)
+        QVERIFY(DelegadoTarjeta::disposicionGuardada(tarjeta(i), estilo, 320));
+    // Another width shares the bound: the oldest of the first width goes for it.
+    DelegadoTarjeta::alto(tarjeta(7), estilo, 500);
+    QCOMPARE(DelegadoTarjeta::disposicionesGuardadas(), maximo);
+    QVERIFY(DelegadoTarjeta::disposicionGuardada(tarjeta(7), estilo, 500));
+    QVERIFY(!DelegadoTarjeta::disposicionGuardada(tarjeta(501), estilo, 320));
+    QVERIFY(DelegadoTarjeta::disposicionGuardada(tarjeta(502), estilo, 320));
 }
 
 QUELVARA_TEST_MAIN(TestTarjeta)

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,7 +43,8 @@ class TestVistaLista : public QObject
 private Q_SLOTS:
     void listaAjustadaMideSinRecorrerTodo_data();
     void listaAjustadaMideSinRecorrerTodo();
-    void listaLargaSeDisponePorTandas();
+    void listaLargaDisponeLoQueMuestra();
+    void paginaLargaSueltaSusFilas();
     void filaCambiadaSeDisponeDeNuevo_data();
     void filaCambiadaSeDisponeDeNuevo();
     void listaVaciaTeclasYActivacion();
@@ -100,33 +102,99 @@ void TestVistaLista::listaAjustadaMideSinRecorrerTodo()
              qPrintable(QStringLiteral("%1 / %2").arg(alto).arg(exacto)));
 }
 
-// A long list is laid out a batch at a time between the window's events, never all its rows at once;
-// the rest follow by themselves.
-void TestVistaLista::listaLargaSeDisponePorTandas()
+namespace {
+
+DatosTarjeta tarjetaLarga(const Fila &f)
 {
-    const int filas = 4 * ListaTarjetas::kFilasEnUnaPasada;
+    const bool alta = f.id.toInt() % 7 == 0;
+    return DatosTarjeta {.titulo = f.texto, .subtitulo = alta ? QStringLiteral("uno\ndos\ntres") : QString()};
+}
+
+// A page with a long list of `lista`, shown, laid out and painted once.
+struct PaginaLarga
+{
     QWidget pagina;
-    auto *m = new ModeloLista<Fila>([](const Fila &f) { return f.id; },
-                                    [](const Fila &f) { return DatosTarjeta {.titulo = f.texto}; }, &pagina);
-    auto *vista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila, &pagina);
-    auto *delegado = new DelegadoQueCuenta(DelegadoTarjeta::Estilo::fila, vista);
-    vista->setItemDelegate(delegado);
-    vista->setModel(m);
-    vista->resize(400, 300);
-    pagina.show();
-    QList<Fila> lista;
-    for (int i = 0; i < filas; ++i)
-        lista.append({QString::number(i), QStringLiteral("fila %1").arg(i)});
-    m->setFilas(lista);
-    delegado->pedidas = 0;
-    vista->doItemsLayout();
-    QVERIFY2(delegado->pedidas < 2 * ListaTarjetas::kFilasPorTanda, qPrintable(QString::number(delegado->pedidas)));
-    // All of it laid out in the end: the last row is where the scroll ends.
+    ModeloLista<Fila> *modelo = new ModeloLista<Fila>([](const Fila &f) { return f.id; }, &tarjetaLarga, &pagina);
+    ListaTarjetas *vista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila, &pagina);
+
+    explicit PaginaLarga(const QList<Fila> &lista)
+    {
+        vista->setModel(modelo);
+        modelo->setFilas(lista);
+        vista->resize(400, 600);
+        pagina.show();
+        pintar();
+    }
+    void pintar()
+    {
+        vista->doItemsLayout();
+        vista->viewport()->repaint();
+    }
+    int altoDe(int fila) const
+    {
+        return DelegadoTarjeta::alto(tarjetaLarga(modelo->fila(fila)), DelegadoTarjeta::Estilo::fila,
+                                     vista->viewport()->width());
+    }
+};
+
+} // namespace
+
+// A long list lays out the rows it shows, not every row: before its first paint, and after a jump
+// far down, only the rows it measures and those on the screen were laid out. A row painted with
+// another height than the estimate is placed again with its own, the rows after it under it.
+void TestVistaLista::listaLargaDisponeLoQueMuestra()
+{
+    DelegadoTarjeta::soltarDisposiciones();
+    const quint64 antes = DelegadoTarjeta::disposicionesHechas();
+    PaginaLarga p(filasLargas(100000));
+    QVERIFY(p.vista->estima());
+    const int visibles = p.vista->viewport()->height() / p.altoDe(1) + 1;
+    // The rows measured once for each width: the scroll bar that comes with the rows narrows it.
+    const quint64 hastaPintar = DelegadoTarjeta::disposicionesHechas() - antes;
+    QVERIFY2(hastaPintar <= quint64(2 * (ListaTarjetas::kFilasMedidas + visibles)),
+             qPrintable(QString::number(hastaPintar)));
+
+    // Far down, where every height was an estimate: the tall row is placed with its own height.
+    const int alta = 70000;
+    QCOMPARE(alta % 7, 0);
+    p.vista->scrollTo(p.modelo->index(alta, 0), QAbstractItemView::PositionAtTop);
+    p.pintar();
     QVERIFY(testkit::waitUntil([&] {
-        vista->scrollToBottom();
-        return vista->viewport()->rect().intersects(vista->visualRect(m->index(filas - 1, 0)));
+        p.pintar();
+        return p.vista->visualRect(p.modelo->index(alta, 0)).height() == p.altoDe(alta);
     }));
-    QVERIFY(delegado->pedidas >= filas);
+    QVERIFY(p.altoDe(alta) > p.altoDe(alta + 1));
+    for (int fila = alta; fila < alta + 3; ++fila) {
+        const QRect esta = p.vista->visualRect(p.modelo->index(fila, 0));
+        QCOMPARE(esta.height(), p.altoDe(fila));
+        QCOMPARE(p.vista->visualRect(p.modelo->index(fila + 1, 0)).top(), esta.bottom() + 1);
+    }
+    QCOMPARE(p.vista->indexAt(p.vista->visualRect(p.modelo->index(alta, 0)).center()).row(), alta);
+    const quint64 conElSalto = DelegadoTarjeta::disposicionesHechas() - antes;
+    QVERIFY2(conElSalto <= hastaPintar + quint64(3 * visibles), qPrintable(QString::number(conElSalto)));
+
+    // The end of the list is reached, its last row shown whole.
+    p.vista->scrollToBottom();
+    QVERIFY(testkit::waitUntil([&] {
+        p.pintar();
+        p.vista->scrollToBottom();
+        return p.vista->viewport()->rect().contains(p.vista->visualRect(p.modelo->index(99999, 0)));
+    }));
+}
+
+// A long list's page that goes lets its rows and their layouts go: the rows it read are no longer
+// shared with the model, and no layout is kept.
+void TestVistaLista::paginaLargaSueltaSusFilas()
+{
+    QList<Fila> lista = filasLargas(100000);
+    auto p = std::make_unique<PaginaLarga>(lista);
+    QPointer<QAbstractItemModel> modelo(p->modelo);
+    QVERIFY(!lista.isDetached()); // taken as it was read, not copied
+    QVERIFY(DelegadoTarjeta::disposicionesGuardadas() > 0);
+    p.reset();
+    QVERIFY(!modelo);
+    QVERIFY(lista.isDetached());
+    QCOMPARE(DelegadoTarjeta::disposicionesGuardadas(), 0);
 }
 
 void TestVistaLista::filaCambiadaSeDisponeDeNuevo_data()

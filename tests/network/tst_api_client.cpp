@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <QtEndian>
+
+#include <array>
 
 #include <memory>
 
@@ -132,6 +135,37 @@ void addCalls()
         QTest::newRow(name) << QByteArray(name);
 }
 
+quint32 crc32DeGzip(const QByteArray &bytes)
+{
+    static const auto tabla = [] {
+        std::array<quint32, 256> t {};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char b : bytes)
+        crc = tabla[(crc ^ quint8(b)) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+// `bytes` as a body of the given Content-Encoding: "deflate" (a zlib stream) or "gzip".
+QByteArray comprimido(const QByteArray &bytes, const QByteArray &encoding)
+{
+    const QByteArray zlib = qCompress(bytes, 9).mid(4); // without Qt's length prefix
+    if (encoding == "deflate")
+        return zlib;
+    QByteArray gzip("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10);
+    gzip += zlib.mid(2, zlib.size() - 6); // the raw deflate data, without the zlib head and checksum
+    const quint32 pie[2] = {qToLittleEndian(crc32DeGzip(bytes)), qToLittleEndian(quint32(bytes.size()))};
+    gzip.append(reinterpret_cast<const char *>(pie), sizeof pie);
+    return gzip;
+}
+
 } // namespace
 
 using Framing = EndlessReplyServer::Framing;
@@ -168,6 +202,8 @@ private Q_SLOTS:
     void uploadsMultipart();
     void uploadTooLargeSaysSo_data();
     void uploadTooLargeSaysSo();
+    void compressedReplyIsCappedAsItInflates_data();
+    void compressedReplyIsCappedAsItInflates();
     void downloadsBytes();
     void downloadsToAFile();
     void refusesTokensThatAreNotTokens_data();
@@ -664,6 +700,56 @@ void TestApiClient::uploadTooLargeSaysSo()
     } catch (const RequestError &e) {
         QCOMPARE(e.status(), 413);
         QCOMPARE(ValidationErrors::fromRequestError(e).message(), message);
+    }
+}
+
+// A compressed reply is held to the reply's cap by its inflated size, counted as it inflates: a
+// small bomb is refused as soon as it passes the cap, with no time-out (the clock never moves).
+void TestApiClient::compressedReplyIsCappedAsItInflates_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<qint64>("inflated");
+    const qint64 cap = ApiClient::kMaxJsonReplyBytes;
+    QTest::newRow("gzip bomb") << QByteArray("gzip") << 3 * cap;
+    QTest::newRow("deflate bomb") << QByteArray("deflate") << 3 * cap;
+    QTest::newRow("gzip just over the cap") << QByteArray("gzip") << cap + 1;
+    QTest::newRow("gzip under the cap") << QByteArray("gzip") << qint64(3 * 1024 * 1024);
+}
+
+void TestApiClient::compressedReplyIsCappedAsItInflates()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(qint64, inflated);
+    FakeClock clock;
+    FakeClock::Installed installed(clock);
+    // A JSON array of spaces: a valid reply of that size once inflated.
+    QByteArray json(inflated, ' ');
+    json[0] = '[';
+    json[inflated - 1] = ']';
+    FakeResponse response = FakeResponse::bytes(200, comprimido(json, encoding), "application/json");
+    json.clear();
+    response.headers.append({"Content-Encoding", encoding});
+    service_->on("GET", QStringLiteral("/gestion/api/lista")).respond(response);
+    auto api = client();
+#ifndef __SANITIZE_ADDRESS__
+    testkit::resetPeakMemory();
+    const qint64 before = testkit::residentMemory();
+    const auto cuesta = qScopeGuard([&] {
+        // Inflated as it is taken: never much more than the cap in memory.
+        const qint64 growth = testkit::peakMemory() - before;
+        QVERIFY2(growth < 2 * ApiClient::kMaxJsonReplyBytes, qPrintable(QString::number(growth)));
+    });
+#endif
+    if (inflated <= ApiClient::kMaxJsonReplyBytes) {
+        QVERIFY(testkit::run(api->get(QStringLiteral("/lista"))).empty());
+        return;
+    }
+    try {
+        testkit::run(api->get(QStringLiteral("/lista")));
+        QFAIL("an inflated reply over the cap was taken");
+    } catch (const RequestError &e) {
+        QVERIFY(!e.hasReply());
+        QVERIFY2(e.message().contains(QStringLiteral("demasiado grande")), qPrintable(e.message()));
     }
 }
 

@@ -125,7 +125,8 @@ private:
 // it is gathered here chunk by chunk (so that no single copy of a large body holds up the thread).
 // A body announced or grown past `limit` (0: none) aborts the reply. The reply itself reads at most
 // kReadAheadBytes ahead of what was taken here, so a body refused at the limit never costs more
-// than the limit.
+// than the limit. A compressed body is counted as Qt inflates it (what the reply gives is the
+// inflated body), so a small body that inflates past the limit is refused as soon as it does.
 class BodyGuard : public QObject
 {
 public:
@@ -620,6 +621,11 @@ QCoro::Task<QByteArray> ApiClient::send(Outgoing outgoing, QIODevice *sink)
     const QByteArray authorization = outgoing.authorization.value_or(authorization_);
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);
+    // Compressed replies stay welcome (Qt asks for them and inflates them), and the cap on a reply
+    // counts its inflated bytes as they come (BodyGuard), which refuses a body at once when it
+    // passes the cap. Qt's own check of the inflation ratio is left out: with it, a small body
+    // that inflated far past the cap got by the count, or the reply stalled until the time-out.
+    request.setDecompressedSafetyCheckThreshold(-1);
     // The token goes to the service's own origin only; no cookies ride along.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);

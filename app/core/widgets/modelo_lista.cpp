@@ -27,11 +27,13 @@ QFont ModeloListaBase::fuenteNegrita()
 
 QStringList ModeloListaBase::unicas(QStringList claves)
 {
+    // Read through a const view: the list is copied only when a key repeats.
     QHash<QString, int> vistas;
-    for (QString &clave : claves) {
-        const int antes = vistas[clave]++;
+    vistas.reserve(claves.size());
+    for (qsizetype i = 0; i < claves.size(); ++i) {
+        const int antes = vistas[std::as_const(claves).at(i)]++;
         if (antes > 0)
-            clave += QChar(0x1F) + QString::number(antes);
+            claves[i] += QChar(0x1F) + QString::number(antes);
     }
     return claves;
 }
@@ -47,7 +49,17 @@ void ModeloListaBase::reemplazar(QStringList crudas)
         return;
     }
     crudas_ = crudas;
-    const QStringList nuevas = unicas(std::move(crudas));
+    QStringList nuevas = unicas(std::move(crudas));
+    if (claves_.isEmpty()) {
+        // The first fill: every row at once.
+        if (nuevas.isEmpty())
+            return;
+        beginInsertRows({}, 0, int(nuevas.size()) - 1);
+        insertar(0, int(nuevas.size()));
+        claves_ = std::move(nuevas);
+        endInsertRows();
+        return;
+    }
     const QSet<QString> enNuevas(nuevas.cbegin(), nuevas.cend());
 
     // Rows that go, in runs, from the end.
@@ -67,6 +79,8 @@ void ModeloListaBase::reemplazar(QStringList crudas)
 
     // Every key left is among the new ones: walk the new order, inserting and moving into place.
     const QSet<QString> actuales(claves_.cbegin(), claves_.cend());
+    if (claves_.size() > kMoverUnaAUna)
+        ordenarComo(nuevas, actuales);
     for (int i = 0; i < nuevas.size(); ++i) {
         const QString &clave = nuevas.at(i);
         if (!actuales.contains(clave)) {
@@ -92,6 +106,38 @@ void ModeloListaBase::reemplazar(QStringList crudas)
         if (actualizar(i))
             avisarCambio(i);
     }
+}
+
+void ModeloListaBase::ordenarComo(const QStringList &nuevas, const QSet<QString> &actuales)
+{
+    QStringList orden;
+    orden.reserve(claves_.size());
+    for (const QString &clave : nuevas) {
+        if (actuales.contains(clave))
+            orden.append(clave);
+    }
+    if (orden == claves_)
+        return;
+    QHash<QString, int> dondeEstaba;
+    dondeEstaba.reserve(claves_.size());
+    for (int i = 0; i < claves_.size(); ++i)
+        dondeEstaba.insert(claves_.at(i), i);
+    QList<int> desde(orden.size());
+    QList<int> hacia(orden.size());
+    for (int k = 0; k < orden.size(); ++k) {
+        desde[k] = dondeEstaba.value(orden.at(k));
+        hacia[desde[k]] = k;
+    }
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    reordenar(desde);
+    claves_ = std::move(orden);
+    QModelIndexList antes = persistentIndexList();
+    QModelIndexList despues;
+    despues.reserve(antes.size());
+    for (const QModelIndex &i : std::as_const(antes))
+        despues.append(index(hacia.at(i.row()), i.column()));
+    changePersistentIndexList(antes, despues);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 QVariant ModeloListaBase::datoDe(const DatosTarjeta &t, int role)

@@ -14,7 +14,12 @@
 // copied and announced. A row's card (`dibujo`) is drawn when
 // the view first asks for it after each setFilas(), so a refresh of a long list draws the rows on
 // the screen, not every row; a card that follows something outside its row is drawn anew after the
-// next setFilas() too.
+// next setFilas() too. A row whose card was never drawn costs a pointer beside the row itself.
+//
+// A first fill takes the list as it is (shared with the caller's, nothing copied row by row), and
+// a refresh costs time in proportion to the rows: a long list whose kept rows changed their order
+// is rearranged at once (one layout change that keeps the selection and the current row), not a
+// row moved at a time.
 //
 //     modelo_ = new ModeloLista<NotificacionModel>(
 //         [](const NotificacionModel &n) { return n.tipo + n.titulo; },          // the key
@@ -32,12 +37,16 @@
 #include <QFont>
 #include <QIcon>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <concepts>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 class ModeloListaBase : public QAbstractTableModel
 {
@@ -60,6 +69,8 @@ protected:
     virtual void quitar(int fila, int cuantas) = 0;
     virtual void compactar() = 0;
     virtual void mover(int desde, int hacia) = 0;
+    // The row stored at desde[k] goes to row k, for every row (a permutation).
+    virtual void reordenar(const QList<int> &desde) = 0;
     virtual int columnas() const = 0;
 
     // The key `clave` gave the row now at `fila`.
@@ -71,10 +82,16 @@ protected:
     static QVariant datoDe(const DatosTarjeta &tarjeta, int role);
     // The keys made unique: a key seen before gets its occurrence appended.
     static QStringList unicas(QStringList claves);
+    // Up to this many rows, kept rows that change their order are moved one by one (each move is
+    // announced as such); a longer list is rearranged in one layout change.
+    static constexpr int kMoverUnaAUna = 1000;
     // The application's font in bold, for a column in bold.
     static QFont fuenteNegrita();
 
 private:
+    // The kept rows (every one among `nuevas`) put in the order they have there, in one layout change.
+    void ordenarComo(const QStringList &nuevas, const QSet<QString> &actuales);
+
     QStringList claves_; // unique
     QStringList crudas_; // as the key function gave them
 };
@@ -119,12 +136,12 @@ public:
         }
         QStringList claves;
         claves.reserve(filas.size());
-        for (const T &fila : filas)
+        for (const T &fila : std::as_const(filas)) // a list shared with the caller's stays shared
             claves.append(clave_(fila));
         pendientes_ = std::move(filas);
         ++generacion_; // every card is drawn again when next asked for
         reemplazar(std::move(claves));
-        pendientes_.clear();
+        pendientes_ = QList<T>(); // let go: clear() would keep a buffer as large when shared
     }
 
     const QList<T> &filas() const { return filas_; }
@@ -132,11 +149,15 @@ public:
     const DatosTarjeta &tarjeta(int i) const
     {
         const int g = guardada(i);
-        if (dibujadas_.at(g) != generacion_) {
-            tarjetas_[g] = dibujo_(filas_.at(g));
+        std::unique_ptr<DatosTarjeta> &t = tarjetas_[size_t(g)];
+        if (dibujadas_.at(g) != generacion_ || !t) {
+            if (t)
+                *t = dibujo_(filas_.at(g));
+            else
+                t = std::make_unique<DatosTarjeta>(dibujo_(filas_.at(g)));
             dibujadas_[g] = generacion_;
         }
-        return tarjetas_.at(g);
+        return *t;
     }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
@@ -191,21 +212,30 @@ protected:
         } else {
             // Without ==, the card tells what changed (a table's columns always may have); a card
             // never drawn was never shown.
-            DatosTarjeta nueva = dibujo_(pendientes_.at(i));
-            const bool cambio = (dibujadas_.at(i) != 0 && nueva != tarjetas_.at(i)) || !columnas_.isEmpty();
+            auto nueva = std::make_unique<DatosTarjeta>(dibujo_(pendientes_.at(i)));
+            std::unique_ptr<DatosTarjeta> &vieja = tarjetas_[size_t(i)];
+            const bool cambio = (dibujadas_.at(i) != 0 && vieja && *nueva != *vieja) || !columnas_.isEmpty();
             filas_[i] = pendientes_.at(i);
-            tarjetas_[i] = std::move(nueva);
+            vieja = std::move(nueva);
             dibujadas_[i] = generacion_;
             return cambio;
         }
     }
     void insertar(int i, int cuantas) override
     {
-        // The whole run at once (the rows after it move once), then each row in its place.
-        filas_.insert(i, cuantas, pendientes_.at(i));
-        for (int k = i + 1; k < i + cuantas; ++k)
-            filas_[k] = pendientes_.at(k);
-        tarjetas_.insert(i, cuantas, DatosTarjeta {});
+        if (filas_.isEmpty() && cuantas == pendientes_.size()) {
+            // The first fill takes the list itself (shared with the caller's; nothing is copied).
+            filas_ = pendientes_;
+        } else {
+            // The whole run at once (the rows after it move once), then each row in its place.
+            filas_.insert(i, cuantas, pendientes_.at(i));
+            for (int k = i + 1; k < i + cuantas; ++k)
+                filas_[k] = pendientes_.at(k);
+        }
+        // Cards not drawn yet: a null pointer each.
+        std::vector<std::unique_ptr<DatosTarjeta>> nulas(static_cast<size_t>(cuantas));
+        tarjetas_.insert(tarjetas_.begin() + i, std::make_move_iterator(nulas.begin()),
+                         std::make_move_iterator(nulas.end()));
         dibujadas_.insert(i, cuantas, 0);
     }
     void quitar(int i, int cuantas) override
@@ -226,39 +256,26 @@ protected:
         quitando_ = false;
         if (vivas_.isEmpty()) {
             // A list shared with the value read is let go, not copied.
-            filas_.clear();
-            tarjetas_.clear();
-            dibujadas_.clear();
+            filas_ = QList<T>();
+            std::vector<std::unique_ptr<DatosTarjeta>>().swap(tarjetas_);
+            dibujadas_ = QList<quint32>();
         } else if (vivas_.size() != filas_.size()) {
-            QList<T> filas;
-            QList<DatosTarjeta> tarjetas;
-            QList<quint32> dibujadas;
-            filas.reserve(vivas_.size());
-            tarjetas.reserve(vivas_.size());
-            dibujadas.reserve(vivas_.size());
-            // The rows are copied while their list is shared with the value read (a copy shares the
-            // strings), moved when the model alone holds them.
-            const bool propias = filas_.isDetached();
-            for (const int g : std::as_const(vivas_)) {
-                if (propias)
-                    filas.append(std::move(filas_[g]));
-                else
-                    filas.append(filas_.at(g));
-                tarjetas.append(std::move(tarjetas_[g]));
-                dibujadas.append(dibujadas_.at(g));
-            }
-            filas_ = std::move(filas);
-            tarjetas_ = std::move(tarjetas);
-            dibujadas_ = std::move(dibujadas);
+            tomarEnOrden(vivas_);
         }
         vivas_.clear();
     }
     void mover(int desde, int hacia) override
     {
         filas_.move(desde, hacia);
-        tarjetas_.move(desde, hacia);
+        const auto d = tarjetas_.begin() + desde;
+        const auto h = tarjetas_.begin() + hacia;
+        if (desde < hacia)
+            std::rotate(d, d + 1, h + 1);
+        else if (hacia < desde)
+            std::rotate(h, d, d + 1);
         dibujadas_.move(desde, hacia);
     }
+    void reordenar(const QList<int> &desde) override { tomarEnOrden(desde); }
     int columnas() const override { return int(columnas_.size()); }
 
 private:
@@ -290,6 +307,31 @@ private:
         return true;
     }
 
+    // The rows stored at `lugares`, in that order, become the rows.
+    void tomarEnOrden(const QList<int> &lugares)
+    {
+        QList<T> filas;
+        std::vector<std::unique_ptr<DatosTarjeta>> tarjetas;
+        QList<quint32> dibujadas;
+        filas.reserve(lugares.size());
+        tarjetas.reserve(size_t(lugares.size()));
+        dibujadas.reserve(lugares.size());
+        // The rows are copied while their list is shared with the value read (a copy shares the
+        // strings), moved when the model alone holds them.
+        const bool propias = filas_.isDetached();
+        for (const int g : lugares) {
+            if (propias)
+                filas.append(std::move(filas_[g]));
+            else
+                filas.append(filas_.at(g));
+            tarjetas.push_back(std::move(tarjetas_[size_t(g)]));
+            dibujadas.append(dibujadas_.at(g));
+        }
+        filas_ = std::move(filas);
+        tarjetas_ = std::move(tarjetas);
+        dibujadas_ = std::move(dibujadas);
+    }
+
     // Where the row the model shows at `fila` is stored: the same place, except while a refresh
     // removes runs of rows (see quitar()).
     int guardada(int fila) const { return quitando_ ? vivas_.at(fila) : fila; }
@@ -306,8 +348,8 @@ private:
     Dibujo dibujo_;
     QList<Columna> columnas_;
     QList<T> filas_;
-    // Drawn on demand: a card is current when its generation is the model's.
-    mutable QList<DatosTarjeta> tarjetas_;
+    // Drawn on demand: a card is current when its generation is the model's; none until drawn.
+    mutable std::vector<std::unique_ptr<DatosTarjeta>> tarjetas_;
     mutable QList<quint32> dibujadas_;
     quint32 generacion_ = 1;
     QList<T> pendientes_;

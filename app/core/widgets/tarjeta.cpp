@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/tinte.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/vista_lista.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -339,59 +340,88 @@ Disposicion disponer(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int 
 // The layouts of the rows measured or painted, by look, width and card: a list lays each row out
 // once and paints it from that layout as it scrolls or is hovered. The card is the key, so a row
 // whose card changed is laid out anew and a kept layout never shows an old text; a change of the
-// application's font drops them all. A few widths are kept (a list and a narrower one beside it);
-// past the bound, the rows of a width are laid out again as they come.
+// application's font drops them all. The layouts of every width share one bound: past it, the one
+// used longest ago makes room for the new one (a list scrolled end to end keeps the rows it shows,
+// not the first ones it met), and those of a width no longer shown age out the same way.
 class Disposiciones
 {
 public:
-    static const Disposicion &de(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int ancho)
+    static Disposiciones &de(DelegadoTarjeta::Estilo estilo)
     {
         static Disposiciones cache[2];
-        return cache[estilo == DelegadoTarjeta::Estilo::tarjeta ? 0 : 1].buscar(t, estilo, ancho);
+        return cache[estilo == DelegadoTarjeta::Estilo::tarjeta ? 0 : 1];
+    }
+    static const Disposicion &de(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int ancho)
+    {
+        return de(estilo).buscar(t, estilo, ancho);
+    }
+
+    static constexpr size_t kMaximo = DelegadoTarjeta::kDisposicionesMaximas;
+    static inline quint64 hechas = 0;
+
+    size_t size() const { return mapa_.size(); }
+    bool contiene(const DatosTarjeta &t, int ancho) const { return mapa_.contains(Clave {ancho, t}); }
+    void soltar()
+    {
+        // Swapped out, so that the memory is given back, not kept for the next entries.
+        Mapa().swap(mapa_);
+        Orden().swap(orden_);
     }
 
 private:
-    static constexpr size_t kFilas = 20000;
-    static constexpr size_t kAnchos = 3;
-
+    struct Clave
+    {
+        int ancho;
+        DatosTarjeta tarjeta;
+        bool operator==(const Clave &) const = default;
+    };
     struct Hash
     {
-        size_t operator()(const DatosTarjeta &t) const noexcept
+        size_t operator()(const Clave &c) const noexcept
         {
-            size_t h = qHashMulti(0, t.titulo, t.subtitulo, t.codigo, t.textoFinal, t.avatar, t.icono,
+            const DatosTarjeta &t = c.tarjeta;
+            size_t h = qHashMulti(size_t(c.ancho), t.titulo, t.subtitulo, t.codigo, t.textoFinal, t.avatar, t.icono,
                                   t.encabezado.titulo, t.chips.size(), t.accionesExtra.size());
             for (const ChipTarjeta &chip : t.chips)
                 h = qHashMulti(h, chip.texto);
             return h;
         }
     };
-    using Mapa = std::unordered_map<DatosTarjeta, Disposicion, Hash>;
+    using Orden = std::list<const Clave *>; // the most recently used first
+    struct Entrada
+    {
+        Disposicion disposicion;
+        Orden::iterator lugar;
+    };
+    using Mapa = std::unordered_map<Clave, Entrada, Hash>;
 
     const Disposicion &buscar(const DatosTarjeta &t, DelegadoTarjeta::Estilo estilo, int ancho)
     {
         const Fuentes &f = fuentes(estilo);
         if (generacion_ != f.generacion) {
-            anchos_.clear();
+            soltar();
             generacion_ = f.generacion;
         }
-        auto it = std::find_if(anchos_.begin(), anchos_.end(), [ancho](const auto &a) { return a.first == ancho; });
-        if (it == anchos_.end()) {
-            if (anchos_.size() >= kAnchos)
-                anchos_.pop_back();
-            anchos_.emplace_front(ancho, Mapa {});
-        } else if (it != anchos_.begin()) {
-            anchos_.splice(anchos_.begin(), anchos_, it);
+        Clave clave {ancho, t};
+        if (const auto hallada = mapa_.find(clave); hallada != mapa_.end()) {
+            orden_.splice(orden_.begin(), orden_, hallada->second.lugar);
+            return hallada->second.disposicion;
         }
-        Mapa &mapa = anchos_.front().second;
-        if (const auto hallada = mapa.find(t); hallada != mapa.end())
-            return hallada->second;
-        if (mapa.size() >= kFilas)
-            mapa.clear();
-        return mapa.emplace(t, disponer(t, estilo, ancho, f)).first->second;
+        if (mapa_.size() >= kMaximo) {
+            mapa_.erase(*orden_.back());
+            orden_.pop_back();
+        }
+        ++hechas;
+        Disposicion d = disponer(t, estilo, ancho, f);
+        const auto it = mapa_.emplace(std::move(clave), Entrada {std::move(d), {}}).first;
+        orden_.push_front(&it->first);
+        it->second.lugar = orden_.begin();
+        return it->second.disposicion;
     }
 
     quint32 generacion_ = 0;
-    std::list<std::pair<int, Mapa>> anchos_; // the most recently used first
+    Mapa mapa_;
+    Orden orden_;
 };
 
 void textos(QPainter *p, const QRect &rect, const QStringList &lineas, const QFont &fuente, const QColor &color)
@@ -518,6 +548,11 @@ void DelegadoTarjeta::paint(QPainter *painter, const QStyleOptionViewItem &optio
         && rectAccion(tarjeta, estilo_, option.rect).contains(vista->viewport()->mapFromGlobal(QCursor::pos())))
         estado |= QStyle::State_On;
     pintar(painter, option.rect, tarjeta, estilo_, estado, escala);
+    // A long list estimated this row's height until now: it learns the true one.
+    if (const auto *lista = qobject_cast<const ListaTarjetas *>(option.widget); lista && lista->estima()) {
+        const int ancho = anchoDeTarjeta(option);
+        lista->notarAlto(index.row(), ancho, alto(tarjeta, estilo_, ancho), true);
+    }
     if (estilo_ == Estilo::fila && index.row() > 0 && tarjeta.encabezado.titulo.isEmpty()) {
         painter->save();
         painter->setPen(colorTarjeta(AppColors::border));
@@ -529,7 +564,16 @@ void DelegadoTarjeta::paint(QPainter *painter, const QStyleOptionViewItem &optio
 QSize DelegadoTarjeta::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int ancho = anchoDeTarjeta(option);
-    return QSize(ancho, alto(tarjetaDe(index), estilo_, ancho));
+    const auto *lista = qobject_cast<const ListaTarjetas *>(option.widget);
+    if (lista) {
+        // A long list answers from the heights it keeps, or with an estimate, without the card.
+        if (const std::optional<int> guardado = lista->altoGuardado(index.row(), ancho))
+            return QSize(ancho, *guardado);
+    }
+    const int medido = alto(tarjetaDe(index), estilo_, ancho);
+    if (lista)
+        lista->notarAlto(index.row(), ancho, medido, false);
+    return QSize(ancho, medido);
 }
 
 QRect DelegadoTarjeta::rectAccion(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect)
@@ -570,6 +614,27 @@ QString DatosTarjeta::iniciales(const QString &nombre)
 int DelegadoTarjeta::alto(const DatosTarjeta &tarjeta, Estilo estilo, int ancho)
 {
     return Disposiciones::de(tarjeta, estilo, ancho).alto;
+}
+
+int DelegadoTarjeta::disposicionesGuardadas()
+{
+    return int(Disposiciones::de(Estilo::tarjeta).size() + Disposiciones::de(Estilo::fila).size());
+}
+
+bool DelegadoTarjeta::disposicionGuardada(const DatosTarjeta &tarjeta, Estilo estilo, int ancho)
+{
+    return Disposiciones::de(estilo).contiene(tarjeta, ancho);
+}
+
+quint64 DelegadoTarjeta::disposicionesHechas()
+{
+    return Disposiciones::hechas;
+}
+
+void DelegadoTarjeta::soltarDisposiciones()
+{
+    Disposiciones::de(Estilo::tarjeta).soltar();
+    Disposiciones::de(Estilo::fila).soltar();
 }
 
 void DelegadoTarjeta::pintar(QPainter *p, const QRect &rect, const DatosTarjeta &t, Estilo estilo, QStyle::State estado,

@@ -164,6 +164,17 @@ public:
     // Where the group heading above the row is drawn; empty when the row opens no group.
     static QRect rectEncabezado(const DatosTarjeta &tarjeta, Estilo estilo, const QRect &rect);
 
+    // The rows' layouts are kept, at most kDisposicionesMaximas of each look; past that, the one
+    // used longest ago goes for the new one. A long list (ListaTarjetas) lays out only the rows
+    // it shows and estimates the height of the others (see vista_lista.h).
+    static constexpr int kDisposicionesMaximas = 4096;
+    static int disposicionesGuardadas();
+    static bool disposicionGuardada(const DatosTarjeta &tarjeta, Estilo estilo, int ancho);
+    // How many layouts were made since the start (each one breaks its texts into lines).
+    static quint64 disposicionesHechas();
+    // Lets every kept layout go (a long list's page closed); lists lay their rows out again.
+    static void soltarDisposiciones();
+
 private:
     Estilo estilo_;
 };

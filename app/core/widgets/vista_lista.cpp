@@ -22,7 +22,13 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <QTimer>
+
 #include <algorithm>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -63,6 +69,115 @@ ListaTarjetas::ListaTarjetas(DelegadoTarjeta::Estilo estilo, QWidget *parent) : 
     setCursor(Qt::PointingHandCursor);
 }
 
+ListaTarjetas::~ListaTarjetas()
+{
+    if (!estima_)
+        return;
+    // The layouts of a long list's rows go with it, and the memory they and the page's rows took
+    // is given back once the page is gone.
+    DelegadoTarjeta::soltarDisposiciones();
+#if defined(__GLIBC__)
+    QTimer::singleShot(0, qApp, []() { malloc_trim(0); });
+#endif
+}
+
+void ListaTarjetas::setModel(QAbstractItemModel *modelo)
+{
+    for (const QMetaObject::Connection &c : std::as_const(conexionesModelo_))
+        disconnect(c);
+    conexionesModelo_.clear();
+    QListView::setModel(modelo);
+    olvidarAltos();
+    if (!modelo)
+        return;
+    // The kept heights follow the rows: the view lays the rows out again after each of these.
+    const auto deLaRaiz = [this](const QModelIndex &padre) { return padre == rootIndex(); };
+    conexionesModelo_ << connect(modelo, &QAbstractItemModel::rowsInserted, this,
+                                 [this, deLaRaiz](const QModelIndex &padre, int primera, int ultima) {
+                                     if (deLaRaiz(padre) && primera <= altos_.size())
+                                         altos_.insert(primera, ultima - primera + 1, 0);
+                                 });
+    conexionesModelo_ << connect(modelo, &QAbstractItemModel::rowsRemoved, this,
+                                 [this, deLaRaiz](const QModelIndex &padre, int primera, int ultima) {
+                                     if (deLaRaiz(padre) && ultima < altos_.size())
+                                         altos_.remove(primera, ultima - primera + 1);
+                                 });
+    conexionesModelo_ << connect(modelo, &QAbstractItemModel::rowsMoved, this,
+                                 [this, deLaRaiz](const QModelIndex &padre, int primera, int ultima,
+                                                  const QModelIndex &destino, int fila) {
+                                     if (!deLaRaiz(padre) || !deLaRaiz(destino) || primera != ultima
+                                         || ultima >= altos_.size() || fila > altos_.size())
+                                         return olvidarAltos();
+                                     altos_.move(primera, fila > primera ? fila - 1 : fila);
+                                 });
+    // A changed row keeps, as the height the view has for it, the one it had until it is painted.
+    conexionesModelo_ << connect(modelo, &QAbstractItemModel::dataChanged, this,
+                                 [this](const QModelIndex &desde, const QModelIndex &hasta) {
+                                     if (desde.parent() != rootIndex())
+                                         return;
+                                     for (int i = desde.row(); i <= hasta.row() && i < altos_.size(); ++i)
+                                         altos_[i] = -qAbs(altos_.at(i));
+                                 });
+    conexionesModelo_ << connect(modelo, &QAbstractItemModel::modelReset, this, [this]() { olvidarAltos(); });
+    conexionesModelo_ << connect(modelo, &QAbstractItemModel::layoutChanged, this, [this]() { olvidarAltos(); });
+}
+
+void ListaTarjetas::olvidarAltos()
+{
+    altos_ = QList<int>();
+    anchoAltos_ = -1;
+    sumaAltos_ = 0;
+    medidos_ = 0;
+}
+
+void ListaTarjetas::ajustarAltos(int ancho) const
+{
+    const int filas = model() ? model()->rowCount(rootIndex()) : 0;
+    if (ancho == anchoAltos_ && altos_.size() == filas)
+        return;
+    altos_ = QList<int>(filas, 0);
+    anchoAltos_ = ancho;
+    sumaAltos_ = 0;
+    medidos_ = 0;
+}
+
+std::optional<int> ListaTarjetas::altoGuardado(int fila, int ancho) const
+{
+    if (!estima_)
+        return std::nullopt;
+    ajustarAltos(ancho);
+    if (fila < 0 || fila >= altos_.size())
+        return std::nullopt;
+    int &alto = altos_[fila];
+    if (alto != 0)
+        return qAbs(alto);
+    if (fila < kFilasMedidas || medidos_ == 0)
+        return std::nullopt;
+    alto = -int(sumaAltos_ / medidos_);
+    return -alto;
+}
+
+void ListaTarjetas::notarAlto(int fila, int ancho, int alto, bool pintada) const
+{
+    if (!estima_)
+        return;
+    ajustarAltos(ancho);
+    if (fila < 0 || fila >= altos_.size() || alto <= 0)
+        return;
+    const int tenia = altos_.at(fila);
+    if (tenia == alto)
+        return;
+    if (tenia <= 0) {
+        sumaAltos_ += alto;
+        ++medidos_;
+    }
+    altos_[fila] = alto;
+    // The view placed the row with another height: its rows are laid out again, once however many
+    // rows of this paint are corrected.
+    if (pintada && tenia != 0 && -tenia != alto)
+        const_cast<ListaTarjetas *>(this)->scheduleDelayedItemsLayout();
+}
+
 void ListaTarjetas::setAjustada(bool ajustada)
 {
     ajustada_ = ajustada;
@@ -91,14 +206,18 @@ QSize ListaTarjetas::sizeHint() const
     return QSize(base.width(), int(std::min<qint64>(alto + 2 * frameWidth(), QWIDGETSIZE_MAX)));
 }
 
-// Each row is measured where it is laid out: a long list is laid out a batch of rows at a time
-// between the window's events (Qt's batched layout), so that a list of a hundred thousand rows never
-// holds the window while each one is measured; a short one in a single pass, all at once.
+// A short list measures each row where it is laid out, in a single pass. A long column of rows
+// lays out the rows it shows and estimates the others (altoGuardado()); a long list of another
+// shape (a grid) is laid out a batch of rows at a time between the window's events (Qt's batched
+// layout), so that it never holds the window while each row is measured.
 void ListaTarjetas::doItemsLayout()
 {
     const bool larga = viewMode() == QListView::ListMode && model()
             && model()->rowCount(rootIndex()) > kFilasEnUnaPasada;
-    setLayoutMode(larga ? QListView::Batched : QListView::SinglePass);
+    // A long column of rows estimates what it does not show (altoGuardado()): laid out in one pass,
+    // from the kept heights, its rows never stand unplaced under the one shown.
+    estima_ = larga && flow() == QListView::TopToBottom && !isWrapping();
+    setLayoutMode(larga && !estima_ ? QListView::Batched : QListView::SinglePass);
     QListView::doItemsLayout();
 }
 
@@ -206,6 +325,8 @@ void ListaTarjetas::changeEvent(QEvent *evento)
     if (evento->type() == QEvent::ParentChange || evento->type() == QEvent::PaletteChange
         || evento->type() == QEvent::StyleChange)
         buscarSuelo();
+    if (evento->type() == QEvent::FontChange || evento->type() == QEvent::ApplicationFontChange)
+        olvidarAltos();
 }
 
 void ListaTarjetas::showEvent(QShowEvent *evento)

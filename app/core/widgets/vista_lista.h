@@ -6,6 +6,7 @@
 //    of its rows, so that what follows it in a page sits under its last row (it scrolls itself
 //    once the page has no more room). Under a page's floating button ("Nuevo presupuesto") its rows
 //    end above the button, so no row (nor its trailing action) has to stay under it.
+//    A long list lays out only the rows it shows: see altoGuardado().
 //  - TablaDatos: a QTableView set up as the application's tables are: whole rows selected, no
 //    grid, no row numbers, the last column stretched.
 //  - VistaLista: either view with an empty state in its place while the model has no rows, one
@@ -36,6 +37,8 @@ class ListaTarjetas : public QListView
     Q_OBJECT
 public:
     explicit ListaTarjetas(DelegadoTarjeta::Estilo estilo, QWidget *parent = nullptr);
+    // A long list's page closing lets the kept layouts go with it (tarjeta.h).
+    ~ListaTarjetas() override;
 
     void setAjustada(bool ajustada);
     bool ajustada() const { return ajustada_; }
@@ -46,6 +49,19 @@ public:
     static constexpr int kFilasPorTanda = 500;
 
     void doItemsLayout() override;
+    void setModel(QAbstractItemModel *modelo) override;
+
+    // A long list (over kFilasEnUnaPasada rows, one under another) keeps the height of each row
+    // laid out, for its width, and gives every other row an estimate (the average of those laid
+    // out) without drawing its card; its first kFilasMedidas rows are measured. A row painted is
+    // laid out for real; when its height is not the one the list had for it, the list lays its
+    // rows out again, from the heights it keeps. So a list of a hundred thousand rows opens and
+    // scrolls laying out the rows it shows; rows of one height cost a look-up each.
+    // The delegate asks (none: measure the row) and tells (pintada: seen on the screen).
+    std::optional<int> altoGuardado(int fila, int ancho) const;
+    void notarAlto(int fila, int ancho, int alto, bool pintada) const;
+    // Whether the list estimates the rows it has not laid out (it is long).
+    bool estima() const { return estima_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -68,7 +84,18 @@ private:
     // "botonFlotante", set by AppScaffold) where it covers the list.
     void dejarLugarAlBoton();
 
+    // The kept heights made to match the rows and the width.
+    void ajustarAltos(int ancho) const;
+    void olvidarAltos();
+
     bool ajustada_ = false;
+    bool estima_ = false;
+    // Per row: > 0 laid out at anchoAltos_; < 0 the estimate the view was given; 0 none yet.
+    mutable QList<int> altos_;
+    mutable int anchoAltos_ = -1;
+    mutable qint64 sumaAltos_ = 0;
+    mutable int medidos_ = 0;
+    QList<QMetaObject::Connection> conexionesModelo_;
     QColor suelo_;
     QPointer<QWidget> botonFlotante_;
     int espacioFinal_ = 0;
