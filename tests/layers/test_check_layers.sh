@@ -19,7 +19,7 @@ echo '#include "caja_controller.h"'        > "$tree/controllers/caja_controller.
 # The screens: a feature uses its own folder, the shared screens and the page table; the page table
 # and the shell put the features together.
 echo '#include "providers/caja_providers.h"' > "$tree/screens/comun/permisos.h"
-printf '#include "screens/caja/widgets/total.h"\n#include "screens/comun/permisos.h"\n#include "screens/pantallas.h"\n#include "../comun/permisos.h"\n' \
+printf '#include "screens/caja/widgets/total.h"\n#include "screens/comun/permisos.h"\n#include "screens/pantallas.h"\n' \
   > "$tree/screens/caja/caja_screen.h"
 echo '#include "screens/comun/permisos.h"'  > "$tree/screens/ventas/ventas_screen.h"
 printf '#include "screens/caja/caja_screen.h"\n#include "screens/ventas/ventas_screen.h"\n' > "$tree/screens/pantallas.cpp"
@@ -92,6 +92,8 @@ if out=$(bash "$CHECK" "$tree" "$tree/exceptions.txt" 2>&1) \
     || ! grep -q 'app/screens/ventas/ventas_screen.h:2: includes "screens/caja/caja_screen.h"' <<<"$out"; then
   echo "FAIL: a listed exception let a feature include another feature:"; echo "$out"; failures=$((failures + 1))
 fi
+echo '#include <QString>' > "$tree/core/formato.h"
+echo '#include "screens/comun/permisos.h"' > "$tree/screens/ventas/ventas_screen.h"
 # What the include roots cannot refuse: an include line (as written) added to a file fails the check,
 # named by file, line and include; the line is taken back afterwards.
 expect_fail_line() {
