@@ -8,12 +8,13 @@
 #include "registro_pruebas.h"
 
 #include <QAbstractItemModelTester>
-#include <algorithm>
 #include <QIcon>
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 class TestModeloLista : public QObject
 {

@@ -984,13 +984,13 @@ void TestOperaciones::conteo()
 {
     const CuidadosDelDiaModel r = CuidadosDelDiaModel::fromJson(
             Json::parse(R"({"residente_id":"r1","residente":"Ana","cuidados":{"higiene":2,"otro":5,"comida":3}})"));
-    QCOMPARE(_CuidadosHoy::columnas(),
+    QCOMPARE(CuidadosHoy::columnas(),
              (QStringList {"higiene", "cambio_postural", "comida", "hidratacion", "deposicion", "descanso"}));
-    QCOMPARE(_Conteo(r, "higiene").texto(), QStringLiteral("2"));
-    QCOMPARE(_Conteo(r, "descanso").texto(), QStringLiteral("–"));
-    QCOMPARE(_Conteo(r, "descanso").colorTexto(), QColor(0x9E, 0x9E, 0x9E));
-    QCOMPARE(_Conteo(r, "comida").colorTexto(), QColor(0xE8, 0x89, 0x6B));
-    QCOMPARE(_Conteo(r, "comida").colorFondo().alpha(), 38); // 15 %
+    QCOMPARE(Conteo(r, "higiene").texto(), QStringLiteral("2"));
+    QCOMPARE(Conteo(r, "descanso").texto(), QStringLiteral("–"));
+    QCOMPARE(Conteo(r, "descanso").colorTexto(), QColor(0x9E, 0x9E, 0x9E));
+    QCOMPARE(Conteo(r, "comida").colorTexto(), QColor(0xE8, 0x89, 0x6B));
+    QCOMPARE(Conteo(r, "comida").colorFondo().alpha(), 38); // 15 %
 }
 
 void TestOperaciones::parteDeTurnoPorHoras()

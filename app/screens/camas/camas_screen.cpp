@@ -56,7 +56,7 @@ QFrame *tarjeta()
 
 // ---- ring ----
 
-_Anillo::_Anillo(double fraccion, const QString &texto, QWidget *parent)
+Anillo::Anillo(double fraccion, const QString &texto, QWidget *parent)
     : QWidget(parent), fraccion_(fraccion), texto_(texto)
 {
     setObjectName(QStringLiteral("anilloOcupacion"));
@@ -64,7 +64,7 @@ _Anillo::_Anillo(double fraccion, const QString &texto, QWidget *parent)
     setAccessibleName(texto);
 }
 
-void _Anillo::paintEvent(QPaintEvent *)
+void Anillo::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -309,7 +309,7 @@ void CamasScreen::dibujar(const MapaCamasModel &mapa)
     auto *fila = new QHBoxLayout(res);
     fila->setContentsMargins(16, 14, 16, 14);
     fila->setSpacing(16);
-    fila->addWidget(new _Anillo(r.fraccion, r.porcentaje));
+    fila->addWidget(new Anillo(r.fraccion, r.porcentaje));
     auto *textos = new QVBoxLayout;
     textos->setSpacing(4);
     auto *ocup = operaciones::texto(r.ocupadas, QStringLiteral("tituloSeccion"));

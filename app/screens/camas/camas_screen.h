@@ -85,11 +85,11 @@ private:
 };
 
 // The ring of the summary card: the taken share of the beds.
-class _Anillo : public QWidget
+class Anillo : public QWidget
 {
     Q_OBJECT
 public:
-    _Anillo(double fraccion, const QString &texto, QWidget *parent = nullptr);
+    Anillo(double fraccion, const QString &texto, QWidget *parent = nullptr);
     double fraccion() const { return fraccion_; }
     QString texto() const { return texto_; }
 

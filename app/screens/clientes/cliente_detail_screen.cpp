@@ -10,13 +10,14 @@
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/piezas.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/clientes_providers.h"
-#include "screens/comun/permisos.h"
 #include "screens/clientes/cliente_form_screen.h"
-#include "screens/comun/venta_historial_item.h"
 #include "screens/comun/cuenta_corriente.h"
+#include "screens/comun/permisos.h"
+#include "screens/comun/venta_historial_item.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -45,15 +46,15 @@ ClienteDetailScreen::ClienteDetailScreen(const QString &clienteId, QWidget *pare
     ColumnaCentrada *pagina = tienda::paginaRegistro();
     QVBoxLayout *col = pagina->column();
     col->addWidget(bloqueCliente());
-    col->addWidget(tienda::divisor());
+    col->addWidget(operaciones::divisor());
     col->addWidget(tienda::encabezado(QStringLiteral("Total comprado")));
     col->addWidget(bloqueEstadisticas());
-    col->addWidget(tienda::divisor());
+    col->addWidget(operaciones::divisor());
     cuenta_ = new BloqueCuentaCorriente(operaciones::puede(QStringLiteral("actualizar_caja")), true);
     if (QPushButton *pago = cuenta_->botonPago())
         connect(pago, &QPushButton::clicked, this, &ClienteDetailScreen::_registrarPago);
     col->addWidget(cuenta_);
-    col->addWidget(tienda::divisor());
+    col->addWidget(operaciones::divisor());
     col->addWidget(tienda::encabezado(QStringLiteral("Historial de ventas")));
     col->addWidget(bloqueVentas());
 

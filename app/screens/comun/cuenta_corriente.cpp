@@ -22,14 +22,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QFrame *tienda::divisor()
-{
-    auto *linea = new QFrame;
-    linea->setFrameShape(QFrame::HLine);
-    linea->setProperty("divider", true);
-    return linea;
-}
-
 QLabel *tienda::encabezado(const QString &texto)
 {
     QLabel *l = AppTheme::label(texto, TextRole::Subtitle);

@@ -30,8 +30,6 @@ class VistaLista;
 
 namespace tienda {
 
-// A thin line across a record page, between its blocks.
-QFrame *divisor();
 // A block's heading on a record page ("Historial de ventas").
 QLabel *encabezado(const QString &texto);
 

@@ -8,14 +8,15 @@
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/piezas.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/proveedores_providers.h"
-#include "screens/comun/permisos.h"
 #include "screens/comun/compra_list_item.h"
+#include "screens/comun/cuenta_corriente.h"
+#include "screens/comun/permisos.h"
 #include "screens/pantallas.h"
 #include "screens/proveedores/proveedor_form_screen.h"
-#include "screens/comun/cuenta_corriente.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -49,12 +50,12 @@ ProveedorDetailScreen::ProveedorDetailScreen(const QString &proveedorId, QWidget
     ColumnaCentrada *pagina = tienda::paginaRegistro();
     QVBoxLayout *col = pagina->column();
     col->addWidget(bloqueProveedor());
-    col->addWidget(tienda::divisor());
+    col->addWidget(operaciones::divisor());
     cuenta_ = new BloqueCuentaCorriente(operaciones::puede(kModificar), false, TitularCuenta::proveedor);
     if (QPushButton *pago = cuenta_->botonPago())
         connect(pago, &QPushButton::clicked, this, &ProveedorDetailScreen::_registrarPago);
     col->addWidget(cuenta_);
-    col->addWidget(tienda::divisor());
+    col->addWidget(operaciones::divisor());
     col->addWidget(tienda::encabezado(QStringLiteral("Historial de compras")));
     col->addWidget(bloqueCompras());
 

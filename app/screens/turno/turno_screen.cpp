@@ -58,22 +58,22 @@ VistaAsincrona *vistaDeTab(QWidget *tab, QWidget *contenido, const QString &erro
 
 // ---- count cell ----
 
-_Conteo::_Conteo(const CuidadosDelDiaModel &cuidados, const QString &tipo)
+Conteo::Conteo(const CuidadosDelDiaModel &cuidados, const QString &tipo)
     : n_(cuidados.cuidados.value(tipo, 0)), tipo_(tipo)
 {
 }
 
-QString _Conteo::texto() const
+QString Conteo::texto() const
 {
     return n_ == 0 ? QStringLiteral("–") : QString::number(n_);
 }
 
-QColor _Conteo::colorTexto() const
+QColor Conteo::colorTexto() const
 {
     return n_ == 0 ? kGris500 : estiloCuidado(tipo_).color;
 }
 
-QColor _Conteo::colorFondo() const
+QColor Conteo::colorFondo() const
 {
     if (n_ == 0)
         return kGris200;
@@ -84,9 +84,9 @@ QColor _Conteo::colorFondo() const
 
 // ---- feed ----
 
-_Parte::_Parte(QWidget *parent) : QWidget(parent)
+Parte::Parte(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("_Parte"));
+    setObjectName(QStringLiteral("Parte"));
     auto *exterior = new QVBoxLayout(this);
     exterior->setContentsMargins(0, 0, 0, 0);
     auto *pagina = new QWidget;
@@ -134,9 +134,9 @@ _Parte::_Parte(QWidget *parent) : QWidget(parent)
     elegirHoras(12);
 }
 
-_Parte::~_Parte() = default;
+Parte::~Parte() = default;
 
-void _Parte::elegirHoras(int horas)
+void Parte::elegirHoras(int horas)
 {
     horas_ = horas;
     for (QAbstractButton *b : opciones_)
@@ -144,7 +144,7 @@ void _Parte::elegirHoras(int horas)
     vista_->mostrar(parteDeTurnoProvider(horas), [this](const QList<AnotacionModel> &lista) { lineas_->setFilas(lista); });
 }
 
-QCoro::Task<> _Parte::refrescar()
+QCoro::Task<> Parte::refrescar()
 {
     if (state::Container *c = state::Container::current())
         c->invalidate(deTurnoProvider);
@@ -153,7 +153,7 @@ QCoro::Task<> _Parte::refrescar()
 
 // ---- care of the day ----
 
-QStringList _CuidadosHoy::columnas()
+QStringList CuidadosHoy::columnas()
 {
     QStringList tipos;
     for (const Vocablo &v : tiposCuidado()) {
@@ -163,9 +163,9 @@ QStringList _CuidadosHoy::columnas()
     return tipos;
 }
 
-_CuidadosHoy::_CuidadosHoy(QWidget *parent) : QWidget(parent)
+CuidadosHoy::CuidadosHoy(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("_CuidadosHoy"));
+    setObjectName(QStringLiteral("CuidadosHoy"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(10);
@@ -184,10 +184,10 @@ _CuidadosHoy::_CuidadosHoy(QWidget *parent) : QWidget(parent)
         const EstiloCuidado e = estiloCuidado(tipo);
         cols << ModeloLista<CuidadosDelDiaModel>::Columna {
                 .titulo = etiquetaDe(tiposCuidado(), tipo).value_or(tipo),
-                .valor = [tipo](const CuidadosDelDiaModel &c) { return QVariant(_Conteo(c, tipo).texto()); },
+                .valor = [tipo](const CuidadosDelDiaModel &c) { return QVariant(Conteo(c, tipo).texto()); },
                 .alineacion = Qt::AlignCenter,
-                .colorTexto = [tipo](const CuidadosDelDiaModel &c) { return _Conteo(c, tipo).colorTexto(); },
-                .colorFondo = [tipo](const CuidadosDelDiaModel &c) { return _Conteo(c, tipo).colorFondo(); },
+                .colorTexto = [tipo](const CuidadosDelDiaModel &c) { return Conteo(c, tipo).colorTexto(); },
+                .colorFondo = [tipo](const CuidadosDelDiaModel &c) { return Conteo(c, tipo).colorFondo(); },
                 .icono = QIcon(iconoPixmap(e.icono, e.color, 20))};
     }
     filas_ = new ModeloLista<CuidadosDelDiaModel>([](const CuidadosDelDiaModel &c) { return c.residenteId; },
@@ -222,9 +222,9 @@ _CuidadosHoy::_CuidadosHoy(QWidget *parent) : QWidget(parent)
     vista_->mostrar(cuidadosDelDiaProvider, [this](const QList<CuidadosDelDiaModel> &lista) { dibujar(lista); });
 }
 
-_CuidadosHoy::~_CuidadosHoy() = default;
+CuidadosHoy::~CuidadosHoy() = default;
 
-void _CuidadosHoy::dibujar(const QList<CuidadosDelDiaModel> &lista)
+void CuidadosHoy::dibujar(const QList<CuidadosDelDiaModel> &lista)
 {
     filas_->setFilas(lista);
     intro_->setVisible(!lista.isEmpty());
@@ -232,16 +232,16 @@ void _CuidadosHoy::dibujar(const QList<CuidadosDelDiaModel> &lista)
         tabla_->resizeColumnToContents(0);
 }
 
-QCoro::Task<> _CuidadosHoy::refrescar()
+QCoro::Task<> CuidadosHoy::refrescar()
 {
     return vista_->refrescar();
 }
 
 // ---- open incidents ----
 
-_Abiertas::_Abiertas(QWidget *parent) : QWidget(parent)
+Abiertas::Abiertas(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("_Abiertas"));
+    setObjectName(QStringLiteral("Abiertas"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     QPointer<state::Container> contenedor(state::Container::current());
@@ -276,9 +276,9 @@ _Abiertas::_Abiertas(QWidget *parent) : QWidget(parent)
     vista_->mostrar(incidenciasAbiertasProvider, [this](const QList<IncidenciaModel> &lista) { incidencias_->setFilas(lista); });
 }
 
-_Abiertas::~_Abiertas() = default;
+Abiertas::~Abiertas() = default;
 
-QCoro::Task<> _Abiertas::refrescar()
+QCoro::Task<> Abiertas::refrescar()
 {
     return vista_->refrescar();
 }
@@ -302,9 +302,9 @@ TurnoScreen::TurnoScreen(QWidget *parent)
     tabs_->setObjectName(QStringLiteral("pestanasTurno"));
     tabs_->setDocumentMode(true);
     tabs_->setIconSize(QSize(34, 24));
-    parte_ = new _Parte;
-    cuidados_ = new _CuidadosHoy;
-    abiertas_ = new _Abiertas;
+    parte_ = new Parte;
+    cuidados_ = new CuidadosHoy;
+    abiertas_ = new Abiertas;
     tabs_->addTab(parte_, QIcon(iconoPixmap(QStringLiteral("assignment_clipboard"), violeta, 24, 2.0)),
                   QStringLiteral("Parte de turno"));
     tabs_->addTab(cuidados_, QIcon(iconoPixmap(QStringLiteral("volunteer"), violeta, 24, 2.0)),

@@ -1,9 +1,9 @@
 #pragma once
 // The "Pase de turno" section, in three tabs:
-//  - "Parte de turno" (_Parte): who is on duty now and next, and everything written about the
+//  - "Parte de turno" (Parte): who is on duty now and next, and everything written about the
 //    residents in the last 8, 12 (at start) or 24 hours; a line with a resident opens the record;
-//  - "Cuidados de hoy" (_CuidadosHoy): how many times each care was recorded today per resident;
-//  - "Incidencias abiertas" (_Abiertas): the open incidents, with their actions; the tab shows how
+//  - "Cuidados de hoy" (CuidadosHoy): how many times each care was recorded today per resident;
+//  - "Incidencias abiertas" (Abiertas): the open incidents, with their actions; the tab shows how
 //    many there are.
 // Only users with "ver_historia_clinica" see it; the screen checks it itself, whoever opened it.
 
@@ -26,10 +26,10 @@ class QTabWidget;
 class VistaAsincrona;
 
 // One cell of the care table: how many times the care was recorded today, shown in a 30 px disc.
-class _Conteo
+class Conteo
 {
 public:
-    _Conteo(const CuidadosDelDiaModel &cuidados, const QString &tipo);
+    Conteo(const CuidadosDelDiaModel &cuidados, const QString &tipo);
 
     qint64 cuenta() const { return n_; }
     // "–" for 0, else the number.
@@ -42,12 +42,12 @@ private:
     QString tipo_;
 };
 
-class _Parte : public QWidget
+class Parte : public QWidget
 {
     Q_OBJECT
 public:
-    explicit _Parte(QWidget *parent = nullptr);
-    ~_Parte() override;
+    explicit Parte(QWidget *parent = nullptr);
+    ~Parte() override;
 
     int horas() const { return horas_; }
     void elegirHoras(int horas);
@@ -65,15 +65,15 @@ private:
     VistaAsincrona *vista_;
 };
 
-class _CuidadosHoy : public QWidget
+class CuidadosHoy : public QWidget
 {
     Q_OBJECT
 public:
     // The care types of the table's columns, in order (every type but "otro").
     static QStringList columnas();
 
-    explicit _CuidadosHoy(QWidget *parent = nullptr);
-    ~_CuidadosHoy() override;
+    explicit CuidadosHoy(QWidget *parent = nullptr);
+    ~CuidadosHoy() override;
 
     TablaDatos *tabla() const { return tabla_; }
     const ModeloLista<CuidadosDelDiaModel> *filas() const { return filas_; }
@@ -89,12 +89,12 @@ private:
     VistaAsincrona *vista_;
 };
 
-class _Abiertas : public QWidget
+class Abiertas : public QWidget
 {
     Q_OBJECT
 public:
-    explicit _Abiertas(QWidget *parent = nullptr);
-    ~_Abiertas() override;
+    explicit Abiertas(QWidget *parent = nullptr);
+    ~Abiertas() override;
     QCoro::Task<> refrescar();
 
     // The open incidents shown now; each row's "⋮" offers its marks.
@@ -116,16 +116,16 @@ public:
     ~TurnoScreen() override;
 
     QTabWidget *pestanas() const { return tabs_; }
-    _Parte *parte() const { return parte_; }
-    _CuidadosHoy *cuidados() const { return cuidados_; }
-    _Abiertas *abiertas() const { return abiertas_; }
+    Parte *parte() const { return parte_; }
+    CuidadosHoy *cuidados() const { return cuidados_; }
+    Abiertas *abiertas() const { return abiertas_; }
     int insignia() const { return insignia_; }
 
 private:
     QTabWidget *tabs_ = nullptr;
-    _Parte *parte_ = nullptr;
-    _CuidadosHoy *cuidados_ = nullptr;
-    _Abiertas *abiertas_ = nullptr;
+    Parte *parte_ = nullptr;
+    CuidadosHoy *cuidados_ = nullptr;
+    Abiertas *abiertas_ = nullptr;
     int insignia_ = 0;
     state::Watch abiertasWatch_;
 };
