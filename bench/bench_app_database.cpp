@@ -244,7 +244,7 @@ void BM_BusquedaRepositorio(benchmark::State &state)
     const QString texto = textoDe(int(state.range(1)));
     qsizetype found = 0;
     for (auto _ : state) {
-        const auto pagina = correr(a.repo->_listarOffline(texto));
+        const auto pagina = correr(a.repo->listarOffline(texto));
         found = pagina.data.size();
         benchmark::DoNotOptimize(found);
     }

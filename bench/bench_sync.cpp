@@ -97,12 +97,12 @@ void BM_ReplayThroughSyncService(benchmark::State &state)
     auto client = std::make_shared<ApiClient>(service.url(QStringLiteral("/gestion/api")));
     SyncService sync(db, std::make_shared<SyncApiService>(client), SecureStorageService(), client);
     encolar(*db);
-    testkit::run(sync._reproducirOperacionesPendientes(), std::chrono::minutes(5)); // warm-up
+    testkit::run(sync.reproducirOperacionesPendientes(), std::chrono::minutes(5)); // warm-up
     for (auto _ : state) {
         state.PauseTiming();
         encolar(*db);
         state.ResumeTiming();
-        testkit::run(sync._reproducirOperacionesPendientes(), std::chrono::minutes(5));
+        testkit::run(sync.reproducirOperacionesPendientes(), std::chrono::minutes(5));
     }
     if (testkit::run(db->operacionesPendientes().count()) != 0)
         state.SkipWithError("the queue was not emptied");

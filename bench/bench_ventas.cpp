@@ -219,7 +219,7 @@ void BM_ParteEscrituraLocal(benchmark::State &state)
         NuevaVenta v = base;
         v.id = nuevoId();
         const Json body = VentasRepository::cuerpo(v, QStringLiteral("dev-1"));
-        benchmark::DoNotOptimize(testkit::run(lado.repo->_crearOffline(v, QStringLiteral("dev-1"), body)));
+        benchmark::DoNotOptimize(testkit::run(lado.repo->crearOffline(v, QStringLiteral("dev-1"), body)));
     }
 }
 

@@ -70,7 +70,7 @@ void AuthController::setPending(std::optional<PendingTenantSelection> pending)
     set(pendingTenantSelectionProvider, std::move(pending));
 }
 
-std::optional<std::chrono::milliseconds> AuthController::_reintentoDeSesion(int retriesDone,
+std::optional<std::chrono::milliseconds> AuthController::reintentoDeSesion(int retriesDone,
                                                                             const std::exception_ptr &error)
 {
     if (retriesDone >= 1)
@@ -116,7 +116,7 @@ QCoro::Task<> AuthController::restore(quint64 generation)
             setUser(std::move(user));
             co_return;
         }
-        const auto delay = _reintentoDeSesion(retries, failure);
+        const auto delay = reintentoDeSesion(retries, failure);
         if (!delay) {
             setError(failure);
             co_return;

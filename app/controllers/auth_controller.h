@@ -78,7 +78,7 @@ public:
 
     // The restore's retry rule: the wait before the next attempt after `retriesDone` retries, or
     // none. No retry for a request error that carries a reply, nor after one retry.
-    static std::optional<std::chrono::milliseconds> _reintentoDeSesion(int retriesDone,
+    static std::optional<std::chrono::milliseconds> reintentoDeSesion(int retriesDone,
                                                                        const std::exception_ptr &error);
 
     // Password sign-in: loading, then the user (pending selection cleared), or none with a

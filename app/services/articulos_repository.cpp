@@ -26,10 +26,10 @@ QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::listar(std::o
                 throw;
         }
     }
-    co_return co_await _listarOffline(std::move(search));
+    co_return co_await listarOffline(std::move(search));
 }
 
-QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::_listarOffline(std::optional<QString> search) const
+QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::listarOffline(std::optional<QString> search) const
 {
     auto base = db_;
     const QString texto = search.value_or(QString()).trimmed();
@@ -47,7 +47,7 @@ QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::_listarOfflin
         busquedaarticulos::Resultado hallados = busquedaarticulos::buscar(tx, texto);
         pagina.data.reserve(hallados.filas.size());
         for (LocalArticulo &fila : hallados.filas)
-            pagina.data.append(_articuloModelFromLocal(std::move(fila), ahora));
+            pagina.data.append(articuloModelFromLocal(std::move(fila), ahora));
         pagina.lastPage = hallados.hayMas ? 2 : 1;
         pagina.total = pagina.data.size();
         return pagina;
@@ -55,7 +55,7 @@ QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::_listarOfflin
     co_return co_await std::move(consulta);
 }
 
-ArticuloModel ArticulosRepository::_articuloModelFromLocal(LocalArticulo fila, const QDateTime &ahora)
+ArticuloModel ArticulosRepository::articuloModelFromLocal(LocalArticulo fila, const QDateTime &ahora)
 {
     ArticuloModel a;
     a.id = std::move(fila.id);

@@ -79,11 +79,11 @@ public:
     // table's order, inactive ones too; a blank text matches every row. At most
     // busquedaarticulos::kLimite rows (page 1); when more match, the last page is 2. The promotion's
     // date-times are at the local offset of each instant: the local day and time, in another time spec.
-    QCoro::Task<PaginatedResponse<ArticuloModel>> _listarOffline(std::optional<QString> search) const;
+    QCoro::Task<PaginatedResponse<ArticuloModel>> listarOffline(std::optional<QString> search) const;
     // A local row as an article, its promotion decided at `ahora` by instants: a last day stored as
     // midnight ends the promotion at that midnight. The local copy keeps no VAT rate (21) and no
     // minimum stock.
-    static ArticuloModel _articuloModelFromLocal(LocalArticulo fila, const QDateTime &ahora);
+    static ArticuloModel articuloModelFromLocal(LocalArticulo fila, const QDateTime &ahora);
 
 private:
     std::shared_ptr<ArticulosApiService> api_;

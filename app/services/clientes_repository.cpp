@@ -45,13 +45,13 @@ QCoro::Task<ClienteModel> ClientesRepository::crear(Json cuerpo) const
         cuerpo = std::move(conId);
     }
     auto enviar = [api, cuerpo]() { return api->crear(cuerpo); };
-    auto guardar = [this, cuerpo]() { return _crearOffline(cuerpo); };
+    auto guardar = [this, cuerpo]() { return crearOffline(cuerpo); };
     QCoro::Task<ClienteModel> paso = enLineaOEnCola<ClienteModel>(enviar, &ClienteModel::fromJson, guardar,
                                                                   api->sinRespuesta());
     co_return co_await std::move(paso);
 }
 
-QCoro::Task<ClienteModel> ClientesRepository::_crearOffline(Json cuerpo) const
+QCoro::Task<ClienteModel> ClientesRepository::crearOffline(Json cuerpo) const
 {
     auto base = db_;
     const Json &o = json::object(cuerpo, QStringLiteral("cuerpo"));

@@ -52,7 +52,7 @@ public:
 
     QCoro::Task<PaginatedResponse<ClienteModel>> listar(std::optional<QString> search) const;
     QCoro::Task<ClienteModel> ver(QString id) const;
-    // The created customer; without any reply, the one created locally (see _crearOffline). A reply
+    // The created customer; without any reply, the one created locally (see crearOffline). A reply
     // with an error is thrown and nothing is stored. The body gets "id" first: a fresh UUID.
     QCoro::Task<ClienteModel> crear(Json cuerpo) const;
     QCoro::Task<ClienteModel> actualizar(QString id, Json cuerpo) const;
@@ -68,7 +68,7 @@ public:
     // The body's "id" (a fresh UUID when it has none) as the id, the row in local_clientes (pending; VAT condition and discount
     // defaulted when the body lacks them) and the queued "crear_cliente" (the body as sent, plus
     // "id" and "ocurrida_en"), written together or not at all.
-    QCoro::Task<ClienteModel> _crearOffline(Json cuerpo) const;
+    QCoro::Task<ClienteModel> crearOffline(Json cuerpo) const;
 
 private:
     std::shared_ptr<ClientesApiService> api_;

@@ -397,13 +397,13 @@ bool SyncService::esReintentable(int status)
 
 QCoro::Task<> SyncService::sincronizar(QString negocio)
 {
-    co_await _comprobarNegocio(std::move(negocio));
+    co_await comprobarNegocio(std::move(negocio));
     // One run at a time sends a store's queue, across every copy of the program: a second one
     // would send each operation again. It pulls all the same.
-    std::unique_ptr<QLockFile> turno = _tomarTurnoDeEnvio();
+    std::unique_ptr<QLockFile> turno = tomarTurnoDeEnvio();
     if (turno) {
-        co_await _reproducirOperacionesPendientes();
-        co_await _pushPendientes();
+        co_await reproducirOperacionesPendientes();
+        co_await pushPendientes();
         turno.reset();
     } else {
         qCInfo(lcSync) << "another run is sending this store's queue; this one only pulls";
@@ -411,7 +411,7 @@ QCoro::Task<> SyncService::sincronizar(QString negocio)
     co_await _pull();
 }
 
-std::unique_ptr<QLockFile> SyncService::_tomarTurnoDeEnvio() const
+std::unique_ptr<QLockFile> SyncService::tomarTurnoDeEnvio() const
 {
     const QString store = db_->path();
     if (store.isEmpty())
@@ -437,14 +437,14 @@ std::unique_ptr<QLockFile> SyncService::_tomarTurnoDeEnvio() const
     return nullptr;
 }
 
-QCoro::Task<> SyncService::_comprobarNegocio(QString negocio)
+QCoro::Task<> SyncService::comprobarNegocio(QString negocio)
 {
     auto db = db_;
     auto tomar = db->transaction([negocio](Tx &tx) { negociolocal::tomar(tx, negocio); });
     co_await std::move(tomar);
 }
 
-QCoro::Task<Json> SyncService::_reproducirUna(QString tipoOperacion, Json payload, QString clave)
+QCoro::Task<Json> SyncService::reproducirUna(QString tipoOperacion, Json payload, QString clave)
 {
     const std::optional<QString> ruta = rutaDe(tipoOperacion);
     if (!ruta)
@@ -460,7 +460,7 @@ QCoro::Task<Json> SyncService::_reproducirUna(QString tipoOperacion, Json payloa
     co_return Json();
 }
 
-QCoro::Task<std::optional<bool>> SyncService::_cajaCerrada(QString deviceId, QString cajaId)
+QCoro::Task<std::optional<bool>> SyncService::cajaCerrada(QString deviceId, QString cajaId)
 {
     if (deviceId.isEmpty())
         co_return std::nullopt;
@@ -486,7 +486,7 @@ QCoro::Task<std::optional<bool>> SyncService::_cajaCerrada(QString deviceId, QSt
     co_return !(id && id->is_string() && json::qstr(id->get<std::string>()) == cajaId);
 }
 
-QCoro::Task<> SyncService::_marcarEntidadSincronizada(QString tipoOperacion, QString entidadLocalId)
+QCoro::Task<> SyncService::marcarEntidadSincronizada(QString tipoOperacion, QString entidadLocalId)
 {
     auto db = db_;
     auto limpiar = db->transaction(
@@ -631,7 +631,7 @@ PorEnviar leerPorEnviar(Tx &tx)
 
 } // namespace
 
-QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
+QCoro::Task<> SyncService::reproducirOperacionesPendientes()
 {
     auto db = db_;
     auto lectura = db->read(&leerPorEnviar);
@@ -679,7 +679,7 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
         const QString dispositivo = esCierre ? json::optText(payload, "device_id").value_or(QString()) : QString();
         std::optional<RequestError> fallo;
         try {
-            co_await _reproducirUna(fila.tipoOperacion, std::move(payload), claveDeOperacion(fila));
+            co_await reproducirUna(fila.tipoOperacion, std::move(payload), claveDeOperacion(fila));
         } catch (const RequestError &e) {
             fallo = e;
         }
@@ -688,7 +688,7 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
             // finds no open register and is refused. The register's state says whether it is done.
             std::optional<bool> cerrada;
             try {
-                cerrada = co_await _cajaCerrada(dispositivo, caja);
+                cerrada = co_await cajaCerrada(dispositivo, caja);
             } catch (const RequestError &e) {
                 fallo = e;
             }
@@ -734,7 +734,7 @@ QCoro::Task<> SyncService::_reproducirOperacionesPendientes()
     co_await anotaciones.vaciar();
 }
 
-QCoro::Task<> SyncService::_pushPendientes()
+QCoro::Task<> SyncService::pushPendientes()
 {
     auto db = db_;
     auto api = api_;
@@ -779,7 +779,7 @@ QCoro::Task<> SyncService::_pushPendientes()
     co_await db->localArticulos().update(LocalArticulos::id.isIn(terminados), limpio);
 }
 
-QCoro::Task<std::optional<QString>> SyncService::_leerUltimoPull()
+QCoro::Task<std::optional<QString>> SyncService::leerUltimoPull()
 {
     auto db = db_;
     const auto fila = co_await db->syncMeta().singleOrNone(SyncMeta::clave.eq(kUltimoPull));
@@ -788,7 +788,7 @@ QCoro::Task<std::optional<QString>> SyncService::_leerUltimoPull()
     co_return fila->valor;
 }
 
-QCoro::Task<> SyncService::_guardarUltimoPull(QString valor)
+QCoro::Task<> SyncService::guardarUltimoPull(QString valor)
 {
     auto db = db_;
     co_await db->syncMeta().insertOnConflictUpdate(SyncMetaCompanion::insert(kUltimoPull, valor));
@@ -797,7 +797,7 @@ QCoro::Task<> SyncService::_guardarUltimoPull(QString valor)
 QCoro::Task<> SyncService::_pull()
 {
     auto api = api_;
-    const std::optional<QString> cursor = co_await _leerUltimoPull();
+    const std::optional<QString> cursor = co_await leerUltimoPull();
     Json respuesta = co_await api->pull(cursor);
     if (!respuesta.is_object())
         throw FormatError(QStringLiteral("la respuesta de cambios no es un objeto"));
@@ -814,42 +814,42 @@ QCoro::Task<> SyncService::_pull()
                           QStringLiteral("server_time"));
     const QString nuevoCursor = json::qstr(serverTime->get<std::string>());
 
-    co_await _pullArticulos(listaDe(changes, "articulos"));
-    co_await _pullClientes(listaDe(changes, "clientes"));
-    co_await _pullCajas(listaDe(changes, "cajas"));
-    co_await _pullCajaMovimientos(listaDe(changes, "caja_movimientos"));
-    co_await _pullVentas(listaDe(changes, "ventas"));
-    co_await _pullVentaItems(listaDe(changes, "venta_items"));
-    co_await _guardarUltimoPull(nuevoCursor);
+    co_await pullArticulos(listaDe(changes, "articulos"));
+    co_await pullClientes(listaDe(changes, "clientes"));
+    co_await pullCajas(listaDe(changes, "cajas"));
+    co_await pullCajaMovimientos(listaDe(changes, "caja_movimientos"));
+    co_await pullVentas(listaDe(changes, "ventas"));
+    co_await pullVentaItems(listaDe(changes, "venta_items"));
+    co_await guardarUltimoPull(nuevoCursor);
 }
 
-QCoro::Task<> SyncService::_pullArticulos(Json lista)
+QCoro::Task<> SyncService::pullArticulos(Json lista)
 {
     co_await escribirTabla<LocalArticulos>(db_, std::move(lista), "articulos", &companionArticuloFromServerJson);
 }
 
-QCoro::Task<> SyncService::_pullClientes(Json lista)
+QCoro::Task<> SyncService::pullClientes(Json lista)
 {
     co_await escribirTabla<LocalClientes>(db_, std::move(lista), "clientes", &clienteDe);
 }
 
-QCoro::Task<> SyncService::_pullCajas(Json lista)
+QCoro::Task<> SyncService::pullCajas(Json lista)
 {
     co_await escribirTabla<LocalCajas>(db_, std::move(lista), "cajas", &cajaDe);
 }
 
-QCoro::Task<> SyncService::_pullCajaMovimientos(Json lista)
+QCoro::Task<> SyncService::pullCajaMovimientos(Json lista)
 {
     co_await escribirTabla<LocalCajaMovimientos>(db_, std::move(lista), "caja_movimientos", &movimientoDe,
                                                  &esMovimientoDeVenta);
 }
 
-QCoro::Task<> SyncService::_pullVentas(Json lista)
+QCoro::Task<> SyncService::pullVentas(Json lista)
 {
     co_await escribirTabla<LocalVentas>(db_, std::move(lista), "ventas", &ventaDe);
 }
 
-QCoro::Task<> SyncService::_pullVentaItems(Json lista)
+QCoro::Task<> SyncService::pullVentaItems(Json lista)
 {
     co_await escribirTabla<LocalVentaItems>(db_, std::move(lista), "venta_items", &ventaItemDe);
 }

@@ -73,30 +73,30 @@ public:
     // Whether a reply status asks to try again later rather than refusing the request itself.
     static bool esReintentable(int status);
 
-    QCoro::Task<> _comprobarNegocio(QString negocio);
-    QCoro::Task<> _reproducirOperacionesPendientes();
+    QCoro::Task<> comprobarNegocio(QString negocio);
+    QCoro::Task<> reproducirOperacionesPendientes();
     // Sends one operation under the idempotency key `clave` (the same on every replay of it; a fresh
     // one when empty); completes with the reply; throws the request's failure, or AppError for an
     // unknown type (before any request).
-    QCoro::Task<Json> _reproducirUna(QString tipoOperacion, Json payload, QString clave = {});
-    QCoro::Task<> _marcarEntidadSincronizada(QString tipoOperacion, QString entidadLocalId);
+    QCoro::Task<Json> reproducirUna(QString tipoOperacion, Json payload, QString clave = {});
+    QCoro::Task<> marcarEntidadSincronizada(QString tipoOperacion, QString entidadLocalId);
     // Whether register `cajaId` is not open at the service (true: the device has none, or another
     // one), is (false), or the answer is a refusal (none); no reply, or a "try later", is thrown.
     // Without `cajaId`, whether the device has no open register at all.
-    QCoro::Task<std::optional<bool>> _cajaCerrada(QString deviceId, QString cajaId = {});
+    QCoro::Task<std::optional<bool>> cajaCerrada(QString deviceId, QString cajaId = {});
     // The store's sending lock, held; none while another run holds it.
-    std::unique_ptr<QLockFile> _tomarTurnoDeEnvio() const;
-    QCoro::Task<> _pushPendientes();
+    std::unique_ptr<QLockFile> tomarTurnoDeEnvio() const;
+    QCoro::Task<> pushPendientes();
     QCoro::Task<> _pull();
-    QCoro::Task<std::optional<QString>> _leerUltimoPull();
-    QCoro::Task<> _guardarUltimoPull(QString valor);
+    QCoro::Task<std::optional<QString>> leerUltimoPull();
+    QCoro::Task<> guardarUltimoPull(QString valor);
 
-    QCoro::Task<> _pullArticulos(Json lista);
-    QCoro::Task<> _pullClientes(Json lista);
-    QCoro::Task<> _pullCajas(Json lista);
-    QCoro::Task<> _pullCajaMovimientos(Json lista);
-    QCoro::Task<> _pullVentas(Json lista);
-    QCoro::Task<> _pullVentaItems(Json lista);
+    QCoro::Task<> pullArticulos(Json lista);
+    QCoro::Task<> pullClientes(Json lista);
+    QCoro::Task<> pullCajas(Json lista);
+    QCoro::Task<> pullCajaMovimientos(Json lista);
+    QCoro::Task<> pullVentas(Json lista);
+    QCoro::Task<> pullVentaItems(Json lista);
 
 private:
     std::shared_ptr<AppDatabase> db_;

@@ -72,13 +72,13 @@ QCoro::Task<VentaModel> VentasRepository::crear(NuevaVenta venta) const
     auto enviar = [api, &body]() { return api->crear(body); };
     // Called at most once, after the request: the sale and its body move into the local write.
     auto guardar = [this, &venta, &deviceId, &body]() {
-        return _crearOffline(std::move(venta), deviceId, std::move(body));
+        return crearOffline(std::move(venta), deviceId, std::move(body));
     };
     QCoro::Task<VentaModel> paso = enLineaOEnCola<VentaModel>(enviar, &VentaModel::fromJson, guardar, api->sinRespuesta());
     co_return co_await std::move(paso);
 }
 
-QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QString deviceId, Json body) const
+QCoro::Task<VentaModel> VentasRepository::crearOffline(NuevaVenta venta, QString deviceId, Json body) const
 {
     auto db = db_;
     const QString id = venta.id ? *venta.id : nuevoIdVenta();

@@ -60,7 +60,7 @@ public:
     // line's "id" (core/offline/lineas_venta.h) only with the sale's.
     static Json cuerpo(const NuevaVenta &venta, const QString &deviceId);
 
-    QCoro::Task<VentaModel> _crearOffline(NuevaVenta venta, QString deviceId, Json cuerpo) const;
+    QCoro::Task<VentaModel> crearOffline(NuevaVenta venta, QString deviceId, Json cuerpo) const;
 
 private:
     std::shared_ptr<VentasApiService> api_;

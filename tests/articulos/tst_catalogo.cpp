@@ -392,7 +392,7 @@ void TestCatalogo::diasDeUnaPromocionSinConexion()
     fila.promocionHasta = hasta;
     testkit::run(db->localArticulos().insert(fila));
     const ArticulosRepository repo(nullptr, db, QStringLiteral("Almacén Demo"));
-    const ArticuloModel hallado = testkit::run(repo._listarOffline(std::nullopt)).data.value(0);
+    const ArticuloModel hallado = testkit::run(repo.listarOffline(std::nullopt)).data.value(0);
     ArticuloModel local = hallado;
     local.promocionDesde = desde;
     local.promocionHasta = hasta;

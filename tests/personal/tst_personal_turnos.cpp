@@ -672,7 +672,7 @@ void TestPersonalTurnos::montoRechazado()
     nav.show();
     QVERIFY(testkit::waitUntil([&]() { return nomina->personas().size() == 3; }));
     const FilaNominaModel luis = nomina->personas().at(1);
-    auto resultado = empezar(nomina->_editarPago(luis, QStringLiteral("2026-12"), luis.pagos.first()));
+    auto resultado = empezar(nomina->editarPago(luis, QStringLiteral("2026-12"), luis.pagos.first()));
     PagoDialog *d = esperarHijo<PagoDialog>(nomina, QStringLiteral("dialogoPago"));
     QVERIFY(d);
     if (!monto.isEmpty())
@@ -774,7 +774,7 @@ void TestPersonalTurnos::screenshots()
     dialogo->reject();
     QVERIFY(testkit::waitUntil([&]() { return celda->done; }));
 
-    auto franjas = empezar(grilla->_abrirFranjas());
+    auto franjas = empezar(grilla->abrirFranjas());
     Franjas *lista = esperarHijo<Franjas>(grilla, QStringLiteral("Franjas"));
     QVERIFY(lista);
     QVERIFY(testkit::foto(lista, QStringLiteral("personal-franjas")));
@@ -806,7 +806,7 @@ void TestPersonalTurnos::screenshots()
     QVERIFY(testkit::foto(dp, QStringLiteral("personal-pagar")));
     dp->reject();
     QVERIFY(testkit::waitUntil([&]() { return pagar->done; }));
-    auto agregar = empezar(nomina->_editarPago(primera, nomina->filas()->fila(0).periodo, std::nullopt));
+    auto agregar = empezar(nomina->editarPago(primera, nomina->filas()->fila(0).periodo, std::nullopt));
     PagoDialog *dpago = esperarHijo<PagoDialog>(nomina, QStringLiteral("dialogoPago"));
     QVERIFY(dpago);
     dpago->monto()->setText(QStringLiteral("1.50.0"));

@@ -793,7 +793,7 @@ void TestPresupuestosPantallas::whatsappSoloHttpsEImpresion()
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
     e.servicio.on("POST", kPresupuestos + "/p1/enlace")
             .respond(200, Json {{"enlace", "https://q/p1"}, {"texto", "Hola"}, {"whatsapp", "file:///etc/passwd"}});
-    d->_enviarWhatsApp();
+    d->enviarWhatsApp();
     QVERIFY(testkit::waitUntil([&] { return !mensaje(d).isEmpty(); }));
     QVERIFY(e.plataforma.openedUrls().isEmpty());
     // Another quote whose link is a proper https address.
@@ -803,7 +803,7 @@ void TestPresupuestosPantallas::whatsappSoloHttpsEImpresion()
     auto *otro = new PresupuestoDetailScreen(QStringLiteral("p2"));
     e.nav.push(otro);
     QVERIFY(testkit::waitUntil([&] { return cargada(otro->vista()); }));
-    otro->_enviarWhatsApp();
+    otro->enviarWhatsApp();
     QVERIFY(testkit::waitUntil([&] { return !e.plataforma.openedUrls().isEmpty(); }));
     QCOMPARE(e.plataforma.openedUrls(), QStringList {QStringLiteral("https://wa.me/?text=Hola")});
 
@@ -812,7 +812,7 @@ void TestPresupuestosPantallas::whatsappSoloHttpsEImpresion()
     QVERIFY(testkit::waitUntil([&] { return !e.plataforma.previews().isEmpty(); }));
     QCOMPARE(e.plataforma.previews().first().name, QStringLiteral("Presupuesto 42 - Almacén Sur.pdf"));
     QVERIFY(e.plataforma.previews().first().bytes.startsWith("%PDF"));
-    otro->_compartirPdf();
+    otro->compartirPdf();
     QVERIFY(testkit::waitUntil([&] { return !e.plataforma.shares().isEmpty(); }));
     QCOMPARE(e.plataforma.shares().first().name, QStringLiteral("Presupuesto 42 - Almacén Sur.pdf"));
 }

@@ -339,15 +339,15 @@ void TestComprasPantallas::formularioLineasYTotal()
     QCOMPARE(form->etiquetaTotal()->text(), QStringLiteral("$0.00"));
     QVERIFY(form->listaLineas()->vacia());
 
-    launch(form, [form]() { return form->_agregarArticulo(articulo("a1", "Gasas", 10000)); });
+    launch(form, [form]() { return form->agregarArticulo(articulo("a1", "Gasas", 10000)); });
     responderLinea(QStringLiteral("3"), QStringLiteral("150"));
-    launch(form, [form]() { return form->_agregarArticulo(articulo("a2", "Alcohol")); });
+    launch(form, [form]() { return form->agregarArticulo(articulo("a2", "Alcohol")); });
     responderLinea(QStringLiteral("1"), QStringLiteral("20,50"));
     QCOMPARE(form->lineas().size(), 2);
     QCOMPARE(form->etiquetaTotal()->text(), QStringLiteral("$470.50"));
 
     // The same article again opens its line with its figures; confirming replaces it.
-    launch(form, [form]() { return form->_agregarArticulo(articulo("a1", "Gasas", 10000)); });
+    launch(form, [form]() { return form->agregarArticulo(articulo("a1", "Gasas", 10000)); });
     CompraItemDialog *d = nullptr;
     QVERIFY(testkit::waitUntil([&] { return (d = abierto<CompraItemDialog>()) != nullptr; }));
     QCOMPARE(d->campoCantidad()->text(), QStringLiteral("3"));
@@ -358,7 +358,7 @@ void TestComprasPantallas::formularioLineasYTotal()
     QCOMPARE(form->etiquetaTotal()->text(), QStringLiteral("$770.50"));
 
     // Cancelling changes nothing.
-    const auto edicion = testkit::start(hecho(form->_editarItem(1)));
+    const auto edicion = testkit::start(hecho(form->editarItem(1)));
     QVERIFY(testkit::waitUntil([&] { return (d = abierto<CompraItemDialog>()) != nullptr; }));
     d->reject();
     QVERIFY(testkit::waitUntil([&] { return edicion->done; }));
@@ -419,7 +419,7 @@ void TestComprasPantallas::formularioGuarda()
     form->setProveedor(ProveedorModel {.id = QStringLiteral("p1"), .nombre = QStringLiteral("Droguería")});
     form->factura()->setText(QStringLiteral("   "));
     form->actualizaCosto()->setChecked(false);
-    launch(form, [form]() { return form->_agregarArticulo(articulo("a1", "Gasas")); });
+    launch(form, [form]() { return form->agregarArticulo(articulo("a1", "Gasas")); });
     responderLinea(QStringLiteral("3"), QStringLiteral("150"));
     form->boton()->click();
     // While it is sent nothing of it can change.
@@ -462,7 +462,7 @@ void TestComprasPantallas::formularioFalla()
     e.nav.show();
     form->setProveedor(ProveedorModel {.id = QStringLiteral("p1"), .nombre = QStringLiteral("Droguería")});
     form->factura()->setText(QStringLiteral(" A-1 "));
-    launch(form, [form]() { return form->_agregarArticulo(articulo("a1", "Gasas")); });
+    launch(form, [form]() { return form->agregarArticulo(articulo("a1", "Gasas")); });
     responderLinea(QStringLiteral("2"), QStringLiteral("10"));
     form->boton()->click();
     QVERIFY(testkit::waitUntil([&] { return !mensaje(form).isEmpty(); }));

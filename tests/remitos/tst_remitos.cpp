@@ -390,13 +390,13 @@ void TestRemitos::formulario()
     QCoreApplication::processEvents();
     QVERIFY(!abierto<QDialog>(QStringLiteral("dialogoPregunta")));
 
-    launch(form, [form]() { return form->_agregarArticulo(articulo("a1", "Pañales", 12500)); });
+    launch(form, [form]() { return form->agregarArticulo(articulo("a1", "Pañales", 12500)); });
     responderCantidad(QStringLiteral("3"));
-    launch(form, [form]() { return form->_agregarArticulo(articulo("a2", "Crema", 50)); });
+    launch(form, [form]() { return form->agregarArticulo(articulo("a2", "Crema", 50)); });
     responderCantidad(QStringLiteral("1"));
     QCOMPARE(form->etiquetaTotal()->text(), QStringLiteral("$375.50"));
     // Choosing an article again edits its line.
-    launch(form, [form]() { return form->_agregarArticulo(articulo("a1", "Pañales", 12500)); });
+    launch(form, [form]() { return form->agregarArticulo(articulo("a1", "Pañales", 12500)); });
     responderCantidad(QStringLiteral("2"));
     QCOMPARE(form->lineas().size(), 2);
     QCOMPARE(form->lineas().at(0).cantidad, 2);
@@ -434,7 +434,7 @@ void TestRemitos::formularioGuarda()
     auto *form = new RemitoFormScreen;
     e.nav.push(form);
     e.nav.show();
-    launch(form, [form]() { return form->_agregarArticulo(articulo("a1", "Pañales", 12500)); });
+    launch(form, [form]() { return form->agregarArticulo(articulo("a1", "Pañales", 12500)); });
     responderCantidad(QStringLiteral("3"));
 
     // A refusal keeps the lines and the customer.

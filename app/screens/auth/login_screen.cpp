@@ -79,7 +79,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     passwordOptions.accion = AccionTeclado::Listo;
     passwordOptions.autofillHints = {QStringLiteral("password")};
     passwordOptions.onSubmit = [this]() {
-        _submit();
+        submit();
     };
     passwordOptions.suffix = verPassword_;
     password_ = new AppTextField(QStringLiteral("Contraseña"), passwordOptions, form);
@@ -102,7 +102,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     column->addLayout(olvidoRow);
 
     ingresar_ = new PrimaryButton(
-            QStringLiteral("Ingresar"), [this]() { _submit(); }, form);
+            QStringLiteral("Ingresar"), [this]() { submit(); }, form);
     ingresar_->setObjectName(QStringLiteral("loginSubmit"));
     column->addWidget(ingresar_);
     column->addSpacing(20);
@@ -190,7 +190,7 @@ void LoginScreen::showPasswordState()
     verPassword_->setAccessibleName(tip);
 }
 
-void LoginScreen::_submit()
+void LoginScreen::submit()
 {
     const QString email = email_->text().trimmed();
     const QString password = password_->text(); // sent exactly as typed
@@ -204,7 +204,7 @@ void LoginScreen::_submit()
     launch(this, [controller, email, password]() { return controller->login(email, password); });
 }
 
-void LoginScreen::_submitGoogle()
+void LoginScreen::submitGoogle()
 {
     auto controller = controllerIn(container_);
     if (!controller)
@@ -220,7 +220,7 @@ void LoginScreen::onSessionState(const AuthState &s)
     if (loading)
         google_->setAction({});
     else
-        google_->setAction([this]() { _submitGoogle(); });
+        google_->setAction([this]() { submitGoogle(); });
 
     // The state as it stood when the screen opened is not news.
     const bool first = !sessionHeard_;

@@ -38,8 +38,8 @@ public:
     bool isPasswordShown() const { return mostrarPassword_; }
 
 private:
-    void _submit();
-    void _submitGoogle();
+    void submit();
+    void submitGoogle();
     void flipPasswordShown();
     void showPasswordState();
     void onSessionState(const AuthState &state);

@@ -44,7 +44,7 @@ ValidationErrors erroresDe(const std::exception_ptr &error)
 
 RegisterScreen::RegisterScreen(QWidget *parent)
     : QWidget(parent), condicion_(new CondicionIvaDropdown), contrato_(new ContratoCheckbox),
-      crear_(new PrimaryButton(QStringLiteral("Crear residencia"), [this]() { _submit(); }))
+      crear_(new PrimaryButton(QStringLiteral("Crear residencia"), [this]() { submit(); }))
 {
     setObjectName(QStringLiteral("registerScreen"));
     auto *form = new QWidget;
@@ -143,7 +143,7 @@ TenantRegistrationData RegisterScreen::datos(CondicionIva condicion) const
     return d;
 }
 
-void RegisterScreen::_submit()
+void RegisterScreen::submit()
 {
     if (!condicionElegida_) {
         errores_ = soloMensaje(ValidationErrors::mensajeRevisar(),

@@ -53,7 +53,7 @@ private:
     }
     QLabel *_seccion(QVBoxLayout *column, const QString &text);
 
-    void _submit();
+    void submit();
     void onSessionState(const AuthState &s);
     void mostrarErrorContrato();
 

@@ -253,7 +253,7 @@ CamasScreen::CamasScreen(QWidget *parent)
     setObjectName(QStringLiteral("CamasScreen"));
     nueva_ = findChild<QPushButton *>(QStringLiteral("nuevaHabitacion"));
     nueva_->hide();
-    connect(nueva_, &QPushButton::clicked, this, [this]() { _nuevaHabitacion(std::nullopt); });
+    connect(nueva_, &QPushButton::clicked, this, [this]() { nuevaHabitacion(std::nullopt); });
 
     contenido_ = new QWidget;
     contenido_->setObjectName(QStringLiteral("mapaCamas"));
@@ -421,7 +421,7 @@ QWidget *CamasScreen::camasDe(const HabitacionModel &h, bool edita, QWidget *tar
         if (cama.residenteId)
             abrirResidente(*cama.residenteId);
         else if (editable() && mapa_)
-            _asignar(h, cama, *mapa_);
+            asignar(h, cama, *mapa_);
     });
     // Holding a free bed (or its right click, or the Menu key) deletes it, once confirmed.
     connect(vista, &VistaLista::accion, this, [this, h, camas](int fila) {
@@ -448,7 +448,7 @@ void CamasScreen::accionHabitacion(const HabitacionModel &h, const QString &valo
         const QString nombre = nombreCamaNueva(h);
         _accion([repo, id, nombre]() { return repo->crearCama(id, nombre); });
     } else if (valor == QLatin1String("editar")) {
-        _nuevaHabitacion(h);
+        nuevaHabitacion(h);
     } else if (valor == QLatin1String("borrar")) {
         _borrar(QStringLiteral("¿Borrar la habitación ") + h.nombre + QStringLiteral("?"),
                 [repo, id]() { return repo->borrarHabitacion(id); });
@@ -484,7 +484,7 @@ void CamasScreen::_accion(std::function<QCoro::Task<>()> accion)
     });
 }
 
-void CamasScreen::_nuevaHabitacion(std::optional<HabitacionModel> habitacion)
+void CamasScreen::nuevaHabitacion(std::optional<HabitacionModel> habitacion)
 {
     QPointer<CamasScreen> self(this);
     launch(this, [self, habitacion]() -> QCoro::Task<> {
@@ -510,7 +510,7 @@ void CamasScreen::_nuevaHabitacion(std::optional<HabitacionModel> habitacion)
     });
 }
 
-void CamasScreen::_asignar(const HabitacionModel &habitacion, const CamaModel &cama, const MapaCamasModel &mapa)
+void CamasScreen::asignar(const HabitacionModel &habitacion, const CamaModel &cama, const MapaCamasModel &mapa)
 {
     QPointer<CamasScreen> self(this);
     const QString titulo = QStringLiteral("¿Quién va a ") + habitacion.nombre + QStringLiteral(" · ") + cama.nombre

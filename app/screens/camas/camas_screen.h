@@ -134,8 +134,8 @@ public:
     void _accion(std::function<QCoro::Task<>()> accion);
     // Asks `titulo` first; runs the delete through _accion only when confirmed.
     void _borrar(const QString &titulo, std::function<QCoro::Task<>()> accion);
-    void _nuevaHabitacion(std::optional<HabitacionModel> habitacion);
-    void _asignar(const HabitacionModel &habitacion, const CamaModel &cama, const MapaCamasModel &mapa);
+    void nuevaHabitacion(std::optional<HabitacionModel> habitacion);
+    void asignar(const HabitacionModel &habitacion, const CamaModel &cama, const MapaCamasModel &mapa);
     // The room menu's entry by value: "cama", "editar" or "borrar".
     void accionHabitacion(const HabitacionModel &habitacion, const QString &valor);
 

@@ -103,12 +103,12 @@ void CompraFormScreen::mostrarLineas()
     total_->setText(t ? dinero(*t) : QStringLiteral("-"));
 }
 
-QCoro::Task<> CompraFormScreen::_agregarArticulo(ArticuloModel articulo)
+QCoro::Task<> CompraFormScreen::agregarArticulo(ArticuloModel articulo)
 {
     return lineas_.agregar(std::move(articulo));
 }
 
-QCoro::Task<> CompraFormScreen::_editarItem(int fila)
+QCoro::Task<> CompraFormScreen::editarItem(int fila)
 {
     return lineas_.editar(fila);
 }

@@ -43,8 +43,8 @@ public:
     const QList<CompraItemDraft> &lineas() const { return lineas_.lineas(); }
     QString formaPago() const { return formaPago_; }
 
-    QCoro::Task<> _agregarArticulo(ArticuloModel articulo);
-    QCoro::Task<> _editarItem(int fila);
+    QCoro::Task<> agregarArticulo(ArticuloModel articulo);
+    QCoro::Task<> editarItem(int fila);
     void _quitar(int fila);
     void _guardar();
 

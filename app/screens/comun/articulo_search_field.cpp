@@ -85,7 +85,7 @@ ArticuloSearchField::ArticuloSearchField(std::function<void(const ArticuloModel 
     lista_->setFocusPolicy(Qt::NoFocus); // the typing stays in the field
     connect(lista_, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
         if (i.isValid() && i.row() < busqueda_->modelo()->rowCount())
-            _seleccionar(busqueda_->modelo()->fila(i.row()));
+            seleccionar(busqueda_->modelo()->fila(i.row()));
     });
     cajaLayout->addWidget(lista_);
     caja_->setMaximumHeight(kAltoMaximoResultados);
@@ -98,16 +98,16 @@ ArticuloSearchField::ArticuloSearchField(std::function<void(const ArticuloModel 
 
 ArticuloSearchField::~ArticuloSearchField() = default;
 
-QCoro::Task<> ArticuloSearchField::_agregarPrimero(QString texto)
+QCoro::Task<> ArticuloSearchField::agregarPrimero(QString texto)
 {
     QPointer<ArticuloSearchField> self(this);
     QCoro::Task<bool> busqueda = busqueda_->buscarYa(std::move(texto));
     const bool hallados = co_await std::move(busqueda);
     if (self && hallados && !self->resultados().isEmpty())
-        self->_seleccionar(self->resultados().first());
+        self->seleccionar(self->resultados().first());
 }
 
-void ArticuloSearchField::_seleccionar(const ArticuloModel &articulo)
+void ArticuloSearchField::seleccionar(const ArticuloModel &articulo)
 {
     const ArticuloModel elegido = articulo; // the list is cleared below
     QPointer<ArticuloSearchField> self(this);
@@ -163,7 +163,7 @@ bool ArticuloSearchField::eventFilter(QObject *watched, QEvent *event)
             const QString texto = campo()->text();
             launch(this, [self, texto]() -> QCoro::Task<> {
                 if (self)
-                    co_await self->_agregarPrimero(texto);
+                    co_await self->agregarPrimero(texto);
             });
             return true;
         }

@@ -53,8 +53,8 @@ public:
     // and an add icon at the end.
     static DatosTarjeta tarjeta(const ArticuloModel &a);
 
-    QCoro::Task<> _agregarPrimero(QString texto);
-    void _seleccionar(const ArticuloModel &articulo);
+    QCoro::Task<> agregarPrimero(QString texto);
+    void seleccionar(const ArticuloModel &articulo);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -43,15 +43,15 @@ struct AccionesLineas
 LineasFormulario agregarLineasFormulario(QVBoxLayout *col, QWidget *duena, QAbstractItemModel *modelo,
                                          const QString &nombreLista, const QString &nombreTotal, AccionesLineas acciones);
 
-// The same for a form whose own members do it: _agregarArticulo(articulo), _editarItem(fila) and
+// The same for a form whose own members do it: agregarArticulo(articulo), editarItem(fila) and
 // _quitar(fila).
 template<typename F>
 LineasFormulario agregarLineasFormulario(QVBoxLayout *col, F *form, QAbstractItemModel *modelo,
                                          const QString &nombreLista, const QString &nombreTotal)
 {
     return agregarLineasFormulario(col, form, modelo, nombreLista, nombreTotal,
-                                   {.agregar = [form](ArticuloModel a) { return form->_agregarArticulo(std::move(a)); },
-                                    .editar = [form](int fila) { return form->_editarItem(fila); },
+                                   {.agregar = [form](ArticuloModel a) { return form->agregarArticulo(std::move(a)); },
+                                    .editar = [form](int fila) { return form->editarItem(fila); },
                                     .quitar = [form](int fila) { form->_quitar(fila); }});
 }
 

@@ -65,7 +65,7 @@ void QrEmparejamientoDialog::done(int result)
     QDialog::done(result);
 }
 
-void QrEmparejamientoDialog::_iniciar()
+void QrEmparejamientoDialog::iniciar()
 {
     const int generacion = ++generacion_;
     QPointer<QrEmparejamientoDialog> self(this);
@@ -107,7 +107,7 @@ void QrEmparejamientoDialog::_iniciar()
     });
 }
 
-void QrEmparejamientoDialog::_usarOtroCelular()
+void QrEmparejamientoDialog::usarOtroCelular()
 {
     // Once at a time: a second tap while the first runs would make and store a second session.
     if (cambiandoCelular_)
@@ -147,7 +147,7 @@ void QrEmparejamientoDialog::_usarOtroCelular()
         self->errorInicio_.reset();
         self->limpiar();
         self->redibujar();
-        self->_iniciar();
+        self->iniciar();
     });
 }
 
@@ -195,7 +195,7 @@ void QrEmparejamientoDialog::redibujar()
         otro->setObjectName(QStringLiteral("usarOtroCelular"));
         otro->setProperty("class", QStringLiteral("text"));
         otro->setAutoDefault(false);
-        connect(otro, &QPushButton::clicked, this, &QrEmparejamientoDialog::_usarOtroCelular);
+        connect(otro, &QPushButton::clicked, this, &QrEmparejamientoDialog::usarOtroCelular);
         contenido_->addWidget(otro, 0, Qt::AlignCenter);
     } else {
         contenido_->addWidget(textoCentrado(QStringLiteral("Escaneá este código con la app en tu celular:")));

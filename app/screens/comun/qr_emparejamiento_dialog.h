@@ -69,8 +69,8 @@ protected:
     virtual void limpiar() { }
 
     // Runs the start; a later start or closing makes an earlier one's results ignored.
-    void _iniciar();
-    void _usarOtroCelular();
+    void iniciar();
+    void usarOtroCelular();
     void redibujar();
     // Open: not closed yet.
     bool abierto() const { return !cerrado_; }

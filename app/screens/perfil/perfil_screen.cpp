@@ -128,7 +128,7 @@ PerfilScreen::PerfilScreen(QWidget *parent)
     QPointer<PerfilScreen> self(this);
     auto consultar = [self]() -> QCoro::Task<> {
         if (self)
-            co_await self->_consultarEstadoMercadoPago();
+            co_await self->consultarEstadoMercadoPago();
     };
     setRefresco(consultar);
     connect(&AppLifecycle::instance(), &AppLifecycle::resumed, this, [this, consultar]() {
@@ -189,7 +189,7 @@ QWidget *PerfilScreen::panelPerfil(const std::optional<UserModel> &user)
     email_ = textoPerfil(user ? user->email : QString(), TextRole::Caption);
     email_->setObjectName(QStringLiteral("emailUsuario"));
     l->addWidget(email_);
-    auto *guardar = botonGuardar("guardarNombreUsuario", [this]() { _guardarNombreUsuario(); });
+    auto *guardar = botonGuardar("guardarNombreUsuario", [this]() { guardarNombreUsuario(); });
     l->addWidget(guardar);
     guardarUsuario_ = new AccionGuardar(this, guardar);
     guardarUsuario_->exito(QStringLiteral("Perfil actualizado"))
@@ -204,7 +204,7 @@ QWidget *PerfilScreen::panelComercio(const std::optional<UserModel> &user)
     QVBoxLayout *l = columnaDe(panel);
     const QString nombre = user ? user->nombreComercio.value_or(QString()) : QString();
 
-    logo_ = new LogoComercio([this]() { _cambiarLogo(); });
+    logo_ = new LogoComercio([this]() { cambiarLogo(); });
     avatarComercio_ = new UserAvatar(nombre, user ? user->logoUrl : std::nullopt, kRadioAvatar, logo_);
     avatarComercio_->setGeometry(0, 0, 2 * kRadioAvatar, 2 * kRadioAvatar);
     auto *insignia = new QFrame(logo_);
@@ -225,7 +225,7 @@ QWidget *PerfilScreen::panelComercio(const std::optional<UserModel> &user)
 
     nombreComercio_ = campoDeTexto(QStringLiteral("Nombre del comercio"), "nombreComercio", nombre);
     l->addWidget(nombreComercio_);
-    auto *guardar = botonGuardar("guardarNombreComercio", [this]() { _guardarNombreComercio(); });
+    auto *guardar = botonGuardar("guardarNombreComercio", [this]() { guardarNombreComercio(); });
     l->addWidget(guardar);
     guardarComercio_ = new AccionGuardar(this, guardar);
     guardarComercio_->exito(QStringLiteral("Comercio actualizado"))
@@ -253,7 +253,7 @@ QWidget *PerfilScreen::panelMercadoPago()
     desconectar_ = new QPushButton(QStringLiteral("Desconectar"));
     desconectar_->setObjectName(QStringLiteral("desconectarMercadoPago"));
     desconectar_->setProperty("class", QStringLiteral("outlined"));
-    connect(desconectar_, &QPushButton::clicked, this, &PerfilScreen::_desconectarMercadoPago);
+    connect(desconectar_, &QPushButton::clicked, this, &PerfilScreen::desconectarMercadoPago);
     col->addWidget(desconectar_);
 
     auto *desconectado = new QWidget;
@@ -261,7 +261,7 @@ QWidget *PerfilScreen::panelMercadoPago()
     dl->addWidget(textoPerfil(QStringLiteral("Conectá tu cuenta de Mercado Pago para poder cobrar las ventas "
                                              "con un terminal Point."),
                               TextRole::Body));
-    conectar_ = new PrimaryButton(QStringLiteral("Conectar Mercado Pago"), [this]() { _conectarMercadoPago(); });
+    conectar_ = new PrimaryButton(QStringLiteral("Conectar Mercado Pago"), [this]() { conectarMercadoPago(); });
     conectar_->setObjectName(QStringLiteral("conectarMercadoPago"));
     dl->addWidget(conectar_);
 
@@ -349,7 +349,7 @@ QWidget *PerfilScreen::panelImpresora(const std::optional<UserModel> &user)
     baudRate_ = campoDeTexto(QStringLiteral("Baud rate"), "baudRateImpresora", QString::number(baudRate),
                              numerico);
     l->addWidget(baudRate_);
-    auto *guardar = botonGuardar("guardarImpresora", [this]() { _guardarImpresoraFiscal(); });
+    auto *guardar = botonGuardar("guardarImpresora", [this]() { guardarImpresoraFiscal(); });
     l->addWidget(guardar);
     guardarImpresora_ = new AccionGuardar(this, guardar);
     guardarImpresora_->exito(QStringLiteral("Configuración guardada"))
@@ -359,7 +359,7 @@ QWidget *PerfilScreen::panelImpresora(const std::optional<UserModel> &user)
     return panel;
 }
 
-void PerfilScreen::_guardarNombreUsuario()
+void PerfilScreen::guardarNombreUsuario()
 {
     const QString nombre = nombreUsuario_->text().trimmed();
     auto *container = state::Container::current();
@@ -369,7 +369,7 @@ void PerfilScreen::_guardarNombreUsuario()
     guardarUsuario_->ejecutar([auth, nombre]() -> QCoro::Task<> { co_await auth->actualizarPerfil(nombre); });
 }
 
-void PerfilScreen::_guardarNombreComercio()
+void PerfilScreen::guardarNombreComercio()
 {
     const QString nombre = nombreComercio_->text().trimmed();
     auto *container = state::Container::current();
@@ -388,7 +388,7 @@ void PerfilScreen::_guardarNombreComercio()
     });
 }
 
-void PerfilScreen::_cambiarLogo()
+void PerfilScreen::cambiarLogo()
 {
     auto *container = state::Container::current();
     if (guardarLogo_->ocupada() || !container)
@@ -417,7 +417,7 @@ void PerfilScreen::_cambiarLogo()
     });
 }
 
-void PerfilScreen::_guardarImpresoraFiscal()
+void PerfilScreen::guardarImpresoraFiscal()
 {
     auto *container = state::Container::current();
     if (!container)
@@ -447,7 +447,7 @@ void PerfilScreen::_guardarImpresoraFiscal()
     });
 }
 
-void PerfilScreen::_conectarMercadoPago()
+void PerfilScreen::conectarMercadoPago()
 {
     auto *container = state::Container::current();
     if (!container)
@@ -462,7 +462,7 @@ void PerfilScreen::_conectarMercadoPago()
     });
 }
 
-void PerfilScreen::_desconectarMercadoPago()
+void PerfilScreen::desconectarMercadoPago()
 {
     auto *container = state::Container::current();
     if (conectarMp_->ocupada() || !container)
@@ -476,7 +476,7 @@ void PerfilScreen::_desconectarMercadoPago()
     });
 }
 
-QCoro::Task<> PerfilScreen::_consultarEstadoMercadoPago()
+QCoro::Task<> PerfilScreen::consultarEstadoMercadoPago()
 {
     if (vistaMp_)
         co_await vistaMp_->refrescar();

@@ -48,7 +48,7 @@ public:
     QList<QFrame *> tarjetas() const;
 
     // Re-reads the link's state (the page's refresh); it ends when the answer came.
-    QCoro::Task<void> _consultarEstadoMercadoPago();
+    QCoro::Task<void> consultarEstadoMercadoPago();
 
 private:
     QFrame *_tarjeta(const QString &titulo, QWidget *contenido);
@@ -58,12 +58,12 @@ private:
     QWidget *panelArca();
     QWidget *panelImpresora(const std::optional<UserModel> &user);
 
-    void _guardarNombreUsuario();
-    void _guardarNombreComercio();
-    void _cambiarLogo();
-    void _guardarImpresoraFiscal();
-    void _conectarMercadoPago();
-    void _desconectarMercadoPago();
+    void guardarNombreUsuario();
+    void guardarNombreComercio();
+    void cambiarLogo();
+    void guardarImpresoraFiscal();
+    void conectarMercadoPago();
+    void desconectarMercadoPago();
 
     void onSessionState(const AuthState &s);
     void setEstadoMercadoPago(EstadoMercadoPago estado);

@@ -62,7 +62,7 @@ DatosTarjeta Equipo::tarjeta(const PersonalModel &persona, bool admin)
     return t;
 }
 
-void Equipo::_whatsapp(const PersonalModel &persona)
+void Equipo::whatsapp(const PersonalModel &persona)
 {
     if (!persona.telefono || persona.telefono->trimmed().isEmpty())
         return;
@@ -110,7 +110,7 @@ Equipo::Equipo(bool admin, QWidget *parent) : QWidget(parent), admin_(admin)
         if (admin_)
             _abrir(personas_->fila(fila));
     });
-    connect(lista_, &VistaLista::accion, this, [this](int fila) { _whatsapp(personas_->fila(fila)); });
+    connect(lista_, &VistaLista::accion, this, [this](int fila) { whatsapp(personas_->fila(fila)); });
     // At most three cards of 360 and their gaps; room under the last card for the floating
     // "Sumar persona".
     auto *columnaLista = new ColumnaCentrada(lista_, 3 * (360 + kEntreTarjetas) + 1,

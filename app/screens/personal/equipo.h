@@ -47,7 +47,7 @@ public:
     // staff lists and the roster again.
     void _abrir(std::optional<PersonalModel> persona);
     // Opens a WhatsApp chat with the member's phone.
-    static void _whatsapp(const PersonalModel &persona);
+    static void whatsapp(const PersonalModel &persona);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -402,7 +402,7 @@ GrillaTurnos::GrillaTurnos(bool admin, QWidget *parent) : QWidget(parent), admin
         connect(horarios_, &QPushButton::clicked, this, [self]() {
             launch(self, [self]() -> QCoro::Task<> {
                 if (self)
-                    co_await self->_abrirFranjas();
+                    co_await self->abrirFranjas();
             });
         });
     }
@@ -605,7 +605,7 @@ QCoro::Task<> GrillaTurnos::_copiar()
     co_await std::move(tarea);
 }
 
-QCoro::Task<> GrillaTurnos::_abrirFranjas()
+QCoro::Task<> GrillaTurnos::abrirFranjas()
 {
     QPointer<GrillaTurnos> self(this);
     state::Container *c = state::Container::current();

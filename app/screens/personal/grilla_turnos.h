@@ -125,7 +125,7 @@ public:
     // Copies the previous week into the shown one.
     QCoro::Task<> _copiar();
     // Opens the shift definitions and reads the roster again when they close.
-    QCoro::Task<> _abrirFranjas();
+    QCoro::Task<> abrirFranjas();
     // Reads the roster again.
     QCoro::Task<> refrescar();
 

@@ -351,7 +351,7 @@ void Nomina::elegir(const FilaNomina &fila, const QString &opcion)
     if (opcion == QLatin1String("Agregar pago") || opcion == QLatin1String("Editar")) {
         launch(this, [self, persona, periodo, pago]() -> QCoro::Task<> {
             if (self)
-                co_await self->_editarPago(persona, periodo, pago);
+                co_await self->editarPago(persona, periodo, pago);
         });
     } else if (opcion == QLatin1String("Historial")) {
         launch(this, [self, persona]() -> QCoro::Task<> {
@@ -384,7 +384,7 @@ void Nomina::elegir(const FilaNomina &fila, const QString &opcion)
     }
 }
 
-QCoro::Task<> Nomina::_editarPago(FilaNominaModel persona, QString periodo, std::optional<PagoModel> pago)
+QCoro::Task<> Nomina::editarPago(FilaNominaModel persona, QString periodo, std::optional<PagoModel> pago)
 {
     QPointer<Nomina> self(this);
     auto *dialogo = new PagoDialog(persona, pago, this);

@@ -165,7 +165,7 @@ public:
     QLabel *vacio() const { return vacio_; }
 
     // A payment of `persona` for `periodo`, new (none) or existing, through its dialog.
-    QCoro::Task<> _editarPago(FilaNominaModel persona, QString periodo, std::optional<PagoModel> pago);
+    QCoro::Task<> editarPago(FilaNominaModel persona, QString periodo, std::optional<PagoModel> pago);
     QCoro::Task<> _pagar(FilaNominaModel persona, PagoModel pago);
     QCoro::Task<> _historial(FilaNominaModel persona);
 

@@ -232,9 +232,9 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
     for (QPushButton *b : {imprimir_, compartir_, whatsapp_, copiar_})
         flujo->addWidget(b);
     connect(imprimir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_imprimir);
-    connect(compartir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_compartirPdf);
-    connect(whatsapp_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_enviarWhatsApp);
-    connect(copiar_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_copiarEnlace);
+    connect(compartir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::compartirPdf);
+    connect(whatsapp_, &QPushButton::clicked, this, &PresupuestoDetailScreen::enviarWhatsApp);
+    connect(copiar_, &QPushButton::clicked, this, &PresupuestoDetailScreen::copiarEnlace);
     col->addWidget(botones);
 
     col->addSpacing(16);
@@ -390,7 +390,7 @@ void PresupuestoDetailScreen::setProcesando(bool procesando)
     mostrarAcciones();
 }
 
-QCoro::Task<QByteArray> PresupuestoDetailScreen::_pdf(PresupuestoModel p)
+QCoro::Task<QByteArray> PresupuestoDetailScreen::pdf(PresupuestoModel p)
 {
     const std::optional<QString> url = p.comercio ? p.comercio->urlDelLogo : std::nullopt;
     QCoro::Task<std::optional<QByteArray>> descarga = logoDelComercio(url);
@@ -407,7 +407,7 @@ void PresupuestoDetailScreen::entregarPdf(bool imprimir)
     QPointer<PresupuestoDetailScreen> self(this);
     launch(this, [self, p, imprimir]() -> QCoro::Task<> {
         try {
-            QCoro::Task<QByteArray> documento = _pdf(p);
+            QCoro::Task<QByteArray> documento = pdf(p);
             const QByteArray bytes = co_await std::move(documento);
             if (!self)
                 co_return;
@@ -429,7 +429,7 @@ void PresupuestoDetailScreen::_imprimir()
     entregarPdf(true);
 }
 
-void PresupuestoDetailScreen::_compartirPdf()
+void PresupuestoDetailScreen::compartirPdf()
 {
     entregarPdf(false);
 }
@@ -457,7 +457,7 @@ void PresupuestoDetailScreen::pedirEnlace(std::function<void(const EnlacePresupu
             [luego = std::move(luego)](const QVariant &enlace) { luego(enlace.value<EnlacePresupuesto>()); });
 }
 
-void PresupuestoDetailScreen::_copiarEnlace()
+void PresupuestoDetailScreen::copiarEnlace()
 {
     QPointer<PresupuestoDetailScreen> self(this);
     pedirEnlace([self](const EnlacePresupuesto &enlace) {
@@ -466,7 +466,7 @@ void PresupuestoDetailScreen::_copiarEnlace()
     });
 }
 
-void PresupuestoDetailScreen::_enviarWhatsApp()
+void PresupuestoDetailScreen::enviarWhatsApp()
 {
     QPointer<PresupuestoDetailScreen> self(this);
     pedirEnlace([self](const EnlacePresupuesto &enlace) {

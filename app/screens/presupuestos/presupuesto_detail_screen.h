@@ -50,9 +50,9 @@ public:
     static QString _archivo(const PresupuestoModel &p);
 
     void _imprimir();
-    void _compartirPdf();
-    void _copiarEnlace();
-    void _enviarWhatsApp();
+    void compartirPdf();
+    void copiarEnlace();
+    void enviarWhatsApp();
     void _editar();
     void _duplicar();
     void _anular();
@@ -75,7 +75,7 @@ private:
     // Builds the PDF and hands it to the print preview (true) or the save dialog (false).
     void entregarPdf(bool imprimir);
     // The PDF's bytes: the logo first, then the document.
-    static QCoro::Task<QByteArray> _pdf(PresupuestoModel p);
+    static QCoro::Task<QByteArray> pdf(PresupuestoModel p);
     // Asks the service for the quote's public link; `luego` gets it while the page is shown.
     void pedirEnlace(std::function<void(const EnlacePresupuesto &)> luego);
     // Reads the quote and the list again.

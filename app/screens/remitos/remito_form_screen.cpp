@@ -98,12 +98,12 @@ void RemitoFormScreen::mostrarLineas()
     total_->setText(t ? dinero(*t) : QStringLiteral("-"));
 }
 
-QCoro::Task<> RemitoFormScreen::_agregarArticulo(ArticuloModel articulo)
+QCoro::Task<> RemitoFormScreen::agregarArticulo(ArticuloModel articulo)
 {
     return lineas_.agregar(std::move(articulo));
 }
 
-QCoro::Task<> RemitoFormScreen::_editarItem(int fila)
+QCoro::Task<> RemitoFormScreen::editarItem(int fila)
 {
     return lineas_.editar(fila);
 }

@@ -42,8 +42,8 @@ public:
     void setCliente(const std::optional<ClienteModel> &cliente);
     const QList<ItemCantidadDraft> &lineas() const { return lineas_.lineas(); }
 
-    QCoro::Task<> _agregarArticulo(ArticuloModel articulo);
-    QCoro::Task<> _editarItem(int fila);
+    QCoro::Task<> agregarArticulo(ArticuloModel articulo);
+    QCoro::Task<> editarItem(int fila);
     void _quitar(int fila);
     void _guardar();
 

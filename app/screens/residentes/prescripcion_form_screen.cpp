@@ -253,7 +253,7 @@ void PrescripcionFormScreen::dibujarChips()
     otro->setProperty("class", QStringLiteral("chip"));
     otro->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), QColor::fromRgba(AppColors::purple), 16)));
     otro->setAutoDefault(false);
-    connect(otro, &QPushButton::clicked, this, &PrescripcionFormScreen::_otroHorario);
+    connect(otro, &QPushButton::clicked, this, &PrescripcionFormScreen::otroHorario);
     flujo_->addWidget(otro);
     chips_->updateGeometry();
 }
@@ -267,7 +267,7 @@ void PrescripcionFormScreen::marcarHorario(const QString &horario, bool marcado)
     dibujarChips();
 }
 
-void PrescripcionFormScreen::_otroHorario()
+void PrescripcionFormScreen::otroHorario()
 {
     QPointer<PrescripcionFormScreen> self(this);
     launch(this, [self]() -> QCoro::Task<> {

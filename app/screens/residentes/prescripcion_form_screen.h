@@ -42,7 +42,7 @@ public:
     // Saves the form; on success the page closes with true as its result.
     void guardar();
     void _buscar();
-    void _otroHorario();
+    void otroHorario();
     // Adds or removes a time of day, as its chip does.
     void marcarHorario(const QString &horario, bool marcado);
     // A catalogue pick, as the search gives it.

@@ -15,7 +15,7 @@ RemoteScanDialog::RemoteScanDialog(state::Container &container, QWidget *parent)
               container, parent)
 {
     setObjectName(QStringLiteral("remoteScanDialog"));
-    _iniciar();
+    iniciar();
 }
 
 void RemoteScanDialog::codigoEscaneado(const QString &codigo)

@@ -26,7 +26,7 @@ PairingDialog::PairingDialog(Buscar buscar, state::Container &container, QWidget
                                      [](const Linea &l) { return DatosTarjeta {.titulo = l.texto}; }, this))
 {
     setObjectName(QStringLiteral("pairingDialog"));
-    _iniciar();
+    iniciar();
 }
 
 PairingDialog::~PairingDialog() = default;
@@ -62,7 +62,7 @@ PairingDialog::Buscar PairingDialog::buscarEnCatalogo(state::Container &containe
 
 void PairingDialog::codigoEscaneado(const QString &codigo)
 {
-    _onCodigoEscaneado(codigo);
+    onCodigoEscaneado(codigo);
 }
 
 void PairingDialog::codigoRechazado(const QString &)
@@ -71,7 +71,7 @@ void PairingDialog::codigoRechazado(const QString &)
     anotar(QStringLiteral("✗ Código no válido — ignorado"));
 }
 
-void PairingDialog::_onCodigoEscaneado(const QString &codigo)
+void PairingDialog::onCodigoEscaneado(const QString &codigo)
 {
     if (const auto it = veces_.find(codigo); it != veces_.end()) {
         ++*it; // its lookup is under way or waiting: one more unit when it ends

@@ -72,7 +72,7 @@ protected:
     void limpiar() override;
 
 private:
-    void _onCodigoEscaneado(const QString &codigo);
+    void onCodigoEscaneado(const QString &codigo);
     void buscar(const QString &codigo);
     void siguiente();
     void anotar(const QString &linea);
