@@ -5,7 +5,11 @@
 #include "registro_pruebas.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cmath>
 
 class TestAppTheme : public QObject
@@ -14,6 +18,7 @@ class TestAppTheme : public QObject
 private Q_SLOTS:
     void textosEnTonoLegibles_data();
     void textosEnTonoLegibles();
+    void focoTraeAlaVistaSoloLoQueNoEmpiezaEnElla();
 };
 
 void TestAppTheme::textosEnTonoLegibles_data()
@@ -60,6 +65,38 @@ void TestAppTheme::textosEnTonoLegibles()
         QVERIFY(AppTheme::contraste(legible, Qt::white) >= 4.5);
         QVERIFY(qAbs(legible.hue() - QColor::fromRgba(dato).hue()) <= 2);
     }
+}
+
+// A control that takes the keyboard from outside its scroll area comes into view when it starts
+// below the view; one whose top is already in view (a list low on a page that opens on it) leaves
+// the page where it is, so the head of the page stays seen.
+void TestAppTheme::focoTraeAlaVistaSoloLoQueNoEmpiezaEnElla()
+{
+    AppTheme::installControlDefaults();
+    QWidget ventana;
+    auto *capa = new QVBoxLayout(&ventana);
+    auto *afuera = new QPushButton(QStringLiteral("Afuera"));
+    auto *area = new QScrollArea;
+    capa->addWidget(afuera);
+    capa->addWidget(area);
+    auto *contenido = new QWidget;
+    contenido->setFixedSize(300, 2000);
+    auto *bajo = new QPushButton(QStringLiteral("Bajo"), contenido);
+    bajo->setGeometry(10, 260, 100, 200); // starts in the 300 px view, ends below it
+    auto *lejos = new QPushButton(QStringLiteral("Lejos"), contenido);
+    lejos->setGeometry(10, 1500, 100, 30);
+    area->setWidget(contenido);
+    area->setFixedSize(320, 300);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    afuera->setFocus();
+    ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+
+    bajo->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(area->verticalScrollBar()->value(), 0);
+    lejos->setFocus(Qt::OtherFocusReason);
+    QVERIFY(area->viewport()->rect().contains(lejos->mapTo(area->viewport(), QPoint(0, 0))));
 }
 
 QUELVARA_TEST_MAIN(TestAppTheme)

@@ -624,10 +624,15 @@ void AppTheme::installControlDefaults()
     qApp->installEventFilter(installed);
     // The control that takes the keyboard comes into view in every scroll area it lies in, however
     // the keyboard came to it (Tab from outside the area, a page that opens on it): Qt scrolls only
-    // for Tab from inside the area.
+    // for Tab from inside the area. A control whose top is already in view is left where it is, so
+    // a page that opens on a list low on it still shows its head (a resident's allergies).
     QObject::connect(qApp, &QApplication::focusChanged, installed, [](QWidget *, QWidget *ahora) {
         for (QWidget *w = ahora ? ahora->parentWidget() : nullptr; w; w = w->parentWidget()) {
-            if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(ahora))
+            auto *area = qobject_cast<QScrollArea *>(w);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(ahora))
+                continue;
+            const QPoint arriba = ahora->mapTo(area->viewport(), QPoint(0, 0));
+            if (!area->viewport()->rect().contains(arriba))
                 area->ensureWidgetVisible(ahora, 0, 12);
         }
     });
