@@ -101,11 +101,12 @@ struct Entorno
         return {ventana.findChild<PointChargeDialog *>(), outcome};
     }
     // Waiting for the payment with the intent open: its request answered.
-    bool conIntent(PointChargeDialog *d) const
+    // `antes`: the charges this service was already asked for, by earlier dialogs of the same test.
+    bool conIntent(PointChargeDialog *d, qsizetype antes = 0) const
     {
         return testkit::waitUntil([&] {
             return d->etapa() == QStringLiteral("_Etapa.esperandoPago")
-                    && pedidos("POST", QStringLiteral("/payment-intent")).size() == 1
+                    && pedidos("POST", QStringLiteral("/payment-intent")).size() == antes + 1
                     && testkit::requestsUnderWay(*cliente, "POST", kApi + QStringLiteral("/tenant/mercadopago/payment-intent")) == 0;
         });
     }
@@ -1032,8 +1033,9 @@ void TestPoint::screenshots()
     {
         e.ruta("GET", QStringLiteral("/devices")).respond(200, Json {{"devices", {dispositivo("PAX_A910__SMARTPOS1495357742")}}});
         e.ruta("GET", QStringLiteral("/payment-intent/{id}")).respond(200, Json {{"status", "OPEN"}});
+        const qsizetype antes = e.pedidos("POST", QStringLiteral("/payment-intent")).size();
         auto [d, fin] = e.abrir(235000);
-        QVERIFY(e.conIntent(d));
+        QVERIFY(e.conIntent(d, antes));
         for (int i = 0; i < 45; ++i) {
             e.reloj.advance(2000ms);
             QVERIFY(testkit::waitUntil([&] { return e.quieto(); }));
