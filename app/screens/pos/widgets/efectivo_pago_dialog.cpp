@@ -6,13 +6,13 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/campo_con_error.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/pila_paginas.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -68,7 +68,7 @@ EfectivoPagoDialog::EfectivoPagoDialog(qint64 totalCentavos, QWidget *parent)
     // The change and the warning take turns in one place as high as the taller, so the dialog keeps
     // its size while the amount is typed.
     auto *lugar = new QWidget(this);
-    lugarVuelto_ = new QStackedLayout(lugar);
+    lugarVuelto_ = new PilaPaginas(lugar);
     filaVuelto_ = new QWidget(lugar);
     auto *filaVuelto = new QHBoxLayout(filaVuelto_);
     filaVuelto->setContentsMargins(0, 0, 0, 0);

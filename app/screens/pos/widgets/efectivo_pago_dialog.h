@@ -15,7 +15,7 @@
 class CampoConError;
 class QLabel;
 class QPushButton;
-class QStackedLayout;
+class PilaPaginas;
 class QWidget;
 
 class EfectivoPagoDialog : public QDialog
@@ -48,7 +48,7 @@ private:
     qint64 total_;
     std::optional<qint64> entregado_;
     CampoConError *monto_;
-    QStackedLayout *lugarVuelto_;
+    PilaPaginas *lugarVuelto_;
     QWidget *filaVuelto_;
     QLabel *vuelto_;
     QLabel *aviso_;
