@@ -56,12 +56,13 @@ int64_t ahoraNs()
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// A child process whose standard output is read through a pipe; ended (and waited for) with it.
+// A child process whose standard output is read through a pipe and whose error output goes to the
+// file `errores`; ended (and waited for) with it.
 class Proceso
 {
 public:
     Proceso(const std::vector<std::string> &argumentos, const std::map<std::string, std::string> &entorno,
-            bool callado = true)
+            const std::string &errores = "/dev/null")
     {
         int tubo[2];
         if (pipe(tubo) != 0) {
@@ -73,10 +74,9 @@ public:
             dup2(tubo[1], STDOUT_FILENO);
             close(tubo[0]);
             close(tubo[1]);
-            if (callado) {
-                const int nulo = ::open("/dev/null", O_WRONLY);
-                dup2(nulo, STDERR_FILENO);
-            }
+            const int destino = ::open(errores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (destino >= 0)
+                dup2(destino, STDERR_FILENO);
             for (const auto &[clave, valor] : entorno) {
                 if (valor.empty())
                     unsetenv(clave.c_str());
@@ -100,6 +100,8 @@ public:
     ~Proceso()
     {
         close(salida_);
+        if (terminado_)
+            return;
         kill(pid_, SIGTERM);
         for (int i = 0; i < 200; ++i) {
             if (waitpid(pid_, nullptr, WNOHANG) == pid_)
@@ -134,10 +136,27 @@ public:
         }
     }
 
+    // How the process ended ("exit code 1", "signal 6"), once it has; empty while it runs.
+    std::string comoTermino()
+    {
+        int estado = 0;
+        if (!terminado_ && waitpid(pid_, &estado, WNOHANG) == pid_) {
+            terminado_ = true;
+            estado_ = estado;
+        }
+        if (!terminado_)
+            return {};
+        if (WIFSIGNALED(estado_))
+            return "signal " + std::to_string(WTERMSIG(estado_));
+        return "exit code " + std::to_string(WEXITSTATUS(estado_));
+    }
+
 private:
     pid_t pid_ = -1;
     int salida_ = -1;
     std::string leido_;
+    bool terminado_ = false;
+    int estado_ = 0;
 };
 
 // A free loopback port, for the stand-in service.
@@ -256,25 +275,58 @@ enum class Marca { Expuesta, Dibujada };
     std::exit(1);
 }
 
+// The last `n` lines of a file, or nothing.
+std::string ultimasLineas(const fs::path &archivo, size_t n)
+{
+    std::vector<std::string> lineas;
+    if (FILE *f = std::fopen(archivo.c_str(), "r")) {
+        char buf[1024];
+        while (std::fgets(buf, sizeof buf, f)) {
+            lineas.emplace_back(buf);
+            if (lineas.size() > n)
+                lineas.erase(lineas.begin());
+        }
+        std::fclose(f);
+    }
+    std::string texto;
+    for (const std::string &l : lineas)
+        texto += "    " + l;
+    return texto;
+}
+
 // Launches `programa`, waits for the probe's mark and returns the milliseconds from the launch to it.
+// A start that fails says why: the program ended (how, with the end of its error output) or ran out
+// of time.
 double arrancar(const std::string &programa, const std::string &nombre, Marca marca)
 {
     auto entorno = banco->entorno;
     entorno["QUELVARA_SONDA_ARRANQUE"] = nombre;
     const std::string esperada = marca == Marca::Expuesta ? "sonda expuesta " : "sonda dibujada " + nombre + " ";
+    const fs::path errores = banco->casa / "arranque.err";
     std::optional<double> ms;
+    std::string termino;
     {
         const int64_t inicio = ahoraNs();
-        Proceso p({programa}, entorno);
+        Proceso p({programa}, entorno, errores.string());
         while (const auto l = p.linea()) {
             if (l->rfind(esperada, 0) == 0) {
                 ms = double(std::stoll(l->substr(esperada.size())) - inicio) / 1e6;
                 break;
             }
         }
+        if (!ms) {
+            // The output closes a moment before the process is gone.
+            for (int i = 0; i < 100 && (termino = p.comoTermino()).empty(); ++i)
+                usleep(10000);
+        }
     }
     if (!ms) {
-        std::fprintf(stderr, "%s did not print \"%s\" in %d ms\n", programa.c_str(), esperada.c_str(), kLimiteMs);
+        if (termino.empty())
+            std::fprintf(stderr, "%s did not print \"%s\" in %d ms\n", programa.c_str(), esperada.c_str(), kLimiteMs);
+        else
+            std::fprintf(stderr, "%s ended (%s) before printing \"%s\"\n", programa.c_str(), termino.c_str(),
+                         esperada.c_str());
+        std::fprintf(stderr, "  the end of its error output:\n%s", ultimasLineas(errores, 15).c_str());
         fallar();
     }
     return *ms;

@@ -16,6 +16,7 @@
 #include <qrencode.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace documento {
@@ -120,6 +121,14 @@ struct Documento::Privado
     HPDF_Doc pdf = nullptr;
     HPDF_Font fuentes[2] = {nullptr, nullptr};
     QHash<char32_t, float> anchos[2]; // per 1000 units of size
+    // The same for the first 256 characters (nearly every one a Spanish text has), looked up by
+    // index: wrapping and aligning measure every character of every line. Negative: not measured.
+    std::array<std::array<float, 256>, 2> anchosLatinos = [] {
+        std::array<std::array<float, 256>, 2> a;
+        for (auto &fuente : a)
+            fuente.fill(-1);
+        return a;
+    }();
     HPDF_STATUS fallo = HPDF_OK;
     HPDF_STATUS detalle = 0;
     // While an image is being loaded its errors are only noted for that image.
@@ -129,15 +138,26 @@ struct Documento::Privado
 
     float anchoCaracter(int f, char32_t c)
     {
+        if (c < 256) {
+            float &ancho = anchosLatinos[f][c];
+            if (ancho < 0)
+                ancho = medirCaracter(f, c);
+            return ancho;
+        }
         auto it = anchos[f].constFind(c);
         if (it != anchos[f].cend())
             return *it;
+        const float ancho = medirCaracter(f, c);
+        anchos[f].insert(c, ancho);
+        return ancho;
+    }
+
+    float medirCaracter(int f, char32_t c) const
+    {
         const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
         const HPDF_TextWidth w =
                 HPDF_Font_TextWidth(fuentes[f], reinterpret_cast<const HPDF_BYTE *>(utf8.constData()), HPDF_UINT(utf8.size()));
-        const float ancho = float(w.width);
-        anchos[f].insert(c, ancho);
-        return ancho;
+        return float(w.width);
     }
 };
 

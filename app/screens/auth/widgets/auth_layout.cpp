@@ -25,11 +25,13 @@ constexpr int kPaneMargin = 24;
 constexpr int kPanelMargin = 48;
 constexpr int kGap = 32;
 
-// The brand panel: a diagonal gradient from dark purple (top left) to the deep background.
+// The brand panel: a diagonal gradient from dark purple (top left) to the deep background. The
+// gradient covers the panel with opaque colours: the layout's own background is not filled under it
+// first, so that each pixel of the sign-in's first frame is filled once.
 class BrandPanel : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    explicit BrandPanel(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
     void paintEvent(QPaintEvent *) override
