@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -44,18 +45,55 @@ QFont fuenteResidentes(int puntos, int peso)
     return f;
 }
 
+// A card's fonts and their measures: made once (again only if the family changes), as a long grid
+// paints thousands of cards.
+struct FuentesTarjetaResidente
+{
+    QFont nombre;
+    QFont linea;
+    QFont etiqueta;
+    QFontMetrics fmNombre;
+    QFontMetrics fmLinea;
+    QFontMetrics fmEtiqueta;
+    int etiquetaMinima; // the narrowest pill text: one letter and the ellipsis
+};
+
+const FuentesTarjetaResidente &fuentesTarjetaResidente()
+{
+    static std::optional<FuentesTarjetaResidente> fuentes;
+    static QString familia;
+    if (const QString actual = AppTheme::fontFamily(); !fuentes || actual != familia) {
+        familia = actual;
+        const QFont nombre = fuenteResidentes(12, QFont::Bold);
+        const QFont linea = fuenteResidentes(10, QFont::Normal);
+        const QFont etiqueta = fuenteResidentes(9, QFont::DemiBold);
+        const QFontMetrics fmEtiqueta(etiqueta);
+        fuentes.emplace(FuentesTarjetaResidente {nombre, linea, etiqueta, QFontMetrics(nombre), QFontMetrics(linea),
+                                                 fmEtiqueta, fmEtiqueta.horizontalAdvance(QStringLiteral("M…"))});
+    }
+    return *fuentes;
+}
+
 // Paints one pill at `x`,`y`, its text shortened to fit `disponible`; gives its width, or 0 when not
 // even a shortened pill fits (nothing painted).
 int pintarEtiqueta(QPainter *p, int x, int y, const Etiqueta &e, qreal escala, int disponible)
 {
-    const QFont f = fuenteResidentes(9, QFont::DemiBold);
-    const QFontMetrics fm(f);
+    const FuentesTarjetaResidente &fuentes = fuentesTarjetaResidente();
+    const QFontMetrics &fm = fuentes.fmEtiqueta;
     const int anchoTexto = std::min(170, disponible - (8 + 14 + 4 + 8));
-    if (anchoTexto < fm.horizontalAdvance(QStringLiteral("M…")))
+    if (anchoTexto < fuentes.etiquetaMinima)
         return 0;
-    const QString texto = fm.elidedText(e.texto, Qt::ElideRight, anchoTexto);
+    // Measured first: a text that fits (most do) is not shortened and measured again. The measure
+    // is rounded: one that reaches the limit goes through the shortening, which keeps a text that
+    // fits as it is.
+    QString texto = e.texto;
+    int anchoMedido = fm.horizontalAdvance(texto);
+    if (anchoMedido >= anchoTexto) {
+        texto = fm.elidedText(e.texto, Qt::ElideRight, anchoTexto);
+        anchoMedido = fm.horizontalAdvance(texto);
+    }
     const int alto = std::max(fm.height(), 14) + 6;
-    const int ancho = 8 + 14 + 4 + fm.horizontalAdvance(texto) + 8;
+    const int ancho = 8 + 14 + 4 + anchoMedido + 8;
     QColor fondo = e.color;
     fondo.setAlphaF(0.10);
     p->setPen(Qt::NoPen);
@@ -63,7 +101,7 @@ int pintarEtiqueta(QPainter *p, int x, int y, const Etiqueta &e, qreal escala, i
     p->drawRoundedRect(QRectF(x, y, ancho, alto), alto / 2.0, alto / 2.0);
     p->drawPixmap(QRect(x + 8, y + (alto - 14) / 2, 14, 14), iconoPixmap(e.icono, e.color, 14, escala));
     p->setPen(e.color);
-    p->setFont(f);
+    p->setFont(fuentes.etiqueta);
     p->drawText(QRect(x + 26, y, ancho - 34, alto), Qt::AlignVCenter | Qt::AlignLeft, texto);
     return ancho;
 }
@@ -161,10 +199,11 @@ void TarjetaResidente::pintar(QPainter *p, const QRect &rect, const ResidenteMod
 
     const int xTexto = x0 + 2 * radio + 14;
     const int anchoTexto = rect.right() - 16 - 20 - xTexto;
-    const QFont nombreF = fuenteResidentes(12, QFont::Bold);
-    const QFont lineaF = fuenteResidentes(10, QFont::Normal);
-    const QFontMetrics fmN(nombreF);
-    const QFontMetrics fmL(lineaF);
+    const FuentesTarjetaResidente &fuentes = fuentesTarjetaResidente();
+    const QFont &nombreF = fuentes.nombre;
+    const QFont &lineaF = fuentes.linea;
+    const QFontMetrics &fmN = fuentes.fmNombre;
+    const QFontMetrics &fmL = fuentes.fmLinea;
     const QString sub = linea(r);
     const QList<Etiqueta> tags = etiquetas(r);
     const int altoTags = fmL.height() + 6;
