@@ -196,10 +196,13 @@ void prepararBanco()
     char plantilla[] = "/tmp/bench-arranque-XXXXXX";
     banco->casa = mkdtemp(plantilla);
 
-    // Xvfb picks a free display and writes its number to the given descriptor (its output here).
+    // Xvfb picks a free display and writes its number to the given descriptor (its output here). It
+    // must not reset when its last client leaves, as an X server does by default: each start ends
+    // as the next one begins, and a start that connects while the server resets is refused or
+    // dropped (the program ends before its first frame).
     banco->xvfb = std::make_unique<Proceso>(
             std::vector<std::string> {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1440x900x24",
-                                      "-nolisten", "tcp"},
+                                      "-nolisten", "tcp", "-noreset"},
             std::map<std::string, std::string> {});
     const auto pantalla = banco->xvfb->linea(10000);
     if (!pantalla) {
