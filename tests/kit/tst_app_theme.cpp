@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "registro_pruebas.h"
+#include "test_helpers.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void textosEnTonoLegibles_data();
     void textosEnTonoLegibles();
     void focoTraeAlaVistaSoloLoQueNoEmpiezaEnElla();
+    void focoEmpujadoPorElLayoutVuelveALaVista();
 };
 
 void TestAppTheme::textosEnTonoLegibles_data()
@@ -97,6 +99,52 @@ void TestAppTheme::focoTraeAlaVistaSoloLoQueNoEmpiezaEnElla()
     QCOMPARE(area->verticalScrollBar()->value(), 0);
     lejos->setFocus(Qt::OtherFocusReason);
     QVERIFY(area->viewport()->rect().contains(lejos->mapTo(area->viewport(), QPoint(0, 0))));
+}
+
+// A control with the keyboard that the page's layout pushes out of view (a block above it taking its
+// final height after the page put the keyboard there) comes back into view; once the user has
+// scrolled it away, a later move of the layout leaves the page where the user put it.
+void TestAppTheme::focoEmpujadoPorElLayoutVuelveALaVista()
+{
+    AppTheme::installControlDefaults();
+    QWidget ventana;
+    auto *capa = new QVBoxLayout(&ventana);
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFixedSize(320, 300);
+    capa->addWidget(area);
+    auto *contenido = new QWidget;
+    auto *col = new QVBoxLayout(contenido);
+    auto *bloque = new QWidget;
+    bloque->setFixedHeight(40);
+    auto *lista = new QPushButton(QStringLiteral("Lista"));
+    lista->setFixedHeight(150);
+    auto *resto = new QWidget;
+    resto->setFixedHeight(1500);
+    col->addWidget(bloque);
+    col->addWidget(lista);
+    col->addWidget(resto);
+    area->setWidget(contenido);
+    ventana.show();
+    ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    lista->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(area->verticalScrollBar()->value(), 0);
+    const auto arribaVisible = [&]() {
+        return area->viewport()->rect().contains(lista->mapTo(area->viewport(), QPoint(0, 0)));
+    };
+    QVERIFY(arribaVisible());
+
+    bloque->setFixedHeight(600); // the block above takes its final height
+    QVERIFY(testkit::waitUntil([&]() { return lista->y() > 600; }));
+    QVERIFY(arribaVisible());
+
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum()); // the user looks below
+    const int puesto = area->verticalScrollBar()->value();
+    QVERIFY(!arribaVisible());
+    bloque->setFixedHeight(620);
+    QVERIFY(testkit::waitUntil([&]() { return lista->y() > 620; }));
+    QCOMPARE(area->verticalScrollBar()->value(), puesto);
 }
 
 QUELVARA_TEST_MAIN(TestAppTheme)

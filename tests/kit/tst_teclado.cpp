@@ -561,11 +561,6 @@ void TestTeclado::cadaPaginaNombradaYSinParadasInvisibles()
         }
         actual = siguiente;
     }
-    // Known and not yet mended: at 800×600 the sales page's best-sellers list can sit below a page
-    // that does not scroll to it (whether it does depends on when its rows arrive); its stops are
-    // not judged here until it does.
-    if (QLatin1String(QTest::currentDataTag()) == QLatin1String("VentasListScreen 800x600"))
-        problemas.removeIf([](const QString &p) { return p.endsWith(QLatin1String(": fuera de la vista")); });
     QVERIFY2(problemas.isEmpty(), qPrintable(problemas.join(QStringLiteral("; "))));
 
     if (pantalla != QLatin1String("HomeScreen")) {

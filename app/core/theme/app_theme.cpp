@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QFile>
@@ -585,6 +586,10 @@ protected:
                 }
             }
             break;
+        case QEvent::Move:
+            if (auto *w = qobject_cast<QWidget *>(watched))
+                seguirFoco(w, static_cast<QMoveEvent *>(event));
+            break;
         case QEvent::Wheel:
             if (auto *w = qobject_cast<QWidget *>(watched); w && takesWheel(w) && !w->hasFocus()) {
                 // Not taken here: the application hands the wheel on to the parents, so the page
@@ -600,6 +605,30 @@ protected:
     }
 
 private:
+    // The control with the keyboard, seen in a scroll area, stays seen when the page's layout moves it
+    // (a block above it that takes its final height after the keyboard came to it): each area in which
+    // its top was in view before the move and is not after it brings it back. A scroll of the area
+    // (its content moved as a whole) is the user's and is left alone.
+    static void seguirFoco(QWidget *movido, const QMoveEvent *evento)
+    {
+        QWidget *foco = QApplication::focusWidget();
+        if (!foco || (movido != foco && !movido->isAncestorOf(foco)) || !movido->isVisible())
+            return;
+        const QWidget *visor = movido->parentWidget();
+        if (auto *propia = visor ? qobject_cast<QScrollArea *>(visor->parentWidget()) : nullptr;
+            propia && propia->widget() == movido)
+            return;
+        const QPoint desplazamiento = evento->pos() - evento->oldPos();
+        for (QWidget *w = movido->parentWidget(); w; w = w->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(w);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(movido))
+                continue;
+            const QPoint arriba = foco->mapTo(area->viewport(), QPoint(0, 0));
+            const QRect vista = area->viewport()->rect();
+            if (vista.contains(arriba - desplazamiento) && !vista.contains(arriba))
+                area->ensureWidgetVisible(foco, 0, 12);
+        }
+    }
     static bool pulsaConEnter(const QAbstractButton *b)
     {
         // The button that has its window's keyboard (the window's focus widget).
