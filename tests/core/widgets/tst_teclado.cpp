@@ -18,6 +18,7 @@
 #include "core/widgets/primary_button.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
+#include "demo_con_sesion.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
@@ -174,23 +175,6 @@ QHash<QString, DialogoDePrueba> dialogosDePrueba()
     return t;
 }
 
-// The demo data of the stand-in with its demo user signed in from the keychain: every page has
-// something to show.
-struct DemoTeclado
-{
-    DemoTeclado()
-    {
-        plataforma.setKeychainValue("auth_token", "demo-token-quelvara");
-        loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error);
-    }
-    testkit::FakePlatform plataforma;
-    FakeService servicio;
-    QString error;
-    state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) {
-        return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
-    })};
-};
-
 } // namespace
 
 class TestTeclado : public QObject
@@ -213,7 +197,7 @@ private Q_SLOTS:
     void cadaPaginaNombradaYSinParadasInvisibles();
 
 private:
-    std::unique_ptr<DemoTeclado> demo_;
+    std::unique_ptr<testkit::DemoConSesion> demo_;
 };
 
 void TestTeclado::initTestCase()
@@ -511,10 +495,9 @@ void TestTeclado::cadaPaginaNombradaYSinParadasInvisibles()
     QFETCH(QString, pantalla);
     QFETCH(QSize, tamano);
     if (!demo_) {
-        demo_ = std::make_unique<DemoTeclado>();
+        demo_ = std::make_unique<testkit::DemoConSesion>();
         QVERIFY2(demo_->error.isEmpty(), qPrintable(demo_->error));
-        QVERIFY(testkit::waitUntil(
-                [this]() { return demo_->contenedor.read(authControllerProvider).valueOr(std::nullopt).has_value(); }));
+        QVERIFY(demo_->sesionLista());
     }
     AppNavigator nav;
     nav.resize(tamano);

@@ -13,6 +13,7 @@
 #include "core/widgets/live_clock.h"
 #include "core/widgets/refresco.h"
 #include "core/widgets/user_avatar.h"
+#include "demo_con_sesion.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_service.h"
@@ -103,27 +104,6 @@ QStringList etiquetasDe(const QList<AccesoSeccion *> &accesos)
         etiquetas << a->text();
     return etiquetas;
 }
-
-// The stand-in's demo data with its demo user signed in from the keychain.
-struct ConDemo
-{
-    ConDemo()
-    {
-        plataforma.setKeychainValue("auth_token", "demo-token-quelvara");
-        loadRouteFiles(servicio, QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/routes"), &error);
-    }
-    bool sesionLista()
-    {
-        return testkit::waitUntil(
-                [this]() { return contenedor.read(authControllerProvider).valueOr(std::nullopt).has_value(); });
-    }
-    testkit::FakePlatform plataforma;
-    FakeService servicio;
-    QString error;
-    state::Container contenedor {state::override(apiClientProvider, [this](state::Ref &) {
-        return std::make_shared<ApiClient>(servicio.url(QStringLiteral("/gestion/api")));
-    })};
-};
 
 } // namespace
 
@@ -585,7 +565,7 @@ void TestFrame::guardiaDeSesion()
 // The top bar's button signs out through the session controller, without a question.
 void TestFrame::cerrarSesionDesdeLaBarra()
 {
-    ConDemo demo;
+    testkit::DemoConSesion demo;
     QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
     QVERIFY(demo.sesionLista());
     FakeService &servicio = demo.servicio;
@@ -685,7 +665,7 @@ void TestFrame::etiquetasEnterasYSinScrollVacio()
 // every event, with no wait, three tours over; over the accessibility bus too, from another thread.
 void TestFrame::cadaPaginaSeLeeMientrasSeArma()
 {
-    ConDemo demo;
+    testkit::DemoConSesion demo;
     QVERIFY2(demo.error.isEmpty(), qPrintable(demo.error));
     QVERIFY(demo.sesionLista());
     state::Container &contenedor = demo.contenedor;
