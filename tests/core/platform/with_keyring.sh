@@ -15,4 +15,4 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 export QUELVARA_TEST_KEYRING=1
-"$here/../../scripts/with-keyring.sh" "$@"
+"$here/../../../scripts/with-keyring.sh" "$@"
