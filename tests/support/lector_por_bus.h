@@ -6,7 +6,7 @@
 // while the test goes on there, as a reader's requests come: at any turn of the event loop, also
 // while a page is being built, changed or taken away.
 //
-// It needs the accessibility bus (tests/notificaciones/con_accesibilidad.sh); without one it reads
+// It needs the accessibility bus (tests/support/con_accesibilidad.sh); without one it reads
 // nothing. Destroying it stops it once the request under way has been answered.
 //
 //     testkit::LectorPorBus lector;
