@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/formato.h"
 #include "core/navigation/app_navigator.h"
+#include "core/state/releer.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
@@ -10,7 +11,6 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/imagen_remota.h"
-#include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/articulos_providers.h"
@@ -78,6 +78,14 @@ ArticuloDetailScreen::ArticuloDetailScreen(QString articuloId, QWidget *parent)
     ajustar_ = findChild<QPushButton *>(QStringLiteral("ajustarStock"));
     connect(editar_, &QToolButton::clicked, this, [this]() { editar(); });
     connect(ajustar_, &QPushButton::clicked, this, [this]() { ajustarStock(); });
+    accionAjuste_
+            = new AccionGuardar(this, [this](bool ocupada) { ajustar_->setEnabled(!ocupada); }, {ajustar_});
+    accionAjuste_->exito(QStringLiteral("Stock ajustado"))
+            .fallo(QStringLiteral("Error al ajustar stock: "))
+            .sinRespuesta(state::releer(articuloDetailProvider(articuloId_),
+                                        articuloMovimientosProvider(articuloId_), articulosListProvider),
+                          QStringLiteral("No hubo respuesta: no sabemos si se ajustó el stock. "
+                                         "Revisalo antes de reintentar."));
 
     auto *contenido = new ColumnaCentrada(kAnchoMaximoArticulo,
                                           {.margenes = QMargins(16, 16, 16, 88),
@@ -233,38 +241,30 @@ void ArticuloDetailScreen::editar()
 
 void ArticuloDetailScreen::ajustarStock()
 {
-    if (!ajustar_->isEnabled())
-        return;
     state::Container *c = state::Container::current();
-    if (!c)
+    if (!c || !ajustar_->isEnabled())
         return;
-    ajustar_->setEnabled(false);
     const auto repo = c->read(articulosRepositoryProvider);
     const QString id = articuloId_;
     QPointer<state::Container> contenedor(c);
-    launch(this, [self = QPointer(this), repo, id, contenedor]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<AjusteStock>> pedido = AjustarStockDialog::pedir(self);
-        const std::optional<AjusteStock> ajuste = co_await std::move(pedido);
-        if (!ajuste) {
-            if (self)
-                self->ajustar_->setEnabled(true);
-            co_return;
-        }
-        std::exception_ptr fallo;
-        try {
-            co_await repo->ajustarStock(id, ajuste->cantidad, ajuste->nota);
-        } catch (...) {
-            fallo = std::current_exception();
-        }
-        if (!fallo && contenedor) {
-            contenedor->invalidate(articuloDetailProvider(id));
-            contenedor->invalidate(articuloMovimientosProvider(id));
-            contenedor->invalidate(articulosListProvider);
-        }
-        if (!self || !AppNavigator::muestra(self))
-            co_return;
-        self->ajustar_->setEnabled(true);
-        SnackBar::showMessage(self, fallo ? QStringLiteral("Error al ajustar stock: ") + AccionGuardar::textoDeError(fallo, {})
-                                          : QStringLiteral("Stock ajustado"));
-    });
+    QPointer<ArticuloDetailScreen> self(this);
+    accionAjuste_->preguntarYEjecutar<AjusteStock>(
+            [self]() -> QCoro::Task<std::optional<AjusteStock>> {
+                // The button stays off from the dialog's opening to the end of the adjustment.
+                self->ajustar_->setEnabled(false);
+                QCoro::Task<std::optional<AjusteStock>> pedido = AjustarStockDialog::pedir(self);
+                std::optional<AjusteStock> ajuste = co_await std::move(pedido);
+                if (self && !ajuste)
+                    self->ajustar_->setEnabled(true);
+                co_return ajuste;
+            },
+            [repo, id, contenedor](AjusteStock ajuste) -> QCoro::Task<QVariant> {
+                co_await repo->ajustarStock(id, ajuste.cantidad, ajuste.nota);
+                if (contenedor) {
+                    contenedor->invalidate(articuloDetailProvider(id));
+                    contenedor->invalidate(articuloMovimientosProvider(id));
+                    contenedor->invalidate(articulosListProvider);
+                }
+                co_return QVariant();
+            });
 }
