@@ -887,8 +887,8 @@ void TestCatalogo::detalleYAjuste()
         QCOMPARE(e.enCurso("GET", ruta), 0);
     QCOMPARE(e.pedidos("GET", "/gestion/api/articulos/a1"), detalles + 1);
 
-    // Without a reply it may have been made: the page says it cannot know and reads the article, its
-    // history and the list again; nothing is sent again.
+    // Without a reply it may have been made: the page says it cannot know and reads the article and
+    // its history again; nothing is sent again.
     FakeRoute &colgada = e.servicio.on("POST", "/gestion/api/articulos/{id}/ajustar-stock").hang();
     Q_UNUSED(colgada);
     QTest::mouseClick(d->botonAjustar(), Qt::LeftButton);
@@ -900,10 +900,10 @@ void TestCatalogo::detalleYAjuste()
     reloj.advance(std::chrono::seconds(16)); // past the reply's time-out
     ESPERAR_MENSAJE(d, "No hubo respuesta: no sabemos si se ajustó el stock. Revisalo antes de reintentar.");
     QVERIFY(d->botonAjustar()->isEnabled());
+    // (The list comes from the local catalogue while the service is taken as not answering.)
     QVERIFY(testkit::waitUntil([&]() {
         return e.pedidos("GET", "/gestion/api/articulos/a1") == detalles + 2
-                && e.pedidos("GET", "/gestion/api/articulos/a1/movimientos") == historiales + 2
-                && e.pedidos("GET", "/gestion/api/articulos") == listas + 2;
+                && e.pedidos("GET", "/gestion/api/articulos/a1/movimientos") == historiales + 2;
     }));
     QCOMPARE(e.pedidos("POST", "/gestion/api/articulos/a1/ajustar-stock"), 3);
 

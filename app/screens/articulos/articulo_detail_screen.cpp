@@ -3,7 +3,6 @@
 #include "core/async.h"
 #include "core/formato.h"
 #include "core/navigation/app_navigator.h"
-#include "core/state/releer.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
@@ -80,12 +79,7 @@ ArticuloDetailScreen::ArticuloDetailScreen(QString articuloId, QWidget *parent)
     connect(ajustar_, &QPushButton::clicked, this, [this]() { ajustarStock(); });
     accionAjuste_
             = new AccionGuardar(this, [this](bool ocupada) { ajustar_->setEnabled(!ocupada); }, {ajustar_});
-    accionAjuste_->exito(QStringLiteral("Stock ajustado"))
-            .fallo(QStringLiteral("Error al ajustar stock: "))
-            .sinRespuesta(state::releer(articuloDetailProvider(articuloId_),
-                                        articuloMovimientosProvider(articuloId_), articulosListProvider),
-                          QStringLiteral("No hubo respuesta: no sabemos si se ajustó el stock. "
-                                         "Revisalo antes de reintentar."));
+    accionAjuste_->exito(QStringLiteral("Stock ajustado")).fallo(QStringLiteral("Error al ajustar stock: "));
 
     auto *contenido = new ColumnaCentrada(kAnchoMaximoArticulo,
                                           {.margenes = QMargins(16, 16, 16, 88),
@@ -248,6 +242,17 @@ void ArticuloDetailScreen::ajustarStock()
     const QString id = articuloId_;
     QPointer<state::Container> contenedor(c);
     QPointer<ArticuloDetailScreen> self(this);
+    // The article, its history and the list, read again after the adjustment, or after one that got
+    // no reply (it may have been made).
+    const auto releer = [contenedor, id]() {
+        if (contenedor) {
+            contenedor->invalidate(articuloDetailProvider(id));
+            contenedor->invalidate(articuloMovimientosProvider(id));
+            contenedor->invalidate(articulosListProvider);
+        }
+    };
+    accionAjuste_->sinRespuesta(releer, QStringLiteral("No hubo respuesta: no sabemos si se ajustó el stock. "
+                                                       "Revisalo antes de reintentar."));
     accionAjuste_->preguntarYEjecutar<AjusteStock>(
             [self]() -> QCoro::Task<std::optional<AjusteStock>> {
                 // The button stays off from the dialog's opening to the end of the adjustment.
@@ -258,13 +263,9 @@ void ArticuloDetailScreen::ajustarStock()
                     self->ajustar_->setEnabled(true);
                 co_return ajuste;
             },
-            [repo, id, contenedor](AjusteStock ajuste) -> QCoro::Task<QVariant> {
+            [repo, id, releer](AjusteStock ajuste) -> QCoro::Task<QVariant> {
                 co_await repo->ajustarStock(id, ajuste.cantidad, ajuste.nota);
-                if (contenedor) {
-                    contenedor->invalidate(articuloDetailProvider(id));
-                    contenedor->invalidate(articuloMovimientosProvider(id));
-                    contenedor->invalidate(articulosListProvider);
-                }
+                releer();
                 co_return QVariant();
             });
 }
