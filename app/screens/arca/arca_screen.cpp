@@ -3,8 +3,8 @@
 #include "core/async.h"
 #include "core/errors.h"
 #include "core/json/json_reader.h"
-#include "core/nombres_de_archivo.h"
 #include "core/navigation/app_navigator.h"
+#include "core/nombres_de_archivo.h"
 #include "core/platform/app_services.h"
 #include "core/segundo_plano.h"
 #include "core/theme/app_colors.h"
@@ -12,6 +12,7 @@
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/copiar_guardar.h"
 #include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
@@ -22,7 +23,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
@@ -33,13 +33,15 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace arca {
 
@@ -252,51 +254,20 @@ PedidoDialog::PedidoDialog(QString csr, QString archivo, QWidget *parent)
     texto_->setAccessibleName(QStringLiteral("Pedido de certificado"));
     cuerpo()->addSpacing(4);
     cuerpo()->addWidget(texto_);
-    const QList<QPushButton *> botones
-            = acciones({{QStringLiteral("Copiar texto"), Otra, "pedidoCopiar"},
-                        {QStringLiteral("Guardar archivo"), Otra, "pedidoGuardar"},
-                        {QStringLiteral("Listo"), Primaria, "pedidoListo"}});
-    copiar_ = botones.value(0);
-    guardar_ = botones.value(1);
-    copiar_->setIcon(QIcon(iconoPixmap(QStringLiteral("content_copy"), QColor::fromRgba(AppColors::purple), 18)));
-    guardar_->setIcon(QIcon(iconoPixmap(QStringLiteral("save"), QColor::fromRgba(AppColors::purple), 18)));
-    connect(copiar_, &QPushButton::clicked, this, [this]() {
-        copiar();
-        SnackBar::showMessage(this, QStringLiteral("Pedido copiado"));
-    });
-    connect(guardar_, &QPushButton::clicked, this, &PedidoDialog::guardar);
-}
-
-void PedidoDialog::copiar()
-{
-    QGuiApplication::clipboard()->setText(csr_);
-}
-
-// Writes the request where the user says, as UTF-8, suggesting the service's file name made safe
-// (never a hidden file, a path or a name too long to write). When it cannot be written the text goes
-// to the clipboard and the dialog says both things, so nobody believes the file was saved.
-void PedidoDialog::guardar()
-{
-    QPointer<PedidoDialog> self(this);
-    const QString archivo = archivo_;
-    const QByteArray bytes = csr_.toUtf8();
-    launch(this, [self, archivo, bytes]() -> QCoro::Task<> {
-        std::exception_ptr fallo;
-        try {
-            QCoro::Task<std::optional<QString>> guardar = appservices::fileSelector().saveFile(
-                    QStringLiteral("Guardar pedido de certificado"),
-                    nombreDeArchivoSeguro(archivo, QStringLiteral("csr"), QStringLiteral("pedido")), {}, bytes);
-            co_await std::move(guardar);
-        } catch (...) {
-            fallo = std::current_exception();
-        }
-        if (!self || !fallo)
-            co_return;
-        self->copiar();
-        SnackBar::showMessage(self, QStringLiteral("No se pudo guardar el archivo: ")
-                                            + AccionGuardar::textoDeError(fallo, QString())
-                                            + QStringLiteral("; el pedido quedó copiado."));
-    });
+    // The request goes to a file as UTF-8 under the service's file name made safe (never a hidden
+    // file, a path or a name too long to write). When it cannot be written the text goes to the
+    // clipboard and the dialog says both things, so nobody believes the file was saved.
+    std::tie(copiar_, guardar_) = accionesCopiarGuardar(
+            this,
+            {.copiar = {QStringLiteral("Copiar texto"), "pedidoCopiar"},
+             .guardar = {QStringLiteral("Guardar archivo"), "pedidoGuardar"},
+             .nombreListo = "pedidoListo",
+             .copiado = QStringLiteral("Pedido copiado"),
+             .tituloArchivo = QStringLiteral("Guardar pedido de certificado"),
+             .archivo = nombreDeArchivoSeguro(archivo_, QStringLiteral("csr"), QStringLiteral("pedido")),
+             .falloGuardar = QStringLiteral("No se pudo guardar el archivo: "),
+             .copiadoAlFallar = QStringLiteral("; el pedido quedó copiado.")},
+            [csr = csr_]() -> QCoro::Task<QString> { co_return csr; });
 }
 
 // ---- CertificadoDialog

@@ -98,9 +98,6 @@ public:
     QPushButton *botonGuardar() const { return guardar_; }
 
 private:
-    void copiar();
-    void guardar();
-
     QString csr_;
     QString archivo_;
     QPlainTextEdit *texto_;

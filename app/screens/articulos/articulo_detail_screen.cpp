@@ -10,7 +10,6 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/imagen_remota.h"
-#include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/articulos_providers.h"
@@ -78,6 +77,9 @@ ArticuloDetailScreen::ArticuloDetailScreen(QString articuloId, QWidget *parent)
     ajustar_ = findChild<QPushButton *>(QStringLiteral("ajustarStock"));
     connect(editar_, &QToolButton::clicked, this, [this]() { editar(); });
     connect(ajustar_, &QPushButton::clicked, this, [this]() { ajustarStock(); });
+    accionAjuste_
+            = new AccionGuardar(this, [this](bool ocupada) { ajustar_->setEnabled(!ocupada); }, {ajustar_});
+    accionAjuste_->exito(QStringLiteral("Stock ajustado")).fallo(QStringLiteral("Error al ajustar stock: "));
 
     auto *contenido = new ColumnaCentrada(kAnchoMaximoArticulo,
                                           {.margenes = QMargins(16, 16, 16, 88),
@@ -233,38 +235,37 @@ void ArticuloDetailScreen::editar()
 
 void ArticuloDetailScreen::ajustarStock()
 {
-    if (!ajustar_->isEnabled())
-        return;
     state::Container *c = state::Container::current();
-    if (!c)
+    if (!c || !ajustar_->isEnabled())
         return;
-    ajustar_->setEnabled(false);
     const auto repo = c->read(articulosRepositoryProvider);
     const QString id = articuloId_;
     QPointer<state::Container> contenedor(c);
-    launch(this, [self = QPointer(this), repo, id, contenedor]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<AjusteStock>> pedido = AjustarStockDialog::pedir(self);
-        const std::optional<AjusteStock> ajuste = co_await std::move(pedido);
-        if (!ajuste) {
-            if (self)
-                self->ajustar_->setEnabled(true);
-            co_return;
-        }
-        std::exception_ptr fallo;
-        try {
-            co_await repo->ajustarStock(id, ajuste->cantidad, ajuste->nota);
-        } catch (...) {
-            fallo = std::current_exception();
-        }
-        if (!fallo && contenedor) {
+    QPointer<ArticuloDetailScreen> self(this);
+    // The article, its history and the list, read again after the adjustment, or after one that got
+    // no reply (it may have been made).
+    const auto releer = [contenedor, id]() {
+        if (contenedor) {
             contenedor->invalidate(articuloDetailProvider(id));
             contenedor->invalidate(articuloMovimientosProvider(id));
             contenedor->invalidate(articulosListProvider);
         }
-        if (!self || !AppNavigator::muestra(self))
-            co_return;
-        self->ajustar_->setEnabled(true);
-        SnackBar::showMessage(self, fallo ? QStringLiteral("Error al ajustar stock: ") + AccionGuardar::textoDeError(fallo, {})
-                                          : QStringLiteral("Stock ajustado"));
-    });
+    };
+    accionAjuste_->sinRespuesta(releer, QStringLiteral("No hubo respuesta: no sabemos si se ajustó el stock. "
+                                                       "Revisalo antes de reintentar."));
+    accionAjuste_->preguntarYEjecutar<AjusteStock>(
+            [self]() -> QCoro::Task<std::optional<AjusteStock>> {
+                // The button stays off from the dialog's opening to the end of the adjustment.
+                self->ajustar_->setEnabled(false);
+                QCoro::Task<std::optional<AjusteStock>> pedido = AjustarStockDialog::pedir(self);
+                std::optional<AjusteStock> ajuste = co_await std::move(pedido);
+                if (self && !ajuste)
+                    self->ajustar_->setEnabled(true);
+                co_return ajuste;
+            },
+            [repo, id, releer](AjusteStock ajuste) -> QCoro::Task<QVariant> {
+                co_await repo->ajustarStock(id, ajuste.cantidad, ajuste.nota);
+                releer();
+                co_return QVariant();
+            });
 }

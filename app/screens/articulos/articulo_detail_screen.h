@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+class AccionGuardar;
 class BotonIcono;
 class QLabel;
 class QNetworkReply;
@@ -58,6 +59,7 @@ private:
     VistaLista *listaMovimientos_;
     BotonIcono *editar_;
     QPushButton *ajustar_;
+    AccionGuardar *accionAjuste_;
     QLabel *imagen_;
     QLabel *titulo_;
     QVBoxLayout *datos_;

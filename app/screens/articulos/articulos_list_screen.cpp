@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
+#include "core/state/releer.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/snack_bar.h"
 #include "providers/articulos_providers.h"
@@ -43,6 +44,11 @@ ArticulosListScreen::ArticulosListScreen(QWidget *parent)
                     [](const ArticuloModel &a) { return a.id; }, &ArticuloListItem::tarjeta, parent)
 {
     agregarAlMenu(QStringLiteral("Actualizar precios masivo"), [this]() { actualizarPreciosMasivo(); });
+    accionPrecios_ = new AccionGuardar(this, AccionGuardar::Ocupado(), {});
+    accionPrecios_->fallo(QStringLiteral("No se pudo actualizar: "))
+            .sinRespuesta(state::releer(articulosListProvider),
+                          QStringLiteral("No hubo respuesta: no sabemos si se actualizaron los precios. "
+                                         "Revisalos antes de reintentar."));
     agregarAlMenu(QStringLiteral("Exportar a CSV"), [this]() { exportar(); });
     agregarAlMenu(QStringLiteral("Importar desde CSV"), [this]() { importar(); });
     buscarEn(articuloFiltersProvider);
@@ -135,32 +141,28 @@ void ArticulosListScreen::actualizarPreciosMasivo()
         return;
     const auto repo = c->read(articulosRepositoryProvider);
     QPointer<state::Container> contenedor(c);
-    launch(this, [self = QPointer(this), repo, contenedor]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        QCoro::Task<std::optional<CambioPrecios>> pedido = ActualizarPreciosMasivoDialog::pedir(self);
-        const std::optional<CambioPrecios> cambio = co_await std::move(pedido);
-        if (!cambio)
-            co_return;
-        QString mensaje;
-        try {
-            const qint64 n = co_await repo->actualizarPreciosMasivo(cambio->campo, cambio->marca, cambio->rubro,
-                                                                    cambio->tipo, cambio->valor);
-            mensaje = QString::number(n) + QStringLiteral(" artículos actualizados");
-        } catch (const FormatError &e) {
-            // The service applied the change; only the count could not be read. Applying it again
-            // would change the prices twice.
-            qCWarning(lcUiArticulos) << "Precios actualizados; respuesta ilegible:" << e.what();
-            mensaje = QStringLiteral("Precios actualizados");
-        } catch (...) {
-            const std::exception_ptr fallo = std::current_exception();
-            if (self && AppNavigator::muestra(self))
-                SnackBar::showMessage(self, QStringLiteral("No se pudo actualizar: ") + textoDe(fallo));
-            co_return;
-        }
-        if (contenedor)
-            contenedor->invalidate(articulosListProvider);
-        if (self && AppNavigator::muestra(self))
-            SnackBar::showMessage(self, mensaje);
-    });
+    QPointer<ArticulosListScreen> self(this);
+    accionPrecios_->preguntarYEjecutar<CambioPrecios>(
+            [self]() { return ActualizarPreciosMasivoDialog::pedir(self); },
+            [repo, contenedor](CambioPrecios cambio) -> QCoro::Task<QVariant> {
+                QVariant actualizados;
+                try {
+                    QCoro::Task<qint64> envio = repo->actualizarPreciosMasivo(
+                            cambio.campo, cambio.marca, cambio.rubro, cambio.tipo, cambio.valor);
+                    actualizados = co_await std::move(envio);
+                } catch (const FormatError &e) {
+                    // The service applied the change; only the count could not be read. Applying it
+                    // again would change the prices twice.
+                    qCWarning(lcUiArticulos) << "Precios actualizados; respuesta ilegible:" << e.what();
+                }
+                if (contenedor)
+                    contenedor->invalidate(articulosListProvider);
+                co_return actualizados;
+            },
+            [self](const QVariant &actualizados) {
+                SnackBar::showMessage(self,
+                                      actualizados.isValid() ? QString::number(actualizados.toLongLong())
+                                                      + QStringLiteral(" artículos actualizados")
+                                                             : QStringLiteral("Precios actualizados"));
+            });
 }

@@ -8,6 +8,8 @@
 #include "core/widgets/pantalla_lista.h"
 #include "models/articulo_model.h"
 
+class AccionGuardar;
+
 class ArticulosListScreen : public PantallaLista<ArticuloModel>
 {
     Q_OBJECT
@@ -21,4 +23,7 @@ public:
     void nuevo();
 
     const ModeloLista<ArticuloModel> *articulos() const { return modelo(); }
+
+private:
+    AccionGuardar *accionPrecios_;
 };

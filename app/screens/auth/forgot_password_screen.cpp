@@ -42,17 +42,17 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
     options.accion = AccionTeclado::Listo;
     options.autofillHints = {QStringLiteral("email")};
     options.onSubmit = [this]() {
-        _enviar();
+        enviar();
     };
     email_ = new AppTextField(QStringLiteral("Email"), options, form);
     email_->setObjectName(QStringLiteral("forgotEmail"));
     column->addWidget(email_);
     column->addSpacing(20);
-    enviar_ = new PrimaryButton(
-            QStringLiteral("Enviar enlace"), [this]() { _enviar(); }, form);
-    enviar_->setObjectName(QStringLiteral("forgotSend"));
-    column->addWidget(enviar_);
-    envio_ = new AccionGuardar(this, enviar_);
+    botonEnviar_ = new PrimaryButton(
+            QStringLiteral("Enviar enlace"), [this]() { enviar(); }, form);
+    botonEnviar_->setObjectName(QStringLiteral("forgotSend"));
+    column->addWidget(botonEnviar_);
+    envio_ = new AccionGuardar(this, botonEnviar_);
     envio_->fallo([](const std::exception_ptr &error) { return mensajeDeLogin(error); });
 
     // The confirmation.
@@ -108,7 +108,7 @@ void ForgotPasswordScreen::setSent()
     views_->setCurrentIndex(1);
 }
 
-void ForgotPasswordScreen::_enviar()
+void ForgotPasswordScreen::enviar()
 {
     const QString email = email_->text().trimmed();
     if (email.isEmpty() || !container_)

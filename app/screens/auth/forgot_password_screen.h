@@ -19,18 +19,18 @@ public:
     explicit ForgotPasswordScreen(QWidget *parent = nullptr);
 
     AppTextField *emailField() const { return email_; }
-    PrimaryButton *sendButton() const { return enviar_; }
+    PrimaryButton *sendButton() const { return botonEnviar_; }
     bool isBusy() const;
     bool isSent() const { return sent_; }
 
 private:
-    void _enviar();
+    void enviar();
     void setSent();
 
     QPointer<state::Container> container_;
     QStackedWidget *views_;
     AppTextField *email_;
-    PrimaryButton *enviar_;
+    PrimaryButton *botonEnviar_;
     AccionGuardar *envio_;
     bool sent_ = false;
 };

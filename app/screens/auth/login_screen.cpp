@@ -138,7 +138,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     };
     DeepLinkService::onGoogleError = [self](const QString &message) {
         if (self)
-            self->_mostrar(message);
+            self->mostrar(message);
     };
     DeepLinkService::onGoogleTenantSelection
             = [self, container](const QString &ticket, const QList<TenantOption> &tenants) {
@@ -167,7 +167,7 @@ void LoginScreen::leave()
     DeepLinkService::clearCallbacks();
 }
 
-void LoginScreen::_mostrar(const QString &text)
+void LoginScreen::mostrar(const QString &text)
 {
     if (AppNavigator::muestra(this))
         SnackBar::showMessage(this, text);
@@ -195,7 +195,7 @@ void LoginScreen::submit()
     const QString email = email_->text().trimmed();
     const QString password = password_->text(); // sent exactly as typed
     if (email.isEmpty() || password.isEmpty()) {
-        _mostrar(QStringLiteral("Completá tu email y tu contraseña."));
+        mostrar(QStringLiteral("Completá tu email y tu contraseña."));
         return;
     }
     auto controller = controllerIn(container_);

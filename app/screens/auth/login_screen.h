@@ -28,7 +28,7 @@ public:
     ~LoginScreen() override;
 
     // Shows `text` as a transient message; nothing once the page has closed.
-    void _mostrar(const QString &text);
+    void mostrar(const QString &text);
 
     AppTextField *emailField() const { return email_; }
     AppTextField *passwordField() const { return password_; }

@@ -54,22 +54,22 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     column->addWidget(AuthLayout::title(QStringLiteral("Registrá tu residencia"), form));
     column->addSpacing(20);
 
-    _seccion(column, QStringLiteral("Datos de la residencia"));
-    _campo(column, QStringLiteral("Nombre comercial"), QStringLiteral("nombre_comercio"));
-    _campo(column, QStringLiteral("Titular"), QStringLiteral("titular"));
-    _campo(column, QStringLiteral("Dirección"), QStringLiteral("direccion"));
-    _campo(column, QStringLiteral("CUIT"), QStringLiteral("cuit"), {.teclado = Teclado::Numero});
+    seccion(column, QStringLiteral("Datos de la residencia"));
+    crearCampo(column, QStringLiteral("Nombre comercial"), QStringLiteral("nombre_comercio"));
+    crearCampo(column, QStringLiteral("Titular"), QStringLiteral("titular"));
+    crearCampo(column, QStringLiteral("Dirección"), QStringLiteral("direccion"));
+    crearCampo(column, QStringLiteral("CUIT"), QStringLiteral("cuit"), {.teclado = Teclado::Numero});
     column->addWidget(condicion_);
     column->addSpacing(16);
-    _campo(column, QStringLiteral("Celular"), QStringLiteral("telefono_contacto"),
-           {.teclado = Teclado::Telefono});
+    crearCampo(column, QStringLiteral("Celular"), QStringLiteral("telefono_contacto"),
+               {.teclado = Teclado::Telefono});
     column->addSpacing(12);
-    _seccion(column, QStringLiteral("Datos de acceso"));
-    _campo(column, QStringLiteral("Tu nombre"), QStringLiteral("name"));
-    _campo(column, QStringLiteral("Email"), QStringLiteral("email"), {.teclado = Teclado::Email});
-    _campo(column, QStringLiteral("Contraseña"), QStringLiteral("password"), {.oculto = true});
-    _campo(column, QStringLiteral("Repetir contraseña"), QStringLiteral("password_confirmation"),
-           {.oculto = true});
+    seccion(column, QStringLiteral("Datos de acceso"));
+    crearCampo(column, QStringLiteral("Tu nombre"), QStringLiteral("name"));
+    crearCampo(column, QStringLiteral("Email"), QStringLiteral("email"), {.teclado = Teclado::Email});
+    crearCampo(column, QStringLiteral("Contraseña"), QStringLiteral("password"), {.oculto = true});
+    crearCampo(column, QStringLiteral("Repetir contraseña"), QStringLiteral("password_confirmation"),
+               {.oculto = true});
     column->addWidget(contrato_);
     column->addSpacing(20);
     crear_->setObjectName(QStringLiteral("crearResidencia"));
@@ -100,8 +100,8 @@ RegisterScreen::RegisterScreen(QWidget *parent)
 
 RegisterScreen::~RegisterScreen() = default;
 
-AppTextField *RegisterScreen::_campo(QVBoxLayout *column, const QString &label, const QString &key,
-                                     CampoOpciones opciones)
+AppTextField *RegisterScreen::crearCampo(QVBoxLayout *column, const QString &label, const QString &key,
+                                         CampoOpciones opciones)
 {
     AppTextField::Options options;
     options.obscure = opciones.oculto;
@@ -114,7 +114,7 @@ AppTextField *RegisterScreen::_campo(QVBoxLayout *column, const QString &label, 
     return field;
 }
 
-QLabel *RegisterScreen::_seccion(QVBoxLayout *column, const QString &text)
+QLabel *RegisterScreen::seccion(QVBoxLayout *column, const QString &text)
 {
     QLabel *heading = AppTheme::label(text, TextRole::Caption);
     AppTheme::setRole(heading, TextRole::Caption, true);

@@ -45,13 +45,13 @@ private:
         bool oculto = false;
         Teclado teclado = Teclado::Texto;
     };
-    AppTextField *_campo(QVBoxLayout *column, const QString &label, const QString &key,
-                         CampoOpciones opciones);
-    AppTextField *_campo(QVBoxLayout *column, const QString &label, const QString &key)
+    AppTextField *crearCampo(QVBoxLayout *column, const QString &label, const QString &key,
+                             CampoOpciones opciones);
+    AppTextField *crearCampo(QVBoxLayout *column, const QString &label, const QString &key)
     {
-        return _campo(column, label, key, CampoOpciones {});
+        return crearCampo(column, label, key, CampoOpciones {});
     }
-    QLabel *_seccion(QVBoxLayout *column, const QString &text);
+    QLabel *seccion(QVBoxLayout *column, const QString &text);
 
     void submit();
     void onSessionState(const AuthState &s);

@@ -37,9 +37,9 @@ ClienteDetailScreen::ClienteDetailScreen(const QString &clienteId, QWidget *pare
                                                 this))
 {
     setObjectName(QStringLiteral("ClienteDetailScreen"));
-    editar_ = findChild<BotonIcono *>(QStringLiteral("botonEditarCliente"));
-    if (editar_)
-        connect(editar_, &QToolButton::clicked, this, &ClienteDetailScreen::_editar);
+    botonEditar_ = findChild<BotonIcono *>(QStringLiteral("botonEditarCliente"));
+    if (botonEditar_)
+        connect(botonEditar_, &QToolButton::clicked, this, &ClienteDetailScreen::editar);
 
     // Every block is made (and starts its read) before the page shows: the four requests leave
     // together.
@@ -52,7 +52,7 @@ ClienteDetailScreen::ClienteDetailScreen(const QString &clienteId, QWidget *pare
     col->addWidget(operaciones::divisor());
     cuenta_ = new BloqueCuentaCorriente(operaciones::puede(QStringLiteral("actualizar_caja")), true);
     if (QPushButton *pago = cuenta_->botonPago())
-        connect(pago, &QPushButton::clicked, this, &ClienteDetailScreen::_registrarPago);
+        connect(pago, &QPushButton::clicked, this, &ClienteDetailScreen::registrarPago);
     col->addWidget(cuenta_);
     col->addWidget(operaciones::divisor());
     col->addWidget(tienda::encabezado(QStringLiteral("Historial de ventas")));
@@ -191,7 +191,7 @@ void ClienteDetailScreen::abrirVenta(const VentaModel &venta)
     nav->push(crearDetalleVenta(venta.id)); // the sale's own page, from the page table
 }
 
-void ClienteDetailScreen::_editar()
+void ClienteDetailScreen::editar()
 {
     AppNavigator *nav = AppNavigator::of(this);
     if (!nav || !ultimo_)
@@ -199,7 +199,7 @@ void ClienteDetailScreen::_editar()
     nav->push(new ClienteFormScreen(*ultimo_));
 }
 
-void ClienteDetailScreen::_registrarPago()
+void ClienteDetailScreen::registrarPago()
 {
     state::Container *contenedor = state::Container::current();
     if (!contenedor)

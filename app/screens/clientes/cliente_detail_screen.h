@@ -41,8 +41,8 @@ public:
     // "0 ventas", "1 venta", "2 ventas".
     static QString textoVentas(qint64 cantidad);
 
-    void _registrarPago();
-    void _editar();
+    void registrarPago();
+    void editar();
 
     VistaAsincrona *vistaCliente() const { return cliente_; }
     VistaAsincrona *vistaEstadisticas() const { return estadisticas_; }
@@ -51,7 +51,7 @@ public:
     QLabel *saldo() const;
     QLabel *limite() const;
     QPushButton *botonPago() const;
-    BotonIcono *botonEditar() const { return editar_; }
+    BotonIcono *botonEditar() const { return botonEditar_; }
     VistaLista *listaMovimientos() const;
     VistaLista *listaVentas() const { return listaVentas_; }
     const ModeloLista<CuentaCorrienteMovimientoModel> *movimientos() const;
@@ -71,7 +71,7 @@ private:
     VistaAsincrona *estadisticas_ = nullptr;
     BloqueCuentaCorriente *cuenta_ = nullptr;
     VistaAsincrona *ventas_ = nullptr;
-    BotonIcono *editar_ = nullptr;
+    BotonIcono *botonEditar_ = nullptr;
 
     QLabel *nombre_ = nullptr;
     QLabel *inactivo_ = nullptr;

@@ -85,13 +85,13 @@ ClienteFormScreen::ClienteFormScreen(std::optional<ClienteModel> cliente, QWidge
         col->addWidget(activo_);
     }
 
-    boton_ = new PrimaryButton(QStringLiteral("Guardar"), [this]() { _guardar(); });
+    boton_ = new PrimaryButton(QStringLiteral("Guardar"), [this]() { guardar(); });
     boton_->setObjectName(QStringLiteral("guardarCliente"));
     col->addSpacing(8);
     col->addWidget(boton_);
 
-    guardar_ = new AccionGuardar(this, boton_);
-    guardar_->fallo(QStringLiteral("Error al guardar: "));
+    accionGuardar_ = new AccionGuardar(this, boton_);
+    accionGuardar_->fallo(QStringLiteral("Error al guardar: "));
 }
 
 ClienteFormScreen::~ClienteFormScreen() = default;
@@ -118,9 +118,9 @@ EntradaCliente ClienteFormScreen::entrada() const
     return e;
 }
 
-void ClienteFormScreen::_guardar()
+void ClienteFormScreen::guardar()
 {
-    if (guardar_->ocupada())
+    if (accionGuardar_->ocupada())
         return;
     const std::variant<Json, QString> armado = cuerpoCliente(entrada(), edicion());
     if (const QString *mensaje = std::get_if<QString>(&armado)) {
@@ -135,7 +135,7 @@ void ClienteFormScreen::_guardar()
     const std::optional<QString> id = cliente_ ? std::optional(cliente_->id) : std::nullopt;
     QPointer<state::Container> c(contenedor);
     // Closes the page on success (a creation kept for the sync too), with the customer's id.
-    guardar_->ejecutarYCerrar([repo, id, cuerpo, c]() -> QCoro::Task<QVariant> {
+    accionGuardar_->ejecutarYCerrar([repo, id, cuerpo, c]() -> QCoro::Task<QVariant> {
         ClienteModel guardado;
         if (id)
             guardado = co_await repo->actualizar(*id, cuerpo);

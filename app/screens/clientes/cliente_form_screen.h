@@ -33,7 +33,7 @@ public:
 
     bool edicion() const { return cliente_.has_value(); }
     EntradaCliente entrada() const;
-    void _guardar();
+    void guardar();
 
     CampoTexto *campo(const QString &clave) const;
     QComboBox *condicionIva() const { return condicion_; }
@@ -46,5 +46,5 @@ private:
     QComboBox *condicion_;
     QCheckBox *activo_ = nullptr;
     PrimaryButton *boton_;
-    AccionGuardar *guardar_;
+    AccionGuardar *accionGuardar_;
 };

@@ -10,9 +10,10 @@
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/proveedores_providers.h"
-#include "screens/comun/permisos.h"
 #include "screens/compras/compras_list_screen.h"
+#include "screens/comun/articulos_registro.h"
 #include "screens/comun/dialogo_anulacion.h"
+#include "screens/comun/permisos.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,28 +34,28 @@ QLabel *texto(const char *nombre, TextRole rol = TextRole::Body)
 
 CompraDetailScreen::CompraDetailScreen(const QString &compraId, QWidget *parent)
     : AppScaffold(QStringLiteral("Detalle de compra"), new QWidget,
-                  {.acciones = [] {
-                       QList<QWidget *> acciones;
-                       if (operaciones::puede(QStringLiteral("ingresar_devoluciones"))) {
-                           auto *b = new BotonIcono(QStringLiteral("cancel"), QColor::fromRgba(AppColors::white),
-                                                    QStringLiteral("Anular compra"));
-                           b->setObjectName(QStringLiteral("botonAnularCompra"));
-                           b->hide();
-                           acciones.append(b);
-                       }
-                       return acciones;
-                   }()},
+                  {.acciones =
+                           [] {
+                               QList<QWidget *> acciones;
+                               if (operaciones::puede(QStringLiteral("ingresar_devoluciones"))) {
+                                   auto *b = new BotonIcono(QStringLiteral("cancel"),
+                                                            QColor::fromRgba(AppColors::white),
+                                                            QStringLiteral("Anular compra"));
+                                   b->setObjectName(QStringLiteral("botonAnularCompra"));
+                                   b->hide();
+                                   acciones.append(b);
+                               }
+                               return acciones;
+                           }()},
                   parent),
-      compraId_(compraId),
-      items_(new ModeloLista<CompraItemModel>(
-              [](const CompraItemModel &i) { return i.descripcion; }, &CompraDetailScreen::tarjetaItem, this))
+      compraId_(compraId), items_(modeloArticulosRegistro<CompraItemModel>(this))
 {
     setObjectName(QStringLiteral("CompraDetailScreen"));
-    anular_ = findChild<BotonIcono *>(QStringLiteral("botonAnularCompra"));
-    if (anular_) {
-        connect(anular_, &QToolButton::clicked, this, &CompraDetailScreen::_anular);
+    botonAnular_ = findChild<BotonIcono *>(QStringLiteral("botonAnularCompra"));
+    if (botonAnular_) {
+        connect(botonAnular_, &QToolButton::clicked, this, &CompraDetailScreen::anular);
         accionAnular_ = DialogoAnulacion::accionDeAnular(
-                this, [this](bool ocupada) { setOcupada(ocupada); }, {anular_}, releerCompra());
+                this, [this](bool ocupada) { setOcupada(ocupada); }, {botonAnular_}, releerCompra());
         accionAnular_->exito(QStringLiteral("Compra anulada"));
     }
 
@@ -80,17 +81,7 @@ CompraDetailScreen::CompraDetailScreen(const QString &compraId, QWidget *parent)
     AppTheme::darRol(motivo_, QString(), QStringLiteral("error"));
     for (QLabel *l : {usuario_, factura_, formaPago_, motivo_})
         col->addWidget(l);
-    col->addWidget(operaciones::divisor());
-    QLabel *articulos = AppTheme::label(QStringLiteral("Artículos"), TextRole::Subtitle);
-    AppTheme::setRole(articulos, TextRole::Subtitle, true);
-    col->addWidget(articulos);
-    auto *lista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
-    lista->setModel(items_);
-    lista->setAjustada(true);
-    auto *vistaItems = new VistaLista(lista);
-    vistaItems->setTextoVacio(QString());
-    col->addWidget(vistaItems);
-    col->addWidget(operaciones::divisor());
+    agregarArticulosRegistro(col, items_);
     auto *filaTotal = new QHBoxLayout;
     QLabel *etiquetaTotal = AppTheme::label(QStringLiteral("Total"), TextRole::Subtitle);
     AppTheme::setRole(etiquetaTotal, TextRole::Subtitle, true);
@@ -120,13 +111,6 @@ QString CompraDetailScreen::fechaHoraCompra(const std::optional<QDateTime> &fech
     return fecha ? fechaCorta(*fecha) + QLatin1Char(' ') + fecha->toString(QStringLiteral("HH:mm")) : QString();
 }
 
-DatosTarjeta CompraDetailScreen::tarjetaItem(const CompraItemModel &i)
-{
-    return DatosTarjeta {.titulo = i.descripcion,
-                         .subtitulo = QString::number(i.cantidad) + QStringLiteral(" x ") + dinero(i.precioUnitario),
-                         .chips = {ChipTarjeta {.texto = dinero(i.subtotal)}}};
-}
-
 void CompraDetailScreen::mostrar(const CompraModel &c)
 {
     compra_ = c;
@@ -144,18 +128,18 @@ void CompraDetailScreen::mostrar(const CompraModel &c)
           c.estaAnulada() ? c.motivoDeAnulacion : std::optional<QString>());
     items_->setFilas(c.items.value_or(QList<CompraItemModel>()));
     total_->setText(dinero(c.total));
-    if (anular_)
-        anular_->setVisible(!c.estaAnulada());
+    if (botonAnular_)
+        botonAnular_->setVisible(!c.estaAnulada());
 }
 
 void CompraDetailScreen::setOcupada(bool ocupada)
 {
     ocupada_ = ocupada;
-    if (anular_)
-        anular_->setEnabled(!ocupada);
+    if (botonAnular_)
+        botonAnular_->setEnabled(!ocupada);
 }
 
-void CompraDetailScreen::_anular()
+void CompraDetailScreen::anular()
 {
     state::Container *contenedor = state::Container::current();
     if (!accionAnular_ || !compra_ || compra_->estaAnulada() || !contenedor)

@@ -29,13 +29,11 @@ public:
     const QString &compraId() const { return compraId_; }
     // "05/03/2025 14:07"; empty without a date.
     static QString fechaHoraCompra(const std::optional<QDateTime> &fecha);
-    // A line of the purchase: the description, "3 x $150.00" and the line's amount.
-    static DatosTarjeta tarjetaItem(const CompraItemModel &item);
 
-    void _anular();
+    void anular();
 
     VistaAsincrona *vista() const { return vista_; }
-    BotonIcono *botonAnular() const { return anular_; }
+    BotonIcono *botonAnular() const { return botonAnular_; }
     bool ocupada() const { return ocupada_; }
     const ModeloLista<CompraItemModel> *items() const { return items_; }
     QLabel *etiqueta(const char *nombre) const;
@@ -50,7 +48,7 @@ private:
     std::optional<CompraModel> compra_;
     bool ocupada_ = false;
     VistaAsincrona *vista_ = nullptr;
-    BotonIcono *anular_ = nullptr;
+    BotonIcono *botonAnular_ = nullptr;
     AccionGuardar *accionAnular_ = nullptr;
     ModeloLista<CompraItemModel> *items_;
     QLabel *titulo_ = nullptr;

@@ -57,7 +57,7 @@ CompraFormScreen::CompraFormScreen(QWidget *parent)
     col->addWidget(actualizaCosto_);
 
     boton_ = botonGuardarFormulario(QStringLiteral("Registrar compra"), QStringLiteral("registrarCompra"),
-                                    [this]() { _guardar(); });
+                                    [this]() { guardar(); });
     col->addWidget(boton_);
 
     auto *exterior = new QVBoxLayout(cuerpo());
@@ -66,8 +66,8 @@ CompraFormScreen::CompraFormScreen(QWidget *parent)
 
     // While the purchase is being sent, what it is made of cannot change.
     const QList<QWidget *> controles {selector_, factura_, buscador_, listaLineas_, formaPagoSelector_, actualizaCosto_};
-    guardar_ = new AccionGuardar(this, ocupadoConControles(boton_, controles), controles);
-    guardar_->fallo(QStringLiteral("No se pudo guardar: "));
+    accionGuardar_ = new AccionGuardar(this, ocupadoConControles(boton_, controles), controles);
+    accionGuardar_->fallo(QStringLiteral("No se pudo guardar: "));
     mostrarLineas();
 }
 
@@ -75,7 +75,7 @@ CompraFormScreen::~CompraFormScreen() = default;
 
 bool CompraFormScreen::guardando() const
 {
-    return guardar_->ocupada();
+    return accionGuardar_->ocupada();
 }
 
 std::optional<qint64> CompraFormScreen::total(const QList<CompraItemDraft> &lineas)
@@ -113,12 +113,12 @@ QCoro::Task<> CompraFormScreen::editarItem(int fila)
     return lineas_.editar(fila);
 }
 
-void CompraFormScreen::_quitar(int fila)
+void CompraFormScreen::quitar(int fila)
 {
     lineas_.quitar(fila);
 }
 
-void CompraFormScreen::_guardar()
+void CompraFormScreen::guardar()
 {
     if (guardando())
         return;
@@ -144,11 +144,12 @@ void CompraFormScreen::_guardar()
     const bool actualiza = actualizaCosto_->isChecked();
     const QString factura = factura_->text().trimmed();
     const QList<CompraItemDraft> lineas = this->lineas();
-    guardar_->ejecutarYCerrar([repo, c, proveedorId, formaPago, actualiza, factura, lineas]() -> QCoro::Task<QVariant> {
-        // A purchase the service took is done even when its reply cannot be read.
-        co_await repo->crear(proveedorId, formaPago, actualiza, factura, lineas);
-        if (c)
-            c->invalidate(comprasListProvider);
-        co_return QVariant();
-    });
+    accionGuardar_->ejecutarYCerrar(
+            [repo, c, proveedorId, formaPago, actualiza, factura, lineas]() -> QCoro::Task<QVariant> {
+                // A purchase the service took is done even when its reply cannot be read.
+                co_await repo->crear(proveedorId, formaPago, actualiza, factura, lineas);
+                if (c)
+                    c->invalidate(comprasListProvider);
+                co_return QVariant();
+            });
 }

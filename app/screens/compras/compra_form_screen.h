@@ -45,8 +45,8 @@ public:
 
     QCoro::Task<> agregarArticulo(ArticuloModel articulo);
     QCoro::Task<> editarItem(int fila);
-    void _quitar(int fila);
-    void _guardar();
+    void quitar(int fila);
+    void guardar();
 
     ProveedorSelectorField *selector() const { return selector_; }
     CampoTexto *factura() const { return factura_; }
@@ -73,5 +73,5 @@ private:
     FormaPagoSelector *formaPagoSelector_;
     QCheckBox *actualizaCosto_;
     PrimaryButton *boton_;
-    AccionGuardar *guardar_;
+    AccionGuardar *accionGuardar_;
 };

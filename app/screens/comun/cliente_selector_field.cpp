@@ -59,7 +59,7 @@ ClienteSelectorField::ClienteSelectorField(std::optional<ClienteModel> cliente, 
             onChanged_(std::nullopt);
     });
     agregarAlFinal(quitar_);
-    connect(this, &CampoElegir::elegir, this, &ClienteSelectorField::_elegir);
+    connect(this, &CampoElegir::elegir, this, &ClienteSelectorField::abrirBusqueda);
     setCliente(std::move(cliente));
 }
 
@@ -71,7 +71,7 @@ void ClienteSelectorField::setCliente(std::optional<ClienteModel> cliente)
     quitar_->setVisible(cliente_.has_value());
 }
 
-void ClienteSelectorField::_elegir()
+void ClienteSelectorField::abrirBusqueda()
 {
     QPointer<ClienteSelectorField> self(this);
     AlCambiarCliente alCambiar = onChanged_;
@@ -211,7 +211,7 @@ NuevoClienteDialog::NuevoClienteDialog(state::Container *container, QWidget *par
     spinner_ = new Spinner(QColor::fromRgba(AppColors::white), 16, 2, guardar_);
     spinner_->hide();
     enBoton->addWidget(spinner_, 0, Qt::AlignCenter);
-    connect(guardar_, &QPushButton::clicked, this, &NuevoClienteDialog::_guardar);
+    connect(guardar_, &QPushButton::clicked, this, &NuevoClienteDialog::guardarCliente);
     acciones->addWidget(guardar_);
     columna->addLayout(acciones);
 
@@ -233,7 +233,7 @@ void NuevoClienteDialog::setGuardando(bool guardando)
     spinner_->setVisible(guardando);
 }
 
-void NuevoClienteDialog::_guardar()
+void NuevoClienteDialog::guardarCliente()
 {
     if (guardando_)
         return;

@@ -45,7 +45,7 @@ public:
     QToolButton *quitar() const { return quitar_; }
 
     // Opens the search dialog (a click on the field).
-    void _elegir();
+    void abrirBusqueda();
 
 private:
     std::optional<ClienteModel> cliente_;
@@ -108,7 +108,7 @@ public:
     // The body of a new customer: "nombre", "condicion_iva" and "telefono" only when not blank.
     static Json cuerpo(const QString &nombre, const QString &telefono);
 
-    void _guardar();
+    void guardarCliente();
 
 private:
     void setGuardando(bool guardando);

@@ -1,16 +1,13 @@
 #include "screens/comun/cuenta_corriente.h"
 
 #include "core/async.h"
-#include "core/errors.h"
 #include "core/formato.h"
-#include "core/navigation/app_navigator.h"
-#include "core/network/validation_errors.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/boton_icono.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "screens/comun/movimiento_cta_cte_item.h"
@@ -86,6 +83,8 @@ BloqueCuentaCorriente::BloqueCuentaCorriente(bool conPago, bool conLimite, Titul
         pago_->setProperty("class", QStringLiteral("outlined"));
         pago_->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), QColor::fromRgba(AppColors::purple), 18)));
         cabecera->addWidget(pago_);
+        accionPago_ = new AccionGuardar(this, [this](bool pagando) { setPagando(pagando); }, {pago_});
+        accionPago_->exito(QStringLiteral("Pago registrado")).fallo(QStringLiteral("No se pudo registrar: "));
     }
     col->addLayout(cabecera);
 
@@ -138,51 +137,39 @@ void BloqueCuentaCorriente::mostrar(qint64 saldo, const QColor &color, const std
 
 void BloqueCuentaCorriente::setPagando(bool pagando)
 {
-    pagando_ = pagando;
     if (pago_)
         pago_->setEnabled(!pagando);
 }
 
 void BloqueCuentaCorriente::registrarPago(Enviar enviar, std::function<QCoro::Task<>()> releer)
 {
-    if (pagando_ || !pago_)
+    if (!accionPago_ || accionPago_->ocupada() || accionPago_->preguntando())
         return;
-    setPagando(true);
+    // Without a reply the payment may have been recorded: the account is read again and the user is
+    // told to look at it before paying again.
+    accionPago_->sinRespuesta([releer]() { launch(nullptr, releer); },
+                              QStringLiteral("No hubo respuesta: no sabemos si se registró el pago. "
+                                             "Revisá la cuenta antes de reintentar."));
     const qint64 saldo = vista_->estado() == VistaAsincrona::Estado::contenido ? saldoCargado_.value_or(0) : 0;
     QPointer<BloqueCuentaCorriente> self(this);
-    launch(this, [self, saldo, enviar = std::move(enviar), releer = std::move(releer)]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<PagoCtaCte>> dialogo = PagoCtaCteDialog::pedir(self, saldo);
-        const std::optional<PagoCtaCte> pago = co_await std::move(dialogo);
-        if (!self)
-            co_return;
-        if (!pago) {
-            self->setPagando(false);
-            co_return;
-        }
-        std::optional<QString> fallo;
-        bool leer = true;
-        try {
-            // Any 2xx is a payment made, whatever its reply says of the balance.
-            QCoro::Task<std::optional<qint64>> envio = enviar(*pago);
-            co_await std::move(envio);
-        } catch (const RequestError &e) {
-            // Refused: nothing changed. Without a reply it may have been recorded: read the account
-            // before saying so, so the user sees it before paying again.
-            leer = !e.hasReply();
-            fallo = ValidationErrors::fromRequestError(e).message();
-        } catch (const AppError &e) {
-            leer = false;
-            fallo = e.message();
-        }
-        if (leer) {
-            QCoro::Task<> lectura = releer();
-            co_await std::move(lectura);
-        }
-        if (!self)
-            co_return;
-        self->setPagando(false);
-        if (AppNavigator::muestra(self))
-            SnackBar::showMessage(self, fallo ? QStringLiteral("No se pudo registrar: ") + *fallo
-                                              : QStringLiteral("Pago registrado"));
-    });
+    accionPago_->preguntarYEjecutar<PagoCtaCte>(
+            [self, saldo]() -> QCoro::Task<std::optional<PagoCtaCte>> {
+                // "Registrar pago" stays off from the dialog's opening to the end of the payment.
+                self->setPagando(true);
+                QCoro::Task<std::optional<PagoCtaCte>> dialogo = PagoCtaCteDialog::pedir(self, saldo);
+                std::optional<PagoCtaCte> pago = co_await std::move(dialogo);
+                if (self && !pago)
+                    self->setPagando(false);
+                co_return pago;
+            },
+            [enviar = std::move(enviar),
+             releer = std::move(releer)](PagoCtaCte pago) -> QCoro::Task<QVariant> {
+                // Any 2xx is a payment made, whatever its reply says of the balance; the account is
+                // read again before the outcome is told.
+                QCoro::Task<std::optional<qint64>> envio = enviar(pago);
+                co_await std::move(envio);
+                QCoro::Task<> lectura = releer();
+                co_await std::move(lectura);
+                co_return QVariant();
+            });
 }

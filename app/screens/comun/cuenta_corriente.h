@@ -1,12 +1,12 @@
 #pragma once
 // What the shop's record pages share (a customer's, a supplier's): the page's column, its head,
-// the edit action, the dividers and block headings, and the current account block: "Cuenta corriente" with "Registrar pago" for users who
-// may register payments, the balance in its colour (and the limit, where the account has one), the
-// movements, each read showing its own loading and failure.
+// the edit action, the dividers and block headings, and the current account block: "Cuenta corriente" with
+// "Registrar pago" for users who may register payments, the balance in its colour (and the limit, where the
+// account has one), the movements, each read showing its own loading and failure.
 //
 // "Registrar pago" stays disabled from the dialog's opening until the payment has been answered and
-// the account read again. A payment that got no reply may have been recorded, so the account is
-// read again before the failure is said.
+// the account read again. A payment that got no reply may have been recorded: the account is read
+// again and the user is told that the program cannot know, never sent again by itself.
 
 #include "core/widgets/modelo_lista.h"
 #include "models/movimiento_cuenta_model.h"
@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+class AccionGuardar;
 class ColumnaCentrada;
 class QFrame;
 class QVBoxLayout;
@@ -91,5 +92,5 @@ private:
     QLabel *limite_ = nullptr;
     VistaLista *lista_ = nullptr;
     std::optional<qint64> saldoCargado_;
-    bool pagando_ = false;
+    AccionGuardar *accionPago_ = nullptr;
 };

@@ -44,15 +44,19 @@ LineasFormulario agregarLineasFormulario(QVBoxLayout *col, QWidget *duena, QAbst
                                          const QString &nombreLista, const QString &nombreTotal, AccionesLineas acciones);
 
 // The same for a form whose own members do it: agregarArticulo(articulo), editarItem(fila) and
-// _quitar(fila).
+// quitar(fila).
 template<typename F>
 LineasFormulario agregarLineasFormulario(QVBoxLayout *col, F *form, QAbstractItemModel *modelo,
                                          const QString &nombreLista, const QString &nombreTotal)
 {
-    return agregarLineasFormulario(col, form, modelo, nombreLista, nombreTotal,
-                                   {.agregar = [form](ArticuloModel a) { return form->agregarArticulo(std::move(a)); },
-                                    .editar = [form](int fila) { return form->editarItem(fila); },
-                                    .quitar = [form](int fila) { form->_quitar(fila); }});
+    return agregarLineasFormulario(
+            col, form, modelo, nombreLista, nombreTotal,
+            {.agregar = [form](ArticuloModel a) { return form->agregarArticulo(std::move(a)); },
+             .editar = [form](int fila) { return form->editarItem(fila); },
+             .quitar =
+                     [form](int fila) {
+                         form->quitar(fila);
+                     }});
 }
 
 // A line as its row shows it: the description, "3 x $150.00" (the unit price), the amount (or "-"

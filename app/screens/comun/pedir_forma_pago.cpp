@@ -1,11 +1,12 @@
 #include "screens/comun/pedir_forma_pago.h"
 
 #include "core/navigation/app_navigator.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/dialogo.h"
 #include "core/widgets/snack_bar.h"
-#include "screens/pantallas.h"
 #include "screens/comun/forma_pago_selector.h"
+#include "screens/pantallas.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -69,4 +70,18 @@ void convertirEnVenta(AccionGuardar *accion, QWidget *pagina, bool conCliente, c
                 if (AppNavigator *nav = AppNavigator::of(self))
                     nav->replace(self, crearDetalleVenta(venta.toString())); // this page, wherever it stands
             });
+}
+
+BotonesConversion botonesConversion(const QString &nombreConvertir, const QString &nombreAnular)
+{
+    BotonesConversion b {new QPushButton(QStringLiteral("Convertir en venta")),
+                         new QPushButton(QStringLiteral("Anular"))};
+    b.convertir->setObjectName(nombreConvertir);
+    b.convertir->setProperty("class", QStringLiteral("primary"));
+    b.convertir->setMinimumHeight(48);
+    b.anular->setObjectName(nombreAnular);
+    b.anular->setProperty("class", QStringLiteral("outlined"));
+    AppTheme::darRol(b.anular, QString(), QStringLiteral("error"));
+    b.anular->setMinimumHeight(48);
+    return b;
 }

@@ -15,9 +15,19 @@
 #include <optional>
 
 class AccionGuardar;
+class QPushButton;
 class QWidget;
 
 QCoro::Task<std::optional<QString>> pedirFormaPagoDeConversion(QWidget *pagina);
 
 void convertirEnVenta(AccionGuardar *accion, QWidget *pagina, bool conCliente, const QString &sinCliente,
                       std::function<QCoro::Task<std::optional<QString>>(QString)> enviar);
+
+// The foot of such a page: "Convertir en venta" (primary) and "Anular" (outlined, in red), both 48
+// high, named `nombreConvertir` and `nombreAnular`.
+struct BotonesConversion
+{
+    QPushButton *convertir;
+    QPushButton *anular;
+};
+BotonesConversion botonesConversion(const QString &nombreConvertir, const QString &nombreAnular);

@@ -77,7 +77,7 @@ QCoro::Task<std::optional<double>> pedirUnidades(QWidget *parent, QString medica
     co_return unidades;
 }
 
-QString _n(double valor)
+QString textoCantidad(double valor)
 {
     if (valor == std::round(valor))
         return QString::number(qint64(std::round(valor)));

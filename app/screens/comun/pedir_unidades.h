@@ -44,4 +44,4 @@ private:
 QCoro::Task<std::optional<double>> pedirUnidades(QWidget *parent, QString medicamento);
 
 // A quantity as text: whole values without decimals ("30"), others with one decimal ("12.5").
-QString _n(double valor);
+QString textoCantidad(double valor);

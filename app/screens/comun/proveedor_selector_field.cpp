@@ -97,7 +97,7 @@ ProveedorSelectorField::ProveedorSelectorField(std::optional<ProveedorModel> pro
     : CampoElegir(QStringLiteral("Proveedor"), QStringLiteral("proveedorSelector"), parent),
       onChanged_(std::move(onChanged)), container_(container ? container : state::Container::current())
 {
-    connect(this, &CampoElegir::elegir, this, &ProveedorSelectorField::_elegir);
+    connect(this, &CampoElegir::elegir, this, &ProveedorSelectorField::abrirBusqueda);
     setProveedor(std::move(proveedor));
 }
 
@@ -107,7 +107,7 @@ void ProveedorSelectorField::setProveedor(std::optional<ProveedorModel> proveedo
     setTexto(proveedor_ ? proveedor_->nombre : QStringLiteral("Elegí un proveedor"));
 }
 
-void ProveedorSelectorField::_elegir()
+void ProveedorSelectorField::abrirBusqueda()
 {
     if (!isEnabled())
         return;

@@ -31,7 +31,7 @@ public:
     void setProveedor(std::optional<ProveedorModel> proveedor);
 
     // Opens the search dialog.
-    void _elegir();
+    void abrirBusqueda();
     // The dialog, shown window-modal over `parent`'s window; ends when it closes.
     static QCoro::Task<> buscar(QWidget *parent, AlElegirProveedor onChanged,
                                 state::Container *container = nullptr);

@@ -50,20 +50,20 @@ EmpleadoFormScreen::EmpleadoFormScreen(QWidget *parent)
     col->addWidget(password_);
     col->addWidget(conEtiqueta(QStringLiteral("Rol"), rol_));
     col->addWidget(comision_);
-    boton_ = new PrimaryButton(QStringLiteral("Guardar"), [this]() { _guardar(); });
+    boton_ = new PrimaryButton(QStringLiteral("Guardar"), [this]() { guardar(); });
     boton_->setObjectName(QStringLiteral("guardarEmpleado"));
     col->addSpacing(8);
     col->addWidget(boton_);
 
-    guardar_ = new AccionGuardar(this, boton_);
-    guardar_->fallo(QStringLiteral("No se pudo guardar: "));
+    accionGuardar_ = new AccionGuardar(this, boton_);
+    accionGuardar_->fallo(QStringLiteral("No se pudo guardar: "));
 }
 
 EmpleadoFormScreen::~EmpleadoFormScreen() = default;
 
-void EmpleadoFormScreen::_guardar()
+void EmpleadoFormScreen::guardar()
 {
-    if (guardar_->ocupada())
+    if (accionGuardar_->ocupada())
         return;
     const QString nombre = nombre_->text().trimmed();
     const QString email = email_->text().trimmed();
@@ -84,10 +84,11 @@ void EmpleadoFormScreen::_guardar()
     const QString rol = rol_->currentData().toString();
     const std::optional<qint64> porcentaje = *comision;
     QPointer<state::Container> c(contenedor);
-    guardar_->ejecutarYCerrar([repo, nombre, email, password, rol, porcentaje, c]() -> QCoro::Task<QVariant> {
-        const EmpleadoModel creado = co_await repo->crear(nombre, email, password, rol, porcentaje);
-        if (c)
-            c->invalidate(empleadosListProvider);
-        co_return QVariant(creado.id);
-    });
+    accionGuardar_->ejecutarYCerrar(
+            [repo, nombre, email, password, rol, porcentaje, c]() -> QCoro::Task<QVariant> {
+                const EmpleadoModel creado = co_await repo->crear(nombre, email, password, rol, porcentaje);
+                if (c)
+                    c->invalidate(empleadosListProvider);
+                co_return QVariant(creado.id);
+            });
 }

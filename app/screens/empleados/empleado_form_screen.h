@@ -26,7 +26,7 @@ public:
     CampoTexto *comision() const { return comision_; }
     PrimaryButton *boton() const { return boton_; }
 
-    void _guardar();
+    void guardar();
 
 private:
     CampoTexto *nombre_;
@@ -35,5 +35,5 @@ private:
     QComboBox *rol_;
     CampoTexto *comision_;
     PrimaryButton *boton_;
-    AccionGuardar *guardar_;
+    AccionGuardar *accionGuardar_;
 };

@@ -70,11 +70,12 @@ EmpleadoPermisosScreen::EmpleadoPermisosScreen(EmpleadoModel empleado, QWidget *
     boton_->setObjectName(QStringLiteral("guardarPermisos"));
     boton_->setProperty("class", QStringLiteral("primary"));
     boton_->setMinimumHeight(48);
-    connect(boton_, &QPushButton::clicked, this, &EmpleadoPermisosScreen::_guardar);
+    connect(boton_, &QPushButton::clicked, this, &EmpleadoPermisosScreen::guardar);
     col->addWidget(boton_);
-    guardar_ = new AccionGuardar(this, [this](bool guardando) { setGuardando(guardando); }, {boton_});
-    guardar_->fallo(
-            [](const std::exception_ptr &) -> QString { return QStringLiteral("No se pudieron guardar los permisos."); });
+    accionGuardar_ = new AccionGuardar(this, [this](bool guardando) { setGuardando(guardando); }, {boton_});
+    accionGuardar_->fallo([](const std::exception_ptr &) -> QString {
+        return QStringLiteral("No se pudieron guardar los permisos.");
+    });
 }
 
 EmpleadoPermisosScreen::~EmpleadoPermisosScreen() = default;
@@ -101,7 +102,7 @@ void EmpleadoPermisosScreen::setGuardando(bool guardando)
     boton_->setText(guardando ? QStringLiteral("Guardando...") : QStringLiteral("Guardar"));
 }
 
-void EmpleadoPermisosScreen::_guardar()
+void EmpleadoPermisosScreen::guardar()
 {
     state::Container *contenedor = state::Container::current();
     if (!contenedor)
@@ -110,7 +111,7 @@ void EmpleadoPermisosScreen::_guardar()
     const QString id = empleado_.id;
     const QStringList permisos = elegidos_;
     QPointer<state::Container> c(contenedor);
-    guardar_->ejecutarYCerrar([c, repo, id, permisos]() -> QCoro::Task<QVariant> {
+    accionGuardar_->ejecutarYCerrar([c, repo, id, permisos]() -> QCoro::Task<QVariant> {
         co_await repo->cambiarPermisos(id, permisos);
         if (c)
             c->invalidate(empleadosListProvider);

@@ -37,7 +37,7 @@ public:
     QCheckBox *casilla(const QString &slug) const;
     QPushButton *boton() const { return boton_; }
 
-    void _guardar();
+    void guardar();
 
 private:
     void marcar(const QString &slug, bool elegido);
@@ -47,5 +47,5 @@ private:
     QStringList elegidos_; // an insertion-ordered set
     QList<QCheckBox *> casillas_;
     QPushButton *boton_;
-    AccionGuardar *guardar_ = nullptr;
+    AccionGuardar *accionGuardar_ = nullptr;
 };

@@ -116,13 +116,12 @@ PerfilScreen::PerfilScreen(QWidget *parent)
     columna_ = pagina->column();
     columna_->setSpacing(20);
 
-    columna_->addWidget(_tarjeta(QStringLiteral("Mi perfil"), panelPerfil(user)));
+    columna_->addWidget(tarjeta(QStringLiteral("Mi perfil"), panelPerfil(user)));
     if (admin_) {
-        columna_->addWidget(_tarjeta(QStringLiteral("Mi comercio"), panelComercio(user)));
-        columna_->addWidget(
-                _tarjeta(QStringLiteral("Cobros con tarjeta (Mercado Pago)"), panelMercadoPago()));
-        columna_->addWidget(_tarjeta(QStringLiteral("Factura electrónica (ARCA)"), panelArca()));
-        columna_->addWidget(_tarjeta(QStringLiteral("Impresora fiscal"), panelImpresora(user)));
+        columna_->addWidget(tarjeta(QStringLiteral("Mi comercio"), panelComercio(user)));
+        columna_->addWidget(tarjeta(QStringLiteral("Cobros con tarjeta (Mercado Pago)"), panelMercadoPago()));
+        columna_->addWidget(tarjeta(QStringLiteral("Factura electrónica (ARCA)"), panelArca()));
+        columna_->addWidget(tarjeta(QStringLiteral("Impresora fiscal"), panelImpresora(user)));
     }
 
     QPointer<PerfilScreen> self(this);
@@ -161,20 +160,20 @@ QList<QFrame *> PerfilScreen::tarjetas() const
     return out;
 }
 
-QFrame *PerfilScreen::_tarjeta(const QString &titulo, QWidget *contenido)
+QFrame *PerfilScreen::tarjeta(const QString &titulo, QWidget *contenido)
 {
-    auto *tarjeta = new QFrame;
-    tarjeta->setObjectName(QStringLiteral("tarjetaPerfil"));
-    tarjeta->setProperty("titulo", titulo);
-    tarjeta->setAttribute(Qt::WA_StyledBackground, true);
-    tarjeta->setProperty("card", true);
-    tarjeta->setProperty("static", true);
-    auto *layout = new QVBoxLayout(tarjeta);
+    auto *marco = new QFrame;
+    marco->setObjectName(QStringLiteral("tarjetaPerfil"));
+    marco->setProperty("titulo", titulo);
+    marco->setAttribute(Qt::WA_StyledBackground, true);
+    marco->setProperty("card", true);
+    marco->setProperty("static", true);
+    auto *layout = new QVBoxLayout(marco);
     layout->setContentsMargins(20, 18, 20, 20);
     layout->setSpacing(14);
     layout->addWidget(textoPerfil(titulo, TextRole::Subtitle));
     layout->addWidget(contenido);
-    return tarjeta;
+    return marco;
 }
 
 QWidget *PerfilScreen::panelPerfil(const std::optional<UserModel> &user)

@@ -51,7 +51,7 @@ public:
     QCoro::Task<void> consultarEstadoMercadoPago();
 
 private:
-    QFrame *_tarjeta(const QString &titulo, QWidget *contenido);
+    QFrame *tarjeta(const QString &titulo, QWidget *contenido);
     QWidget *panelPerfil(const std::optional<UserModel> &user);
     QWidget *panelComercio(const std::optional<UserModel> &user);
     QWidget *panelMercadoPago();

@@ -17,13 +17,14 @@
 #include "providers/cart_providers.h"
 #include "providers/mercado_pago_providers.h"
 #include "providers/ventas_providers.h"
-#include "screens/pos/widgets/point_charge_dialog.h"
 #include "screens/comun/articulo_search_field.h"
-#include "screens/pos/widgets/cart_list.h"
 #include "screens/comun/cliente_selector_field.h"
-#include "screens/pos/widgets/efectivo_pago_dialog.h"
 #include "screens/comun/forma_pago_selector.h"
+#include "screens/comun/permisos.h"
+#include "screens/pos/widgets/cart_list.h"
+#include "screens/pos/widgets/efectivo_pago_dialog.h"
 #include "screens/pos/widgets/pairing_dialog.h"
+#include "screens/pos/widgets/point_charge_dialog.h"
 #include "services/factura_pdf.h"
 
 #include <QCheckBox>
@@ -164,8 +165,8 @@ PosScreen::PosScreen(state::Container *container, QWidget *parent)
     });
     usuarioWatch_ = state::watch(this, c, authControllerProvider, [this](const AuthState &s) {
         const std::optional<UserModel> u = s.hasValue() ? s.value() : std::nullopt;
-        emparejar_->setVisible(u && u->hasPermission(QStringLiteral("ingresar_ventas"))
-                               && u->hasPermission(QStringLiteral("modificar_articulos")));
+        emparejar_->setVisible(operaciones::puede(u, QStringLiteral("ingresar_ventas"))
+                               && operaciones::puede(u, QStringLiteral("modificar_articulos")));
     });
     porMostrarWatch_ = state::watch(this, c, ventaPorMostrarProvider,
                                     [this](const std::optional<VentaModel> &) { mostrarResultadoPendiente(); });
@@ -353,7 +354,7 @@ void PosScreen::construir()
     connect(cobrar_, &QPushButton::clicked, this, [this]() {
         launch(this, [self = QPointer<PosScreen>(this)]() -> QCoro::Task<> {
             if (self)
-                co_await self->_cobrar();
+                co_await self->cobrarVenta();
         });
     });
 }
@@ -436,7 +437,7 @@ void PosScreen::keyPressEvent(QKeyEvent *event)
             if (!contenedor().read(cartProvider).isEmpty() && !cargando()) {
                 launch(this, [self = QPointer<PosScreen>(this)]() -> QCoro::Task<> {
                     if (self)
-                        co_await self->_cobrar();
+                        co_await self->cobrarVenta();
                 });
             }
             return;
@@ -543,7 +544,7 @@ void PosScreen::leerCuentaVinculada()
 
 void PosScreen::avisar(const QString &mensaje) { operaciones::avisar(this, mensaje); }
 
-QCoro::Task<> PosScreen::_cobrar()
+QCoro::Task<> PosScreen::cobrarVenta()
 {
     QPointer<PosScreen> self(this);
     QPointer<state::Container> c = container_;

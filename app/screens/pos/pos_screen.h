@@ -107,7 +107,7 @@ public:
     MarcoDialogo *dialogoResultado() const { return resultado_; }
 
     // The charge flow ("Cobrar" and F12).
-    QCoro::Task<> _cobrar();
+    QCoro::Task<> cobrarVenta();
 
     // The texts of the result dialog of a sale: title, text, and the invoice line with its tone
     // ("exito", "error", "aviso"; empty without a line).

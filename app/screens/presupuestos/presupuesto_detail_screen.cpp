@@ -125,7 +125,7 @@ std::optional<PresupuestoDetailScreen::Aviso> PresupuestoDetailScreen::avisoDe(c
     return a;
 }
 
-QString PresupuestoDetailScreen::_archivo(const PresupuestoModel &p)
+QString PresupuestoDetailScreen::archivo(const PresupuestoModel &p)
 {
     return nombreArchivoPresupuesto(p);
 }
@@ -134,15 +134,15 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
     : AppScaffold(QStringLiteral("Presupuesto"), new QWidget,
                   {.acciones =
                            [] {
-                               auto *editar = new BotonIcono(QStringLiteral("edit"),
-                                                             QColor::fromRgba(AppColors::white),
-                                                             QStringLiteral("Editar"));
-                               editar->setObjectName(QStringLiteral("botonEditar"));
-                               auto *duplicar = new BotonIcono(QStringLiteral("content_copy"),
-                                                               QColor::fromRgba(AppColors::white),
-                                                               QStringLiteral("Duplicar con precios de hoy"));
-                               duplicar->setObjectName(QStringLiteral("botonDuplicar"));
-                               return QList<QWidget *> {editar, duplicar};
+                               auto *iconoEditar = new BotonIcono(QStringLiteral("edit"),
+                                                                  QColor::fromRgba(AppColors::white),
+                                                                  QStringLiteral("Editar"));
+                               iconoEditar->setObjectName(QStringLiteral("botonEditar"));
+                               auto *iconoDuplicar = new BotonIcono(
+                                       QStringLiteral("content_copy"), QColor::fromRgba(AppColors::white),
+                                       QStringLiteral("Duplicar con precios de hoy"));
+                               iconoDuplicar->setObjectName(QStringLiteral("botonDuplicar"));
+                               return QList<QWidget *> {iconoEditar, iconoDuplicar};
                            }()},
                   parent),
       presupuestoId_(presupuestoId),
@@ -159,12 +159,12 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
               this))
 {
     setObjectName(QStringLiteral("PresupuestoDetailScreen"));
-    editar_ = findChild<BotonIcono *>(QStringLiteral("botonEditar"));
-    duplicar_ = findChild<BotonIcono *>(QStringLiteral("botonDuplicar"));
-    connect(editar_, &QToolButton::clicked, this, &PresupuestoDetailScreen::_editar);
-    connect(duplicar_, &QToolButton::clicked, this, &PresupuestoDetailScreen::_duplicar);
-    editar_->hide();
-    duplicar_->hide();
+    botonEditar_ = findChild<BotonIcono *>(QStringLiteral("botonEditar"));
+    botonDuplicar_ = findChild<BotonIcono *>(QStringLiteral("botonDuplicar"));
+    connect(botonEditar_, &QToolButton::clicked, this, &PresupuestoDetailScreen::editar);
+    connect(botonDuplicar_, &QToolButton::clicked, this, &PresupuestoDetailScreen::duplicar);
+    botonEditar_->hide();
+    botonDuplicar_->hide();
 
     auto *pagina = new ColumnaCentrada(kAnchoPaginaPresupuesto,
                                        {.margenes = QMargins(16, 16, 16, 32),
@@ -221,17 +221,17 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
 
     auto *botones = new QWidget;
     auto *flujo = new Flujo(8, 8, botones);
-    imprimir_ = botonPresupuesto(QStringLiteral("Imprimir"), QStringLiteral("print"),
-                                 QStringLiteral("primary"), "imprimir");
+    botonImprimir_ = botonPresupuesto(QStringLiteral("Imprimir"), QStringLiteral("print"),
+                                      QStringLiteral("primary"), "imprimir");
     compartir_ = botonPresupuesto(QStringLiteral("Compartir PDF"), QStringLiteral("picture_as_pdf"),
                                   QStringLiteral("outlined"), "compartirPdf");
     whatsapp_ = botonPresupuesto(QStringLiteral("Enviar por WhatsApp"), QStringLiteral("chat"),
                                  QStringLiteral("outlined"), "enviarWhatsApp");
     copiar_ = botonPresupuesto(QStringLiteral("Copiar enlace"), QStringLiteral("share"),
                                QStringLiteral("text"), "copiarEnlace");
-    for (QPushButton *b : {imprimir_, compartir_, whatsapp_, copiar_})
+    for (QPushButton *b : {botonImprimir_, compartir_, whatsapp_, copiar_})
         flujo->addWidget(b);
-    connect(imprimir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_imprimir);
+    connect(botonImprimir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::imprimir);
     connect(compartir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::compartirPdf);
     connect(whatsapp_, &QPushButton::clicked, this, &PresupuestoDetailScreen::enviarWhatsApp);
     connect(copiar_, &QPushButton::clicked, this, &PresupuestoDetailScreen::copiarEnlace);
@@ -279,20 +279,14 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
     col->addWidget(bloqueObservaciones_);
 
     col->addSpacing(24);
-    convertir_ = new QPushButton(QStringLiteral("Convertir en venta"));
-    convertir_->setObjectName(QStringLiteral("convertir"));
-    convertir_->setProperty("class", QStringLiteral("primary"));
-    convertir_->setFixedHeight(48);
-    anular_ = new QPushButton(QStringLiteral("Anular"));
-    anular_->setObjectName(QStringLiteral("anular"));
-    anular_->setProperty("class", QStringLiteral("outlined"));
-    AppTheme::darRol(anular_, QString(), QStringLiteral("error"));
-    anular_->setFixedHeight(48);
-    connect(convertir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_convertirAVenta);
-    connect(anular_, &QPushButton::clicked, this, &PresupuestoDetailScreen::_anular);
+    const BotonesConversion pie = botonesConversion(QStringLiteral("convertir"), QStringLiteral("anular"));
+    botonConvertir_ = pie.convertir;
+    botonAnular_ = pie.anular;
+    connect(botonConvertir_, &QPushButton::clicked, this, &PresupuestoDetailScreen::convertirAVenta);
+    connect(botonAnular_, &QPushButton::clicked, this, &PresupuestoDetailScreen::anular);
     // Void, convert and duplicate share one busy flag; the link is asked any time.
     const auto procesando = [this](bool b) { setProcesando(b); };
-    const QList<QWidget *> controles {editar_, duplicar_, convertir_, anular_};
+    const QList<QWidget *> controles {botonEditar_, botonDuplicar_, botonConvertir_, botonAnular_};
     duplicarAccion_ = new AccionGuardar(this, procesando, controles);
     duplicarAccion_->fallo(QStringLiteral("No se pudo duplicar: "))
             .sinRespuesta(releerPresupuesto(), QStringLiteral("No hubo respuesta: no sabemos si se creó la copia. "
@@ -304,9 +298,9 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
                                                                "venta. Revisalo antes de reintentar."));
     enlaceAccion_ = new AccionGuardar(this, AccionGuardar::Ocupado(), {});
     enlaceAccion_->fallo(QStringLiteral("No se pudo crear el enlace: "));
-    col->addWidget(convertir_);
+    col->addWidget(botonConvertir_);
     col->addSpacing(8);
-    col->addWidget(anular_);
+    col->addWidget(botonAnular_);
 
     vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar el presupuesto."));
     vista_->setObjectName(QStringLiteral("vistaPresupuesto"));
@@ -372,16 +366,16 @@ void PresupuestoDetailScreen::mostrarAcciones()
     const bool vende = operaciones::puede(QStringLiteral("ingresar_ventas"));
     const bool anula = operaciones::puede(QStringLiteral("ingresar_devoluciones"));
     const bool vigente = cargado && ultimo_->estaVigente();
-    editar_->setVisible(cargado && ultimo_->editable() && vende);
-    duplicar_->setVisible(cargado && vende);
-    editar_->setEnabled(!procesando_);
-    duplicar_->setEnabled(!procesando_);
+    botonEditar_->setVisible(cargado && ultimo_->editable() && vende);
+    botonDuplicar_->setVisible(cargado && vende);
+    botonEditar_->setEnabled(!procesando_);
+    botonDuplicar_->setEnabled(!procesando_);
     whatsapp_->setVisible(vigente);
     copiar_->setVisible(vigente);
-    convertir_->setVisible(vigente && vende);
-    anular_->setVisible(vigente && anula);
-    convertir_->setEnabled(!procesando_);
-    anular_->setEnabled(!procesando_);
+    botonConvertir_->setVisible(vigente && vende);
+    botonAnular_->setVisible(vigente && anula);
+    botonConvertir_->setEnabled(!procesando_);
+    botonAnular_->setEnabled(!procesando_);
 }
 
 void PresupuestoDetailScreen::setProcesando(bool procesando)
@@ -399,32 +393,33 @@ QCoro::Task<QByteArray> PresupuestoDetailScreen::pdf(PresupuestoModel p)
     co_return co_await std::move(documento);
 }
 
-void PresupuestoDetailScreen::entregarPdf(bool imprimir)
+void PresupuestoDetailScreen::entregarPdf(bool paraImprimir)
 {
     if (!ultimo_)
         return;
     const PresupuestoModel p = *ultimo_;
     QPointer<PresupuestoDetailScreen> self(this);
-    launch(this, [self, p, imprimir]() -> QCoro::Task<> {
+    launch(this, [self, p, paraImprimir]() -> QCoro::Task<> {
         try {
             QCoro::Task<QByteArray> documento = pdf(p);
             const QByteArray bytes = co_await std::move(documento);
             if (!self)
                 co_return;
             // The print preview, or the save dialog, under the quote's file name.
-            QCoro::Task<bool> entrega = imprimir ? appservices::printing().preview(bytes, _archivo(p))
-                                                 : appservices::printing().share(bytes, _archivo(p));
+            QCoro::Task<bool> entrega = paraImprimir ? appservices::printing().preview(bytes, archivo(p))
+                                                     : appservices::printing().share(bytes, archivo(p));
             co_await std::move(entrega);
         } catch (...) {
             if (self && AppNavigator::muestra(self))
-                SnackBar::showMessage(self, (imprimir ? QStringLiteral("No se pudo imprimir: ")
-                                                      : QStringLiteral("No se pudo guardar el PDF: "))
-                                                    + AccionGuardar::textoDeError(std::current_exception(), {}));
+                SnackBar::showMessage(self,
+                                      (paraImprimir ? QStringLiteral("No se pudo imprimir: ")
+                                                    : QStringLiteral("No se pudo guardar el PDF: "))
+                                              + AccionGuardar::textoDeError(std::current_exception(), {}));
         }
     });
 }
 
-void PresupuestoDetailScreen::_imprimir()
+void PresupuestoDetailScreen::imprimir()
 {
     entregarPdf(true);
 }
@@ -488,7 +483,7 @@ void PresupuestoDetailScreen::enviarWhatsApp()
     });
 }
 
-void PresupuestoDetailScreen::_editar()
+void PresupuestoDetailScreen::editar()
 {
     AppNavigator *nav = AppNavigator::of(this);
     if (!nav || !ultimo_ || procesando_)
@@ -505,7 +500,7 @@ void PresupuestoDetailScreen::_editar()
     });
 }
 
-void PresupuestoDetailScreen::_duplicar()
+void PresupuestoDetailScreen::duplicar()
 {
     state::Container *contenedor = state::Container::current();
     if (procesando_ || !contenedor)
@@ -535,7 +530,7 @@ void PresupuestoDetailScreen::_duplicar()
             });
 }
 
-void PresupuestoDetailScreen::_anular()
+void PresupuestoDetailScreen::anular()
 {
     state::Container *contenedor = state::Container::current();
     if (procesando_ || !contenedor)
@@ -549,7 +544,7 @@ void PresupuestoDetailScreen::_anular()
                              });
 }
 
-void PresupuestoDetailScreen::_convertirAVenta()
+void PresupuestoDetailScreen::convertirAVenta()
 {
     state::Container *contenedor = state::Container::current();
     if (procesando_ || !contenedor || !ultimo_)

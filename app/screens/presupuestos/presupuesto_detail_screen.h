@@ -47,22 +47,22 @@ public:
     };
     static std::optional<Aviso> avisoDe(const PresupuestoModel &p);
     // "Presupuesto 12 - Almacén  Sur.pdf".
-    static QString _archivo(const PresupuestoModel &p);
+    static QString archivo(const PresupuestoModel &p);
 
-    void _imprimir();
+    void imprimir();
     void compartirPdf();
     void copiarEnlace();
     void enviarWhatsApp();
-    void _editar();
-    void _duplicar();
-    void _anular();
-    void _convertirAVenta();
+    void editar();
+    void duplicar();
+    void anular();
+    void convertirAVenta();
 
     VistaAsincrona *vista() const { return vista_; }
-    BotonIcono *botonEditar() const { return editar_; }
-    BotonIcono *botonDuplicar() const { return duplicar_; }
-    QPushButton *botonConvertir() const { return convertir_; }
-    QPushButton *botonAnular() const { return anular_; }
+    BotonIcono *botonEditar() const { return botonEditar_; }
+    BotonIcono *botonDuplicar() const { return botonDuplicar_; }
+    QPushButton *botonConvertir() const { return botonConvertir_; }
+    QPushButton *botonAnular() const { return botonAnular_; }
     QPushButton *botonWhatsApp() const { return whatsapp_; }
     QPushButton *botonCopiar() const { return copiar_; }
     QFrame *aviso() const { return aviso_; }
@@ -73,7 +73,7 @@ private:
     void mostrarAcciones();
     void setProcesando(bool procesando);
     // Builds the PDF and hands it to the print preview (true) or the save dialog (false).
-    void entregarPdf(bool imprimir);
+    void entregarPdf(bool paraImprimir);
     // The PDF's bytes: the logo first, then the document.
     static QCoro::Task<QByteArray> pdf(PresupuestoModel p);
     // Asks the service for the quote's public link; `luego` gets it while the page is shown.
@@ -86,8 +86,8 @@ private:
     bool procesando_ = false;
 
     VistaAsincrona *vista_ = nullptr;
-    BotonIcono *editar_ = nullptr;
-    BotonIcono *duplicar_ = nullptr;
+    BotonIcono *botonEditar_ = nullptr;
+    BotonIcono *botonDuplicar_ = nullptr;
     QLabel *titulo_ = nullptr;
     EstadoPresupuestoChip *chip_ = nullptr;
     QLabel *fechas_ = nullptr;
@@ -98,7 +98,7 @@ private:
     QLabel *cliente_ = nullptr;
     QLabel *vendedor_ = nullptr;
     QLabel *motivo_ = nullptr;
-    QPushButton *imprimir_ = nullptr;
+    QPushButton *botonImprimir_ = nullptr;
     QPushButton *compartir_ = nullptr;
     QPushButton *whatsapp_ = nullptr;
     QPushButton *copiar_ = nullptr;
@@ -109,8 +109,8 @@ private:
     QLabel *total_ = nullptr;
     QWidget *bloqueObservaciones_ = nullptr;
     QLabel *observaciones_ = nullptr;
-    QPushButton *convertir_ = nullptr;
-    QPushButton *anular_ = nullptr;
+    QPushButton *botonConvertir_ = nullptr;
+    QPushButton *botonAnular_ = nullptr;
     AccionGuardar *duplicarAccion_ = nullptr;
     AccionGuardar *anularAccion_ = nullptr;
     AccionGuardar *convertirAccion_ = nullptr;

@@ -45,13 +45,13 @@ PresupuestosListScreen::PresupuestosListScreen(QWidget *parent)
 {
     mostrar(presupuestosListProvider);
     abrirCon([](const PresupuestoModel &p) { return new PresupuestoDetailScreen(p.id); });
-    connect(botonNuevo(), &QPushButton::clicked, this, &PresupuestosListScreen::_nuevo);
+    connect(botonNuevo(), &QPushButton::clicked, this, &PresupuestosListScreen::nuevoPresupuesto);
     nuevoSegun(authControllerProvider, [] { return operaciones::puede(QStringLiteral("ingresar_ventas")); });
 }
 
 PresupuestosListScreen::~PresupuestosListScreen() = default;
 
-void PresupuestosListScreen::_nuevo()
+void PresupuestosListScreen::nuevoPresupuesto()
 {
     AppNavigator *nav = AppNavigator::of(this);
     if (!nav)

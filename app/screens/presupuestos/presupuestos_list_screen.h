@@ -25,5 +25,5 @@ public:
 
     const ModeloLista<PresupuestoModel> *presupuestos() const { return modelo(); }
 
-    void _nuevo();
+    void nuevoPresupuesto();
 };

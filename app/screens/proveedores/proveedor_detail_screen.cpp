@@ -41,9 +41,9 @@ ProveedorDetailScreen::ProveedorDetailScreen(const QString &proveedorId, QWidget
                                                   this))
 {
     setObjectName(QStringLiteral("ProveedorDetailScreen"));
-    editar_ = findChild<BotonIcono *>(QStringLiteral("botonEditarProveedor"));
-    if (editar_)
-        connect(editar_, &QToolButton::clicked, this, &ProveedorDetailScreen::_editar);
+    botonEditar_ = findChild<BotonIcono *>(QStringLiteral("botonEditarProveedor"));
+    if (botonEditar_)
+        connect(botonEditar_, &QToolButton::clicked, this, &ProveedorDetailScreen::editar);
 
     // Every block is made (and starts its read) before the page shows: the three requests leave
     // together.
@@ -53,7 +53,7 @@ ProveedorDetailScreen::ProveedorDetailScreen(const QString &proveedorId, QWidget
     col->addWidget(operaciones::divisor());
     cuenta_ = new BloqueCuentaCorriente(operaciones::puede(kModificar), false, TitularCuenta::proveedor);
     if (QPushButton *pago = cuenta_->botonPago())
-        connect(pago, &QPushButton::clicked, this, &ProveedorDetailScreen::_registrarPago);
+        connect(pago, &QPushButton::clicked, this, &ProveedorDetailScreen::registrarPago);
     col->addWidget(cuenta_);
     col->addWidget(operaciones::divisor());
     col->addWidget(tienda::encabezado(QStringLiteral("Historial de compras")));
@@ -132,7 +132,7 @@ QColor ProveedorDetailScreen::colorSaldo(qint64 saldo)
     return AppTheme::tone(saldo <= 0 ? Tone::Success : Tone::Warning);
 }
 
-void ProveedorDetailScreen::_editar()
+void ProveedorDetailScreen::editar()
 {
     AppNavigator *nav = AppNavigator::of(this);
     if (!nav || !ultimo_)
@@ -140,7 +140,7 @@ void ProveedorDetailScreen::_editar()
     nav->push(new ProveedorFormScreen(*ultimo_));
 }
 
-void ProveedorDetailScreen::_registrarPago()
+void ProveedorDetailScreen::registrarPago()
 {
     state::Container *contenedor = state::Container::current();
     if (!contenedor)

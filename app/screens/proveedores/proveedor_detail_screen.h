@@ -34,8 +34,8 @@ public:
     // "CUIT: ...", "Contacto: ", "Dirección: ", "Teléfono: ", "Email: ", one a line, those it has.
     static QString datos(const ProveedorModel &p);
 
-    void _registrarPago();
-    void _editar();
+    void registrarPago();
+    void editar();
 
     VistaAsincrona *vistaProveedor() const { return proveedor_; }
     VistaAsincrona *vistaCuenta() const;
@@ -44,7 +44,7 @@ public:
     QLabel *nombre() const { return nombre_; }
     QLabel *inactivo() const { return inactivo_; }
     QPushButton *botonPago() const;
-    BotonIcono *botonEditar() const { return editar_; }
+    BotonIcono *botonEditar() const { return botonEditar_; }
     const ModeloLista<CuentaCorrienteMovimientoModel> *movimientos() const;
     const ModeloLista<CompraModel> *listaCompras() const { return comprasModelo_; }
     VistaLista *vistaListaCompras() const { return listaCompras_; }
@@ -60,7 +60,7 @@ private:
     VistaAsincrona *proveedor_ = nullptr;
     BloqueCuentaCorriente *cuenta_ = nullptr;
     VistaAsincrona *compras_ = nullptr;
-    BotonIcono *editar_ = nullptr;
+    BotonIcono *botonEditar_ = nullptr;
     QLabel *nombre_ = nullptr;
     QLabel *inactivo_ = nullptr;
     QLabel *datos_ = nullptr;

@@ -42,20 +42,20 @@ ProveedorFormScreen::ProveedorFormScreen(std::optional<ProveedorModel> proveedor
     texto(QStringLiteral("telefono"), QStringLiteral("Teléfono"), p.telefono, {.teclado = Teclado::Telefono});
     texto(QStringLiteral("email"), QStringLiteral("Email"), p.email, {.teclado = Teclado::Email});
 
-    if (_esEdicion()) {
+    if (esEdicion()) {
         activo_ = new QCheckBox(QStringLiteral("Activo"));
         activo_->setObjectName(QStringLiteral("activo"));
         activo_->setChecked(p.activo);
         col->addWidget(activo_);
     }
 
-    boton_ = new PrimaryButton(QStringLiteral("Guardar"), [this]() { _guardar(); });
+    boton_ = new PrimaryButton(QStringLiteral("Guardar"), [this]() { guardar(); });
     boton_->setObjectName(QStringLiteral("guardarProveedor"));
     col->addSpacing(8);
     col->addWidget(boton_);
 
-    guardar_ = new AccionGuardar(this, boton_);
-    guardar_->fallo(QStringLiteral("Error al guardar: "));
+    accionGuardar_ = new AccionGuardar(this, boton_);
+    accionGuardar_->fallo(QStringLiteral("Error al guardar: "));
 }
 
 ProveedorFormScreen::~ProveedorFormScreen() = default;
@@ -75,9 +75,9 @@ ProveedoresRepository::DatosProveedor ProveedorFormScreen::datos() const
     return d;
 }
 
-void ProveedorFormScreen::_guardar()
+void ProveedorFormScreen::guardar()
 {
-    if (guardar_->ocupada())
+    if (accionGuardar_->ocupada())
         return;
     const ProveedoresRepository::DatosProveedor d = datos();
     if (d.nombre.trimmed().isEmpty()) {
@@ -92,7 +92,7 @@ void ProveedorFormScreen::_guardar()
     const std::optional<QString> id = proveedor_ ? std::optional(proveedor_->id) : std::nullopt;
     QPointer<state::Container> c(contenedor);
     // A save the service took is done even when its reply cannot be read.
-    guardar_->ejecutarYCerrar([repo, id, cuerpo, c]() -> QCoro::Task<QVariant> {
+    accionGuardar_->ejecutarYCerrar([repo, id, cuerpo, c]() -> QCoro::Task<QVariant> {
         if (id)
             co_await repo->actualizar(*id, cuerpo);
         else

@@ -26,9 +26,9 @@ public:
     explicit ProveedorFormScreen(std::optional<ProveedorModel> proveedor = std::nullopt, QWidget *parent = nullptr);
     ~ProveedorFormScreen() override;
 
-    bool _esEdicion() const { return proveedor_.has_value(); }
+    bool esEdicion() const { return proveedor_.has_value(); }
     ProveedoresRepository::DatosProveedor datos() const;
-    void _guardar();
+    void guardar();
 
     CampoTexto *campo(const QString &clave) const { return campos_.value(clave); }
     QCheckBox *activo() const { return activo_; }
@@ -39,5 +39,5 @@ private:
     QHash<QString, CampoTexto *> campos_;
     QCheckBox *activo_ = nullptr;
     PrimaryButton *boton_;
-    AccionGuardar *guardar_;
+    AccionGuardar *accionGuardar_;
 };

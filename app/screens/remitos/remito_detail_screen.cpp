@@ -11,11 +11,12 @@
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/remitos_providers.h"
-#include "screens/comun/permisos.h"
+#include "screens/comun/articulos_registro.h"
 #include "screens/comun/dialogo_anulacion.h"
-#include "screens/pantallas.h"
 #include "screens/comun/forma_pago_selector.h"
 #include "screens/comun/pedir_forma_pago.h"
+#include "screens/comun/permisos.h"
+#include "screens/pantallas.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -39,10 +40,8 @@ QLabel *textoRemito(const char *nombre)
 } // namespace
 
 RemitoDetailScreen::RemitoDetailScreen(const QString &remitoId, QWidget *parent)
-    : AppScaffold(QStringLiteral("Detalle de remito"), new QWidget, {}, parent),
-      remitoId_(remitoId),
-      items_(new ModeloLista<RemitoItemModel>([](const RemitoItemModel &i) { return i.descripcion; },
-                                              &RemitoDetailScreen::tarjetaItem, this))
+    : AppScaffold(QStringLiteral("Detalle de remito"), new QWidget, {}, parent), remitoId_(remitoId),
+      items_(modeloArticulosRegistro<RemitoItemModel>(this))
 {
     setObjectName(QStringLiteral("RemitoDetailScreen"));
     auto *pagina = new ColumnaCentrada(820, {.margenes = QMargins(16, 16, 16, 32), .desplazable = true,
@@ -70,17 +69,7 @@ RemitoDetailScreen::RemitoDetailScreen(const QString &remitoId, QWidget *parent)
     col->addWidget(cliente_);
     col->addWidget(vendedor_);
     col->addWidget(motivo_);
-    col->addWidget(operaciones::divisor());
-    QLabel *articulos = AppTheme::label(QStringLiteral("Artículos"), TextRole::Subtitle);
-    AppTheme::setRole(articulos, TextRole::Subtitle, true);
-    col->addWidget(articulos);
-    auto *lista = new ListaTarjetas(DelegadoTarjeta::Estilo::fila);
-    lista->setModel(items_);
-    lista->setAjustada(true);
-    auto *vistaItems = new VistaLista(lista);
-    vistaItems->setTextoVacio(QString());
-    col->addWidget(vistaItems);
-    col->addWidget(operaciones::divisor());
+    agregarArticulosRegistro(col, items_);
     auto *filaTotal = new QHBoxLayout;
     auto *etiquetaTotal = new QLabel(QStringLiteral("Total"));
     AppTheme::darRol(etiquetaTotal, QStringLiteral("tituloFicha"));
@@ -91,26 +80,22 @@ RemitoDetailScreen::RemitoDetailScreen(const QString &remitoId, QWidget *parent)
     filaTotal->addWidget(total_);
     col->addLayout(filaTotal);
 
-    convertir_ = new QPushButton(QStringLiteral("Convertir en venta"));
-    convertir_->setObjectName(QStringLiteral("convertirEnVenta"));
-    convertir_->setProperty("class", QStringLiteral("primary"));
-    convertir_->setMinimumHeight(48);
-    connect(convertir_, &QPushButton::clicked, this, &RemitoDetailScreen::_convertir);
-    anular_ = new QPushButton(QStringLiteral("Anular"));
-    anular_->setObjectName(QStringLiteral("anularRemito"));
-    anular_->setProperty("class", QStringLiteral("outlined"));
-    AppTheme::darRol(anular_, QString(), QStringLiteral("error"));
-    anular_->setMinimumHeight(48);
-    connect(anular_, &QPushButton::clicked, this, &RemitoDetailScreen::_anular);
+    const BotonesConversion pie
+            = botonesConversion(QStringLiteral("convertirEnVenta"), QStringLiteral("anularRemito"));
+    botonConvertir_ = pie.convertir;
+    botonAnular_ = pie.anular;
+    connect(botonConvertir_, &QPushButton::clicked, this, &RemitoDetailScreen::convertir);
+    connect(botonAnular_, &QPushButton::clicked, this, &RemitoDetailScreen::anular);
     col->addSpacing(24);
-    col->addWidget(convertir_);
+    col->addWidget(botonConvertir_);
     col->addSpacing(8);
-    col->addWidget(anular_);
-    convertir_->hide();
-    anular_->hide();
+    col->addWidget(botonAnular_);
+    botonConvertir_->hide();
+    botonAnular_->hide();
     const auto ocupado = [this](bool ocupada) { setOcupada(ocupada); };
-    accionAnular_ = DialogoAnulacion::accionDeAnular(this, ocupado, {convertir_, anular_}, releerRemito());
-    accionConvertir_ = new AccionGuardar(this, ocupado, {convertir_, anular_});
+    accionAnular_ = DialogoAnulacion::accionDeAnular(this, ocupado, {botonConvertir_, botonAnular_},
+                                                     releerRemito());
+    accionConvertir_ = new AccionGuardar(this, ocupado, {botonConvertir_, botonAnular_});
     accionConvertir_->fallo(QStringLiteral("No se pudo convertir: "))
             .sinRespuesta(releerRemito(), QStringLiteral("No hubo respuesta: no sabemos si se convirtió en venta. "
                                                           "Revisalo antes de reintentar."));
@@ -131,13 +116,6 @@ QRgb RemitoDetailScreen::colorEstado(const QString &estado)
     if (estado == QLatin1String("convertido"))
         return AppColors::success;
     return AppColors::error;
-}
-
-DatosTarjeta RemitoDetailScreen::tarjetaItem(const RemitoItemModel &i)
-{
-    return DatosTarjeta {.titulo = i.descripcion,
-                         .subtitulo = QString::number(i.cantidad) + QStringLiteral(" x ") + dinero(i.precioUnitario),
-                         .chips = {ChipTarjeta {.texto = dinero(i.subtotal)}}};
 }
 
 void RemitoDetailScreen::mostrar(const RemitoModel &r)
@@ -162,10 +140,10 @@ void RemitoDetailScreen::mostrar(const RemitoModel &r)
 void RemitoDetailScreen::mostrarBotones()
 {
     const bool vigente = remito_ && remito_->estaVigente();
-    convertir_->setVisible(vigente && operaciones::puede(QStringLiteral("ingresar_ventas")));
-    anular_->setVisible(vigente && operaciones::puede(QStringLiteral("ingresar_devoluciones")));
-    convertir_->setEnabled(!ocupada_);
-    anular_->setEnabled(!ocupada_);
+    botonConvertir_->setVisible(vigente && operaciones::puede(QStringLiteral("ingresar_ventas")));
+    botonAnular_->setVisible(vigente && operaciones::puede(QStringLiteral("ingresar_devoluciones")));
+    botonConvertir_->setEnabled(!ocupada_);
+    botonAnular_->setEnabled(!ocupada_);
 }
 
 void RemitoDetailScreen::setOcupada(bool ocupada)
@@ -179,7 +157,7 @@ std::function<void()> RemitoDetailScreen::releerRemito() const
     return state::releer(remitoDetailProvider(remitoId_), remitosListProvider);
 }
 
-void RemitoDetailScreen::_anular()
+void RemitoDetailScreen::anular()
 {
     state::Container *contenedor = state::Container::current();
     if (ocupada_ || !remito_ || !remito_->estaVigente() || !contenedor)
@@ -194,7 +172,7 @@ void RemitoDetailScreen::_anular()
                              });
 }
 
-void RemitoDetailScreen::_convertir()
+void RemitoDetailScreen::convertir()
 {
     state::Container *contenedor = state::Container::current();
     if (ocupada_ || !remito_ || !remito_->estaVigente() || !contenedor)

@@ -34,14 +34,13 @@ public:
     // The chip's colour in the detail: "vigente" the softer green, "convertido" green, any other (so
     // "anulado" too) red.
     static QRgb colorEstado(const QString &estado);
-    static DatosTarjeta tarjetaItem(const RemitoItemModel &item);
 
-    void _anular();
-    void _convertir();
+    void anular();
+    void convertir();
 
     VistaAsincrona *vista() const { return vista_; }
-    QPushButton *botonConvertir() const { return convertir_; }
-    QPushButton *botonAnular() const { return anular_; }
+    QPushButton *botonConvertir() const { return botonConvertir_; }
+    QPushButton *botonAnular() const { return botonAnular_; }
     QLabel *chip() const { return chip_; }
     bool ocupada() const { return ocupada_; }
     const ModeloLista<RemitoItemModel> *items() const { return items_; }
@@ -65,8 +64,8 @@ private:
     QLabel *vendedor_ = nullptr;
     QLabel *motivo_ = nullptr;
     QLabel *total_ = nullptr;
-    QPushButton *convertir_ = nullptr;
-    QPushButton *anular_ = nullptr;
+    QPushButton *botonConvertir_ = nullptr;
+    QPushButton *botonAnular_ = nullptr;
     AccionGuardar *accionAnular_ = nullptr;
     AccionGuardar *accionConvertir_ = nullptr;
 };

@@ -52,7 +52,7 @@ RemitoFormScreen::RemitoFormScreen(QWidget *parent)
     total_ = partes.total;
 
     boton_ = botonGuardarFormulario(QStringLiteral("Generar remito"), QStringLiteral("generarRemito"),
-                                    [this]() { _guardar(); });
+                                    [this]() { guardar(); });
     col->addWidget(boton_);
 
     auto *exterior = new QVBoxLayout(cuerpo());
@@ -61,8 +61,8 @@ RemitoFormScreen::RemitoFormScreen(QWidget *parent)
 
     // While the note is being sent, what it is made of cannot change.
     const QList<QWidget *> controles {selector_, buscador_, listaLineas_};
-    guardar_ = new AccionGuardar(this, ocupadoConControles(boton_, controles), controles);
-    guardar_->fallo(QStringLiteral("No se pudo guardar: "));
+    accionGuardar_ = new AccionGuardar(this, ocupadoConControles(boton_, controles), controles);
+    accionGuardar_->fallo(QStringLiteral("No se pudo guardar: "));
     mostrarLineas();
 }
 
@@ -70,7 +70,7 @@ RemitoFormScreen::~RemitoFormScreen() = default;
 
 bool RemitoFormScreen::guardando() const
 {
-    return guardar_->ocupada();
+    return accionGuardar_->ocupada();
 }
 
 std::optional<qint64> RemitoFormScreen::total(const QList<ItemCantidadDraft> &lineas)
@@ -108,12 +108,12 @@ QCoro::Task<> RemitoFormScreen::editarItem(int fila)
     return lineas_.editar(fila);
 }
 
-void RemitoFormScreen::_quitar(int fila)
+void RemitoFormScreen::quitar(int fila)
 {
     lineas_.quitar(fila);
 }
 
-void RemitoFormScreen::_guardar()
+void RemitoFormScreen::guardar()
 {
     if (guardando() || preguntando_)
         return;
@@ -143,7 +143,7 @@ void RemitoFormScreen::_guardar()
         QList<RemitoLineaNueva> lineas;
         for (const ItemCantidadDraft &d : self->lineas())
             lineas.append({d.articulo.id, d.cantidad});
-        self->guardar_->ejecutarYCerrar([repo, c, clienteId, lineas]() -> QCoro::Task<QVariant> {
+        self->accionGuardar_->ejecutarYCerrar([repo, c, clienteId, lineas]() -> QCoro::Task<QVariant> {
             // A note the service took is done even when its reply cannot be read.
             co_await repo->crear(clienteId, lineas);
             if (c)

@@ -44,8 +44,8 @@ public:
 
     QCoro::Task<> agregarArticulo(ArticuloModel articulo);
     QCoro::Task<> editarItem(int fila);
-    void _quitar(int fila);
-    void _guardar();
+    void quitar(int fila);
+    void guardar();
 
     ClienteSelectorField *selector() const { return selector_; }
     ArticuloSearchField *buscador() const { return buscador_; }
@@ -66,5 +66,5 @@ private:
     VistaLista *listaLineas_;
     QLabel *total_;
     PrimaryButton *boton_;
-    AccionGuardar *guardar_;
+    AccionGuardar *accionGuardar_;
 };

@@ -79,7 +79,7 @@ QString TarjetaPrescripcion::lineaInfo(const PrescripcionModel &p)
     if (p.hasta)
         partes << QStringLiteral("hasta ") + fechaCorta(*p.hasta);
     if (p.stockUnidades) {
-        QString stock = QStringLiteral("Stock: ") + _n(*p.stockUnidades) + QStringLiteral(" u.");
+        QString stock = QStringLiteral("Stock: ") + textoCantidad(*p.stockUnidades) + QStringLiteral(" u.");
         if (p.diasStock)
             stock += QStringLiteral(" (%1 %2)").arg(*p.diasStock).arg(*p.diasStock == 1 ? QStringLiteral("día")
                                                                                       : QStringLiteral("días"));

@@ -887,6 +887,26 @@ void TestCatalogo::detalleYAjuste()
         QCOMPARE(e.enCurso("GET", ruta), 0);
     QCOMPARE(e.pedidos("GET", "/gestion/api/articulos/a1"), detalles + 1);
 
+    // Without a reply it may have been made: the page says it cannot know and reads the article and
+    // its history again; nothing is sent again.
+    FakeRoute &colgada = e.servicio.on("POST", "/gestion/api/articulos/{id}/ajustar-stock").hang();
+    Q_UNUSED(colgada);
+    QTest::mouseClick(d->botonAjustar(), Qt::LeftButton);
+    dlg = dialogo<AjustarStockDialog>(d);
+    dlg->cantidad()->setText(QStringLiteral("1"));
+    dlg->motivo()->setText(QStringLiteral("conteo"));
+    QTest::mouseClick(dlg->confirmar(), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("POST", "/gestion/api/articulos/a1/ajustar-stock") == 3; }));
+    reloj.advance(std::chrono::seconds(16)); // past the reply's time-out
+    ESPERAR_MENSAJE(d, "No hubo respuesta: no sabemos si se ajustó el stock. Revisalo antes de reintentar.");
+    QVERIFY(d->botonAjustar()->isEnabled());
+    // (The list comes from the local catalogue while the service is taken as not answering.)
+    QVERIFY(testkit::waitUntil([&]() {
+        return e.pedidos("GET", "/gestion/api/articulos/a1") == detalles + 2
+                && e.pedidos("GET", "/gestion/api/articulos/a1/movimientos") == historiales + 2;
+    }));
+    QCOMPARE(e.pedidos("POST", "/gestion/api/articulos/a1/ajustar-stock"), 3);
+
     // The pencil opens the form with the article.
     QTest::mouseClick(d->botonEditar(), Qt::LeftButton);
     auto *form = qobject_cast<ArticuloFormScreen *>(e.nav.currentPage());

@@ -178,7 +178,8 @@ private Q_SLOTS:
     void botonesPorPermiso_data();
     void botonesPorPermiso();
     void pagoUnaSolaVez();
-    void pagoRechazado();
+    void pagoFallido_data();
+    void pagoFallido();
     void busquedaPorTecla();
     void reabrirMuestraLaBusqueda();
 };
@@ -492,7 +493,7 @@ void TestClientesPantallas::pagoUnaSolaVez()
     PagoCtaCteDialog *dialogo = nullptr;
     QVERIFY(testkit::waitUntil([&]() { return (dialogo = abierto<PagoCtaCteDialog>()) != nullptr; }));
     QVERIFY(!detalle->botonPago()->isEnabled());
-    detalle->_registrarPago(); // a second press while the first runs does nothing
+    detalle->registrarPago(); // a second press while the first runs does nothing
     dialogo->campoMonto()->setText(QStringLiteral("200"));
     e.servicio.on("GET", kClientes + "/c1/cuenta-corriente").respond(200, cuentaJson(10000));
     dialogo->findChild<QPushButton *>(QStringLiteral("dialogoConfirmar"))->click();
@@ -515,10 +516,34 @@ void TestClientesPantallas::pagoUnaSolaVez()
     QVERIFY(body["nota"].is_null());
 }
 
-void TestClientesPantallas::pagoRechazado()
+void TestClientesPantallas::pagoFallido_data()
 {
+    QTest::addColumn<bool>("responde");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("lecturas");
+    // Refused: nothing changed, so the account is not read again.
+    QTest::newRow("rechazado") << true << QStringLiteral("No se pudo registrar: La caja está cerrada.") << 1;
+    // No reply: it may have been recorded; the account is read again and the page says it cannot
+    // know, and nothing is sent again.
+    QTest::newRow("sin respuesta") << false
+                                   << QStringLiteral("No hubo respuesta: no sabemos si se registró el pago. "
+                                                     "Revisá la cuenta antes de reintentar.")
+                                   << 2;
+}
+
+void TestClientesPantallas::pagoFallido()
+{
+    QFETCH(bool, responde);
+    QFETCH(QString, texto);
+    QFETCH(int, lecturas);
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     EntornoClientesPantallas e;
-    e.servicio.on("POST", kClientes + "/c1/pagos").respond(422, Json {{"message", "La caja está cerrada."}});
+    FakeRoute &pago = e.servicio.on("POST", kClientes + "/c1/pagos");
+    if (responde)
+        pago.respond(422, Json {{"message", "La caja está cerrada."}});
+    else
+        pago.hang();
     auto *detalle = new ClienteDetailScreen(QStringLiteral("c1"));
     e.nav.push(detalle);
     e.nav.show();
@@ -528,10 +553,16 @@ void TestClientesPantallas::pagoRechazado()
     QVERIFY(testkit::waitUntil([&]() { return (dialogo = abierto<PagoCtaCteDialog>()) != nullptr; }));
     dialogo->campoMonto()->setText(QStringLiteral("1,5"));
     dialogo->findChild<QPushButton *>(QStringLiteral("dialogoConfirmar"))->click();
+    QVERIFY(testkit::waitUntil(
+            [&]() { return e.servicio.requestsTo("POST", (kClientes + "/c1/pagos").toUtf8()).size() == 1; }));
+    if (!responde)
+        reloj.advance(16s); // past the reply's time-out
     QVERIFY(testkit::waitUntil([&]() { return !mensaje(detalle).isEmpty(); }));
-    QCOMPARE(mensaje(detalle), QStringLiteral("No se pudo registrar: La caja está cerrada."));
+    QCOMPARE(mensaje(detalle), texto);
     QVERIFY(detalle->botonPago()->isEnabled());
-    QVERIFY(e.soloLecturas(kClientes + "/c1/cuenta-corriente", 1)); // not read again
+    QVERIFY(testkit::waitUntil(
+            [&]() { return e.soloLecturas(kClientes + "/c1/cuenta-corriente", lecturas); }));
+    QCOMPARE(e.servicio.requestsTo("POST", (kClientes + "/c1/pagos").toUtf8()).size(), 1);
 }
 
 void TestClientesPantallas::busquedaPorTecla()

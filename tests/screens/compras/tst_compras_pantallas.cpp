@@ -272,7 +272,7 @@ void TestComprasPantallas::selector()
                                              nullptr, &ventana);
     ventana.show();
     QCOMPARE(campo->nombre()->text(), QStringLiteral("Elegí un proveedor"));
-    campo->_elegir();
+    campo->abrirBusqueda();
     QDialog *d = nullptr;
     QVERIFY(testkit::waitUntil([&] { return (d = abierto<QDialog>(QStringLiteral("proveedorBuscadorDialog"))); }));
     auto *texto = d->findChild<QLineEdit *>(QStringLiteral("proveedorBuscadorCampo"));
@@ -317,7 +317,7 @@ void TestComprasPantallas::selector()
     QVERIFY(testkit::waitUntil([&] { return !abierto<QDialog>(QStringLiteral("proveedorBuscadorDialog")); }));
     QVERIFY(elegidos.isEmpty());
     e.servicio.on("GET", kApi + "/proveedores").respond(200, pagina(Json::array({proveedorJson("p2", "Panadería")})));
-    campo->_elegir();
+    campo->abrirBusqueda();
     QVERIFY(testkit::waitUntil([&] { return (d = abierto<QDialog>(QStringLiteral("proveedorBuscadorDialog"))); }));
     texto = d->findChild<QLineEdit *>(QStringLiteral("proveedorBuscadorCampo"));
     lista = d->findChild<QAbstractItemView *>(QStringLiteral("proveedorBuscadorLista"));
@@ -366,8 +366,8 @@ void TestComprasPantallas::formularioLineasYTotal()
     QCOMPARE(form->lineas().size(), 2);
     QCOMPARE(form->lineas().at(1).precioUnitario, 2050);
 
-    form->_quitar(0);
-    form->_quitar(0);
+    form->quitar(0);
+    form->quitar(0);
     QVERIFY(form->listaLineas()->vacia());
     QCOMPARE(form->etiquetaTotal()->text(), QStringLiteral("$0.00"));
 }
@@ -428,7 +428,7 @@ void TestComprasPantallas::formularioGuarda()
                                       form->actualizaCosto()};
     for (QWidget *w : controles)
         QVERIFY(!w->isEnabled());
-    form->_quitar(0);
+    form->quitar(0);
     QCOMPARE(form->lineas().size(), 1);
     // Still so while the service has it and has not answered.
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/compras")) == 1; }));
@@ -616,14 +616,14 @@ void TestComprasPantallas::pagoSinSaldoCargadoYUnaVez()
     detalle->botonPago()->click();
     QVERIFY(testkit::waitUntil([&] { return (d = abierto<PagoCtaCteDialog>()) != nullptr; }));
     QVERIFY(!detalle->botonPago()->isEnabled());
-    detalle->_registrarPago();
+    detalle->registrarPago();
     d->campoMonto()->setText(QStringLiteral("300"));
     e.servicio.on("GET", kApi + "/proveedores/p1/cuenta-corriente").respond(200, cuentaJson(0));
     d->findChild<QPushButton *>(QStringLiteral("dialogoConfirmar"))->click();
     // While the payment is with the service no other can start.
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/proveedores/p1/pagos")) == 1; }));
     QVERIFY(!detalle->botonPago()->isEnabled());
-    detalle->_registrarPago();
+    detalle->registrarPago();
     QVERIFY(!abierto<PagoCtaCteDialog>());
     reloj.advance(300ms);
     QVERIFY(testkit::waitUntil([&] { return mensaje(detalle) == QStringLiteral("Pago registrado"); }));

@@ -101,7 +101,7 @@ struct EntornoDialogosCobro
     }
     ClienteBuscadorDialog *buscador()
     {
-        campo()->_elegir();
+        campo()->abrirBusqueda();
         return abiertoDialogosCobro<ClienteBuscadorDialog>();
     }
     int busquedas() const { return int(servicio.requestsTo("GET", "/gestion/api/clientes").size()); }
@@ -713,7 +713,7 @@ void TestDialogosCobro::screenshots()
     guardar(&ventana, QStringLiteral("articulo_search_field"));
     busqueda->campo()->clear();
 
-    cliente->_elegir();
+    cliente->abrirBusqueda();
     auto *buscador = abiertoDialogosCobro<ClienteBuscadorDialog>();
     testkit::typeText(buscador->campo(), QStringLiteral("marta"));
     reloj.advance(350ms);

@@ -406,16 +406,16 @@ void TestEmpleados::formulario()
     f->nombre()->setText(QStringLiteral("Eva"));
     f->email()->setText(QStringLiteral("eva@q.com"));
     f->password()->setText(QStringLiteral("  abc")); // five characters, blanks counted
-    f->_guardar();
+    f->guardar();
     QCOMPARE(mensaje(f), EmpleadoFormScreen::kIncompleto);
     f->password()->setText(QStringLiteral("  abcd"));
     f->comision()->setText(QStringLiteral("101"));
-    f->_guardar();
+    f->guardar();
     QCOMPARE(mensaje(f), EmpleadosListScreen::kComisionInvalida);
     QCOMPARE(e.pedidos("POST", kEmpleados), 0);
     f->comision()->setText(QString());
     f->rol()->setCurrentIndex(1);
-    f->_guardar();
+    f->guardar();
     QVERIFY(testkit::waitUntil([&] { return mensaje(f).startsWith(QStringLiteral("No se pudo guardar: ")); }));
     QCOMPARE(mensaje(f), QStringLiteral("No se pudo guardar: El email ya está en uso."));
     QCOMPARE(e.servicio.lastRequest().body,
@@ -460,7 +460,7 @@ void TestEmpleados::contrasenaFueraDelRegistro()
         f->nombre()->setText(QStringLiteral("Eva"));
         f->email()->setText(QStringLiteral("eva@q.com"));
         f->password()->setText(QStringLiteral("Secreto-9931"));
-        f->_guardar();
+        f->guardar();
         QVERIFY(testkit::waitUntil([&] { return !e.nav.pages().contains(f); }));
     }
     qInstallMessageHandler(anterior);
@@ -493,7 +493,7 @@ void TestEmpleados::permisos()
     const QStringList esperado {QStringLiteral("ver_agenda"), QStringLiteral("abrir_caja"),
                                 QStringLiteral("consultar_ventas"), QStringLiteral("ver_reportes")};
     QCOMPARE(p->elegidos(), esperado);
-    p->_guardar();
+    p->guardar();
     QCOMPARE(p->boton()->text(), QStringLiteral("Guardando..."));
     QVERIFY(testkit::waitUntil([&] { return mensaje(p) == QStringLiteral("No se pudieron guardar los permisos."); }));
     QCOMPARE(e.servicio.lastRequest().body,
@@ -510,7 +510,7 @@ void TestEmpleados::permisos()
     auto *q = new EmpleadoPermisosScreen(sin);
     otro.nav.push(q);
     q->casilla(QStringLiteral("abrir_caja"))->setChecked(false);
-    q->_guardar();
+    q->guardar();
     QVERIFY(testkit::waitUntil([&] { return !otro.nav.pages().contains(q); }));
     QCOMPARE(otro.servicio.lastRequest().body, QByteArray(R"({"permisos":[]})"));
 }

@@ -722,7 +722,7 @@ void TestPresupuestosPantallas::conversionCuentaCorrienteSinCliente()
     auto *d = new PresupuestoDetailScreen(QStringLiteral("p1"));
     e.nav.push(d);
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
-    d->_convertirAVenta();
+    d->convertirAVenta();
     QVERIFY(testkit::waitUntil([] { return dialogo("dialogoConvertir") != nullptr; }));
     auto *selector = dialogo("dialogoConvertir")->findChild<FormaPagoSelector *>();
     QVERIFY(selector);
@@ -748,7 +748,7 @@ void TestPresupuestosPantallas::conversionReemplazaLaPagina()
     auto *d = new PresupuestoDetailScreen(QStringLiteral("p1"));
     e.nav.push(d);
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
-    d->_convertirAVenta();
+    d->convertirAVenta();
     QVERIFY(testkit::waitUntil([] { return dialogo("dialogoConvertir") != nullptr; }));
     dialogo("dialogoConvertir")->findChild<QPushButton *>(QStringLiteral("confirmar"))->click();
     QVERIFY(testkit::waitUntil([&] { return e.nav.currentPage() != d; }));
@@ -766,7 +766,7 @@ void TestPresupuestosPantallas::duplicadoReemplazaLaPagina()
     auto *d = new PresupuestoDetailScreen(QStringLiteral("p1"));
     e.nav.push(d);
     QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
-    d->_duplicar();
+    d->duplicar();
     QVERIFY(d->procesando());
     QVERIFY(!d->botonDuplicar()->isEnabled());
     QVERIFY(testkit::waitUntil([&] { return e.nav.currentPage() != d; }));
@@ -779,7 +779,7 @@ void TestPresupuestosPantallas::duplicadoReemplazaLaPagina()
     // A refusal keeps the page and says why.
     e.servicio.on("POST", kPresupuestos + "/p2/duplicar").respond(422, Json {{"message", "Sin stock"}});
     QVERIFY(testkit::waitUntil([&] { return cargada(nueva->vista()); }));
-    nueva->_duplicar();
+    nueva->duplicar();
     QVERIFY(testkit::waitUntil([&] { return !nueva->procesando(); }));
     QCOMPARE(mensaje(nueva), QStringLiteral("No se pudo duplicar: Sin stock"));
     QCOMPARE(e.nav.currentPage(), nueva);
@@ -808,7 +808,7 @@ void TestPresupuestosPantallas::whatsappSoloHttpsEImpresion()
     QCOMPARE(e.plataforma.openedUrls(), QStringList {QStringLiteral("https://wa.me/?text=Hola")});
 
     // Print and save hand the document over under the quote's file name.
-    otro->_imprimir();
+    otro->imprimir();
     QVERIFY(testkit::waitUntil([&] { return !e.plataforma.previews().isEmpty(); }));
     QCOMPARE(e.plataforma.previews().first().name, QStringLiteral("Presupuesto 42 - Almacén Sur.pdf"));
     QVERIFY(e.plataforma.previews().first().bytes.startsWith("%PDF"));
@@ -846,7 +846,7 @@ void TestPresupuestosPantallas::listaYAlta()
     QVERIFY(lista->botonNuevo()->isVisibleTo(lista));
     QCOMPARE(lista->presupuestos()->filas().size(), 1);
     // Leaving the form without saving opens nothing; saving opens the new quote above the list.
-    lista->_nuevo();
+    lista->nuevoPresupuesto();
     QVERIFY(testkit::waitUntil([&] { return qobject_cast<PresupuestoFormScreen *>(e.nav.currentPage()); }));
     QPointer<QWidget> dejado(e.nav.currentPage());
     e.nav.pop();
@@ -855,7 +855,7 @@ void TestPresupuestosPantallas::listaYAlta()
     QCOMPARE(e.nav.currentPage(), lista);
     QCOMPARE(e.nav.depth(), 1);
     QCOMPARE(e.enCurso("POST", kPresupuestos), 0);
-    lista->_nuevo();
+    lista->nuevoPresupuesto();
     QVERIFY(testkit::waitUntil([&] { return qobject_cast<PresupuestoFormScreen *>(e.nav.currentPage()); }));
     auto *form = qobject_cast<PresupuestoFormScreen *>(e.nav.currentPage());
     form->lineas_ = {{QStringLiteral("a1"), QStringLiteral("Yerba"), 150000, 150000, 2}};
@@ -895,7 +895,7 @@ void TestPresupuestosPantallas::archivo()
 {
     QFETCH(Json, extra);
     QFETCH(QString, nombre);
-    const QString archivo = PresupuestoDetailScreen::_archivo(modelo(extra));
+    const QString archivo = PresupuestoDetailScreen::archivo(modelo(extra));
     QCOMPARE(archivo, nombre);
     QVERIFY(archivo.toUtf8().size() <= kMaxBytesNombreDeArchivo);
     QTemporaryDir carpeta;

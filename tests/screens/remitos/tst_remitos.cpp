@@ -416,8 +416,8 @@ void TestRemitos::formulario()
     QVERIFY(!abierto<QDialog>(QStringLiteral("dialogoPregunta")));
     QVERIFY(!form->guardando());
 
-    form->_quitar(1);
-    form->_quitar(0);
+    form->quitar(1);
+    form->quitar(0);
     QCOMPARE(form->etiquetaTotal()->text(), QStringLiteral("$0.00"));
     QVERIFY(form->listaLineas()->vacia());
 }
@@ -459,7 +459,7 @@ void TestRemitos::formularioGuarda()
     QVERIFY(testkit::waitUntil([&] { return form->guardando(); }));
     QVERIFY(!form->selector()->isEnabled());
     QVERIFY(!form->listaLineas()->isEnabled());
-    form->_quitar(0);
+    form->quitar(0);
     form->setCliente(std::nullopt);
     QCOMPARE(form->lineas().size(), 1);
     QCOMPARE(form->cliente()->id, QStringLiteral("c1"));
@@ -502,8 +502,8 @@ void TestRemitos::anular()
     QVERIFY(testkit::waitUntil([&] { return e.pedidos("POST", QStringLiteral("/remitos/r1/anular")) == 1; }));
     QVERIFY(detalle->ocupada());
     QVERIFY(!detalle->botonConvertir()->isEnabled());
-    detalle->_convertir(); // the busy flag keeps a second action from starting
-    detalle->_anular();
+    detalle->convertir(); // the busy flag keeps a second action from starting
+    detalle->anular();
     QCoreApplication::processEvents();
     QVERIFY(!abierto<QDialog>(QStringLiteral("dialogoConvertir")));
     QVERIFY(!abierto<DialogoAnulacion>());

@@ -115,7 +115,7 @@ void TestClinica::cantidad()
 {
     QFETCH(double, valor);
     QFETCH(QString, texto);
-    QCOMPARE(_n(valor), texto);
+    QCOMPARE(textoCantidad(valor), texto);
 }
 
 void TestClinica::pedirUnidades_data()

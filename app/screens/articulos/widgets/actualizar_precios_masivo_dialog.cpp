@@ -67,7 +67,7 @@ ActualizarPreciosMasivoDialog::ActualizarPreciosMasivoDialog(QWidget *parent) : 
     desplazable->setWidget(contenido);
     exterior->addWidget(desplazable, 1);
 
-    aplicar_ = dialogos::acciones(this, exterior, QStringLiteral("Aplicar"), [this]() { _aplicar(); });
+    aplicar_ = dialogos::acciones(this, exterior, QStringLiteral("Aplicar"), [this]() { aplicarPrecios(); });
     setFocusProxy(valor_);
     setMinimumWidth(380);
 }
@@ -147,7 +147,7 @@ QString ActualizarPreciosMasivoDialog::textoPregunta(const CambioPrecios &c)
             + QStringLiteral(" un %1 % el ").arg(cuanto) + precio + u' ' + alcance + u'.';
 }
 
-void ActualizarPreciosMasivoDialog::_aplicar()
+void ActualizarPreciosMasivoDialog::aplicarPrecios()
 {
     if (preguntando_)
         return;

@@ -58,7 +58,7 @@ public:
     QLabel *error() const { return error_; }
 
 private:
-    void _aplicar();
+    void aplicarPrecios();
 
     QLineEdit *marca_;
     QLineEdit *rubro_;

@@ -49,12 +49,13 @@ AjustarStockDialog::AjustarStockDialog(QWidget *parent) : QDialog(parent)
     motivo_->setObjectName(QStringLiteral("ajusteMotivo"));
     columna->addWidget(conEtiqueta(QStringLiteral("Motivo (obligatorio)"), motivo_));
 
-    confirmar_ = dialogos::acciones(this, columna, QStringLiteral("Confirmar"), [this]() { _confirmar(); });
+    confirmar_
+            = dialogos::acciones(this, columna, QStringLiteral("Confirmar"), [this]() { confirmarAjuste(); });
     setFocusProxy(cantidad_);
     setMinimumWidth(360);
 }
 
-void AjustarStockDialog::_confirmar()
+void AjustarStockDialog::confirmarAjuste()
 {
     const std::optional<qint64> n = leerCantidad(cantidad_->text());
     if (!n || *n <= 0) {

@@ -36,7 +36,7 @@ public:
     std::optional<AjusteStock> resultado() const { return resultado_; }
 
 private:
-    void _confirmar();
+    void confirmarAjuste();
 
     QPushButton *entrada_;
     QPushButton *salida_;

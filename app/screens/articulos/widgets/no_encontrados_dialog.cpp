@@ -1,19 +1,13 @@
 #include "screens/articulos/widgets/no_encontrados_dialog.h"
 
-#include "core/async.h"
-#include "core/platform/app_services.h"
 #include "core/segundo_plano.h"
-#include "core/theme/app_colors.h"
-#include "core/widgets/accion_guardar.h"
-#include "core/widgets/iconos.h"
-#include "core/widgets/snack_bar.h"
+#include "core/widgets/copiar_guardar.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 #include <algorithm>
 
@@ -82,55 +76,17 @@ NoEncontradosDialog::NoEncontradosDialog(qint64 actualizados, QStringList noEnco
     ayuda->setWordWrap(true);
     ayuda->setProperty("secondary", true);
     cuerpo()->addWidget(ayuda);
-    const QList<QPushButton *> botones
-            = acciones({{QStringLiteral("Copiar lista"), Otra, "noEncontradosCopiar"},
-                        {QStringLiteral("Guardar lista"), Otra, "noEncontradosGuardar"},
-                        {QStringLiteral("Listo"), Primaria, "noEncontradosListo"}});
-    copiar_ = botones.value(0);
-    guardar_ = botones.value(1);
-    copiar_->setIcon(
-            QIcon(iconoPixmap(QStringLiteral("content_copy"), QColor::fromRgba(AppColors::purple), 18)));
-    guardar_->setIcon(QIcon(iconoPixmap(QStringLiteral("save"), QColor::fromRgba(AppColors::purple), 18)));
-    connect(copiar_, &QPushButton::clicked, this, &NoEncontradosDialog::copiar);
-    connect(guardar_, &QPushButton::clicked, this, &NoEncontradosDialog::guardar);
-}
-
-// The list is joined off the window's thread: it can hold hundreds of thousands of entries.
-void NoEncontradosDialog::copiar()
-{
-    QPointer<NoEncontradosDialog> self(this);
-    launch(this, [self, lista = noEncontrados_]() -> QCoro::Task<> {
-        QCoro::Task<QString> unida = enSegundoPlano([lista]() { return listaEntera(lista); });
-        const QString texto = co_await std::move(unida);
-        if (!self)
-            co_return;
-        QGuiApplication::clipboard()->setText(texto);
-        SnackBar::showMessage(self, QStringLiteral("Lista copiada"));
-    });
-}
-
-void NoEncontradosDialog::guardar()
-{
-    QPointer<NoEncontradosDialog> self(this);
-    launch(this, [self, lista = noEncontrados_]() -> QCoro::Task<> {
-        std::optional<QString> ruta;
-        std::exception_ptr fallo;
-        try {
-            QCoro::Task<QByteArray> unida = enSegundoPlano([lista]() { return listaEntera(lista).toUtf8(); });
-            const QByteArray bytes = co_await std::move(unida);
-            QCoro::Task<std::optional<QString>> guardado = appservices::fileSelector().saveFile(
-                    QStringLiteral("Guardar artículos no encontrados"), QStringLiteral("no_encontrados.txt"),
-                    {QStringLiteral("txt")}, bytes);
-            ruta = co_await std::move(guardado);
-        } catch (...) {
-            fallo = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        if (fallo)
-            SnackBar::showMessage(
-                    self, QStringLiteral("No se pudo guardar: ") + AccionGuardar::textoDeError(fallo, {}));
-        else if (ruta)
-            SnackBar::showMessage(self, QStringLiteral("Guardado en ") + *ruta);
-    });
+    // The list is joined off the window's thread: it can hold hundreds of thousands of entries.
+    std::tie(copiar_, guardar_) = accionesCopiarGuardar(
+            this,
+            {.copiar = {QStringLiteral("Copiar lista"), "noEncontradosCopiar"},
+             .guardar = {QStringLiteral("Guardar lista"), "noEncontradosGuardar"},
+             .nombreListo = "noEncontradosListo",
+             .copiado = QStringLiteral("Lista copiada"),
+             .tituloArchivo = QStringLiteral("Guardar artículos no encontrados"),
+             .archivo = QStringLiteral("no_encontrados.txt"),
+             .extensiones = {QStringLiteral("txt")},
+             .guardadoEn = QStringLiteral("Guardado en "),
+             .falloGuardar = QStringLiteral("No se pudo guardar: ")},
+            [lista = noEncontrados_]() { return enSegundoPlano([lista]() { return listaEntera(lista); }); });
 }

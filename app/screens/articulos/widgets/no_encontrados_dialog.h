@@ -34,9 +34,6 @@ public:
     QPushButton *botonGuardar() const { return guardar_; }
 
 private:
-    void copiar();
-    void guardar();
-
     QStringList noEncontrados_;
     QLabel *texto_;
     QPushButton *copiar_;
