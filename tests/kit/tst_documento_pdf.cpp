@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace d = documento;
+namespace dpdf = documento;
 
 // "L001" … "L<n>", one a line.
 QString renglonesNumerados(int n)
@@ -95,10 +95,10 @@ void TestDocumentoPdf::letras()
     QFETCH(QStringList, fuentes);
     QFETCH(QString, leido);
 
-    d::Documento doc(helvetica ? d::Letra::Helvetica : d::Letra::PtSans);
+    dpdf::Documento doc(helvetica ? dpdf::Letra::Helvetica : dpdf::Letra::PtSans);
     const QString pdf = guardar(doc.paginas(
-            {}, d::texto(QStringLiteral("Ñandú ¿qué?"), {14, true}), d::BloqueP(),
-            {{d::texto(QStringLiteral("¡sí! 5 € “ya” Łó 🍵"))}}));
+            {}, dpdf::texto(QStringLiteral("Ñandú ¿qué?"), {14, true}), dpdf::BloqueP(),
+            {{dpdf::texto(QStringLiteral("¡sí! 5 € “ya” Łó 🍵"))}}));
 
     const QString lista = testkit::salidaDe(QStringLiteral("pdffonts"), {pdf});
     const QStringList filas = lista.split(u'\n', Qt::SkipEmptyParts).sliced(2); // under the column titles
@@ -116,7 +116,7 @@ void TestDocumentoPdf::letras()
 // the text, so that a line fills its width and never passes it.
 void TestDocumentoPdf::anchosDeHelvetica()
 {
-    d::Documento doc(d::Letra::Helvetica);
+    dpdf::Documento doc(dpdf::Letra::Helvetica);
     QCOMPARE(doc.ancho(QStringLiteral("iM"), {10}), 10.55f);
     QCOMPARE(doc.ancho(QStringLiteral("éé€"), {10, true}), 16.68f);
     // "MMMM" is 33.32 wide at 10: four of them and three blanks (2.78) are 141.62.
@@ -147,15 +147,15 @@ void TestDocumentoPdf::tituloDeLaPieza()
     QFETCH(int, renglones);
     QFETCH(QList<int>, primeros);
 
-    d::Documento doc;
-    const d::TamanoPagina a4;
+    dpdf::Documento doc;
+    const dpdf::TamanoPagina a4;
     const float cuerpo = a4.alto - 2 * a4.margen;
-    const d::BloqueP titulo = d::texto(QStringLiteral("TITULO"), {10, true}); // 12 points
+    const dpdf::BloqueP titulo = dpdf::texto(QStringLiteral("TITULO"), {10, true}); // 12 points
     const QStringList ps = paginas(guardar(doc.paginas(
-            a4, nullptr, d::BloqueP(),
-            {{d::espacio(cuerpo - libre)},
-             {d::texto(renglonesNumerados(renglones), {10}), nullptr, titulo},
-             {d::texto(QStringLiteral("FIN"))}})));
+            a4, nullptr, dpdf::BloqueP(),
+            {{dpdf::espacio(cuerpo - libre)},
+             {dpdf::texto(renglonesNumerados(renglones), {10}), nullptr, titulo},
+             {dpdf::texto(QStringLiteral("FIN"))}})));
 
     QCOMPARE(ps.size(), primeros.size());
     int esperado = 1;
@@ -185,21 +185,21 @@ void TestDocumentoPdf::tituloDeLaPieza()
 // that go on there; a row whose name does not fit in what a page has left moves to the next page.
 void TestDocumentoPdf::rotuloEnCadaParte()
 {
-    d::Documento doc;
-    const d::TamanoPagina a4;
+    dpdf::Documento doc;
+    const dpdf::TamanoPagina a4;
     const float cuerpo = a4.alto - 2 * a4.margen;
     const auto filaCon = [](const QString &nombre, int renglones) {
-        return d::filaReglada({d::rotulo(d::texto(nombre, {10, true}), 80),
-                               d::flexible(d::texto(renglonesNumerados(renglones), {10}))},
+        return dpdf::filaReglada({dpdf::rotulo(dpdf::texto(nombre, {10, true}), 80),
+                               dpdf::flexible(dpdf::texto(renglonesNumerados(renglones), {10}))},
                               0.5f);
     };
     // 100 lines from the first page's last 200 points on (16, 64 and 20 lines); then, 30 points from
     // the third page's foot, a row of 80 lines whose three-line name (36 points) cannot start there.
     const QStringList ps = paginas(guardar(doc.paginas(
-            a4, nullptr, d::BloqueP(),
-            {{d::espacio(cuerpo - 200)},
+            a4, nullptr, dpdf::BloqueP(),
+            {{dpdf::espacio(cuerpo - 200)},
              {filaCon(QStringLiteral("Lunes"), 100)},
-             {d::espacio(cuerpo - 20 * 12 - 30)},
+             {dpdf::espacio(cuerpo - 20 * 12 - 30)},
              {filaCon(QStringLiteral("Martes\nMartes\nMartes"), 80)}})));
 
     QCOMPARE(ps.size(), 5);

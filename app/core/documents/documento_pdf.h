@@ -1,11 +1,10 @@
 #pragma once
 // The small document kit every PDF of the program is written with: a document in its letters (the
 // kit's two embedded fonts, PT Sans regular and bold, UTF-8, so any description prints; or the PDF
-// standard Helvetica and Helvetica-Bold, see Letra), blocks that measure
-// themselves for a width, draw at a place and cut themselves at a height (wrapping text, columns,
-// rows, a table's ruled rows, framed boxes with square or rounded corners, dividers, QR codes,
-// images), and the two ways of
-// laying them on paper: a page as tall as its content (a roll ticket, going on over further pages
+// standard Helvetica and Helvetica-Bold, see Letra), blocks that measure themselves for a width,
+// draw at a place and cut themselves at a height (wrapping text, columns, rows, a ruled table's
+// rows, framed boxes with square or rounded corners, dividers, QR codes, images), and the two ways
+// of laying them on paper: a page as tall as its content (a roll ticket, going on over further pages
 // past the tallest page a PDF may have) or pages of a fixed size whose body flows from page to page
 // under a header and over a footer that repeat on every page (the footer may number the pages:
 // "Página 2 de 3"). Nothing is ever cut off: a piece taller than the room a page has is cut between
@@ -50,13 +49,13 @@ struct Estilo
 };
 
 enum class Alineacion { Izquierda, Centro, Derecha };
+enum class Vertical { Arriba, Centro };
 
 // The letters of a document. PtSans: the kit's own, embedded, written as UTF-8 (any character of the
 // Basic Multilingual Plane prints). Helvetica: the PDF standard Helvetica and Helvetica-Bold, not
 // embedded, written in Windows-1252 (accents, ñ, ¿, ¡, €, typographic quotes); any other character
 // prints as "?".
 enum class Letra { PtSans, Helvetica };
-enum class Vertical { Arriba, Centro };
 
 class Lienzo;
 class Documento;
@@ -143,8 +142,8 @@ BloqueP caja(BloqueP hijo, Marco marco);
 // the top of a page the piece moved or went on to (a table's header over its continued rows).
 // `titulo`, when set, is the piece's own heading: drawn right above it and kept with it (never left
 // alone at a page's foot: it moves with the piece), and drawn again above every part of the piece
-// that goes on on a further page (a table's header over its first row, which also heads the rows
-// that row is cut into).
+// that goes on on a further page (a table's header over its first row, wherever that row starts
+// and over each part it is cut into).
 struct Pieza
 {
     BloqueP bloque;
