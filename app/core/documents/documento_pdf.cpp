@@ -24,7 +24,7 @@ namespace documento {
 namespace {
 
 constexpr float kInterlineado = 1.2f; // line height, times the size
-constexpr float kAscenso = 0.93f; // from the top of a line to its baseline, times the size
+constexpr float kAscenso = 0.93f; // from the top of a line to its baseline, times the size (PT Sans)
 
 const char *const kRegular = ":/assets/fonts/PT_Sans-Web-Regular.ttf";
 const char *const kNegrita = ":/assets/fonts/PT_Sans-Web-Bold.ttf";
@@ -114,12 +114,37 @@ bool corregirToUnicode(HPDF_Font fuente)
             == HPDF_OK;
 }
 
+// The Windows-1252 byte of a character of the Basic Multilingual Plane (the encoding of the standard
+// fonts): ASCII and Latin-1 as they are, the typographic extras of 0x80-0x9F at their places,
+// anything else "?".
+char byteCp1252(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    static const char16_t extras[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    const auto *hit = std::find(std::begin(extras), std::end(extras), c);
+    return hit != std::end(extras) ? char(0x80 + (hit - std::begin(extras))) : '?';
+}
+
+QByteArray cp1252(const QString &texto)
+{
+    QByteArray out(texto.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < texto.size(); ++i)
+        out[i] = byteCp1252(texto[i].unicode());
+    return out;
+}
+
 } // namespace
 
 struct Documento::Privado
 {
     HPDF_Doc pdf = nullptr;
+    Letra letra = Letra::PtSans;
     HPDF_Font fuentes[2] = {nullptr, nullptr};
+    float ascensos[2] = {kAscenso, kAscenso}; // from a line's top to its baseline, times the size
     QHash<char32_t, float> anchos[2]; // per 1000 units of size
     // The same for the first 256 characters (nearly every one a Spanish text has), looked up by
     // index: wrapping and aligning measure every character of every line. Negative: not measured.
@@ -154,9 +179,10 @@ struct Documento::Privado
 
     float medirCaracter(int f, char32_t c) const
     {
-        const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
-        const HPDF_TextWidth w =
-                HPDF_Font_TextWidth(fuentes[f], reinterpret_cast<const HPDF_BYTE *>(utf8.constData()), HPDF_UINT(utf8.size()));
+        const QByteArray codigo = letra == Letra::Helvetica ? QByteArray(1, byteCp1252(char16_t(c)))
+                                                             : QString::fromUcs4(&c, 1).toUtf8();
+        const HPDF_TextWidth w = HPDF_Font_TextWidth(fuentes[f], reinterpret_cast<const HPDF_BYTE *>(codigo.constData()),
+                                                     HPDF_UINT(codigo.size()));
         return float(w.width);
     }
 };
@@ -427,11 +453,18 @@ private:
     float alto_;
 };
 
+// The lines of a ruled row (none when `grosor` is 0).
+struct Reglas
+{
+    float grosor = 0;
+    Rgb color = kNegro;
+};
+
 class FilaDocumento final : public Bloque
 {
 public:
-    FilaDocumento(QList<Celda> celdas, float hueco, Vertical v)
-        : celdas_(std::move(celdas)), hueco_(hueco), vertical_(v)
+    FilaDocumento(QList<Celda> celdas, float hueco, Vertical v, Reglas reglas = {})
+        : celdas_(std::move(celdas)), hueco_(hueco), vertical_(v), reglas_(reglas)
     { }
     float alto(Documento &doc, float ancho) const override
     {
@@ -450,6 +483,16 @@ public:
     {
         const QList<float> anchos = repartir(ancho);
         const float total = alto(doc, ancho);
+        if (reglas_.grosor > 0) {
+            l.linea(x, y, x + ancho, y, reglas_.color, reglas_.grosor);
+            l.linea(x, y + total, x + ancho, y + total, reglas_.color, reglas_.grosor);
+            float xl = x;
+            l.linea(xl, y, xl, y + total, reglas_.color, reglas_.grosor);
+            for (const float a : anchos) {
+                xl += a + hueco_;
+                l.linea(xl, y, xl, y + total, reglas_.color, reglas_.grosor);
+            }
+        }
         for (qsizetype i = 0; i < celdas_.size(); ++i) {
             if (celdas_[i].bloque) {
                 const float dy = vertical_ == Vertical::Centro ? (total - celdas_[i].bloque->alto(doc, anchos[i])) / 2 : 0;
@@ -459,8 +502,9 @@ public:
         }
     }
     // Every cell cut at the same height, each keeping its place: a cell that fits stays whole above
-    // (an empty cell below), a cell that cannot put anything above goes whole below. Both parts are
-    // aligned at the top.
+    // (an empty cell below), a cell that cannot put anything above goes whole below, a cell that
+    // names the row (enCadaParte) goes whole on both or, when it does not fit, keeps the row whole.
+    // Both parts are aligned at the top.
     Partes partir(Documento &doc, float ancho, float alto) const override
     {
         if (this->alto(doc, ancho) <= alto)
@@ -471,6 +515,11 @@ public:
         bool algoArriba = false;
         for (qsizetype i = 0; i < celdas_.size(); ++i) {
             const BloqueP &b = celdas_[i].bloque;
+            if (celdas_[i].enCadaParte) {
+                if (b && b->alto(doc, anchos[i]) > alto)
+                    return {nullptr, shared_from_this()};
+                continue;
+            }
             Partes p {nullptr, nullptr};
             if (b)
                 p = b->alto(doc, anchos[i]) <= alto ? Partes {b, nullptr} : b->partir(doc, anchos[i], alto);
@@ -480,8 +529,8 @@ public:
         }
         if (!algoArriba)
             return {nullptr, shared_from_this()};
-        return {std::make_shared<FilaDocumento>(std::move(arriba), hueco_, Vertical::Arriba),
-                std::make_shared<FilaDocumento>(std::move(resto), hueco_, Vertical::Arriba)};
+        return {std::make_shared<FilaDocumento>(std::move(arriba), hueco_, Vertical::Arriba, reglas_),
+                std::make_shared<FilaDocumento>(std::move(resto), hueco_, Vertical::Arriba, reglas_)};
     }
 
 private:
@@ -505,6 +554,7 @@ private:
     QList<Celda> celdas_;
     float hueco_;
     Vertical vertical_;
+    Reglas reglas_;
     mutable Medida medida_;
 };
 
@@ -575,6 +625,10 @@ BloqueP fila(QList<Celda> celdas, float hueco, Vertical vertical)
 {
     return std::make_shared<FilaDocumento>(std::move(celdas), hueco, vertical);
 }
+BloqueP filaReglada(QList<Celda> celdas, float grosor, Rgb color)
+{
+    return std::make_shared<FilaDocumento>(std::move(celdas), 0, Vertical::Arriba, Reglas {grosor, color});
+}
 BloqueP caja(BloqueP hijo, Marco marco) { return std::make_shared<Caja>(std::move(hijo), marco); }
 BloqueP imagen(const QByteArray &bytes, float ancho, float alto)
 {
@@ -606,8 +660,28 @@ QString textoImprimible(const QString &texto)
 
 // ---- Document ----
 
-Documento::Documento() : d(std::make_unique<Privado>())
+Documento::Documento(Letra letra) : d(std::make_unique<Privado>())
 {
+    d->letra = letra;
+    if (letra == Letra::Helvetica) {
+        d->pdf = HPDF_New(&alFallar, d.get());
+        if (!d->pdf)
+            throw AppError(QStringLiteral("No se pudo crear el documento."));
+        HPDF_SetCompressionMode(d->pdf, HPDF_COMP_ALL);
+        const char *const nombres[2] = {"Helvetica", "Helvetica-Bold"};
+        for (int i = 0; i < 2; ++i) {
+            d->fuentes[i] = HPDF_GetFont(d->pdf, nombres[i], "WinAnsiEncoding");
+            if (d->fuentes[i])
+                d->ascensos[i] = float(HPDF_Font_GetAscent(d->fuentes[i])) / 1000.0f;
+        }
+        if (d->fallo != HPDF_OK || !d->fuentes[0] || !d->fuentes[1]) {
+            const HPDF_STATUS codigo = d->fallo;
+            HPDF_Free(d->pdf);
+            d->pdf = nullptr;
+            throw AppError(QStringLiteral("No se pudo cargar la letra del documento (error %1).").arg(codigo, 0, 16));
+        }
+        return;
+    }
     const QString regular = archivoDeFuente(kRegular);
     const QString negrita = archivoDeFuente(kNegrita);
     d->pdf = HPDF_New(&alFallar, d.get());
@@ -762,6 +836,15 @@ QByteArray Documento::paginas(TamanoPagina tamano, const BloqueP &cabecera, cons
         if (!p.bloque)
             continue;
         const float altoRepetir = p.repetir ? p.repetir->alto(*this, interior) : 0;
+        // The piece's heading goes right above each of its parts.
+        const float altoTitulo = p.titulo ? p.titulo->alto(*this, interior) : 0;
+        const auto colocar = [&](const BloqueP &parte) {
+            if (p.titulo) {
+                colocados.append({pagina, y, p.titulo});
+                y += altoTitulo;
+            }
+            colocados.append({pagina, y, parte});
+        };
         const auto otraPagina = [&]() {
             ++pagina;
             y = arriba;
@@ -773,10 +856,11 @@ QByteArray Documento::paginas(TamanoPagina tamano, const BloqueP &cabecera, cons
         };
         BloqueP resto = p.bloque;
         while (resto) {
-            const float h = resto->alto(*this, interior);
+            const float alto = resto->alto(*this, interior);
+            const float h = alto + altoTitulo;
             if (y + h <= abajo) {
-                colocados.append({pagina, y, resto});
-                y += h;
+                colocar(resto);
+                y += alto;
                 break;
             }
             // What fits on a page of its own moves whole; what does not is cut at the page's foot.
@@ -784,9 +868,9 @@ QByteArray Documento::paginas(TamanoPagina tamano, const BloqueP &cabecera, cons
                 otraPagina();
                 continue;
             }
-            const Partes partes = resto->partir(*this, interior, abajo - y);
+            const Partes partes = resto->partir(*this, interior, abajo - y - altoTitulo);
             if (partes.arriba) {
-                colocados.append({pagina, y, partes.arriba});
+                colocar(partes.arriba);
                 resto = partes.resto;
             } else if (y <= inicio) {
                 throw AppError(QStringLiteral("No se pudo armar el documento: una parte no entra en una página."));
@@ -833,11 +917,12 @@ void Lienzo::texto(const Estilo &estilo, float x, float y, const QString &linea)
     if (linea.isEmpty())
         return;
     auto *page = static_cast<HPDF_Page>(pagina_);
-    const QByteArray utf8 = linea.toUtf8();
+    const int f = estilo.negrita ? 1 : 0;
+    const QByteArray codigos = doc_.d->letra == Letra::Helvetica ? cp1252(linea) : linea.toUtf8();
     HPDF_Page_BeginText(page);
-    HPDF_Page_SetFontAndSize(page, doc_.d->fuentes[estilo.negrita ? 1 : 0], estilo.tam);
+    HPDF_Page_SetFontAndSize(page, doc_.d->fuentes[f], estilo.tam);
     HPDF_Page_SetRGBFill(page, estilo.color.r, estilo.color.g, estilo.color.b);
-    HPDF_Page_TextOut(page, x, altoPagina_ - y - estilo.tam * kAscenso, utf8.constData());
+    HPDF_Page_TextOut(page, x, altoPagina_ - y - estilo.tam * doc_.d->ascensos[f], codigos.constData());
     HPDF_Page_EndText(page);
 }
 

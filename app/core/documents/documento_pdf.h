@@ -1,9 +1,10 @@
 #pragma once
-// The small document kit every PDF of the program is written with: a document with its two
-// embedded fonts (PT Sans regular and bold, UTF-8, so any description prints), blocks that measure
-// themselves for a width, draw at a place and cut themselves at a height (wrapping text, columns,
-// rows, framed boxes with square or rounded corners, dividers, QR codes, images), and the two ways of
-// laying them on paper: a page as tall as its content (a roll ticket, going on over further pages
+// The small document kit every PDF of the program is written with: a document in its letters (the
+// kit's two embedded fonts, PT Sans regular and bold, UTF-8, so any description prints; or the PDF
+// standard Helvetica and Helvetica-Bold, see Letra), blocks that measure themselves for a width,
+// draw at a place and cut themselves at a height (wrapping text, columns, rows, a ruled table's
+// rows, framed boxes with square or rounded corners, dividers, QR codes, images), and the two ways
+// of laying them on paper: a page as tall as its content (a roll ticket, going on over further pages
 // past the tallest page a PDF may have) or pages of a fixed size whose body flows from page to page
 // under a header and over a footer that repeat on every page (the footer may number the pages:
 // "Página 2 de 3"). Nothing is ever cut off: a piece taller than the room a page has is cut between
@@ -49,6 +50,12 @@ struct Estilo
 
 enum class Alineacion { Izquierda, Centro, Derecha };
 enum class Vertical { Arriba, Centro };
+
+// The letters of a document. PtSans: the kit's own, embedded, written as UTF-8 (any character of the
+// Basic Multilingual Plane prints). Helvetica: the PDF standard Helvetica and Helvetica-Bold, not
+// embedded, written in Windows-1252 (accents, ñ, ¿, ¡, €, typographic quotes); any other character
+// prints as "?".
+enum class Letra { PtSans, Helvetica };
 
 class Lienzo;
 class Documento;
@@ -101,11 +108,20 @@ struct Celda
     BloqueP bloque;
     float ancho = 0; // > 0: fixed
     float peso = 1; // used when ancho is 0
+    bool enCadaParte = false; // whole on every part of the row cut at a page break (see rotulo)
 };
 inline Celda fija(BloqueP b, float ancho) { return Celda {std::move(b), ancho, 0}; }
 inline Celda flexible(BloqueP b, float peso = 1) { return Celda {std::move(b), 0, peso}; }
+// A fixed cell that names its row (a menu's day beside its dishes): when the row is cut at a page
+// break it goes whole on both parts, and a row whose name does not fit in the room left is not cut
+// there at all.
+inline Celda rotulo(BloqueP b, float ancho) { return Celda {std::move(b), ancho, 0, true}; }
 // Cells side by side with `hueco` points between them; the row is as tall as its tallest cell.
 BloqueP fila(QList<Celda> celdas, float hueco = 0, Vertical vertical = Vertical::Arriba);
+// A row of a ruled table: cells side by side with no space between them and lines `grosor` wide
+// along the row's top and bottom and every cell's sides, centred on the edges, so that rows laid one
+// under the other share their lines. The lines are drawn under the cells' content.
+BloqueP filaReglada(QList<Celda> celdas, float grosor, Rgb color = kNegro);
 
 struct Marco
 {
@@ -124,10 +140,15 @@ BloqueP caja(BloqueP hijo, Marco marco);
 // next page when the current one has no room left for it. A piece taller than a page is cut
 // (Bloque::partir) and goes on over as many pages as it needs. `repetir`, when set, is drawn again at
 // the top of a page the piece moved or went on to (a table's header over its continued rows).
+// `titulo`, when set, is the piece's own heading: drawn right above it and kept with it (never left
+// alone at a page's foot: it moves with the piece), and drawn again above every part of the piece
+// that goes on on a further page (a table's header over its first row, wherever that row starts
+// and over each part it is cut into).
 struct Pieza
 {
     BloqueP bloque;
     BloqueP repetir;
+    BloqueP titulo;
 };
 
 struct TamanoPagina
@@ -140,9 +161,9 @@ struct TamanoPagina
 class Documento
 {
 public:
-    // Loads the kit's fonts ("assets/fonts/PT_Sans-Web-Regular.ttf" and "-Bold.ttf"); throws AppError
-    // when they cannot be read.
-    Documento();
+    // In the kit's fonts ("assets/fonts/PT_Sans-Web-Regular.ttf" and "-Bold.ttf", loaded here) or in
+    // the standard Helvetica; throws AppError when the fonts cannot be read.
+    explicit Documento(Letra letra = Letra::PtSans);
     ~Documento();
     Documento(const Documento &) = delete;
     Documento &operator=(const Documento &) = delete;
@@ -200,8 +221,8 @@ private:
     float altoPagina_;
 };
 
-// A text safe for the embedded fonts: control characters become blanks and characters beyond the
-// basic plane a "?".
+// A text safe for the document's fonts: control characters become blanks and characters beyond the
+// basic plane a "?" (in Helvetica every character Windows-1252 lacks prints as "?" too).
 QString textoImprimible(const QString &texto);
 
 } // namespace documento
