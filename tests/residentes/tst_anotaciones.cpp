@@ -380,8 +380,8 @@ void TestAnotaciones::cuidadoRegistra()
     QVERIFY(e.quieto());
     tab.tile(tipo)->click();
     if (pregunta) {
-        DialogoTexto *d = nullptr;
-        QVERIFY(testkit::waitUntil([&]() { return (d = tab.findChild<DialogoTexto *>()) != nullptr; }));
+        TextoDialog *d = nullptr;
+        QVERIFY(testkit::waitUntil([&]() { return (d = tab.findChild<TextoDialog *>()) != nullptr; }));
         QCOMPARE(d->windowTitle(), etiquetaDe(tiposCuidado(), tipo).value());
         if (detalle == "-") {
             d->reject();

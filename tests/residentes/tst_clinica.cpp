@@ -146,7 +146,7 @@ void TestClinica::pedirUnidades()
     ventana.resize(600, 400);
     ventana.show();
     auto resultado = testkit::start(::pedirUnidades(&ventana, QStringLiteral("Enalapril 10 mg")));
-    auto *d = dialogo<DialogoUnidades>(ventana);
+    auto *d = dialogo<UnidadesDialog>(ventana);
     QVERIFY(d);
     QCOMPARE(d->windowTitle(), "Reponer Enalapril 10 mg");
     testkit::typeText(d->campo()->editor(), tipeado);
@@ -285,7 +285,7 @@ void TestClinica::accionesDeTarjeta()
         QCOMPARE(d->windowTitle(), "¿Suspender Enalapril 10 mg?");
         d->findChild<QPushButton *>("confirmarSuspender")->click();
     } else {
-        auto *d = dialogo<DialogoUnidades>(nav);
+        auto *d = dialogo<UnidadesDialog>(nav);
         QVERIFY(d);
         testkit::typeText(d->campo()->editor(), "30");
         d->sumar()->click();
@@ -592,7 +592,7 @@ void TestClinica::screenshots()
     guardar(&nav, QStringLiteral("medicacion_residente"));
 
     medicacion->elegir(medicacion->mostradas().first(), QStringLiteral("reponer"));
-    auto *unidades = dialogo<DialogoUnidades>(nav);
+    auto *unidades = dialogo<UnidadesDialog>(nav);
     QVERIFY(unidades);
     testkit::typeText(unidades->campo()->editor(), QStringLiteral("0"));
     unidades->sumar()->click();
@@ -603,7 +603,7 @@ void TestClinica::screenshots()
     QVERIFY(testkit::waitUntil([&]() { return qobject_cast<PrescripcionFormScreen *>(nav.currentPage()); }));
     guardar(&nav, QStringLiteral("prescripcion_form_edicion"));
     nav.pop();
-    medicacion->_formulario(std::nullopt);
+    medicacion->formulario(std::nullopt);
     QVERIFY(testkit::waitUntil([&]() { return qobject_cast<PrescripcionFormScreen *>(nav.currentPage()); }));
     guardar(&nav, QStringLiteral("prescripcion_form_nueva"));
     nav.pop();
@@ -612,7 +612,7 @@ void TestClinica::screenshots()
     nav.push(signos);
     QVERIFY(testkit::waitUntil([&]() { return signos->estado() == QLatin1String("lista"); }));
     guardar(&nav, QStringLiteral("signos_vitales"));
-    signos->_cargar();
+    signos->cargar();
     auto *form = dialogo<FormSignos>(nav);
     QVERIFY(form);
     form->campo(QStringLiteral("presion_sistolica"))->setText(QStringLiteral("150"));

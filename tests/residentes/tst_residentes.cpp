@@ -706,8 +706,8 @@ void TestResidentes::cambioDeCama()
     QVERIFY(testkit::waitUntil([&]() { return pantalla->residente().has_value(); }));
     const QByteArray ficha = (kResidentes + "/r1").toUtf8();
     pantalla->cambiarCama();
-    DialogoCama *d = nullptr;
-    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<DialogoCama *>()) && d->isVisible(); }));
+    CamaDialog *d = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<CamaDialog *>()) && d->isVisible(); }));
     QCOMPARE(d->opciones(), (QStringList {"Sacarlo de la cama", "Hab 1 · B"}));
     d->elegir(1);
     QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("POST", (kResidentes + "/r1/cama").toUtf8()).size() == 1; }));
@@ -741,8 +741,8 @@ void TestResidentes::egresoRelee()
     egresado["motivo_egreso"] = "traslado";
     e.servicio.on("GET", kResidentes + "/r1").respond(200, egresado);
     pantalla->egresar();
-    DialogoEgreso *d = nullptr;
-    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<DialogoEgreso *>()) && d->isVisible(); }));
+    EgresoDialog *d = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<EgresoDialog *>()) && d->isVisible(); }));
     d->motivo()->setCurrentIndex(1);
     Q_EMIT d->motivo()->activated(1);
     d->findChild<QPushButton *>("confirmarEgreso")->click();
@@ -823,8 +823,8 @@ void TestResidentes::contactosConSusAcciones()
     auto *vista = qobject_cast<VistaLista *>(lista->parentWidget());
     QVERIFY(vista);
     Q_EMIT vista->accionExtra(1, 1);
-    DialogoContacto *d = nullptr;
-    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<DialogoContacto *>()) && d->isVisible(); }));
+    ContactoDialog *d = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<ContactoDialog *>()) && d->isVisible(); }));
     QCOMPARE(d->nombre()->text(), QStringLiteral("Marta Gil"));
     d->reject();
 }
@@ -847,11 +847,11 @@ void TestResidentes::listaReleidaAlVolver()
 
 void TestResidentes::dialogoCama()
 {
-    DialogoCama todas(mapa(2, 2), true);
+    CamaDialog todas(mapa(2, 2), true);
     QCOMPARE(todas.opciones(), (QStringList {"Sacarlo de la cama", "Hab 1 · B"}));
     QCOMPARE(todas.nota(), "No hay camas libres. Sumalas en Habitaciones.");
 
-    DialogoCama libres(mapa(2, 1), false);
+    CamaDialog libres(mapa(2, 1), false);
     QCOMPARE(libres.opciones(), QStringList {"Hab 1 · B"});
     QCOMPARE(libres.nota(), QString());
     // A click on the bed's row chooses it.
@@ -868,7 +868,7 @@ void TestResidentes::dialogoEgresoHastaHoy()
 {
     FakeClock reloj(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
     FakeClock::Installed instalado(reloj);
-    DialogoEgreso d(QDate(2026, 12, 16));
+    EgresoDialog d(QDate(2026, 12, 16));
     QCOMPARE(d.campoFecha()->ultimoDiaElegible(), QDate(2026, 12, 16));
     QCOMPARE(d.valor().motivo, "alta");
     QCOMPARE(d.motivo()->count(), 3);
@@ -883,10 +883,10 @@ void TestResidentes::dialogoEgresoHastaHoy()
 
 void TestResidentes::contactoPrimeroResponsable()
 {
-    QVERIFY(DialogoContacto(std::nullopt, true).responsable()->isChecked());
-    QVERIFY(!DialogoContacto(std::nullopt, false).responsable()->isChecked());
+    QVERIFY(ContactoDialog(std::nullopt, true).responsable()->isChecked());
+    QVERIFY(!ContactoDialog(std::nullopt, false).responsable()->isChecked());
     ContactoModel c {.id = "c1", .nombre = "  Luis  ", .responsable = true};
-    DialogoContacto editado(c, false);
+    ContactoDialog editado(c, false);
     QVERIFY(editado.responsable()->isChecked());
     const CuerpoContacto cuerpo = editado.datos();
     QCOMPARE(cuerpo.nombre, "Luis");

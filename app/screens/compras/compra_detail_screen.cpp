@@ -12,7 +12,7 @@
 #include "providers/proveedores_providers.h"
 #include "screens/comun/permisos.h"
 #include "screens/compras/compras_list_screen.h"
-#include "screens/comun/dialogo_anulacion.h"
+#include "screens/comun/anulacion_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,7 +53,7 @@ CompraDetailScreen::CompraDetailScreen(const QString &compraId, QWidget *parent)
     anular_ = findChild<BotonIcono *>(QStringLiteral("botonAnularCompra"));
     if (anular_) {
         connect(anular_, &QToolButton::clicked, this, &CompraDetailScreen::_anular);
-        accionAnular_ = DialogoAnulacion::accionDeAnular(
+        accionAnular_ = AnulacionDialog::accionDeAnular(
                 this, [this](bool ocupada) { setOcupada(ocupada); }, {anular_}, releerCompra());
         accionAnular_->exito(QStringLiteral("Compra anulada"));
     }
@@ -162,7 +162,7 @@ void CompraDetailScreen::_anular()
         return;
     const QString id = compraId_;
     const auto repo = contenedor->read(comprasRepositoryProvider);
-    DialogoAnulacion::anular(accionAnular_, QStringLiteral("Anular compra"),
+    AnulacionDialog::anular(accionAnular_, QStringLiteral("Anular compra"),
                              [repo, id, releer = releerCompra()](QString motivo) -> QCoro::Task<> {
                                  // an accepted void whose reply cannot be read is done too
                                  co_await repo->anular(id, motivo);

@@ -121,8 +121,8 @@ QPushButton *chip(const QString &t, bool marcado)
 
 // ---- dialogs ----
 
-DialogoPlato::DialogoPlato(const QString &titulo, const QString &dieta, const std::optional<QString> &actual,
-                           QWidget *parent)
+PlatoDialog::PlatoDialog(const QString &titulo, const QString &dieta, const std::optional<QString> &actual,
+                          QWidget *parent)
     : MarcoDialogo(titulo, parent)
 {
     setObjectName(QStringLiteral("dialogoPlato"));
@@ -158,10 +158,10 @@ DialogoPlato::DialogoPlato(const QString &titulo, const QString &dieta, const st
     campo_->editor()->setFocus();
 }
 
-QCoro::Task<std::optional<QString>> DialogoPlato::pedir(QWidget *parent, QString titulo, QString dieta,
-                                                        std::optional<QString> actual)
+QCoro::Task<std::optional<QString>> PlatoDialog::pedir(QWidget *parent, QString titulo, QString dieta,
+                                                       std::optional<QString> actual)
 {
-    QPointer<DialogoPlato> d(new DialogoPlato(titulo, dieta, actual, parent ? parent->window() : nullptr));
+    QPointer<PlatoDialog> d(new PlatoDialog(titulo, dieta, actual, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
     const int r = co_await abrirDialogo(d, d->campo_->editor());
     if (!d || r != QDialog::Accepted)
@@ -169,17 +169,17 @@ QCoro::Task<std::optional<QString>> DialogoPlato::pedir(QWidget *parent, QString
     co_return d->resultado_;
 }
 
-DialogoDieta::DialogoDieta(QWidget *parent)
-    : DialogoCampo({QStringLiteral("Nueva dieta"), QStringLiteral("Ej.: Celíaca, Procesada"), QStringLiteral("Usar"),
-                    "campoDieta", "usar", 360},
-                   parent)
+DietaDialog::DietaDialog(QWidget *parent)
+    : CampoDialog({QStringLiteral("Nueva dieta"), QStringLiteral("Ej.: Celíaca, Procesada"), QStringLiteral("Usar"),
+                   "campoDieta", "usar", 360},
+                  parent)
 {
     setObjectName(QStringLiteral("dialogoDieta"));
 }
 
-QCoro::Task<std::optional<QString>> DialogoDieta::pedir(QWidget *parent)
+QCoro::Task<std::optional<QString>> DietaDialog::pedir(QWidget *parent)
 {
-    auto espera = esperar(new DialogoDieta(parent ? parent->window() : nullptr));
+    auto espera = esperar(new DietaDialog(parent ? parent->window() : nullptr));
     const std::optional<QString> t = co_await std::move(espera);
     if (!t || t->isEmpty())
         co_return std::nullopt;
@@ -386,7 +386,7 @@ void MenusScreen::dibujarControles()
                                        QStringLiteral("print"), "imprimir");
         connect(imprimir_, &QPushButton::clicked, this, [this]() {
             if (const auto menus = menusMostrados())
-                _imprimir(lunes_, *menus);
+                imprimir(lunes_, *menus);
         });
         semana_->agregar(imprimir_);
     }
@@ -417,7 +417,7 @@ QWidget *MenusScreen::celda(QDate dia, const QString &comida, bool edita)
     const std::optional<QString> p = plato(*menus_, dia, comida, dieta_);
     std::function<void()> tocar;
     if (edita)
-        tocar = [this, dia, comida, p]() { _editar(dia, comida, p); };
+        tocar = [this, dia, comida, p]() { editar(dia, comida, p); };
     return new CeldaPlato(p, edita, tocar);
 }
 
@@ -483,13 +483,13 @@ void MenusScreen::dibujarGrilla()
     grilla_->addStretch(1);
 }
 
-void MenusScreen::_editar(QDate dia, const QString &comida, std::optional<QString> actual)
+void MenusScreen::editar(QDate dia, const QString &comida, std::optional<QString> actual)
 {
     QPointer<MenusScreen> self(this);
     QPointer<state::Container> c(state::Container::current());
     const QString dieta = dieta_;
     launch(this, [self, c, dia, comida, actual, dieta]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<QString>> dialogo = DialogoPlato::pedir(self, tituloPlato(dia, comida), dieta, actual);
+        QCoro::Task<std::optional<QString>> dialogo = PlatoDialog::pedir(self, tituloPlato(dia, comida), dieta, actual);
         const std::optional<QString> texto = co_await std::move(dialogo);
         if (!self || !c || !texto)
             co_return;
@@ -540,14 +540,14 @@ void MenusScreen::otraDieta()
 {
     QPointer<MenusScreen> self(this);
     launch(this, [self]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<QString>> dialogo = DialogoDieta::pedir(self);
+        QCoro::Task<std::optional<QString>> dialogo = DietaDialog::pedir(self);
         const std::optional<QString> nombre = co_await std::move(dialogo);
         if (self && nombre)
             self->elegirDieta(*nombre);
     });
 }
 
-void MenusScreen::_imprimir(QDate lunes, QList<MenuModel> menus)
+void MenusScreen::imprimir(QDate lunes, QList<MenuModel> menus)
 {
     const std::optional<UserModel> u = operaciones::usuarioActual();
     MenuSemanalDoc doc {.comercio = u ? u->nombreComercio : std::nullopt, .lunes = lunes, .dieta = dieta_,

@@ -12,7 +12,7 @@
 #include "core/widgets/vista_lista.h"
 #include "providers/remitos_providers.h"
 #include "screens/comun/permisos.h"
-#include "screens/comun/dialogo_anulacion.h"
+#include "screens/comun/anulacion_dialog.h"
 #include "screens/pantallas.h"
 #include "screens/comun/forma_pago_selector.h"
 #include "screens/comun/pedir_forma_pago.h"
@@ -109,7 +109,7 @@ RemitoDetailScreen::RemitoDetailScreen(const QString &remitoId, QWidget *parent)
     convertir_->hide();
     anular_->hide();
     const auto ocupado = [this](bool ocupada) { setOcupada(ocupada); };
-    accionAnular_ = DialogoAnulacion::accionDeAnular(this, ocupado, {convertir_, anular_}, releerRemito());
+    accionAnular_ = AnulacionDialog::accionDeAnular(this, ocupado, {convertir_, anular_}, releerRemito());
     accionConvertir_ = new AccionGuardar(this, ocupado, {convertir_, anular_});
     accionConvertir_->fallo(QStringLiteral("No se pudo convertir: "))
             .sinRespuesta(releerRemito(), QStringLiteral("No hubo respuesta: no sabemos si se convirtió en venta. "
@@ -186,7 +186,7 @@ void RemitoDetailScreen::_anular()
         return;
     const QString id = remitoId_;
     const auto repo = contenedor->read(remitosRepositoryProvider);
-    DialogoAnulacion::anular(accionAnular_, QStringLiteral("Anular remito"),
+    AnulacionDialog::anular(accionAnular_, QStringLiteral("Anular remito"),
                              [repo, id, releer = releerRemito()](QString motivo) -> QCoro::Task<> {
                                  // an accepted void whose reply cannot be read is done too
                                  co_await repo->anular(id, motivo);

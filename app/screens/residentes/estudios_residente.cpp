@@ -101,7 +101,7 @@ void EstudiosResidente::subir()
         if (!self || archivos.isEmpty() || !self->muestra())
             co_return;
         QCoro::Task<std::optional<QString>> dialogo
-                = DialogoTexto::pedir(self, tituloSubida(archivos.size()), QStringLiteral("Descripción"),
+                = TextoDialog::pedir(self, tituloSubida(archivos.size()), QStringLiteral("Descripción"),
                                       QStringLiteral("Ej.: Laboratorio de octubre"), QStringLiteral("Subir"));
         const std::optional<QString> texto = co_await std::move(dialogo);
         if (!self || !texto)
@@ -172,7 +172,7 @@ void EstudiosResidente::borrar(const AdjuntoResModel &adjunto)
     QPointer<EstudiosResidente> self(this);
     QPointer<state::Container> c(contenedor);
     launch(this, [self, c, repo, id, adjunto]() -> QCoro::Task<> {
-        QCoro::Task<bool> pregunta = DialogoConfirmar::pedir(
+        QCoro::Task<bool> pregunta = ConfirmarDialog::pedir(
                 self, QStringLiteral("¿Borrar este estudio?"),
                 QStringLiteral("Se borra \"") + adjunto.nombreOriginal + QStringLiteral("\" del servidor. No se puede deshacer."),
                 QStringLiteral("Volver"), QStringLiteral("Borrar"));

@@ -197,7 +197,7 @@ void CuidadosResidente::registrar(const QString &tipo)
     launch(this, [self, c, repo, id, tipo, etiqueta]() -> QCoro::Task<> {
         std::optional<QString> detalle;
         if (pideDetalle(tipo)) {
-            QCoro::Task<std::optional<QString>> dialogo = DialogoTexto::pedir(
+            QCoro::Task<std::optional<QString>> dialogo = TextoDialog::pedir(
                     self, etiqueta, QStringLiteral("Detalle (opcional)"), ayudaDetalle(tipo), QStringLiteral("Registrar"));
             const std::optional<QString> texto = co_await std::move(dialogo);
             if (!texto || !self)

@@ -125,11 +125,11 @@ QCoro::Task<> cambioDeTarjeta(QPointer<QWidget> self, std::function<QCoro::Task<
 void MedicacionResidente::elegir(const PrescripcionModel &p, const QString &entrada)
 {
     if (entrada == QLatin1String("editar"))
-        _formulario(p);
+        formulario(p);
     else if (entrada == QLatin1String("reponer"))
-        _reponer(p);
+        reponer(p);
     else if (entrada == QLatin1String("suspender"))
-        _suspender(p);
+        suspender(p);
 }
 
 void MedicacionResidente::menu(const PrescripcionModel &p)
@@ -152,7 +152,7 @@ QList<PrescripcionModel> MedicacionResidente::mostradas() const
     return modeloVigentes_->filas() + modeloOtras_->filas();
 }
 
-void MedicacionResidente::_suspender(const PrescripcionModel &p)
+void MedicacionResidente::suspender(const PrescripcionModel &p)
 {
     const QString residenteId = residenteId_;
     QPointer<QWidget> self(this);
@@ -169,7 +169,7 @@ void MedicacionResidente::_suspender(const PrescripcionModel &p)
     });
 }
 
-void MedicacionResidente::_reponer(const PrescripcionModel &p)
+void MedicacionResidente::reponer(const PrescripcionModel &p)
 {
     const QString residenteId = residenteId_;
     QPointer<QWidget> self(this);
@@ -209,7 +209,7 @@ MedicacionResidente::MedicacionResidente(const QString &residenteId, bool enResi
         nueva->setObjectName(QStringLiteral("nuevaIndicacion"));
         nueva->setProperty("class", QStringLiteral("primary"));
         nueva->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), Qt::white, 18)));
-        connect(nueva, &QPushButton::clicked, this, [this]() { _formulario(std::nullopt); });
+        connect(nueva, &QPushButton::clicked, this, [this]() { formulario(std::nullopt); });
         fila->addWidget(nueva);
     }
     columna->addWidget(cabecera);
@@ -260,7 +260,7 @@ void MedicacionResidente::dibujar(const QList<PrescripcionModel> &lista)
     listaOtras_->setVisible(!otras.isEmpty());
 }
 
-void MedicacionResidente::_formulario(std::optional<PrescripcionModel> p)
+void MedicacionResidente::formulario(std::optional<PrescripcionModel> p)
 {
     AppNavigator *nav = AppNavigator::of(this);
     if (!nav)

@@ -39,7 +39,7 @@ public:
 
     VistaAsincrona *vista() const { return vista_; }
     // Opens the form (a new prescription without `p`); reads the list again when it saved.
-    void _formulario(std::optional<PrescripcionModel> p);
+    void formulario(std::optional<PrescripcionModel> p);
     // The current prescriptions' list, and the others' (suspended or not started).
     VistaLista *vigentes() const { return listaVigentes_; }
     VistaLista *otras() const { return listaOtras_; }
@@ -51,8 +51,8 @@ public:
 private:
     void dibujar(const QList<PrescripcionModel> &lista);
     void menu(const PrescripcionModel &p);
-    void _suspender(const PrescripcionModel &p);
-    void _reponer(const PrescripcionModel &p);
+    void suspender(const PrescripcionModel &p);
+    void reponer(const PrescripcionModel &p);
 
     QString residenteId_;
     bool enResidencia_;

@@ -585,7 +585,7 @@ void ResidenteScreen::cambiarCama()
         }
         if (!self || !AppNavigator::muestra(self))
             co_return;
-        QCoro::Task<std::optional<std::optional<QString>>> dialogo = DialogoCama::pedir(self, mapa, tieneCama);
+        QCoro::Task<std::optional<std::optional<QString>>> dialogo = CamaDialog::pedir(self, mapa, tieneCama);
         const std::optional<std::optional<QString>> eleccion = co_await std::move(dialogo);
         if (!self || !eleccion)
             co_return;
@@ -599,12 +599,12 @@ void ResidenteScreen::egresar()
     const QString id = id_;
     QPointer<ResidenteScreen> self(this);
     launch(this, [self, id]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<DialogoEgreso::Egreso>> dialogo = DialogoEgreso::pedir(self);
-        const std::optional<DialogoEgreso::Egreso> egreso = co_await std::move(dialogo);
+        QCoro::Task<std::optional<EgresoDialog::Egreso>> dialogo = EgresoDialog::pedir(self);
+        const std::optional<EgresoDialog::Egreso> egreso = co_await std::move(dialogo);
         if (!self || !egreso)
             co_return;
         auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
-        const DialogoEgreso::Egreso e = *egreso;
+        const EgresoDialog::Egreso e = *egreso;
         self->cambiar([repo, id, e]() { return repo->egreso(id, e.fecha, e.motivo); },
                       QStringLiteral("No se pudo registrar el egreso: "));
     });
@@ -625,7 +625,7 @@ void ResidenteScreen::editarContacto(std::optional<ContactoModel> contacto)
     const QString id = id_;
     QPointer<ResidenteScreen> self(this);
     launch(this, [self, id, contacto, primero]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<CuerpoContacto>> dialogo = DialogoContacto::pedir(self, contacto, primero);
+        QCoro::Task<std::optional<CuerpoContacto>> dialogo = ContactoDialog::pedir(self, contacto, primero);
         const std::optional<CuerpoContacto> cuerpo = co_await std::move(dialogo);
         if (!self || !cuerpo)
             co_return;
