@@ -141,11 +141,11 @@ QHash<QString, DialogoDePrueba> dialogosDePrueba()
     t.insert(QStringLiteral("un texto"),
              {[](QWidget *padre) -> QDialog * {
                   return new CampoDialog({.titulo = QStringLiteral("Nuevo rubro"),
-                                           .ayuda = QStringLiteral("Nombre del rubro"),
-                                           .accion = QStringLiteral("Crear"),
-                                           .nombreCampo = "campoRubro",
-                                           .nombreAccion = "crearRubro"},
-                                          padre);
+                                          .ayuda = QStringLiteral("Nombre del rubro"),
+                                          .accion = QStringLiteral("Crear"),
+                                          .nombreCampo = "campoRubro",
+                                          .nombreAccion = "crearRubro"},
+                                         padre);
               },
               [](QDialog *d) { testkit::typeText(d->findChild<CampoTexto *>()->editor(), QStringLiteral("Lácteos")); },
               [](QDialog *d) -> QWidget * { return d->findChild<CampoTexto *>()->editor(); }});
