@@ -8,6 +8,7 @@
 #include "core/formato.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/snack_bar.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/cuadricula.h"
 #include "core/widgets/vista_lista.h"
 #include "fake_clock.h"
+#include "hasta_que_venza.h"
 #include "services/menu_semanal_pdf.h"
 #include "fake_service.h"
 #include "providers/personal_providers.h"
@@ -498,6 +500,18 @@ void TestOperaciones::guardarPlatoYCopiaFallida()
     QCOMPARE(aviso(&pantalla), QStringLiteral("No se pudo copiar la semana: Servicio caído"));
     QCOMPARE(e.servicio.requestsTo("POST", (kMenus + "/copiar-semana").toUtf8()).first().json(), (Json {{"desde", "2025-06-02"}}));
     QCOMPARE(e.pedidos("GET", kMenus), 2);
+
+    // A dish whose reply never comes: once the request gives up, the page says that it cannot know
+    // whether it was saved and reads the week again; the dish is not sent again by itself.
+    e.servicio.on("PUT", kMenus).hang();
+    pantalla.editar(QDate(2025, 6, 3), "almuerzo", QStringLiteral("Pollo"));
+    d = dialogo<PlatoDialog>(&pantalla);
+    QVERIFY(d && d->borrar());
+    QTest::mouseClick(d->borrar(), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("PUT", kMenus) == 2; }));
+    QVERIFY(testkit::hastaQueVenza(reloj, [&]() { return aviso(&pantalla) == AccionGuardar::mensajeSinRespuesta(); }));
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", kMenus) == 3; }));
+    QCOMPARE(e.pedidos("PUT", kMenus), 2);
 }
 
 // The next week whose read fails: the error page under the new week's title, no dish of the

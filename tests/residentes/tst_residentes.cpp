@@ -3,6 +3,7 @@
 // and retry, tabs by permission, bed, discharge and readmission), the form (its body, a refused
 // save's messages, a blank name) and the pieces they share.
 
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/flujo.h"
 #include "core/form_values.h"
 #include "core/formato.h"
@@ -15,6 +16,7 @@
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "fake_clock.h"
+#include "hasta_que_venza.h"
 #include "fake_service.h"
 #include "providers/quelvara_providers.h"
 #include "registro_pruebas.h"
@@ -143,6 +145,7 @@ private Q_SLOTS:
     void fichaFallaYReintenta();
     void pestanasSegunPermiso_data();
     void pestanasSegunPermiso();
+    void egresoFallidoAvisa_data();
     void egresoFallidoAvisa();
     void fichaSePliegaAngosta_data();
     void fichaSePliegaAngosta();
@@ -632,24 +635,47 @@ void TestResidentes::formularioSinTabHastaSuPrimerCampo()
     QCOMPARE(tabs, 0);
 }
 
+void TestResidentes::egresoFallidoAvisa_data()
+{
+    QTest::addColumn<int>("estado"); // 0: no reply ever comes
+    QTest::addColumn<QString>("aviso");
+    QTest::addColumn<bool>("relee"); // the record is read again
+    QTest::newRow("rechazado") << 500 << "No se pudo reingresar: Servicio caído" << false;
+    QTest::newRow("sin respuesta") << 0 << AccionGuardar::mensajeSinRespuesta() << true;
+}
+
 void TestResidentes::egresoFallidoAvisa()
 {
+    QFETCH(int, estado);
+    QFETCH(QString, aviso);
+    QFETCH(bool, relee);
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     EntornoResidentes e({"modificar_clientes"});
-    e.servicio.on("POST", kResidentes + "/r1/reingreso")
-            .respond(500, Json {{"message", "Servicio caído"}});
+    FakeRoute &reingreso = e.servicio.on("POST", kResidentes + "/r1/reingreso");
+    if (estado == 0)
+        reingreso.hang();
+    else
+        reingreso.respond(estado, Json {{"message", "Servicio caído"}});
     AppNavigator nav;
     auto *pantalla = new ResidenteScreen("r1");
     nav.push(pantalla);
     nav.resize(1000, 700);
     nav.show();
     QVERIFY(testkit::waitUntil([&]() { return pantalla->residente().has_value(); }));
-    const auto pedidosAntes = e.servicio.requestsTo("GET", (kResidentes + "/r1").toUtf8()).size();
+    const auto lecturas = [&]() { return e.servicio.requestsTo("GET", (kResidentes + "/r1").toUtf8()).size(); };
+    const auto pedidosAntes = lecturas();
     pantalla->reingresar();
-    QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(pantalla) != nullptr; }));
-    QCOMPARE(SnackBar::current(pantalla)->text(), "No se pudo reingresar: Servicio caído");
-    QCoreApplication::processEvents();
-    QCOMPARE(e.enCurso("GET", kResidentes + "/r1"), 0);
-    QCOMPARE(e.servicio.requestsTo("GET", (kResidentes + "/r1").toUtf8()).size(), pedidosAntes);
+    QVERIFY(testkit::hastaQueVenza(reloj, [&]() { return SnackBar::current(pantalla) != nullptr; }));
+    QCOMPARE(SnackBar::current(pantalla)->text(), aviso);
+    if (relee) {
+        QVERIFY(testkit::waitUntil([&]() { return lecturas() == pedidosAntes + 1; }));
+    } else {
+        QCoreApplication::processEvents();
+        QCOMPARE(e.enCurso("GET", kResidentes + "/r1"), 0);
+        QCOMPARE(lecturas(), pedidosAntes);
+    }
+    QCOMPARE(e.servicio.requestsTo("POST", (kResidentes + "/r1/reingreso").toUtf8()).size(), 1);
 }
 
 void TestResidentes::vistaClinica_data()

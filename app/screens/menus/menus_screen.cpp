@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/segundo_plano.h"
+#include "core/state/releer.h"
 #include "core/widgets/piezas.h"
 #include "services/menu_semanal_pdf.h"
 #include "core/navigation/app_navigator.h"
@@ -11,6 +12,7 @@
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
@@ -262,6 +264,12 @@ MenusScreen::MenusScreen(QWidget *parent)
     cuerpoCol->setContentsMargins(0, 0, 0, 0);
     cuerpoCol->addWidget(vista_);
 
+    // A dish's save and the copy of the previous week; without a reply the week is read again.
+    guardarPlato_ = new AccionGuardar(this, AccionGuardar::Ocupado(), {});
+    guardarPlato_->fallo(QStringLiteral("No se pudo guardar el plato: ")).sinRespuesta(state::releer(menusSemanaProvider));
+    copia_ = new AccionGuardar(this, AccionGuardar::Ocupado(), {});
+    copia_->fallo(QStringLiteral("No se pudo copiar la semana: ")).sinRespuesta(state::releer(menusSemanaProvider));
+
     QPointer<state::Container> c(state::Container::current());
     QPointer<VistaAsincrona> vista(vista_);
     setRefresco([c, vista]() -> QCoro::Task<> {
@@ -488,24 +496,20 @@ void MenusScreen::editar(QDate dia, const QString &comida, std::optional<QString
     QPointer<MenusScreen> self(this);
     QPointer<state::Container> c(state::Container::current());
     const QString dieta = dieta_;
-    launch(this, [self, c, dia, comida, actual, dieta]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<QString>> dialogo = PlatoDialog::pedir(self, tituloPlato(dia, comida), dieta, actual);
-        const std::optional<QString> texto = co_await std::move(dialogo);
-        if (!self || !c || !texto)
-            co_return;
-        auto repo = c->read(personalRepositoryProvider);
-        try {
-            QCoro::Task<> guardar = repo->guardarMenu(comida, *texto, dieta, dia);
-            co_await std::move(guardar);
-        } catch (const RequestError &e) {
-            operaciones::avisar(self,
-                                QStringLiteral("No se pudo guardar el plato: ")
-                                        + ValidationErrors::fromRequestError(e).message());
-            co_return;
-        }
-        if (c)
-            c->invalidate(menusSemanaProvider);
-    });
+    const std::function<void()> releer = state::releer(menusSemanaProvider);
+    guardarPlato_->preguntarYEjecutar<QString>(
+            [self, dia, comida, actual, dieta]() {
+                return PlatoDialog::pedir(self, tituloPlato(dia, comida), dieta, actual);
+            },
+            [c, dia, comida, dieta, releer](QString texto) -> QCoro::Task<QVariant> {
+                if (!c)
+                    co_return QVariant();
+                auto repo = c->read(personalRepositoryProvider);
+                QCoro::Task<> guardar = repo->guardarMenu(comida, texto, dieta, dia);
+                co_await std::move(guardar);
+                releer();
+                co_return QVariant();
+            });
 }
 
 void MenusScreen::copiarSemana()
@@ -513,27 +517,23 @@ void MenusScreen::copiarSemana()
     QPointer<MenusScreen> self(this);
     QPointer<state::Container> c(state::Container::current());
     const QDate lunes = semana_->periodo();
-    launch(this, [self, c, lunes]() -> QCoro::Task<> {
-        if (!c)
-            co_return;
-        auto repo = c->read(personalRepositoryProvider);
-        qint64 copiados = 0;
-        try {
-            QCoro::Task<qint64> copia = repo->copiarSemanaMenus(lunes);
-            copiados = co_await std::move(copia);
-        } catch (const RequestError &e) {
-            operaciones::avisar(self,
-                                QStringLiteral("No se pudo copiar la semana: ")
-                                        + ValidationErrors::fromRequestError(e).message());
-            co_return;
-        }
-        if (c)
-            c->invalidate(menusSemanaProvider);
-        operaciones::avisar(self,
-                            copiados != 0 ? QStringLiteral("Se copiaron ") + QString::number(copiados)
-                                            + QStringLiteral(" platos.")
-                                          : QStringLiteral("No había nada nuevo para copiar."));
-    });
+    const std::function<void()> releer = state::releer(menusSemanaProvider);
+    copia_->ejecutar(
+            [c, lunes, releer]() -> QCoro::Task<QVariant> {
+                if (!c)
+                    co_return QVariant();
+                auto repo = c->read(personalRepositoryProvider);
+                QCoro::Task<qint64> copia = repo->copiarSemanaMenus(lunes);
+                const qint64 copiados = co_await std::move(copia);
+                releer();
+                co_return QVariant(copiados);
+            },
+            [self](const QVariant &copiados) {
+                operaciones::avisar(self, copiados.toLongLong() != 0
+                                                  ? QStringLiteral("Se copiaron ") + QString::number(copiados.toLongLong())
+                                                            + QStringLiteral(" platos.")
+                                                  : QStringLiteral("No había nada nuevo para copiar."));
+            });
 }
 
 void MenusScreen::otraDieta()

@@ -22,6 +22,7 @@
 
 #include <optional>
 
+class AccionGuardar;
 class CabeceraPeriodo;
 class CampoTexto;
 class QLabel;
@@ -118,6 +119,8 @@ private:
     CabeceraPeriodo *semana_;
     QPushButton *copiar_ = nullptr;
     QPushButton *imprimir_ = nullptr;
+    AccionGuardar *guardarPlato_;
+    AccionGuardar *copia_;
     QWidget *chips_;
     QVBoxLayout *grilla_;
     VistaAsincrona *vista_;
