@@ -210,7 +210,11 @@ void CuidadosResidente::registrar(const QString &tipo)
                 co_return texto->trimmed();
             },
             [repo, id, tipo, releer](QString detalle) -> QCoro::Task<QVariant> {
-                co_await repo->crearCuidado(id, detalle.isEmpty() ? std::nullopt : std::optional<QString>(detalle), tipo);
+                // Built before the request: GCC 12 mishandles such temporaries inside a co_await.
+                const std::optional<QString> conDetalle
+                        = detalle.isEmpty() ? std::nullopt : std::optional<QString>(detalle);
+                QCoro::Task<> envio = repo->crearCuidado(id, conDetalle, tipo);
+                co_await std::move(envio);
                 releer();
                 co_return QVariant();
             },
