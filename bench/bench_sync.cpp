@@ -288,7 +288,7 @@ int medirPicoDeMemoria(int cantidad)
     const double antes = picoMb();
     QElapsedTimer reloj;
     reloj.start();
-    testkit::run(sync._pull(), std::chrono::minutes(10));
+    testkit::run(sync.pull(), std::chrono::minutes(10));
     const qint64 ms = reloj.elapsed();
     const double despues = picoMb();
     const qint64 filas = testkit::run(db->localArticulos().count());
@@ -336,7 +336,7 @@ void BM_PullThroughSyncService(benchmark::State &state)
     qint64 bloqueo = 0;
     for (auto _ : state) {
         MedidorDeBloqueo medidor;
-        testkit::run(sync._pull(), std::chrono::minutes(5));
+        testkit::run(sync.pull(), std::chrono::minutes(5));
         bloqueo = std::max(bloqueo, medidor.maximo());
     }
     if (testkit::run(db->localArticulos().count()) != kArticulos)

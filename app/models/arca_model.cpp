@@ -38,7 +38,7 @@ ArcaConfiguracionModel ArcaConfiguracionModel::fromJson(const Json &json)
     return c;
 }
 
-std::optional<QDate> ComprobanteArcaModel::_fecha(const Json *value)
+std::optional<QDate> ComprobanteArcaModel::leerFecha(const Json *value)
 {
     if (!value || value->is_null())
         return std::nullopt;
@@ -69,9 +69,9 @@ ComprobanteArcaModel ComprobanteArcaModel::fromJson(const Json &json)
     c.condicionIvaReceptor = json::optInteger(o, "condicion_iva_receptor").value_or(5);
     c.numero = json::optInteger(o, "numero");
     c.numeroCompleto = json::optText(o, "numero_completo");
-    c.fecha = _fecha(json::find(o, "fecha"));
+    c.fecha = leerFecha(json::find(o, "fecha"));
     c.cae = json::optText(o, "cae");
-    c.caeVence = _fecha(json::find(o, "cae_vence"));
+    c.caeVence = leerFecha(json::find(o, "cae_vence"));
     c.qrUrl = json::optText(o, "qr_url");
     c.error = json::optText(o, "error");
     if (json::has(o, "iva_detalle")) {

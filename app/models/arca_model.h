@@ -92,7 +92,7 @@ struct ComprobanteArcaModel
     static ComprobanteArcaModel fromJson(const Json &json);
     // A calendar date from the first 10 characters of a text ("2024-03-05T14:10:00-03:00" gives
     // 5 March 2024); none for null, a shorter text or one that does not parse.
-    static std::optional<QDate> _fecha(const Json *value);
+    static std::optional<QDate> leerFecha(const Json *value);
 
     bool autorizado() const { return estado == QLatin1String("autorizado"); }
     bool rechazado() const { return estado == QLatin1String("rechazado"); }

@@ -35,7 +35,7 @@ qint64 enteroCortado(const Json &value, const char *key)
 }
 
 // None when absent or null; a number cut toward zero; another kind fails.
-std::optional<qint64> _int(const Json &obj, const char *key)
+std::optional<qint64> enteroOpcional(const Json &obj, const char *key)
 {
     const Json *v = json::find(obj, key);
     if (!v || v->is_null())
@@ -44,14 +44,14 @@ std::optional<qint64> _int(const Json &obj, const char *key)
 }
 
 // None when absent or null; any number as a decimal; another kind fails.
-std::optional<double> _num(const Json &obj, const char *key)
+std::optional<double> numeroOpcional(const Json &obj, const char *key)
 {
     return json::optNumber(obj, key);
 }
 
 // A moment: none when absent, null or unparseable; a value that is not a string fails; converted
 // to local time.
-std::optional<QDateTime> _fecha(const Json &obj, const char *key)
+std::optional<QDateTime> momentoOpcional(const Json &obj, const char *key)
 {
     return json::tryMoment(obj, key);
 }
@@ -65,7 +65,7 @@ std::optional<QDateTime> _fecha(const Json &obj, const char *key)
 // A moment that must be there and parse.
 QDateTime momentoRequerido(const Json &obj, const char *key)
 {
-    const std::optional<QDateTime> m = _fecha(obj, key);
+    const std::optional<QDateTime> m = momentoOpcional(obj, key);
     if (!m)
         fechaInvalida(key);
     return *m;
@@ -96,7 +96,7 @@ bool verdaderoOUno(const Json &obj, const char *key)
 
 qint64 enteroO0(const Json &obj, const char *key)
 {
-    return _int(obj, key).value_or(0);
+    return enteroOpcional(obj, key).value_or(0);
 }
 
 // The text of a value as it reads when pasted into another text: a missing value reads "null".
@@ -137,7 +137,7 @@ ResidenteModel ResidenteModel::fromJson(const Json &json)
     m.clienteId = text(json, "cliente_id");
     m.nombre = text(json, "nombre");
     m.dni = optText(json, "dni");
-    m.edad = _int(json, "edad");
+    m.edad = enteroOpcional(json, "edad");
     m.camaId = optText(json, "cama_id");
     m.cama = optText(json, "cama");
     m.movilidad = optText(json, "movilidad");
@@ -227,7 +227,7 @@ PrescripcionModel PrescripcionModel::fromJson(const Json &json)
 {
     PrescripcionModel m;
     m.id = text(json, "id");
-    m.medicamentoId = _int(json, "medicamento_id");
+    m.medicamentoId = enteroOpcional(json, "medicamento_id");
     m.medicamento = text(json, "medicamento");
     m.dosis = optText(json, "dosis");
     m.via = optText(json, "via");
@@ -242,9 +242,9 @@ PrescripcionModel PrescripcionModel::fromJson(const Json &json)
     m.desde = *desde;
     m.hasta = fechaCalendario(json, "hasta");
     m.indicaciones = optText(json, "indicaciones");
-    m.stockUnidades = _num(json, "stock_unidades");
-    m.unidadesPorToma = _num(json, "unidades_por_toma").value_or(1.0);
-    m.diasStock = _int(json, "dias_stock");
+    m.stockUnidades = numeroOpcional(json, "stock_unidades");
+    m.unidadesPorToma = numeroOpcional(json, "unidades_por_toma").value_or(1.0);
+    m.diasStock = enteroOpcional(json, "dias_stock");
     m.vigente = json::flagOr(json, "vigente", true);
     return m;
 }
@@ -275,7 +275,7 @@ TomaModel TomaModel::fromJson(const Json &json)
     m.nota = optText(json, "nota");
     m.registradaPor = optText(json, "registrada_por");
     m.atrasada = json::flagOr(json, "atrasada", false);
-    m.diasStock = _int(json, "dias_stock");
+    m.diasStock = enteroOpcional(json, "dias_stock");
     return m;
 }
 
@@ -299,10 +299,10 @@ SignoVitalModel SignoVitalModel::fromJson(const Json &json)
     m.presionSistolica = json::optInteger(json, "presion_sistolica");
     m.presionDiastolica = json::optInteger(json, "presion_diastolica");
     m.pulso = json::optInteger(json, "pulso");
-    m.temperatura = _num(json, "temperatura");
+    m.temperatura = numeroOpcional(json, "temperatura");
     m.saturacion = json::optInteger(json, "saturacion");
     m.glucemia = json::optInteger(json, "glucemia");
-    m.pesoKg = _num(json, "peso_kg");
+    m.pesoKg = numeroOpcional(json, "peso_kg");
     m.nota = optText(json, "nota");
     return m;
 }
@@ -342,7 +342,7 @@ AdjuntoResModel AdjuntoResModel::fromJson(const Json &json)
     m.id = text(json, "id");
     m.nombreOriginal = text(json, "nombre_original");
     m.mime = text(json, "mime");
-    m.createdAt = _fecha(json, "created_at").value_or(appClock().now().toLocalTime());
+    m.createdAt = momentoOpcional(json, "created_at").value_or(appClock().now().toLocalTime());
     m.descripcion = optText(json, "descripcion");
     return m;
 }

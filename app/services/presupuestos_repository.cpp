@@ -8,7 +8,7 @@ PresupuestosRepository::PresupuestosRepository(std::shared_ptr<PresupuestosApiSe
     : api_(std::move(api)), storage_(std::move(storage))
 { }
 
-Json PresupuestosRepository::_datos(const std::optional<QString> &clienteId, const std::optional<qint64> &diasValidez,
+Json PresupuestosRepository::datos(const std::optional<QString> &clienteId, const std::optional<qint64> &diasValidez,
                                     const QList<LineaPresupuesto> &lineas, const QString &observaciones,
                                     double descuentoPorcentaje)
 {
@@ -53,7 +53,7 @@ QCoro::Task<PresupuestoModel> PresupuestosRepository::crear(std::optional<QStrin
                                                             double descuentoPorcentaje) const
 {
     auto api = api_;
-    Json cuerpo = _datos(clienteId, diasValidez, lineas, observaciones, descuentoPorcentaje);
+    Json cuerpo = datos(clienteId, diasValidez, lineas, observaciones, descuentoPorcentaje);
     co_return PresupuestoModel::fromJson(co_await api->crear(std::move(cuerpo)));
 }
 
@@ -63,7 +63,7 @@ QCoro::Task<PresupuestoModel> PresupuestosRepository::actualizar(QString id, std
                                                                  double descuentoPorcentaje) const
 {
     auto api = api_;
-    Json cuerpo = _datos(clienteId, diasValidez, lineas, observaciones, descuentoPorcentaje);
+    Json cuerpo = datos(clienteId, diasValidez, lineas, observaciones, descuentoPorcentaje);
     co_return PresupuestoModel::fromJson(co_await api->actualizar(std::move(id), std::move(cuerpo)));
 }
 

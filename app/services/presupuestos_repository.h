@@ -40,9 +40,9 @@ public:
     // The body of a create or update, every key always present and in this order: "cliente_id"
     // (null without customer), "dias_validez" (null without expiry), "observaciones" (trimmed; null
     // when blank), "descuento_porcentaje" (a decimal number: 10 goes as 10.0), "items".
-    static Json _datos(const std::optional<QString> &clienteId, const std::optional<qint64> &diasValidez,
-                       const QList<LineaPresupuesto> &lineas, const QString &observaciones,
-                       double descuentoPorcentaje);
+    static Json datos(const std::optional<QString> &clienteId, const std::optional<qint64> &diasValidez,
+                      const QList<LineaPresupuesto> &lineas, const QString &observaciones,
+                      double descuentoPorcentaje);
     // {"tipo_comprobante": "X", "forma_pago", "device_id"}.
     static Json cuerpoConversion(const QString &formaPago, const QString &deviceId);
 

@@ -408,7 +408,7 @@ QCoro::Task<> SyncService::sincronizar(QString negocio)
     } else {
         qCInfo(lcSync) << "another run is sending this store's queue; this one only pulls";
     }
-    co_await _pull();
+    co_await pull();
 }
 
 std::unique_ptr<QLockFile> SyncService::tomarTurnoDeEnvio() const
@@ -794,7 +794,7 @@ QCoro::Task<> SyncService::guardarUltimoPull(QString valor)
     co_await db->syncMeta().insertOnConflictUpdate(SyncMetaCompanion::insert(kUltimoPull, valor));
 }
 
-QCoro::Task<> SyncService::_pull()
+QCoro::Task<> SyncService::pull()
 {
     auto api = api_;
     const std::optional<QString> cursor = co_await leerUltimoPull();

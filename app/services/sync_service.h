@@ -87,7 +87,7 @@ public:
     // The store's sending lock, held; none while another run holds it.
     std::unique_ptr<QLockFile> tomarTurnoDeEnvio() const;
     QCoro::Task<> pushPendientes();
-    QCoro::Task<> _pull();
+    QCoro::Task<> pull();
     QCoro::Task<std::optional<QString>> leerUltimoPull();
     QCoro::Task<> guardarUltimoPull(QString valor);
 

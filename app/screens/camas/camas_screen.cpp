@@ -87,7 +87,7 @@ void Anillo::paintEvent(QPaintEvent *)
 
 // ---- room dialog ----
 
-DialogoHabitacion::DialogoHabitacion(const std::optional<HabitacionModel> &habitacion, QWidget *parent)
+HabitacionDialog::HabitacionDialog(const std::optional<HabitacionModel> &habitacion, QWidget *parent)
     : MarcoDialogo(habitacion ? QStringLiteral("Editar habitación") : QStringLiteral("Nueva habitación"), parent)
 {
     setObjectName(QStringLiteral("dialogoHabitacion"));
@@ -136,7 +136,7 @@ DialogoHabitacion::DialogoHabitacion(const std::optional<HabitacionModel> &habit
     nombre_->editor()->setFocus();
 }
 
-void DialogoHabitacion::cambiar(int paso)
+void HabitacionDialog::cambiar(int paso)
 {
     camas_ = std::clamp(camas_ + paso, 1, 12);
     cuenta_->setText(QString::number(camas_));
@@ -144,17 +144,17 @@ void DialogoHabitacion::cambiar(int paso)
     mas_->setEnabled(camas_ <= 11);
 }
 
-DialogoHabitacion::Datos DialogoHabitacion::datos() const
+HabitacionDialog::Datos HabitacionDialog::datos() const
 {
     const QString n = nombre_->text().trimmed();
     const QString p = piso_->text().trimmed();
     return Datos {n, p.isEmpty() ? std::nullopt : std::optional<QString>(p), camas_};
 }
 
-QCoro::Task<std::optional<DialogoHabitacion::Datos>> DialogoHabitacion::pedir(QWidget *parent,
+QCoro::Task<std::optional<HabitacionDialog::Datos>> HabitacionDialog::pedir(QWidget *parent,
                                                                               std::optional<HabitacionModel> habitacion)
 {
-    QPointer<DialogoHabitacion> d(new DialogoHabitacion(habitacion, parent ? parent->window() : nullptr));
+    QPointer<HabitacionDialog> d(new HabitacionDialog(habitacion, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
     const int r = co_await abrirDialogo(d, d->nombre_->editor());
     if (!d || r != QDialog::Accepted)
@@ -164,7 +164,7 @@ QCoro::Task<std::optional<DialogoHabitacion::Datos>> DialogoHabitacion::pedir(QW
 
 // ---- assignment dialog ----
 
-DialogoAsignar::DialogoAsignar(const QString &titulo, const QList<ResidenteSinCama> &residentes, QWidget *parent)
+AsignarDialog::AsignarDialog(const QString &titulo, const QList<ResidenteSinCama> &residentes, QWidget *parent)
     : MarcoDialogo(titulo, parent)
 {
     setObjectName(QStringLiteral("dialogoAsignar"));
@@ -199,10 +199,10 @@ DialogoAsignar::DialogoAsignar(const QString &titulo, const QList<ResidenteSinCa
     acciones({{QStringLiteral("Cancelar"), Cancelar, "cancelar"}});
 }
 
-QCoro::Task<std::optional<QString>> DialogoAsignar::pedir(QWidget *parent, QString titulo,
-                                                          QList<ResidenteSinCama> residentes)
+QCoro::Task<std::optional<QString>> AsignarDialog::pedir(QWidget *parent, QString titulo,
+                                                         QList<ResidenteSinCama> residentes)
 {
-    QPointer<DialogoAsignar> d(new DialogoAsignar(titulo, residentes, parent ? parent->window() : nullptr));
+    QPointer<AsignarDialog> d(new AsignarDialog(titulo, residentes, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
     const int r = co_await abrirDialogo(d, d->lista_ ? d->lista_->vista() : nullptr);
     if (!d || r != QDialog::Accepted)
@@ -431,8 +431,8 @@ QWidget *CamasScreen::camasDe(const HabitacionModel &h, bool edita, QWidget *tar
             return;
         auto repo = c->read(quelvaraRepositoryProvider);
         const QString camaId = cama.id;
-        _borrar(QStringLiteral("¿Borrar la cama ") + cama.nombre + QStringLiteral(" de ") + h.nombre + QLatin1Char('?'),
-                [repo, camaId]() { return repo->borrarCama(camaId); });
+        borrar(QStringLiteral("¿Borrar la cama ") + cama.nombre + QStringLiteral(" de ") + h.nombre + QLatin1Char('?'),
+               [repo, camaId]() { return repo->borrarCama(camaId); });
     });
     return vista;
 }
@@ -446,33 +446,33 @@ void CamasScreen::accionHabitacion(const HabitacionModel &h, const QString &valo
     const QString id = h.id;
     if (valor == QLatin1String("cama")) {
         const QString nombre = nombreCamaNueva(h);
-        _accion([repo, id, nombre]() { return repo->crearCama(id, nombre); });
+        accion([repo, id, nombre]() { return repo->crearCama(id, nombre); });
     } else if (valor == QLatin1String("editar")) {
         nuevaHabitacion(h);
     } else if (valor == QLatin1String("borrar")) {
-        _borrar(QStringLiteral("¿Borrar la habitación ") + h.nombre + QStringLiteral("?"),
-                [repo, id]() { return repo->borrarHabitacion(id); });
+        borrar(QStringLiteral("¿Borrar la habitación ") + h.nombre + QStringLiteral("?"),
+               [repo, id]() { return repo->borrarHabitacion(id); });
     }
 }
 
-void CamasScreen::_borrar(const QString &titulo, std::function<QCoro::Task<>()> accion)
+void CamasScreen::borrar(const QString &titulo, std::function<QCoro::Task<>()> pasos)
 {
     QPointer<CamasScreen> self(this);
-    launch(this, [self, titulo, accion = std::move(accion)]() -> QCoro::Task<> {
+    launch(this, [self, titulo, pasos = std::move(pasos)]() -> QCoro::Task<> {
         QCoro::Task<bool> pregunta = confirmar(self, titulo, QStringLiteral("No se puede deshacer."));
         if (!co_await std::move(pregunta) || !self)
             co_return;
-        self->_accion(accion);
+        self->accion(pasos);
     });
 }
 
-void CamasScreen::_accion(std::function<QCoro::Task<>()> accion)
+void CamasScreen::accion(std::function<QCoro::Task<>()> pasos)
 {
     QPointer<CamasScreen> self(this);
     QPointer<state::Container> c(state::Container::current());
-    launch(this, [self, c, accion = std::move(accion)]() -> QCoro::Task<> {
+    launch(this, [self, c, pasos = std::move(pasos)]() -> QCoro::Task<> {
         try {
-            co_await accion();
+            co_await pasos();
         } catch (const RequestError &e) {
             const ValidationErrors errores = ValidationErrors::fromRequestError(e);
             const QString mensaje = errores.hasFieldErrors() ? errores.fieldErrors().first().second : errores.message();
@@ -488,8 +488,8 @@ void CamasScreen::nuevaHabitacion(std::optional<HabitacionModel> habitacion)
 {
     QPointer<CamasScreen> self(this);
     launch(this, [self, habitacion]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<DialogoHabitacion::Datos>> dialogo = DialogoHabitacion::pedir(self, habitacion);
-        const std::optional<DialogoHabitacion::Datos> datos = co_await std::move(dialogo);
+        QCoro::Task<std::optional<HabitacionDialog::Datos>> dialogo = HabitacionDialog::pedir(self, habitacion);
+        const std::optional<HabitacionDialog::Datos> datos = co_await std::move(dialogo);
         if (!self || !AppNavigator::muestra(self) || !datos)
             co_return;
         if (datos->nombre.isEmpty()) {
@@ -500,12 +500,12 @@ void CamasScreen::nuevaHabitacion(std::optional<HabitacionModel> habitacion)
         if (!c)
             co_return;
         auto repo = c->read(quelvaraRepositoryProvider);
-        const DialogoHabitacion::Datos d = *datos;
+        const HabitacionDialog::Datos d = *datos;
         if (habitacion) {
             const QString id = habitacion->id;
-            self->_accion([repo, id, d]() { return repo->editarHabitacion(id, d.nombre, d.piso); });
+            self->accion([repo, id, d]() { return repo->editarHabitacion(id, d.nombre, d.piso); });
         } else {
-            self->_accion([repo, d]() { return repo->crearHabitacion(d.camas, d.nombre, d.piso); });
+            self->accion([repo, d]() { return repo->crearHabitacion(d.camas, d.nombre, d.piso); });
         }
     });
 }
@@ -518,7 +518,7 @@ void CamasScreen::asignar(const HabitacionModel &habitacion, const CamaModel &ca
     const QList<ResidenteSinCama> residentes = mapa.sinCama;
     const QString camaId = cama.id;
     launch(this, [self, titulo, residentes, camaId]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<QString>> dialogo = DialogoAsignar::pedir(self, titulo, residentes);
+        QCoro::Task<std::optional<QString>> dialogo = AsignarDialog::pedir(self, titulo, residentes);
         const std::optional<QString> elegido = co_await std::move(dialogo);
         if (!self || !AppNavigator::muestra(self) || !elegido)
             co_return;
@@ -527,7 +527,7 @@ void CamasScreen::asignar(const HabitacionModel &habitacion, const CamaModel &ca
             co_return;
         auto repo = c->read(quelvaraRepositoryProvider);
         const QString residenteId = *elegido;
-        self->_accion([repo, residenteId, camaId]() { return repo->asignarCama(residenteId, camaId); });
+        self->accion([repo, residenteId, camaId]() { return repo->asignarCama(residenteId, camaId); });
     });
 }
 

@@ -2,7 +2,7 @@
 // The "Habitaciones" section: how full the residence is (a ring and the figures), one card per room
 // with its beds as tiles, and, for users who keep the map ("modificar_clientes"), the room menu,
 // "Nueva habitación" and the actions of a free bed. A taken bed opens its resident's record for
-// everyone. Every write goes through _accion: on success the whole map is read again, on a refusal
+// everyone. Every write goes through accion: on success the whole map is read again, on a refusal
 // the service's message shows and the map stays as it was.
 
 #include "core/state/state.h"
@@ -28,7 +28,7 @@ class VistaLista;
 
 // The dialog of a new room (name, floor, 1 to 12 beds starting at 2) or of an existing one (name and
 // floor only).
-class DialogoHabitacion : public MarcoDialogo
+class HabitacionDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ public:
         int camas = 2;
     };
 
-    explicit DialogoHabitacion(const std::optional<HabitacionModel> &habitacion, QWidget *parent = nullptr);
+    explicit HabitacionDialog(const std::optional<HabitacionModel> &habitacion, QWidget *parent = nullptr);
 
     CampoTexto *nombre() const { return nombre_; }
     CampoTexto *piso() const { return piso_; }
@@ -65,11 +65,11 @@ private:
 
 // "¿Quién va a <room> · <bed>?": a list of the residents without a bed (a person icon and the
 // name); choosing one (a click, Enter) closes the dialog with that resident's id.
-class DialogoAsignar : public MarcoDialogo
+class AsignarDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:
-    DialogoAsignar(const QString &titulo, const QList<ResidenteSinCama> &residentes, QWidget *parent = nullptr);
+    AsignarDialog(const QString &titulo, const QList<ResidenteSinCama> &residentes, QWidget *parent = nullptr);
 
     // None when every resident has a bed (the dialog then only says so).
     VistaLista *lista() const { return lista_; }
@@ -131,9 +131,9 @@ public:
     QPushButton *nueva() const { return nueva_; }
 
     // The writes of the screen; public so that the room menu's entries can be driven.
-    void _accion(std::function<QCoro::Task<>()> accion);
-    // Asks `titulo` first; runs the delete through _accion only when confirmed.
-    void _borrar(const QString &titulo, std::function<QCoro::Task<>()> accion);
+    void accion(std::function<QCoro::Task<>()> pasos);
+    // Asks `titulo` first; runs the delete through accion() only when confirmed.
+    void borrar(const QString &titulo, std::function<QCoro::Task<>()> pasos);
     void nuevaHabitacion(std::optional<HabitacionModel> habitacion);
     void asignar(const HabitacionModel &habitacion, const CamaModel &cama, const MapaCamasModel &mapa);
     // The room menu's entry by value: "cama", "editar" or "borrar".

@@ -11,8 +11,8 @@
 #include "core/widgets/vista_lista.h"
 #include "providers/proveedores_providers.h"
 #include "screens/compras/compras_list_screen.h"
+#include "screens/comun/anulacion_dialog.h"
 #include "screens/comun/articulos_registro.h"
-#include "screens/comun/dialogo_anulacion.h"
 #include "screens/comun/permisos.h"
 
 #include <QFrame>
@@ -54,7 +54,7 @@ CompraDetailScreen::CompraDetailScreen(const QString &compraId, QWidget *parent)
     botonAnular_ = findChild<BotonIcono *>(QStringLiteral("botonAnularCompra"));
     if (botonAnular_) {
         connect(botonAnular_, &QToolButton::clicked, this, &CompraDetailScreen::anular);
-        accionAnular_ = DialogoAnulacion::accionDeAnular(
+        accionAnular_ = AnulacionDialog::accionDeAnular(
                 this, [this](bool ocupada) { setOcupada(ocupada); }, {botonAnular_}, releerCompra());
         accionAnular_->exito(QStringLiteral("Compra anulada"));
     }
@@ -146,7 +146,7 @@ void CompraDetailScreen::anular()
         return;
     const QString id = compraId_;
     const auto repo = contenedor->read(comprasRepositoryProvider);
-    DialogoAnulacion::anular(accionAnular_, QStringLiteral("Anular compra"),
+    AnulacionDialog::anular(accionAnular_, QStringLiteral("Anular compra"),
                              [repo, id, releer = releerCompra()](QString motivo) -> QCoro::Task<> {
                                  // an accepted void whose reply cannot be read is done too
                                  co_await repo->anular(id, motivo);

@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-DialogoUnidades::DialogoUnidades(const QString &medicamento, QWidget *parent)
+UnidadesDialog::UnidadesDialog(const QString &medicamento, QWidget *parent)
     : MarcoDialogo(QStringLiteral("Reponer ") + medicamento, parent)
 {
     setObjectName(QStringLiteral("dialogoUnidades"));
@@ -42,13 +42,13 @@ DialogoUnidades::DialogoUnidades(const QString &medicamento, QWidget *parent)
     sumar_ = botones.last();
     // The return key in the field confirms nothing: no button is the dialog's default.
     sumar_->setDefault(false);
-    connect(sumar_, &QPushButton::clicked, this, &DialogoUnidades::confirmar);
+    connect(sumar_, &QPushButton::clicked, this, &UnidadesDialog::confirmar);
     connect(campo_, &CampoTexto::textChanged, error_, &QWidget::hide);
     setMinimumWidth(360);
     campo_->editor()->setFocus();
 }
 
-void DialogoUnidades::confirmar()
+void UnidadesDialog::confirmar()
 {
     const MontoTecleado n = leerMontoTecleado(campo_->text());
     if (!n.centesimos || *n.centesimos <= 0) {
@@ -67,7 +67,7 @@ void DialogoUnidades::confirmar()
 
 QCoro::Task<std::optional<double>> pedirUnidades(QWidget *parent, QString medicamento)
 {
-    QPointer<DialogoUnidades> d = new DialogoUnidades(medicamento, parent ? parent->window() : nullptr);
+    QPointer<UnidadesDialog> d = new UnidadesDialog(medicamento, parent ? parent->window() : nullptr);
     const int r = co_await abrirDialogo(d, d->campo()->editor());
     std::optional<double> unidades;
     if (d && r == QDialog::Accepted)

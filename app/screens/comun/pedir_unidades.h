@@ -16,11 +16,11 @@ class CampoTexto;
 class QLabel;
 class QPushButton;
 
-class DialogoUnidades : public MarcoDialogo
+class UnidadesDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:
-    explicit DialogoUnidades(const QString &medicamento, QWidget *parent = nullptr);
+    explicit UnidadesDialog(const QString &medicamento, QWidget *parent = nullptr);
 
     CampoTexto *campo() const { return campo_; }
     QPushButton *sumar() const { return sumar_; }

@@ -15,6 +15,7 @@
 #include "screens/comun/contrato_checkbox.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,6 +34,18 @@ QString mensajeDeContrato(const std::exception_ptr &error)
         }
     } catch (...) { }
     return ContratoScreen::mensajeFallo();
+}
+
+// Reads the signed-in user again: an acceptance that went through lifts the gate.
+std::function<void()> releerUsuario()
+{
+    QPointer<state::Container> c(state::Container::current());
+    return [c]() {
+        if (!c)
+            return;
+        const auto controller = c->read(authControllerNotifierProvider);
+        launch(nullptr, [controller]() -> QCoro::Task<> { co_await controller->refrescarUsuario(); });
+    };
 }
 
 } // namespace
@@ -78,7 +91,9 @@ ContratoScreen::ContratoScreen(const QString &version, QWidget *parent)
     col->addWidget(cerrarSesion_, 0, Qt::AlignHCenter);
 
     guardar_ = new AccionGuardar(this, [this](bool ocupado) { setEnviando(ocupado); }, {aceptar_, cerrarSesion_});
-    guardar_->fallo(&mensajeDeContrato).campo(QStringLiteral("contrato"), checkbox_);
+    guardar_->fallo(&mensajeDeContrato)
+            .campo(QStringLiteral("contrato"), checkbox_)
+            .sinRespuesta(releerUsuario(), mensajeSinRespuesta());
 
     connect(checkbox_, &ContratoCheckbox::changed, this, [this](bool value) {
         aceptado_ = value;

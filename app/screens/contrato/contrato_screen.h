@@ -21,6 +21,11 @@ public:
     {
         return QStringLiteral("Tenés que aceptar el contrato para continuar.");
     }
+    // An acceptance whose reply never came: the user is read again, and the gate lifts if it went.
+    static QString mensajeSinRespuesta()
+    {
+        return QStringLiteral("No hubo respuesta: no sabemos si se guardó tu aceptación. Si sigue pendiente, probá de nuevo.");
+    }
 
     // `version`: the pending contract version, sent when it is accepted.
     explicit ContratoScreen(const QString &version, QWidget *parent = nullptr);

@@ -145,18 +145,18 @@ void abrirResidente(QWidget *desde, const QString &id)
 
 // ---- reason dialog ----
 
-DialogoMotivo::DialogoMotivo(QWidget *parent)
-    : DialogoCampo({QStringLiteral("¿Por qué no se dio?"),
-                    QStringLiteral("Ej.: Se negó, estaba dormido, en ayunas para análisis"), QStringLiteral("Registrar"),
-                    "campoMotivo", "registrar", 400},
-                   parent)
+MotivoDialog::MotivoDialog(QWidget *parent)
+    : CampoDialog({QStringLiteral("¿Por qué no se dio?"),
+                   QStringLiteral("Ej.: Se negó, estaba dormido, en ayunas para análisis"), QStringLiteral("Registrar"),
+                   "campoMotivo", "registrar", 400},
+                  parent)
 {
     setObjectName(QStringLiteral("dialogoMotivo"));
 }
 
-QCoro::Task<std::optional<QString>> DialogoMotivo::pedir(QWidget *parent)
+QCoro::Task<std::optional<QString>> MotivoDialog::pedir(QWidget *parent)
 {
-    return esperar(new DialogoMotivo(parent ? parent->window() : nullptr));
+    return esperar(new MotivoDialog(parent ? parent->window() : nullptr));
 }
 
 // ---- round ----
@@ -411,7 +411,7 @@ void MedicacionScreen::Ronda::registrar(int fila, const QString &estado)
     launch(this, [self, c, toma, k, estado]() -> QCoro::Task<> {
         std::optional<QString> nota;
         if (estado == QLatin1String("omitida")) {
-            QCoro::Task<std::optional<QString>> dialogo = DialogoMotivo::pedir(self);
+            QCoro::Task<std::optional<QString>> dialogo = MotivoDialog::pedir(self);
             const std::optional<QString> motivo = co_await std::move(dialogo);
             if (!self || !motivo)
                 co_return;

@@ -14,7 +14,7 @@
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/cabecera_periodo.h"
-#include "core/widgets/dialogo_campo.h"
+#include "core/widgets/campo_dialog.h"
 #include "core/widgets/modelo_lista.h"
 #include "models/quelvara_model.h"
 
@@ -38,11 +38,11 @@ class QTabWidget;
 
 // "¿Por qué no se dio?": the reason, trimmed; empty when "Registrar" was pressed on a blank field,
 // none when cancelled or dismissed.
-class DialogoMotivo : public DialogoCampo
+class MotivoDialog : public CampoDialog
 {
     Q_OBJECT
 public:
-    explicit DialogoMotivo(QWidget *parent = nullptr);
+    explicit MotivoDialog(QWidget *parent = nullptr);
     QPushButton *registrar() const { return accion(); }
     static QCoro::Task<std::optional<QString>> pedir(QWidget *parent);
 };

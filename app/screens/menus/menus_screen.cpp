@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/segundo_plano.h"
+#include "core/state/releer.h"
 #include "core/widgets/piezas.h"
 #include "services/menu_semanal_pdf.h"
 #include "core/navigation/app_navigator.h"
@@ -11,6 +12,7 @@
 #include "core/platform/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/desplazable.h"
@@ -121,8 +123,8 @@ QPushButton *chip(const QString &t, bool marcado)
 
 // ---- dialogs ----
 
-DialogoPlato::DialogoPlato(const QString &titulo, const QString &dieta, const std::optional<QString> &actual,
-                           QWidget *parent)
+PlatoDialog::PlatoDialog(const QString &titulo, const QString &dieta, const std::optional<QString> &actual,
+                          QWidget *parent)
     : MarcoDialogo(titulo, parent)
 {
     setObjectName(QStringLiteral("dialogoPlato"));
@@ -158,10 +160,10 @@ DialogoPlato::DialogoPlato(const QString &titulo, const QString &dieta, const st
     campo_->editor()->setFocus();
 }
 
-QCoro::Task<std::optional<QString>> DialogoPlato::pedir(QWidget *parent, QString titulo, QString dieta,
-                                                        std::optional<QString> actual)
+QCoro::Task<std::optional<QString>> PlatoDialog::pedir(QWidget *parent, QString titulo, QString dieta,
+                                                       std::optional<QString> actual)
 {
-    QPointer<DialogoPlato> d(new DialogoPlato(titulo, dieta, actual, parent ? parent->window() : nullptr));
+    QPointer<PlatoDialog> d(new PlatoDialog(titulo, dieta, actual, parent ? parent->window() : nullptr));
     d->setAttribute(Qt::WA_DeleteOnClose);
     const int r = co_await abrirDialogo(d, d->campo_->editor());
     if (!d || r != QDialog::Accepted)
@@ -169,17 +171,17 @@ QCoro::Task<std::optional<QString>> DialogoPlato::pedir(QWidget *parent, QString
     co_return d->resultado_;
 }
 
-DialogoDieta::DialogoDieta(QWidget *parent)
-    : DialogoCampo({QStringLiteral("Nueva dieta"), QStringLiteral("Ej.: Celíaca, Procesada"), QStringLiteral("Usar"),
-                    "campoDieta", "usar", 360},
-                   parent)
+DietaDialog::DietaDialog(QWidget *parent)
+    : CampoDialog({QStringLiteral("Nueva dieta"), QStringLiteral("Ej.: Celíaca, Procesada"), QStringLiteral("Usar"),
+                   "campoDieta", "usar", 360},
+                  parent)
 {
     setObjectName(QStringLiteral("dialogoDieta"));
 }
 
-QCoro::Task<std::optional<QString>> DialogoDieta::pedir(QWidget *parent)
+QCoro::Task<std::optional<QString>> DietaDialog::pedir(QWidget *parent)
 {
-    auto espera = esperar(new DialogoDieta(parent ? parent->window() : nullptr));
+    auto espera = esperar(new DietaDialog(parent ? parent->window() : nullptr));
     const std::optional<QString> t = co_await std::move(espera);
     if (!t || t->isEmpty())
         co_return std::nullopt;
@@ -261,6 +263,12 @@ MenusScreen::MenusScreen(QWidget *parent)
     auto *cuerpoCol = new QVBoxLayout(cuerpo());
     cuerpoCol->setContentsMargins(0, 0, 0, 0);
     cuerpoCol->addWidget(vista_);
+
+    // A dish's save and the copy of the previous week; without a reply the week is read again.
+    guardarPlato_ = new AccionGuardar(this, AccionGuardar::Ocupado(), {});
+    guardarPlato_->fallo(QStringLiteral("No se pudo guardar el plato: ")).sinRespuesta(state::releer(menusSemanaProvider));
+    copia_ = new AccionGuardar(this, AccionGuardar::Ocupado(), {});
+    copia_->fallo(QStringLiteral("No se pudo copiar la semana: ")).sinRespuesta(state::releer(menusSemanaProvider));
 
     QPointer<state::Container> c(state::Container::current());
     QPointer<VistaAsincrona> vista(vista_);
@@ -386,7 +394,7 @@ void MenusScreen::dibujarControles()
                                        QStringLiteral("print"), "imprimir");
         connect(imprimir_, &QPushButton::clicked, this, [this]() {
             if (const auto menus = menusMostrados())
-                _imprimir(lunes_, *menus);
+                imprimir(lunes_, *menus);
         });
         semana_->agregar(imprimir_);
     }
@@ -417,7 +425,7 @@ QWidget *MenusScreen::celda(QDate dia, const QString &comida, bool edita)
     const std::optional<QString> p = plato(*menus_, dia, comida, dieta_);
     std::function<void()> tocar;
     if (edita)
-        tocar = [this, dia, comida, p]() { _editar(dia, comida, p); };
+        tocar = [this, dia, comida, p]() { editar(dia, comida, p); };
     return new CeldaPlato(p, edita, tocar);
 }
 
@@ -483,29 +491,25 @@ void MenusScreen::dibujarGrilla()
     grilla_->addStretch(1);
 }
 
-void MenusScreen::_editar(QDate dia, const QString &comida, std::optional<QString> actual)
+void MenusScreen::editar(QDate dia, const QString &comida, std::optional<QString> actual)
 {
     QPointer<MenusScreen> self(this);
     QPointer<state::Container> c(state::Container::current());
     const QString dieta = dieta_;
-    launch(this, [self, c, dia, comida, actual, dieta]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<QString>> dialogo = DialogoPlato::pedir(self, tituloPlato(dia, comida), dieta, actual);
-        const std::optional<QString> texto = co_await std::move(dialogo);
-        if (!self || !c || !texto)
-            co_return;
-        auto repo = c->read(personalRepositoryProvider);
-        try {
-            QCoro::Task<> guardar = repo->guardarMenu(comida, *texto, dieta, dia);
-            co_await std::move(guardar);
-        } catch (const RequestError &e) {
-            operaciones::avisar(self,
-                                QStringLiteral("No se pudo guardar el plato: ")
-                                        + ValidationErrors::fromRequestError(e).message());
-            co_return;
-        }
-        if (c)
-            c->invalidate(menusSemanaProvider);
-    });
+    const std::function<void()> releer = state::releer(menusSemanaProvider);
+    guardarPlato_->preguntarYEjecutar<QString>(
+            [self, dia, comida, actual, dieta]() {
+                return PlatoDialog::pedir(self, tituloPlato(dia, comida), dieta, actual);
+            },
+            [c, dia, comida, dieta, releer](QString texto) -> QCoro::Task<QVariant> {
+                if (!c)
+                    co_return QVariant();
+                auto repo = c->read(personalRepositoryProvider);
+                QCoro::Task<> guardar = repo->guardarMenu(comida, texto, dieta, dia);
+                co_await std::move(guardar);
+                releer();
+                co_return QVariant();
+            });
 }
 
 void MenusScreen::copiarSemana()
@@ -513,41 +517,37 @@ void MenusScreen::copiarSemana()
     QPointer<MenusScreen> self(this);
     QPointer<state::Container> c(state::Container::current());
     const QDate lunes = semana_->periodo();
-    launch(this, [self, c, lunes]() -> QCoro::Task<> {
-        if (!c)
-            co_return;
-        auto repo = c->read(personalRepositoryProvider);
-        qint64 copiados = 0;
-        try {
-            QCoro::Task<qint64> copia = repo->copiarSemanaMenus(lunes);
-            copiados = co_await std::move(copia);
-        } catch (const RequestError &e) {
-            operaciones::avisar(self,
-                                QStringLiteral("No se pudo copiar la semana: ")
-                                        + ValidationErrors::fromRequestError(e).message());
-            co_return;
-        }
-        if (c)
-            c->invalidate(menusSemanaProvider);
-        operaciones::avisar(self,
-                            copiados != 0 ? QStringLiteral("Se copiaron ") + QString::number(copiados)
-                                            + QStringLiteral(" platos.")
-                                          : QStringLiteral("No había nada nuevo para copiar."));
-    });
+    const std::function<void()> releer = state::releer(menusSemanaProvider);
+    copia_->ejecutar(
+            [c, lunes, releer]() -> QCoro::Task<QVariant> {
+                if (!c)
+                    co_return QVariant();
+                auto repo = c->read(personalRepositoryProvider);
+                QCoro::Task<qint64> copia = repo->copiarSemanaMenus(lunes);
+                const qint64 copiados = co_await std::move(copia);
+                releer();
+                co_return QVariant(copiados);
+            },
+            [self](const QVariant &copiados) {
+                operaciones::avisar(self, copiados.toLongLong() != 0
+                                                  ? QStringLiteral("Se copiaron ") + QString::number(copiados.toLongLong())
+                                                            + QStringLiteral(" platos.")
+                                                  : QStringLiteral("No había nada nuevo para copiar."));
+            });
 }
 
 void MenusScreen::otraDieta()
 {
     QPointer<MenusScreen> self(this);
     launch(this, [self]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<QString>> dialogo = DialogoDieta::pedir(self);
+        QCoro::Task<std::optional<QString>> dialogo = DietaDialog::pedir(self);
         const std::optional<QString> nombre = co_await std::move(dialogo);
         if (self && nombre)
             self->elegirDieta(*nombre);
     });
 }
 
-void MenusScreen::_imprimir(QDate lunes, QList<MenuModel> menus)
+void MenusScreen::imprimir(QDate lunes, QList<MenuModel> menus)
 {
     const std::optional<UserModel> u = operaciones::usuarioActual();
     MenuSemanalDoc doc {.comercio = u ? u->nombreComercio : std::nullopt, .lunes = lunes, .dieta = dieta_,

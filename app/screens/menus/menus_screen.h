@@ -10,7 +10,7 @@
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
 #include "models/personal_model.h"
-#include "core/widgets/dialogo_campo.h"
+#include "core/widgets/campo_dialog.h"
 
 #include <QDate>
 #include <QDialog>
@@ -22,6 +22,7 @@
 
 #include <optional>
 
+class AccionGuardar;
 class CabeceraPeriodo;
 class CampoTexto;
 class QLabel;
@@ -33,12 +34,12 @@ class VistaAsincrona;
 
 // The dish editor of one cell. Gives the text to save (empty deletes the dish), or none when
 // cancelled or dismissed.
-class DialogoPlato : public MarcoDialogo
+class PlatoDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:
-    DialogoPlato(const QString &titulo, const QString &dieta, const std::optional<QString> &actual,
-                 QWidget *parent = nullptr);
+    PlatoDialog(const QString &titulo, const QString &dieta, const std::optional<QString> &actual,
+                QWidget *parent = nullptr);
 
     CampoTexto *campo() const { return campo_; }
     QPushButton *borrar() const { return borrar_; }
@@ -54,11 +55,11 @@ private:
 };
 
 // "Nueva dieta": the name of another diet, trimmed; none when cancelled or blank.
-class DialogoDieta : public DialogoCampo
+class DietaDialog : public CampoDialog
 {
     Q_OBJECT
 public:
-    explicit DialogoDieta(QWidget *parent = nullptr);
+    explicit DietaDialog(QWidget *parent = nullptr);
     static QCoro::Task<std::optional<QString>> pedir(QWidget *parent);
 };
 
@@ -88,8 +89,8 @@ public:
     VistaAsincrona *vista() const { return vista_; }
     CabeceraPeriodo *semana() const { return semana_; }
 
-    void _editar(QDate dia, const QString &comida, std::optional<QString> actual);
-    void _imprimir(QDate lunes, QList<MenuModel> menus);
+    void editar(QDate dia, const QString &comida, std::optional<QString> actual);
+    void imprimir(QDate lunes, QList<MenuModel> menus);
     void copiarSemana();
     void otraDieta();
 
@@ -118,6 +119,8 @@ private:
     CabeceraPeriodo *semana_;
     QPushButton *copiar_ = nullptr;
     QPushButton *imprimir_ = nullptr;
+    AccionGuardar *guardarPlato_;
+    AccionGuardar *copia_;
     QWidget *chips_;
     QVBoxLayout *grilla_;
     VistaAsincrona *vista_;

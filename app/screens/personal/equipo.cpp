@@ -108,7 +108,7 @@ Equipo::Equipo(bool admin, QWidget *parent) : QWidget(parent), admin_(admin)
     lista_ = new VistaLista(tarjetas);
     connect(lista_, &VistaLista::activada, this, [this](int fila) {
         if (admin_)
-            _abrir(personas_->fila(fila));
+            abrir(personas_->fila(fila));
     });
     connect(lista_, &VistaLista::accion, this, [this](int fila) { whatsapp(personas_->fila(fila)); });
     // At most three cards of 360 and their gaps; room under the last card for the floating
@@ -125,7 +125,7 @@ Equipo::Equipo(bool admin, QWidget *parent) : QWidget(parent), admin_(admin)
                                        QStringLiteral("sumarPersona"));
         sumar_->setParent(this);
         sumar_->adjustSize();
-        connect(sumar_, &QPushButton::clicked, this, [this]() { _abrir(std::nullopt); });
+        connect(sumar_, &QPushButton::clicked, this, [this]() { abrir(std::nullopt); });
     }
     mirar();
 }
@@ -153,7 +153,7 @@ void Equipo::mirar()
     vista_->mostrar(personalProvider(bajas_), [this](const QList<PersonalModel> &lista) { personas_->setFilas(lista); });
 }
 
-void Equipo::_abrir(std::optional<PersonalModel> persona)
+void Equipo::abrir(std::optional<PersonalModel> persona)
 {
     AppNavigator *nav = AppNavigator::of(this);
     if (!nav)

@@ -45,7 +45,7 @@ public:
 
     // Opens the staff form for the member (none: a new one); when it comes back saved, reads the
     // staff lists and the roster again.
-    void _abrir(std::optional<PersonalModel> persona);
+    void abrir(std::optional<PersonalModel> persona);
     // Opens a WhatsApp chat with the member's phone.
     static void whatsapp(const PersonalModel &persona);
 

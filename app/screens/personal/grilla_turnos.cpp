@@ -396,7 +396,7 @@ GrillaTurnos::GrillaTurnos(bool admin, QWidget *parent) : QWidget(parent), admin
         connect(copiar_, &QPushButton::clicked, this, [self]() {
             launch(self, [self]() -> QCoro::Task<> {
                 if (self)
-                    co_await self->_copiar();
+                    co_await self->copiarSemanaAnterior();
             });
         });
         connect(horarios_, &QPushButton::clicked, this, [self]() {
@@ -445,7 +445,7 @@ GrillaTurnos::GrillaTurnos(bool admin, QWidget *parent) : QWidget(parent), admin
         QPointer<GrillaTurnos> self(this);
         launch(this, [self, g = tabla_->modelo()->grilla(), persona = *p, dia = tabla_->modelo()->dia(i.column())]() -> QCoro::Task<> {
             if (self)
-                co_await self->_editarCelda(g, persona, dia);
+                co_await self->editarCelda(g, persona, dia);
         });
     });
 
@@ -525,7 +525,7 @@ void GrillaTurnos::aviso(const QString &texto)
         SnackBar::showMessage(this, texto);
 }
 
-QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel persona, QDate dia)
+QCoro::Task<> GrillaTurnos::editarCelda(GrillaTurnosModel grilla, PersonalModel persona, QDate dia)
 {
     QPointer<GrillaTurnos> self(this);
     const QSet<QString> asignados = grilla.de(persona.id, dia);
@@ -586,7 +586,7 @@ QCoro::Task<> GrillaTurnos::_editarCelda(GrillaTurnosModel grilla, PersonalModel
     contenedor->invalidate(deTurnoProvider);
 }
 
-QCoro::Task<> GrillaTurnos::_copiar()
+QCoro::Task<> GrillaTurnos::copiarSemanaAnterior()
 {
     state::Container *c = state::Container::current();
     QPointer<state::Container> contenedor(c);

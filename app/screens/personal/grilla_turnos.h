@@ -121,9 +121,9 @@ public:
 
     // The cell dialog of one person and day; on "Guardar" the changed shifts go to the service one
     // after another, in the roster's order, stopping at the first refusal.
-    QCoro::Task<> _editarCelda(GrillaTurnosModel grilla, PersonalModel persona, QDate dia);
+    QCoro::Task<> editarCelda(GrillaTurnosModel grilla, PersonalModel persona, QDate dia);
     // Copies the previous week into the shown one.
-    QCoro::Task<> _copiar();
+    QCoro::Task<> copiarSemanaAnterior();
     // Opens the shift definitions and reads the roster again when they close.
     QCoro::Task<> abrirFranjas();
     // Reads the roster again.

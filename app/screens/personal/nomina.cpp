@@ -356,12 +356,12 @@ void Nomina::elegir(const FilaNomina &fila, const QString &opcion)
     } else if (opcion == QLatin1String("Historial")) {
         launch(this, [self, persona]() -> QCoro::Task<> {
             if (self)
-                co_await self->_historial(persona);
+                co_await self->historial(persona);
         });
     } else if (opcion == QLatin1String("Pagar") && pago) {
         launch(this, [self, persona, pago]() -> QCoro::Task<> {
             if (self)
-                co_await self->_pagar(persona, *pago);
+                co_await self->pagar(persona, *pago);
         });
     } else if (pago && (opcion == QLatin1String("Volver a pendiente") || opcion == QLatin1String("Borrar"))) {
         auto repo = state::Container::current()->read(personalRepositoryProvider);
@@ -376,10 +376,10 @@ void Nomina::elegir(const FilaNomina &fila, const QString &opcion)
                 if (!co_await std::move(pregunta) || !self)
                     co_return;
             }
-            QCoro::Task<> accion = self->_accion([repo, borrar, id]() {
+            QCoro::Task<> cambio = self->accion([repo, borrar, id]() {
                 return borrar ? repo->borrarPago(id) : repo->marcarPagado(id, false, std::nullopt, std::nullopt);
             });
-            co_await std::move(accion);
+            co_await std::move(cambio);
         });
     }
 }
@@ -404,11 +404,11 @@ QCoro::Task<> Nomina::editarPago(FilaNominaModel persona, QString periodo, std::
         cuerpo.pagadoAt = appClock().now().toLocalTime().date();
     const std::optional<QString> id = pago ? std::optional(pago->id) : std::nullopt;
     auto repo = state::Container::current()->read(personalRepositoryProvider);
-    QCoro::Task<> accion = _accion([repo, id, cuerpo]() { return repo->guardarPago(id, cuerpo); });
-    co_await std::move(accion);
+    QCoro::Task<> cambio = accion([repo, id, cuerpo]() { return repo->guardarPago(id, cuerpo); });
+    co_await std::move(cambio);
 }
 
-QCoro::Task<> Nomina::_pagar(FilaNominaModel persona, PagoModel pago)
+QCoro::Task<> Nomina::pagar(FilaNominaModel persona, PagoModel pago)
 {
     QPointer<Nomina> self(this);
     auto *dialogo = new PagarDialog(persona, pago, this);
@@ -421,13 +421,13 @@ QCoro::Task<> Nomina::_pagar(FilaNominaModel persona, PagoModel pago)
     const QDate fecha = dialogo->fecha();
     const QString medio = dialogo->medio();
     auto repo = state::Container::current()->read(personalRepositoryProvider);
-    QCoro::Task<> accion = _accion([repo, id = pago.id, fecha, medio]() {
+    QCoro::Task<> cambio = accion([repo, id = pago.id, fecha, medio]() {
         return repo->marcarPagado(id, true, fecha, medio);
     });
-    co_await std::move(accion);
+    co_await std::move(cambio);
 }
 
-QCoro::Task<> Nomina::_historial(FilaNominaModel persona)
+QCoro::Task<> Nomina::historial(FilaNominaModel persona)
 {
     auto *dialogo = new MarcoDialogo(QStringLiteral("Pagos a ") + persona.nombre, this);
     dialogo->setObjectName(QStringLiteral("historialPagos"));
@@ -480,7 +480,7 @@ Nomina::Nomina(QWidget *parent) : QWidget(parent)
     connect(generar_, &QPushButton::clicked, this, [self]() {
         launch(self, [self]() -> QCoro::Task<> {
             if (self)
-                co_await self->_generar();
+                co_await self->generarSueldos();
         });
     });
 
@@ -598,7 +598,7 @@ void Nomina::aviso(const QString &texto)
         SnackBar::showMessage(this, texto);
 }
 
-QCoro::Task<> Nomina::_generar()
+QCoro::Task<> Nomina::generarSueldos()
 {
     state::Container *c = state::Container::current();
     QPointer<state::Container> contenedor(c);
@@ -618,7 +618,7 @@ QCoro::Task<> Nomina::_generar()
     co_await std::move(tarea);
 }
 
-QCoro::Task<> Nomina::_accion(std::function<QCoro::Task<>()> operacion)
+QCoro::Task<> Nomina::accion(std::function<QCoro::Task<>()> operacion)
 {
     QPointer<Nomina> self(this);
     QPointer<state::Container> contenedor(state::Container::current());

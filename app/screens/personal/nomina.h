@@ -166,13 +166,13 @@ public:
 
     // A payment of `persona` for `periodo`, new (none) or existing, through its dialog.
     QCoro::Task<> editarPago(FilaNominaModel persona, QString periodo, std::optional<PagoModel> pago);
-    QCoro::Task<> _pagar(FilaNominaModel persona, PagoModel pago);
-    QCoro::Task<> _historial(FilaNominaModel persona);
+    QCoro::Task<> pagar(FilaNominaModel persona, PagoModel pago);
+    QCoro::Task<> historial(FilaNominaModel persona);
 
     // Loads the shown month's salaries.
-    QCoro::Task<> _generar();
+    QCoro::Task<> generarSueldos();
     // Runs one change of a payment and reads the month again; a refusal is told.
-    QCoro::Task<> _accion(std::function<QCoro::Task<>()> operacion);
+    QCoro::Task<> accion(std::function<QCoro::Task<>()> operacion);
     QCoro::Task<> refrescar();
     void aviso(const QString &texto);
 

@@ -58,18 +58,18 @@ PersonalFormScreen::PersonalFormScreen(std::optional<PersonalModel> persona, QWi
                    }()}
                                        : QList<QWidget *> {}},
                   parent),
-      _p(std::move(persona))
+      persona_(std::move(persona))
 {
     setObjectName(QStringLiteral("PersonalFormScreen"));
-    const PersonalModel p = _p.value_or(PersonalModel {});
-    _puesto = _p ? p.puesto : puestos().first();
-    _ingreso = p.fechaIngreso;
-    _userId = p.userId;
-    _activo = _p ? p.activo : true;
+    const PersonalModel p = persona_.value_or(PersonalModel {});
+    puesto_ = persona_ ? p.puesto : puestos().first();
+    ingreso_ = p.fechaIngreso;
+    userId_ = p.userId;
+    activo_ = persona_ ? p.activo : true;
 
     borrar_ = findChild<BotonIcono *>(QStringLiteral("borrarPersona"));
     if (borrar_) {
-        connect(borrar_, &QToolButton::clicked, this, [this]() { _borrar(); });
+        connect(borrar_, &QToolButton::clicked, this, [this]() { borrarPersona(); });
     }
 
     auto *pagina = new ColumnaCentrada(720, {.margenes = QMargins(16, 16, 16, 32), .desplazable = true,
@@ -89,18 +89,18 @@ PersonalFormScreen::PersonalFormScreen(std::optional<PersonalModel> persona, QWi
         return c;
     };
 
-    col->addWidget(texto(QStringLiteral("nombre"), QStringLiteral("Nombre y apellido *"), _p ? std::optional(p.nombre) : std::nullopt));
+    col->addWidget(texto(QStringLiteral("nombre"), QStringLiteral("Nombre y apellido *"), persona_ ? std::optional(p.nombre) : std::nullopt));
     errorNombre_ = lineaRoja(QStringLiteral("errorNombre"));
     col->addWidget(errorNombre_);
 
     puestoCombo_ = new QComboBox;
     puestoCombo_->setObjectName(QStringLiteral("puesto"));
     puestoCombo_->addItems(puestos());
-    const int i = int(puestos().indexOf(_puesto));
+    const int i = int(puestos().indexOf(puesto_));
     puestoCombo_->setCurrentIndex(i >= 0 ? i : int(puestos().size()) - 1);
     connect(puestoCombo_, &QComboBox::activated, this, [this](int indice) {
         if (indice >= 0)
-            _puesto = puestos().value(indice);
+            puesto_ = puestos().value(indice);
     });
     col->addWidget(conEtiqueta(QStringLiteral("Puesto"), puestoCombo_));
 
@@ -110,15 +110,15 @@ PersonalFormScreen::PersonalFormScreen(std::optional<PersonalModel> persona, QWi
                        texto(QStringLiteral("email"), QStringLiteral("Email"), p.email, {.teclado = Teclado::Email})));
 
     ingresoCampo_ = new CampoFecha(
-            QStringLiteral("Fecha de ingreso"), _ingreso,
+            QStringLiteral("Fecha de ingreso"), ingreso_,
             [this](std::optional<QDate> d) {
-                _ingreso = d;
+                ingreso_ = d;
                 ingresoCampo_->setValor(d);
             },
             QDate(1970, 1, 1), appClock().now().toLocalTime().date());
     ingresoCampo_->setObjectName(QStringLiteral("fechaIngreso"));
     col->addWidget(ingresoCampo_);
-    if (_p && p.antiguedad) {
+    if (persona_ && p.antiguedad) {
         antiguedad_ = grisPersonalForm(QStringLiteral("Antigüedad: ") + textoAntiguedad(p.antiguedad));
         antiguedad_->setObjectName(QStringLiteral("antiguedad"));
         col->addWidget(antiguedad_);
@@ -145,21 +145,21 @@ PersonalFormScreen::PersonalFormScreen(std::optional<PersonalModel> persona, QWi
     usuarioCombo_->setObjectName(QStringLiteral("usuarioApp"));
     connect(usuarioCombo_, &QComboBox::activated, this, [this](int indice) {
         const QString v = usuarioCombo_->itemData(indice).toString();
-        _userId = v.isEmpty() ? std::nullopt : std::optional(v);
+        userId_ = v.isEmpty() ? std::nullopt : std::optional(v);
     });
     col->addWidget(conEtiqueta(QStringLiteral("Usuario de la app (opcional)"), usuarioCombo_,
                                QStringLiteral("Si además entra a la app con su cuenta")));
 
     col->addWidget(texto(QStringLiteral("observaciones"), QStringLiteral("Observaciones"), p.observaciones, {.lineas = 2}));
 
-    if (_p) {
+    if (persona_) {
         activoCheck_ = new QCheckBox(QStringLiteral("Trabaja actualmente"));
         activoCheck_->setObjectName(QStringLiteral("trabajaActualmente"));
-        activoCheck_->setChecked(_activo);
+        activoCheck_->setChecked(activo_);
         activoSub_ = grisPersonalForm(QString());
         activoSub_->setObjectName(QStringLiteral("subtituloActivo"));
         connect(activoCheck_, &QCheckBox::toggled, this, [this](bool v) {
-            _activo = v;
+            activo_ = v;
             mostrarActivo();
         });
         col->addWidget(activoCheck_);
@@ -193,7 +193,7 @@ PersonalFormScreen::~PersonalFormScreen() = default;
 
 void PersonalFormScreen::mostrarActivo()
 {
-    activoSub_->setText(_activo ? QStringLiteral("Aparece en la grilla de turnos y en la nómina")
+    activoSub_->setText(activo_ ? QStringLiteral("Aparece en la grilla de turnos y en la nómina")
                                 : QStringLiteral("Dado de baja: queda su historia de pagos"));
 }
 
@@ -203,7 +203,7 @@ void PersonalFormScreen::armarUsuarios(const QList<EmpleadoModel> &empleados)
     usuarioCombo_->addItem(QStringLiteral("No usa la app"), QString());
     for (const EmpleadoModel &e : empleados)
         usuarioCombo_->addItem(e.name, e.id);
-    const int i = _userId ? usuarioCombo_->findData(*_userId) : 0;
+    const int i = userId_ ? usuarioCombo_->findData(*userId_) : 0;
     usuarioCombo_->setCurrentIndex(i < 0 ? 0 : i);
 }
 
@@ -217,17 +217,17 @@ std::optional<CuerpoPersonal> PersonalFormScreen::cuerpoActual()
     auto valor = [this](const QString &clave) { return textoONull(campos_.value(clave)->text()); };
     CuerpoPersonal c;
     c.nombre = campos_.value(QStringLiteral("nombre"))->text().trimmed();
-    c.puesto = _puesto;
+    c.puesto = puesto_;
     c.dni = valor(QStringLiteral("dni"));
     c.cuil = valor(QStringLiteral("cuil"));
     c.telefono = valor(QStringLiteral("telefono"));
     c.email = valor(QStringLiteral("email"));
-    c.fechaIngreso = _ingreso;
+    c.fechaIngreso = ingreso_;
     c.sueldoBase = sueldo.valor;
     c.cbuAlias = valor(QStringLiteral("cbu"));
     c.observaciones = valor(QStringLiteral("observaciones"));
-    c.userId = _userId;
-    c.activo = _activo;
+    c.userId = userId_;
+    c.activo = activo_;
     return c;
 }
 
@@ -241,20 +241,20 @@ void PersonalFormScreen::guardar()
         return;
     }
     auto repo = state::Container::current()->read(personalRepositoryProvider);
-    const std::optional<QString> id = _p ? std::optional(_p->id) : std::nullopt;
+    const std::optional<QString> id = persona_ ? std::optional(persona_->id) : std::nullopt;
     guardar_->ejecutarYCerrar([repo, id, cuerpo = *cuerpo]() -> QCoro::Task<QVariant> {
         co_await repo->guardarPersonal(id, cuerpo);
         co_return QVariant(true);
     });
 }
 
-void PersonalFormScreen::_borrar()
+void PersonalFormScreen::borrarPersona()
 {
-    if (!_p)
+    if (!persona_)
         return;
     auto repo = state::Container::current()->read(personalRepositoryProvider);
-    const QString id = _p->id;
-    const QString titulo = QStringLiteral("¿Borrar a ") + _p->nombre + QStringLiteral("?");
+    const QString id = persona_->id;
+    const QString titulo = QStringLiteral("¿Borrar a ") + persona_->nombre + QStringLiteral("?");
     QPointer<PersonalFormScreen> self(this);
     launch(this, [self, repo, id, titulo]() -> QCoro::Task<> {
         QCoro::Task<bool> pregunta = confirmar(

@@ -39,13 +39,13 @@ public:
     // The positions offered, in order; a new member starts as the first.
     static const QStringList &puestos();
 
-    bool nuevo() const { return !_p; }
+    bool nuevo() const { return !persona_; }
     // The body a save sends now; none, with the salary's message shown, while the typed salary
     // cannot be read.
     std::optional<CuerpoPersonal> cuerpoActual();
     // Saves the form; on success the page closes with true as its result.
     void guardar();
-    void _borrar();
+    void borrarPersona();
 
     CampoTexto *campo(const QString &clave) const { return campos_.value(clave); }
     QComboBox *puesto() const { return puestoCombo_; }
@@ -64,11 +64,11 @@ private:
     void armarUsuarios(const QList<EmpleadoModel> &empleados);
     void mostrarActivo();
 
-    std::optional<PersonalModel> _p;
-    QString _puesto;
-    std::optional<QDate> _ingreso;
-    std::optional<QString> _userId;
-    bool _activo = true;
+    std::optional<PersonalModel> persona_;
+    QString puesto_;
+    std::optional<QDate> ingreso_;
+    std::optional<QString> userId_;
+    bool activo_ = true;
 
     QHash<QString, CampoTexto *> campos_;
     QComboBox *puestoCombo_;

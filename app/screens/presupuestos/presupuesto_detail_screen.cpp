@@ -22,7 +22,7 @@
 #include "providers/auth_providers.h"
 #include "providers/presupuestos_providers.h"
 #include "screens/comun/permisos.h"
-#include "screens/comun/dialogo_anulacion.h"
+#include "screens/comun/anulacion_dialog.h"
 #include "screens/pantallas.h"
 #include "screens/presupuestos/presupuesto_form_screen.h"
 #include "services/presupuesto_pdf.h"
@@ -291,7 +291,7 @@ PresupuestoDetailScreen::PresupuestoDetailScreen(const QString &presupuestoId, Q
     duplicarAccion_->fallo(QStringLiteral("No se pudo duplicar: "))
             .sinRespuesta(releerPresupuesto(), QStringLiteral("No hubo respuesta: no sabemos si se creó la copia. "
                                                                "Revisá los presupuestos antes de reintentar."));
-    anularAccion_ = DialogoAnulacion::accionDeAnular(this, procesando, controles, releerPresupuesto());
+    anularAccion_ = AnulacionDialog::accionDeAnular(this, procesando, controles, releerPresupuesto());
     convertirAccion_ = new AccionGuardar(this, procesando, controles);
     convertirAccion_->fallo(QStringLiteral("No se pudo convertir: "))
             .sinRespuesta(releerPresupuesto(), QStringLiteral("No hubo respuesta: no sabemos si se convirtió en "
@@ -537,7 +537,7 @@ void PresupuestoDetailScreen::anular()
         return;
     const QString id = presupuestoId_;
     const auto repo = contenedor->read(presupuestosRepositoryProvider);
-    DialogoAnulacion::anular(anularAccion_, QStringLiteral("Anular presupuesto"),
+    AnulacionDialog::anular(anularAccion_, QStringLiteral("Anular presupuesto"),
                              [repo, id, releer = releerPresupuesto()](QString motivo) -> QCoro::Task<> {
                                  co_await repo->anular(id, motivo);
                                  releer();

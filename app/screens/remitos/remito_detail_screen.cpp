@@ -11,8 +11,8 @@
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "providers/remitos_providers.h"
+#include "screens/comun/anulacion_dialog.h"
 #include "screens/comun/articulos_registro.h"
-#include "screens/comun/dialogo_anulacion.h"
 #include "screens/comun/forma_pago_selector.h"
 #include "screens/comun/pedir_forma_pago.h"
 #include "screens/comun/permisos.h"
@@ -93,7 +93,7 @@ RemitoDetailScreen::RemitoDetailScreen(const QString &remitoId, QWidget *parent)
     botonConvertir_->hide();
     botonAnular_->hide();
     const auto ocupado = [this](bool ocupada) { setOcupada(ocupada); };
-    accionAnular_ = DialogoAnulacion::accionDeAnular(this, ocupado, {botonConvertir_, botonAnular_},
+    accionAnular_ = AnulacionDialog::accionDeAnular(this, ocupado, {botonConvertir_, botonAnular_},
                                                      releerRemito());
     accionConvertir_ = new AccionGuardar(this, ocupado, {botonConvertir_, botonAnular_});
     accionConvertir_->fallo(QStringLiteral("No se pudo convertir: "))
@@ -164,7 +164,7 @@ void RemitoDetailScreen::anular()
         return;
     const QString id = remitoId_;
     const auto repo = contenedor->read(remitosRepositoryProvider);
-    DialogoAnulacion::anular(accionAnular_, QStringLiteral("Anular remito"),
+    AnulacionDialog::anular(accionAnular_, QStringLiteral("Anular remito"),
                              [repo, id, releer = releerRemito()](QString motivo) -> QCoro::Task<> {
                                  // an accepted void whose reply cannot be read is done too
                                  co_await repo->anular(id, motivo);

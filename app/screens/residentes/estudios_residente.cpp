@@ -3,9 +3,11 @@
 #include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/navigation/app_navigator.h"
-#include "core/network/validation_errors.h"
 #include "core/platform/app_services.h"
+#include "core/state/releer.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/accion_confirmada.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/spinner.h"
@@ -17,6 +19,17 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+
+namespace {
+
+// What the upload's question gathers: the files chosen and their one description.
+struct SubidaEstudios
+{
+    QList<appservices::PickedFile> archivos;
+    std::optional<QString> descripcion;
+};
+
+} // namespace
 
 const QStringList &EstudiosResidente::extensiones()
 {
@@ -45,6 +58,13 @@ EstudiosResidente::EstudiosResidente(const QString &residenteId, QWidget *parent
     connect(subir_, &QPushButton::clicked, this, &EstudiosResidente::subir);
     filaAcciones->addWidget(subir_);
     columna()->addWidget(encabezado(QStringLiteral("Estudios y documentos"), acciones));
+    // An upload says the service's message about the file (or its general one); a delete its
+    // prefix and the message. Without a reply the list is read again.
+    subida_ = new AccionGuardar(this, [this](bool ocupada) { setSubiendo(ocupada); }, {subir_});
+    subida_->fallo(QString(), QStringLiteral("archivo")).sinRespuesta(state::releer(adjuntosResProvider(residenteId)));
+    borrado_ = new AccionGuardar(this, AccionGuardar::Ocupado(), {});
+    borrado_->fallo(QStringLiteral("No se pudo borrar el estudio: "))
+            .sinRespuesta(state::releer(adjuntosResProvider(residenteId)));
     listarTarjetas<AdjuntoResModel>(
             adjuntosResProvider(residenteId), QStringLiteral("No pudimos cargar los estudios."),
             QStringLiteral("Todavía no hay estudios cargados."), [](const AdjuntoResModel &a) { return a.id; },
@@ -78,65 +98,61 @@ void EstudiosResidente::setSubiendo(bool subiendo)
 
 void EstudiosResidente::subir()
 {
-    if (subiendo_)
-        return;
     state::Container *contenedor = state::Container::current();
     if (!contenedor)
         return;
     auto repo = contenedor->read(quelvaraRepositoryProvider);
     const QString id = residenteId();
+    const std::function<void()> releer = state::releer(adjuntosResProvider(id));
     QPointer<EstudiosResidente> self(this);
-    QPointer<state::Container> c(contenedor);
-    launch(this, [self, c, repo, id]() -> QCoro::Task<> {
-        QList<appservices::PickedFile> archivos;
-        try {
-            QCoro::Task<QList<appservices::PickedFile>> pedido
-                    = appservices::fileSelector().openFiles(QStringLiteral("Subir foto o PDF"), extensiones());
-            archivos = co_await std::move(pedido);
-        } catch (const AppError &e) {
-            if (self && self->muestra())
-                SnackBar::showMessage(self, e.message());
-            co_return;
-        }
-        if (!self || archivos.isEmpty() || !self->muestra())
-            co_return;
-        QCoro::Task<std::optional<QString>> dialogo
-                = DialogoTexto::pedir(self, tituloSubida(archivos.size()), QStringLiteral("Descripción"),
-                                      QStringLiteral("Ej.: Laboratorio de octubre"), QStringLiteral("Subir"));
-        const std::optional<QString> texto = co_await std::move(dialogo);
-        if (!self || !texto)
-            co_return;
-        const QString descripcionLimpia = texto->trimmed();
-        const std::optional<QString> descripcion
-                = descripcionLimpia.isEmpty() ? std::nullopt : std::optional<QString>(descripcionLimpia);
-        self->setSubiendo(true);
-        int enviados = 0;
-        try {
-            for (const appservices::PickedFile &archivo : archivos) {
-                if (archivo.bytes.isEmpty())
-                    continue;
-                co_await repo->subirAdjunto(id, archivo.bytes, descripcion, archivo.name);
-                ++enviados;
-            }
-        } catch (const RequestError &e) {
-            if (self) {
-                self->setSubiendo(false);
-                if (self->muestra()) {
-                    const ValidationErrors errores = ValidationErrors::fromRequestError(e);
-                    SnackBar::showMessage(self, errores.forField(QStringLiteral("archivo")).value_or(errores.message()));
+    subida_->preguntarYEjecutar<SubidaEstudios>(
+            [self]() -> QCoro::Task<std::optional<SubidaEstudios>> {
+                SubidaEstudios subida;
+                try {
+                    QCoro::Task<QList<appservices::PickedFile>> pedido
+                            = appservices::fileSelector().openFiles(QStringLiteral("Subir foto o PDF"), extensiones());
+                    subida.archivos = co_await std::move(pedido);
+                } catch (const AppError &e) {
+                    if (self && self->muestra())
+                        SnackBar::showMessage(self, e.message());
+                    co_return std::nullopt;
                 }
-            }
-            co_return;
-        }
-        if (enviados > 0 && c)
-            c->invalidate(adjuntosResProvider(id));
-        if (!self)
-            co_return;
-        self->setSubiendo(false);
-        if (self->muestra())
-            SnackBar::showMessage(self, enviados > 0 ? QStringLiteral("Guardado.")
-                                                     : QStringLiteral("No se subió nada: los archivos elegidos están vacíos."));
-    });
+                if (!self || subida.archivos.isEmpty() || !self->muestra())
+                    co_return std::nullopt;
+                QCoro::Task<std::optional<QString>> dialogo
+                        = TextoDialog::pedir(self, tituloSubida(subida.archivos.size()), QStringLiteral("Descripción"),
+                                             QStringLiteral("Ej.: Laboratorio de octubre"), QStringLiteral("Subir"));
+                const std::optional<QString> texto = co_await std::move(dialogo);
+                if (!texto)
+                    co_return std::nullopt;
+                if (!texto->trimmed().isEmpty())
+                    subida.descripcion = texto->trimmed();
+                co_return subida;
+            },
+            [repo, id, releer](SubidaEstudios subida) -> QCoro::Task<QVariant> {
+                int enviados = 0;
+                try {
+                    for (const appservices::PickedFile &archivo : std::as_const(subida.archivos)) {
+                        if (archivo.bytes.isEmpty())
+                            continue;
+                        co_await repo->subirAdjunto(id, archivo.bytes, subida.descripcion, archivo.name);
+                        ++enviados;
+                    }
+                } catch (...) {
+                    // The files sent before the failure are kept: the list shows them.
+                    if (enviados > 0)
+                        releer();
+                    throw;
+                }
+                if (enviados > 0)
+                    releer();
+                co_return QVariant(enviados);
+            },
+            [self](const QVariant &enviados) {
+                SnackBar::showMessage(self, enviados.toInt() > 0
+                                                    ? QStringLiteral("Guardado.")
+                                                    : QStringLiteral("No se subió nada: los archivos elegidos están vacíos."));
+            });
 }
 
 void EstudiosResidente::ver(const AdjuntoResModel &adjunto)
@@ -168,21 +184,21 @@ void EstudiosResidente::borrar(const AdjuntoResModel &adjunto)
     if (!contenedor)
         return;
     auto repo = contenedor->read(quelvaraRepositoryProvider);
-    const QString id = residenteId();
+    const std::function<void()> releer = state::releer(adjuntosResProvider(residenteId()));
     QPointer<EstudiosResidente> self(this);
-    QPointer<state::Container> c(contenedor);
-    launch(this, [self, c, repo, id, adjunto]() -> QCoro::Task<> {
-        QCoro::Task<bool> pregunta = DialogoConfirmar::pedir(
-                self, QStringLiteral("¿Borrar este estudio?"),
-                QStringLiteral("Se borra \"") + adjunto.nombreOriginal + QStringLiteral("\" del servidor. No se puede deshacer."),
-                QStringLiteral("Volver"), QStringLiteral("Borrar"));
-        if (!co_await std::move(pregunta) || !self)
-            co_return;
-        QCoro::Task<bool> envio = enviarOAvisar(self.data(), repo->borrarAdjunto(adjunto.id),
-                                                QStringLiteral("No se pudo borrar el estudio: "));
-        if (!co_await std::move(envio))
-            co_return;
-        if (c)
-            c->invalidate(adjuntosResProvider(id));
-    });
+    const QString nombre = adjunto.nombreOriginal;
+    const QString adjuntoId = adjunto.id;
+    confirmarYEjecutar(
+            borrado_,
+            [self, nombre]() {
+                return ConfirmarDialog::pedir(
+                        self, QStringLiteral("¿Borrar este estudio?"),
+                        QStringLiteral("Se borra \"") + nombre + QStringLiteral("\" del servidor. No se puede deshacer."),
+                        QStringLiteral("Volver"), QStringLiteral("Borrar"));
+            },
+            [repo, adjuntoId, releer]() -> QCoro::Task<QVariant> {
+                co_await repo->borrarAdjunto(adjuntoId);
+                releer();
+                co_return QVariant();
+            });
 }

@@ -3,11 +3,13 @@
 // "Subir foto o PDF" uploads one or more files, one after another, all with one optional
 // description; a row opens its file on a page of its own; its "Borrar" action deletes it after a
 // question.
-// Every failure is said in a transient message.
+// Every failure is said in a transient message; a write whose reply never came says that it cannot
+// know whether it was done, and the list is read again.
 
 #include "models/quelvara_model.h"
 #include "screens/residentes/widgets/pestana_clinica.h"
 
+class AccionGuardar;
 class QPushButton;
 class Spinner;
 
@@ -37,4 +39,6 @@ private:
     QPushButton *subir_;
     Spinner *spinner_;
     bool subiendo_ = false;
+    AccionGuardar *subida_;
+    AccionGuardar *borrado_;
 };

@@ -4,7 +4,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/color_dato.h"
 #include "core/async.h"
-#include "core/network/validation_errors.h"
+#include "core/state/releer.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
@@ -95,6 +96,15 @@ Evoluciones::Evoluciones(const QString &residenteId, QWidget *parent) : PestanaC
     pie->addStretch(1);
     anotar_ = boton(QStringLiteral("Anotar"), QStringLiteral("send"), "botonAnotar", true);
     connect(anotar_, &QPushButton::clicked, this, &Evoluciones::anotar);
+    anotacion_ = new AccionGuardar(
+            this,
+            [this](bool ocupada) {
+                ocupada_ = ocupada;
+                anotar_->setEnabled(!ocupada);
+            },
+            {anotar_});
+    anotacion_->fallo(QStringLiteral("No se pudo guardar la evolución: "))
+            .sinRespuesta(state::releer(evolucionesProvider(residenteId)));
     pie->addWidget(anotar_);
     col->addLayout(pie);
     columna()->addWidget(form);
@@ -114,30 +124,21 @@ void Evoluciones::setTipo(const QString &tipo)
 void Evoluciones::anotar()
 {
     const QString texto = texto_->text().trimmed();
-    if (texto.isEmpty() || ocupada_)
-        return;
-    ocupada_ = true;
-    anotar_->setEnabled(false);
     state::Container *contenedor = state::Container::current();
+    if (texto.isEmpty() || ocupada_ || !contenedor)
+        return;
     auto repo = contenedor->read(quelvaraRepositoryProvider);
     const QString id = residenteId();
     const QString tipo = tipo_;
+    const std::function<void()> releer = state::releer(evolucionesProvider(id));
     QPointer<Evoluciones> self(this);
-    QPointer<state::Container> c(contenedor);
-    launch(this, [self, c, repo, id, tipo, texto]() -> QCoro::Task<> {
-        QCoro::Task<bool> envio = enviarOAvisar(self.data(), repo->crearEvolucion(id, texto, tipo),
-                                                QStringLiteral("No se pudo guardar la evolución: "));
-        if (co_await std::move(envio)) {
-            if (self)
-                self->texto_->setText(QString());
-            if (c)
-                c->invalidate(evolucionesProvider(id));
-        }
-        if (self) {
-            self->ocupada_ = false;
-            self->anotar_->setEnabled(true);
-        }
-    });
+    anotacion_->ejecutar(
+            [repo, id, tipo, texto, releer]() -> QCoro::Task<QVariant> {
+                co_await repo->crearEvolucion(id, texto, tipo);
+                releer();
+                co_return QVariant();
+            },
+            [self](const QVariant &) { self->texto_->setText(QString()); });
 }
 
 // ---- care ----
@@ -168,6 +169,8 @@ CuidadosResidente::CuidadosResidente(const QString &residenteId, QWidget *parent
         fila->addWidget(t);
     }
     columna()->addWidget(tiles);
+    registro_ = new AccionGuardar(this, AccionGuardar::Ocupado(), {});
+    registro_->fallo(QStringLiteral("No se pudo registrar: ")).sinRespuesta(state::releer(cuidadosProvider(residenteId)));
     columna()->addSpacing(8);
     columna()->addWidget(subtitulo(QStringLiteral("Últimos registros")));
     listarTarjetas<AnotacionModel>(cuidadosProvider(residenteId), QStringLiteral("No pudimos cargar los cuidados."),
@@ -192,26 +195,30 @@ void CuidadosResidente::registrar(const QString &tipo)
     auto repo = contenedor->read(quelvaraRepositoryProvider);
     const QString id = residenteId();
     const QString etiqueta = etiquetaDe(tiposCuidado(), tipo).value_or(tipo);
+    const std::function<void()> releer = state::releer(cuidadosProvider(id));
     QPointer<CuidadosResidente> self(this);
-    QPointer<state::Container> c(contenedor);
-    launch(this, [self, c, repo, id, tipo, etiqueta]() -> QCoro::Task<> {
-        std::optional<QString> detalle;
-        if (pideDetalle(tipo)) {
-            QCoro::Task<std::optional<QString>> dialogo = DialogoTexto::pedir(
-                    self, etiqueta, QStringLiteral("Detalle (opcional)"), ayudaDetalle(tipo), QStringLiteral("Registrar"));
-            const std::optional<QString> texto = co_await std::move(dialogo);
-            if (!texto || !self)
-                co_return;
-            if (!texto->trimmed().isEmpty())
-                detalle = texto->trimmed();
-        }
-        QCoro::Task<bool> envio = enviarOAvisar(self.data(), repo->crearCuidado(id, detalle, tipo),
-                                                QStringLiteral("No se pudo registrar: "));
-        if (!co_await std::move(envio))
-            co_return;
-        if (c)
-            c->invalidate(cuidadosProvider(id));
-        if (self && self->muestra())
-            SnackBar::showMessage(self, etiqueta + QStringLiteral(" registrado."), 2000ms);
-    });
+    // The answer is the detail, trimmed; empty when the type asks for none or none was written.
+    registro_->preguntarYEjecutar<QString>(
+            [self, tipo, etiqueta]() -> QCoro::Task<std::optional<QString>> {
+                if (!pideDetalle(tipo))
+                    co_return QString();
+                QCoro::Task<std::optional<QString>> dialogo = TextoDialog::pedir(
+                        self, etiqueta, QStringLiteral("Detalle (opcional)"), ayudaDetalle(tipo), QStringLiteral("Registrar"));
+                const std::optional<QString> texto = co_await std::move(dialogo);
+                if (!texto)
+                    co_return std::nullopt;
+                co_return texto->trimmed();
+            },
+            [repo, id, tipo, releer](QString detalle) -> QCoro::Task<QVariant> {
+                // Built before the request: GCC 12 mishandles such temporaries inside a co_await.
+                const std::optional<QString> conDetalle
+                        = detalle.isEmpty() ? std::nullopt : std::optional<QString>(detalle);
+                QCoro::Task<> envio = repo->crearCuidado(id, conDetalle, tipo);
+                co_await std::move(envio);
+                releer();
+                co_return QVariant();
+            },
+            [self, etiqueta](const QVariant &) {
+                SnackBar::showMessage(self, etiqueta + QStringLiteral(" registrado."), 2000ms);
+            });
 }

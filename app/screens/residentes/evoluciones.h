@@ -4,10 +4,12 @@
 //    one note is written at a time.
 //  - CuidadosResidente: one tile per care type that registers the act at once (a meal, a bowel
 //    movement and "Otro" ask for an optional detail first), above the latest records.
-// A write that fails says so; the typed text stays for another try.
+// A write that fails says so; the typed text stays for another try. A write whose reply never came
+// says that it cannot know whether it was done, and the list is read again.
 
 #include "screens/residentes/widgets/pestana_clinica.h"
 
+class AccionGuardar;
 class CampoTexto;
 class QButtonGroup;
 class QPushButton;
@@ -33,6 +35,7 @@ private:
     CampoTexto *texto_;
     QPushButton *anotar_;
     bool ocupada_ = false;
+    AccionGuardar *anotacion_;
 };
 
 class CuidadosResidente : public PestanaClinica
@@ -45,4 +48,7 @@ public:
     QToolButton *tile(const QString &tipo) const;
     // What a tap on the tile does: asks for the detail when the type has one, then registers.
     void registrar(const QString &tipo);
+
+private:
+    AccionGuardar *registro_;
 };

@@ -3,8 +3,10 @@
 #include "core/theme/app_theme.h"
 #include "core/async.h"
 #include "core/navigation/app_navigator.h"
-#include "core/network/validation_errors.h"
+#include "core/state/releer.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/accion_confirmada.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/iconos.h"
@@ -103,33 +105,14 @@ QStringList TarjetaPrescripcion::entradas(const PrescripcionModel &p)
     return e;
 }
 
-namespace {
-
-// Sends a change of a card; on success the list is read again, on failure the page says why.
-QCoro::Task<> cambioDeTarjeta(QPointer<QWidget> self, std::function<QCoro::Task<>()> pedido,
-                              QString siFalla, QString residenteId)
-{
-    try {
-        co_await pedido();
-    } catch (const RequestError &e) {
-        if (self && AppNavigator::muestra(self))
-            SnackBar::showMessage(self, siFalla + ValidationErrors::fromRequestError(e).message());
-        co_return;
-    }
-    if (state::Container *c = state::Container::current())
-        c->invalidate(prescripcionesProvider(residenteId));
-}
-
-} // namespace
-
 void MedicacionResidente::elegir(const PrescripcionModel &p, const QString &entrada)
 {
     if (entrada == QLatin1String("editar"))
-        _formulario(p);
+        formulario(p);
     else if (entrada == QLatin1String("reponer"))
-        _reponer(p);
+        reponer(p);
     else if (entrada == QLatin1String("suspender"))
-        _suspender(p);
+        suspender(p);
 }
 
 void MedicacionResidente::menu(const PrescripcionModel &p)
@@ -152,39 +135,37 @@ QList<PrescripcionModel> MedicacionResidente::mostradas() const
     return modeloVigentes_->filas() + modeloOtras_->filas();
 }
 
-void MedicacionResidente::_suspender(const PrescripcionModel &p)
+void MedicacionResidente::suspender(const PrescripcionModel &p)
 {
-    const QString residenteId = residenteId_;
+    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
+    const std::function<void()> releer = state::releer(prescripcionesProvider(residenteId_));
     QPointer<QWidget> self(this);
-    launch(this, [self, p, residenteId]() -> QCoro::Task<> {
-        QCoro::Task<bool> dialogo = confirmarSuspension(self, p.medicamento);
-        const bool si = co_await std::move(dialogo);
-        if (!si)
-            co_return;
-        auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
-        const QString id = p.id;
-        QCoro::Task<> cambio = cambioDeTarjeta(self, [repo, id]() { return repo->suspender(id); },
-                                               QStringLiteral("No se pudo suspender: "), residenteId);
-        co_await std::move(cambio);
-    });
+    const QString medicamento = p.medicamento;
+    const QString id = p.id;
+    confirmarYEjecutar(
+            suspension_,
+            [self, medicamento]() { return confirmarSuspension(self, medicamento); },
+            [repo, id, releer]() -> QCoro::Task<QVariant> {
+                co_await repo->suspender(id);
+                releer();
+                co_return QVariant();
+            });
 }
 
-void MedicacionResidente::_reponer(const PrescripcionModel &p)
+void MedicacionResidente::reponer(const PrescripcionModel &p)
 {
-    const QString residenteId = residenteId_;
+    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
+    const std::function<void()> releer = state::releer(prescripcionesProvider(residenteId_));
     QPointer<QWidget> self(this);
-    launch(this, [self, p, residenteId]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<double>> dialogo = pedirUnidades(self, p.medicamento);
-        const std::optional<double> unidades = co_await std::move(dialogo);
-        if (!unidades)
-            co_return;
-        auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
-        const QString id = p.id;
-        const double u = *unidades;
-        QCoro::Task<> cambio = cambioDeTarjeta(self, [repo, id, u]() { return repo->reponer(id, u); },
-                                               QStringLiteral("No se pudo reponer el stock: "), residenteId);
-        co_await std::move(cambio);
-    });
+    const QString medicamento = p.medicamento;
+    const QString id = p.id;
+    reposicion_->preguntarYEjecutar<double>(
+            [self, medicamento]() { return pedirUnidades(self, medicamento); },
+            [repo, id, releer](double unidades) -> QCoro::Task<QVariant> {
+                co_await repo->reponer(id, unidades);
+                releer();
+                co_return QVariant();
+            });
 }
 
 // ---- tab ----
@@ -209,7 +190,7 @@ MedicacionResidente::MedicacionResidente(const QString &residenteId, bool enResi
         nueva->setObjectName(QStringLiteral("nuevaIndicacion"));
         nueva->setProperty("class", QStringLiteral("primary"));
         nueva->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), Qt::white, 18)));
-        connect(nueva, &QPushButton::clicked, this, [this]() { _formulario(std::nullopt); });
+        connect(nueva, &QPushButton::clicked, this, [this]() { formulario(std::nullopt); });
         fila->addWidget(nueva);
     }
     columna->addWidget(cabecera);
@@ -239,6 +220,14 @@ MedicacionResidente::MedicacionResidente(const QString &residenteId, bool enResi
     listaOtras_ = lista(modeloOtras_);
     columna->addWidget(listaOtras_);
 
+    // A card's changes; without a reply the list is read again.
+    suspension_ = new AccionGuardar(this, AccionGuardar::Ocupado(), {});
+    suspension_->fallo(QStringLiteral("No se pudo suspender: "))
+            .sinRespuesta(state::releer(prescripcionesProvider(residenteId_)));
+    reposicion_ = new AccionGuardar(this, AccionGuardar::Ocupado(), {});
+    reposicion_->fallo(QStringLiteral("No se pudo reponer el stock: "))
+            .sinRespuesta(state::releer(prescripcionesProvider(residenteId_)));
+
     vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar la medicación."));
     vista_->mostrar(prescripcionesProvider(residenteId_), [this](const QList<PrescripcionModel> &l) { dibujar(l); });
     auto *layout = new QVBoxLayout(this);
@@ -260,7 +249,7 @@ void MedicacionResidente::dibujar(const QList<PrescripcionModel> &lista)
     listaOtras_->setVisible(!otras.isEmpty());
 }
 
-void MedicacionResidente::_formulario(std::optional<PrescripcionModel> p)
+void MedicacionResidente::formulario(std::optional<PrescripcionModel> p)
 {
     AppNavigator *nav = AppNavigator::of(this);
     if (!nav)

@@ -2,7 +2,8 @@
 // The "Medicación" tab of a resident's record: the current prescriptions, then those suspended or
 // not started yet, each a row with its menu ("Editar", "Reponer stock", "Suspender"). A
 // resident still in the residence also gets "Nueva indicación". Every change reads the list again;
-// a change the service refuses says so and leaves the list as it was.
+// a change the service refuses says so and leaves the list as it was, and one whose reply never came
+// says that it cannot know whether it was done and reads the list again.
 
 #include "core/widgets/modelo_lista.h"
 #include "models/quelvara_model.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 
+class AccionGuardar;
 class QLabel;
 class VistaLista;
 class VistaAsincrona;
@@ -39,7 +41,7 @@ public:
 
     VistaAsincrona *vista() const { return vista_; }
     // Opens the form (a new prescription without `p`); reads the list again when it saved.
-    void _formulario(std::optional<PrescripcionModel> p);
+    void formulario(std::optional<PrescripcionModel> p);
     // The current prescriptions' list, and the others' (suspended or not started).
     VistaLista *vigentes() const { return listaVigentes_; }
     VistaLista *otras() const { return listaOtras_; }
@@ -51,8 +53,8 @@ public:
 private:
     void dibujar(const QList<PrescripcionModel> &lista);
     void menu(const PrescripcionModel &p);
-    void _suspender(const PrescripcionModel &p);
-    void _reponer(const PrescripcionModel &p);
+    void suspender(const PrescripcionModel &p);
+    void reponer(const PrescripcionModel &p);
 
     QString residenteId_;
     bool enResidencia_;
@@ -63,4 +65,6 @@ private:
     ModeloLista<PrescripcionModel> *modeloOtras_;
     VistaLista *listaVigentes_;
     VistaLista *listaOtras_;
+    AccionGuardar *suspension_;
+    AccionGuardar *reposicion_;
 };

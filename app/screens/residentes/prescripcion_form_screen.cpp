@@ -119,15 +119,15 @@ PrescripcionFormScreen::PrescripcionFormScreen(const QString &residenteId, std::
     auto *medicamento = texto(QStringLiteral("medicamento"), QStringLiteral("Medicamento *"), m.medicamento,
                               {.ayuda = kNotaLibre});
     notaMedicamento_ = medicamento->findChild<QLabel *>(QStringLiteral("campoAyuda"));
-    auto *buscar = new QPushButton(QStringLiteral("Vademécum"));
-    buscar->setObjectName(QStringLiteral("botonVademecum"));
-    buscar->setProperty("class", QStringLiteral("tonal"));
-    buscar->setIcon(QIcon(iconoPixmap(QStringLiteral("search"), QColor::fromRgba(AppColors::purple), 18)));
-    connect(buscar, &QPushButton::clicked, this, &PrescripcionFormScreen::_buscar);
+    auto *vademecum = new QPushButton(QStringLiteral("Vademécum"));
+    vademecum->setObjectName(QStringLiteral("botonVademecum"));
+    vademecum->setProperty("class", QStringLiteral("tonal"));
+    vademecum->setIcon(QIcon(iconoPixmap(QStringLiteral("search"), QColor::fromRgba(AppColors::purple), 18)));
+    connect(vademecum, &QPushButton::clicked, this, &PrescripcionFormScreen::buscar);
     auto *filaMedicamento = new QHBoxLayout;
     filaMedicamento->setSpacing(12);
     filaMedicamento->addWidget(medicamento, 1);
-    filaMedicamento->addWidget(buscar, 0, Qt::AlignTop);
+    filaMedicamento->addWidget(vademecum, 0, Qt::AlignTop);
     filaMedicamento->setContentsMargins(0, 0, 0, 0);
     col->addLayout(filaMedicamento);
     col->addWidget(errorLineas_.value(QStringLiteral("medicamento")));
@@ -279,7 +279,7 @@ void PrescripcionFormScreen::otroHorario()
     });
 }
 
-void PrescripcionFormScreen::_buscar()
+void PrescripcionFormScreen::buscar()
 {
     QPointer<PrescripcionFormScreen> self(this);
     launch(this, [self]() -> QCoro::Task<> {

@@ -41,7 +41,7 @@ public:
     CuerpoPrescripcion cuerpoActual() const;
     // Saves the form; on success the page closes with true as its result.
     void guardar();
-    void _buscar();
+    void buscar();
     void otroHorario();
     // Adds or removes a time of day, as its chip does.
     void marcarHorario(const QString &horario, bool marcado);

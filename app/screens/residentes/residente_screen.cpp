@@ -6,7 +6,10 @@
 #include "core/navigation/app_navigator.h"
 #include "core/network/validation_errors.h"
 #include "core/platform/app_services.h"
+#include "core/state/releer.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/accion_confirmada.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/dialogo.h"
 #include "core/widgets/flujo.h"
 #include "core/widgets/boton_icono.h"
@@ -201,6 +204,17 @@ ResidenteScreen::ResidenteScreen(const QString &id, QWidget *parent)
     tabs_->setUsesScrollButtons(true);
     tabs_->setDocumentMode(true);
     col->addWidget(tabs_, 1);
+
+    // The changes of the Ficha: a refusal says the service's message (after the action's own words
+    // for a discharge and a readmission); without a reply the record is read again.
+    const auto accion = [this](const QString &prefijo) {
+        auto *a = new AccionGuardar(this, AccionGuardar::Ocupado(), {});
+        a->fallo(prefijo).sinRespuesta(state::releer(residenteProvider(id_)));
+        return a;
+    };
+    cambio_ = accion(QString());
+    egreso_ = accion(QStringLiteral("No se pudo registrar el egreso: "));
+    reingreso_ = accion(QStringLiteral("No se pudo reingresar: "));
 
     vista_ = new VistaAsincrona(pagina, QStringLiteral("No pudimos cargar la ficha."));
     vista_->mostrar(residenteProvider(id_), [this](const ResidenteModel &r) { dibujar(r); });
@@ -550,22 +564,33 @@ void ResidenteScreen::releer()
         c->invalidate(residenteProvider(id_));
 }
 
-void ResidenteScreen::cambiar(std::function<QCoro::Task<>()> pedido, QString siFalla)
+template<typename R>
+void ResidenteScreen::preguntarYCambiar(AccionGuardar *accion, std::function<QCoro::Task<std::optional<R>>()> pregunta,
+                                        std::function<QCoro::Task<>(R)> pedido)
+{
+    const std::function<void()> releer = state::releer(residenteProvider(id_));
+    accion->preguntarYEjecutar<R>(std::move(pregunta),
+                                  [pedido = std::move(pedido), releer](R respuesta) -> QCoro::Task<QVariant> {
+                                      QCoro::Task<> envio = pedido(std::move(respuesta));
+                                      co_await std::move(envio);
+                                      releer();
+                                      co_return QVariant();
+                                  });
+}
+
+void ResidenteScreen::quitarTrasPreguntar(const QString &titulo, const QString &texto,
+                                          std::function<QCoro::Task<>()> pedido)
 {
     QPointer<ResidenteScreen> self(this);
-    launch(this, [self, pedido = std::move(pedido), siFalla]() -> QCoro::Task<> {
-        try {
-            co_await pedido();
-        } catch (const RequestError &e) {
-            if (self && AppNavigator::muestra(self)) {
-                const QString general = ValidationErrors::fromRequestError(e).message();
-                SnackBar::showMessage(self, siFalla.isEmpty() ? general : siFalla + general);
-            }
-            co_return;
-        }
-        if (self)
-            self->releer();
-    });
+    const std::function<void()> releer = state::releer(residenteProvider(id_));
+    confirmarYEjecutar(
+            cambio_, [self, titulo, texto]() { return confirmar(self, titulo, texto, QStringLiteral("Quitar")); },
+            [pedido = std::move(pedido), releer]() -> QCoro::Task<QVariant> {
+                QCoro::Task<> envio = pedido();
+                co_await std::move(envio);
+                releer();
+                co_return QVariant();
+            });
 }
 
 void ResidenteScreen::cambiarCama()
@@ -574,47 +599,45 @@ void ResidenteScreen::cambiarCama()
         return;
     const bool tieneCama = residente_->camaId.has_value();
     const QString id = id_;
+    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
     QPointer<ResidenteScreen> self(this);
-    launch(this, [self, tieneCama, id]() -> QCoro::Task<> {
-        auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
-        MapaCamasModel mapa;
-        try {
-            mapa = co_await repo->habitaciones();
-        } catch (const RequestError &) {
-            co_return; // no map: no dialog
-        }
-        if (!self || !AppNavigator::muestra(self))
-            co_return;
-        QCoro::Task<std::optional<std::optional<QString>>> dialogo = DialogoCama::pedir(self, mapa, tieneCama);
-        const std::optional<std::optional<QString>> eleccion = co_await std::move(dialogo);
-        if (!self || !eleccion)
-            co_return;
-        const std::optional<QString> cama = *eleccion;
-        self->cambiar([repo, id, cama]() { return repo->asignarCama(id, cama); });
-    });
+    // The answer is the bed chosen, or none to leave the resident without one.
+    preguntarYCambiar<std::optional<QString>>(
+            cambio_,
+            [self, repo, tieneCama]() -> QCoro::Task<std::optional<std::optional<QString>>> {
+                MapaCamasModel mapa;
+                try {
+                    mapa = co_await repo->habitaciones();
+                } catch (const RequestError &) {
+                    co_return std::nullopt; // no map: no dialog
+                }
+                if (!self || !AppNavigator::muestra(self))
+                    co_return std::nullopt;
+                QCoro::Task<std::optional<std::optional<QString>>> dialogo = CamaDialog::pedir(self, mapa, tieneCama);
+                co_return co_await std::move(dialogo);
+            },
+            [repo, id](std::optional<QString> cama) { return repo->asignarCama(id, cama); });
 }
 
 void ResidenteScreen::egresar()
 {
     const QString id = id_;
+    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
     QPointer<ResidenteScreen> self(this);
-    launch(this, [self, id]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<DialogoEgreso::Egreso>> dialogo = DialogoEgreso::pedir(self);
-        const std::optional<DialogoEgreso::Egreso> egreso = co_await std::move(dialogo);
-        if (!self || !egreso)
-            co_return;
-        auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
-        const DialogoEgreso::Egreso e = *egreso;
-        self->cambiar([repo, id, e]() { return repo->egreso(id, e.fecha, e.motivo); },
-                      QStringLiteral("No se pudo registrar el egreso: "));
-    });
+    preguntarYCambiar<EgresoDialog::Egreso>(
+            egreso_, [self]() { return EgresoDialog::pedir(self); },
+            [repo, id](EgresoDialog::Egreso e) { return repo->egreso(id, e.fecha, e.motivo); });
 }
 
 void ResidenteScreen::reingresar()
 {
     auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
     const QString id = id_;
-    cambiar([repo, id]() { return repo->reingreso(id); }, QStringLiteral("No se pudo reingresar: "));
+    const std::function<void()> releer = state::releer(residenteProvider(id_));
+    reingreso_->ejecutar([repo, id, releer]() -> QCoro::Task<> {
+        co_await repo->reingreso(id);
+        releer();
+    });
 }
 
 void ResidenteScreen::editarContacto(std::optional<ContactoModel> contacto)
@@ -623,33 +646,13 @@ void ResidenteScreen::editarContacto(std::optional<ContactoModel> contacto)
         return;
     const bool primero = residente_->contactos.isEmpty();
     const QString id = id_;
+    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
     QPointer<ResidenteScreen> self(this);
-    launch(this, [self, id, contacto, primero]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<CuerpoContacto>> dialogo = DialogoContacto::pedir(self, contacto, primero);
-        const std::optional<CuerpoContacto> cuerpo = co_await std::move(dialogo);
-        if (!self || !cuerpo)
-            co_return;
-        auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
-        const CuerpoContacto c = *cuerpo;
-        if (contacto) {
-            const QString contactoId = contacto->id;
-            self->cambiar([repo, contactoId, c]() { return repo->editarContacto(contactoId, c); });
-        } else {
-            self->cambiar([repo, id, c]() { return repo->crearContacto(id, c); });
-        }
-    });
-}
-
-void ResidenteScreen::quitarTrasPreguntar(const QString &titulo, const QString &texto,
-                                          std::function<QCoro::Task<>()> pedido)
-{
-    QPointer<ResidenteScreen> self(this);
-    launch(this, [self, titulo, texto, pedido = std::move(pedido)]() -> QCoro::Task<> {
-        QCoro::Task<bool> pregunta = confirmar(self, titulo, texto, QStringLiteral("Quitar"));
-        if (!co_await std::move(pregunta) || !self)
-            co_return;
-        self->cambiar(pedido);
-    });
+    preguntarYCambiar<CuerpoContacto>(
+            cambio_, [self, contacto, primero]() { return ContactoDialog::pedir(self, contacto, primero); },
+            [repo, id, contacto](CuerpoContacto c) {
+                return contacto ? repo->editarContacto(contacto->id, c) : repo->crearContacto(id, c);
+            });
 }
 
 void ResidenteScreen::quitarContacto(const ContactoModel &contacto)
@@ -664,16 +667,11 @@ void ResidenteScreen::quitarContacto(const ContactoModel &contacto)
 void ResidenteScreen::agregarDiagnostico()
 {
     const QString id = id_;
+    auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
     QPointer<ResidenteScreen> self(this);
-    launch(this, [self, id]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<Cie10Model>> dialogo = BuscadorCie10::pedir(self);
-        const std::optional<Cie10Model> d = co_await std::move(dialogo);
-        if (!self || !d)
-            co_return;
-        auto repo = state::Container::current()->read(quelvaraRepositoryProvider);
-        const Cie10Model m = *d;
-        self->cambiar([repo, id, m]() { return repo->crearDiagnostico(id, m); });
-    });
+    preguntarYCambiar<Cie10Model>(
+            cambio_, [self]() { return BuscadorCie10::pedir(self); },
+            [repo, id](Cie10Model m) { return repo->crearDiagnostico(id, m); });
 }
 
 void ResidenteScreen::quitarDiagnostico(const DiagnosticoModel &diagnostico)

@@ -6,7 +6,8 @@
 // for a resident whose clinical data the user may see, the diagnoses.
 //
 // Every change reads the record again (residenteProvider for the id); while it loads, the record
-// already shown stays.
+// already shown stays. A change whose reply never came says that it cannot know whether it was done,
+// and the record is read again.
 
 #include "core/state/state.h"
 #include "core/widgets/app_scaffold.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <optional>
 
+class AccionGuardar;
 class QLabel;
 class QTabWidget;
 class QVBoxLayout;
@@ -77,10 +79,12 @@ private:
     QWidget *diagnosticos(const ResidenteModel &r);
     std::optional<UserModel> usuario() const;
     bool puede(const QString &permiso) const;
-    // Runs a change: on success the record is read again; a failed request says why while the page
-    // is shown.
-    void cambiar(std::function<QCoro::Task<>()> pedido, QString siFalla = {});
-    // Asks `titulo` (a delete, naming what goes) and runs `pedido` through cambiar() only when confirmed.
+    // Asks with `pregunta`, then sends `pedido(answer)` on `accion` and reads the record again; no
+    // answer sends nothing.
+    template<typename R>
+    void preguntarYCambiar(AccionGuardar *accion, std::function<QCoro::Task<std::optional<R>>()> pregunta,
+                           std::function<QCoro::Task<>(R)> pedido);
+    // Asks `titulo` (a delete, naming what goes) and sends `pedido` only when confirmed.
     void quitarTrasPreguntar(const QString &titulo, const QString &texto, std::function<QCoro::Task<>()> pedido);
     void releer();
 
@@ -95,4 +99,7 @@ private:
     bool compacta_ = false;
     QVBoxLayout *avatarHueco_;
     BotonIcono *editar_;
+    AccionGuardar *cambio_;
+    AccionGuardar *egreso_;
+    AccionGuardar *reingreso_;
 };

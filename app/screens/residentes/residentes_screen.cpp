@@ -352,7 +352,7 @@ ResidentesScreen::ResidentesScreen(QWidget *parent)
     busqueda_->setMaximumWidth(420);
     busqueda_->setClearButtonEnabled(true);
     ponerLupa(busqueda_);
-    connect(busqueda_, &QLineEdit::textChanged, this, &ResidentesScreen::_buscar);
+    connect(busqueda_, &QLineEdit::textChanged, this, &ResidentesScreen::buscar);
 
     auto *activos = segmentoResidentes(QStringLiteral("Activos"), "segmentoActivos");
     activos->setIcon(QIcon(iconoPixmap(QStringLiteral("home"), QColor::fromRgba(AppColors::purple), 18)));
@@ -387,9 +387,9 @@ ResidentesScreen::ResidentesScreen(QWidget *parent)
     lista_ = new VistaLista(grilla_);
     connect(lista_, &VistaLista::activada, this, [this](int i) {
         if (i >= 0 && i < modelo_->filas().size())
-            _abrir(new ResidenteScreen(modelo_->fila(i).id));
+            abrir(new ResidenteScreen(modelo_->fila(i).id));
     });
-    connect(nuevo_, &QPushButton::clicked, this, [this]() { _abrir(new ResidenteFormScreen(std::nullopt)); });
+    connect(nuevo_, &QPushButton::clicked, this, [this]() { abrir(new ResidenteFormScreen(std::nullopt)); });
 
     vista_ = new VistaAsincrona(lista_, QStringLiteral("No pudimos cargar los residentes."));
     vista_->setCabecera(filtros);
@@ -426,7 +426,7 @@ void ResidentesScreen::mostrarUsuario()
     grilla_->setMargenInferior(puede ? nuevo_->sizeHint().height() + 2 * 16 : 0);
 }
 
-void ResidentesScreen::_buscar(const QString &texto)
+void ResidentesScreen::buscar(const QString &texto)
 {
     pausa_ = appClock().schedule(kPausa, [this, texto]() {
         if (state::Container *c = state::Container::current())
@@ -434,7 +434,7 @@ void ResidentesScreen::_buscar(const QString &texto)
     });
 }
 
-void ResidentesScreen::_abrir(QWidget *pagina)
+void ResidentesScreen::abrir(QWidget *pagina)
 {
     AppNavigator *nav = AppNavigator::of(this);
     if (!nav) {

@@ -117,8 +117,8 @@ public:
     const ModeloLista<ResidenteModel> *residentes() const { return modelo_; }
 
 private:
-    void _buscar(const QString &texto);
-    void _abrir(QWidget *pagina);
+    void buscar(const QString &texto);
+    void abrir(QWidget *pagina);
     void mostrarEleccion(bool egresados);
     void mostrarUsuario();
 

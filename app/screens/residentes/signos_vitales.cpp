@@ -138,7 +138,7 @@ FormSignos::FormSignos(const QString &residenteId, QWidget *parent)
                                                    {QStringLiteral("Guardar"), Confirmar, "guardarSignos"}});
     cancelar_ = botones.first();
     guardar_ = botones.last();
-    connect(guardar_, &QPushButton::clicked, this, &FormSignos::_guardar);
+    connect(guardar_, &QPushButton::clicked, this, &FormSignos::guardarControl);
     resize(560, 640);
 }
 
@@ -164,7 +164,7 @@ CuerpoSignos FormSignos::cuerpoActual() const
                          .nota = textoONull(t("nota"))};
 }
 
-void FormSignos::_guardar()
+void FormSignos::guardarControl()
 {
     if (guardando_)
         return;
@@ -215,12 +215,12 @@ SignosVitales::SignosVitales(const QString &residenteId, QWidget *parent) : Pest
     auto *titulo = textoSignos(QStringLiteral("Controles"));
     AppTheme::darRol(titulo, QStringLiteral("tituloSeccion"));
     cabecera->addWidget(titulo, 1);
-    auto *cargar = new QPushButton(QStringLiteral("Cargar control"));
-    cargar->setObjectName(QStringLiteral("cargarControl"));
-    cargar->setProperty("class", QStringLiteral("primary"));
-    cargar->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), Qt::white, 18)));
-    connect(cargar, &QPushButton::clicked, this, &SignosVitales::_cargar);
-    cabecera->addWidget(cargar);
+    auto *botonCargar = new QPushButton(QStringLiteral("Cargar control"));
+    botonCargar->setObjectName(QStringLiteral("cargarControl"));
+    botonCargar->setProperty("class", QStringLiteral("primary"));
+    botonCargar->setIcon(QIcon(iconoPixmap(QStringLiteral("add"), Qt::white, 18)));
+    connect(botonCargar, &QPushButton::clicked, this, &SignosVitales::cargar);
+    cabecera->addWidget(botonCargar);
     columna()->addLayout(cabecera);
     listarTarjetas<SignoVitalModel>(signosProvider(residenteId), QStringLiteral("No pudimos cargar los controles."),
                                     QStringLiteral("Todavía no hay controles."),
@@ -241,7 +241,7 @@ QString SignosVitales::estado() const
     return listaTarjetas()->vacia() ? QStringLiteral("vacio") : QStringLiteral("lista");
 }
 
-void SignosVitales::_cargar()
+void SignosVitales::cargar()
 {
     const QString id = residenteId();
     QPointer<SignosVitales> self(this);

@@ -51,7 +51,7 @@ public:
     QLabel *error() const { return error_; }
 
     CuerpoSignos cuerpoActual() const;
-    void _guardar();
+    void guardarControl();
 
     // Shows the dialog window-modal over `parent`'s window; true when a control was saved.
     static QCoro::Task<bool> pedir(QWidget *parent, QString residenteId);
@@ -71,7 +71,7 @@ class SignosVitales : public PestanaClinica
 public:
     explicit SignosVitales(const QString &residenteId, QWidget *parent = nullptr);
 
-    void _cargar();
+    void cargar();
     // The part under the header: "cargando", "error", "vacio" or "lista".
     QString estado() const;
 };

@@ -4,6 +4,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/network/http_reply.h"
 #include "core/platform/app_services.h"
+#include "core/widgets/accion_confirmada.h"
 #include "core/widgets/accion_guardar.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/campos.h"
@@ -155,6 +156,8 @@ private Q_SLOTS:
     void refusalFocusesFirstField();
     void questionThenRequest_data();
     void questionThenRequest();
+    void confirmationThenRequest_data();
+    void confirmationThenRequest();
 };
 
 void TestAccionGuardar::outcome_data()
@@ -259,6 +262,42 @@ void TestAccionGuardar::questionThenRequest()
     QCOMPARE(releidas, readAgain);
     // Only a request done gives its result to what follows.
     QCOMPARE(despues, answer && !error ? QVariant(4) : QVariant());
+}
+
+void TestAccionGuardar::confirmationThenRequest_data()
+{
+    QTest::addColumn<bool>("si");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+}
+
+void TestAccionGuardar::confirmationThenRequest()
+{
+    QFETCH(bool, si);
+    Fixture f;
+    PreguntaDePrueba p;
+    const auto pregunta = p.pregunta();
+    const AccionGuardar::Pasos pasos = f.compuerta.pasos();
+    confirmarYEjecutar(
+            f.accion,
+            [&pregunta]() -> QCoro::Task<bool> {
+                QCoro::Task<std::optional<QString>> respuesta = pregunta();
+                co_return (co_await std::move(respuesta)).has_value();
+            },
+            [&pasos]() -> QCoro::Task<QVariant> {
+                co_await pasos();
+                co_return QVariant();
+            });
+    QVERIFY(f.accion->preguntando() && !f.boton->isBusy());
+    p.contestar(si ? std::optional<QString>(QString()) : std::nullopt);
+    QVERIFY(testkit::waitUntil([&]() { return !f.accion->preguntando(); }));
+    if (si) {
+        QVERIFY(f.boton->isBusy());
+        f.compuerta.abrir();
+        QVERIFY(testkit::waitUntil([&]() { return !f.accion->ocupada(); }));
+    }
+    QCOMPARE(f.compuerta.llamadas, si ? 1 : 0);
+    QCOMPARE(f.snack(), si ? QStringLiteral("Guardado") : QString());
 }
 
 void TestAccionGuardar::oneRunAtATime()

@@ -11,7 +11,7 @@
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/dialogo.h"
-#include "core/widgets/dialogo_campo.h"
+#include "core/widgets/campo_dialog.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/modelo_lista.h"
@@ -141,12 +141,12 @@ QHash<QString, DialogoDePrueba> dialogosDePrueba()
               [](QDialog *d) -> QWidget * { return d->findChild<CampoTexto *>()->editor(); }});
     t.insert(QStringLiteral("un texto"),
              {[](QWidget *padre) -> QDialog * {
-                  return new DialogoCampo({.titulo = QStringLiteral("Nuevo rubro"),
-                                           .ayuda = QStringLiteral("Nombre del rubro"),
-                                           .accion = QStringLiteral("Crear"),
-                                           .nombreCampo = "campoRubro",
-                                           .nombreAccion = "crearRubro"},
-                                          padre);
+                  return new CampoDialog({.titulo = QStringLiteral("Nuevo rubro"),
+                                          .ayuda = QStringLiteral("Nombre del rubro"),
+                                          .accion = QStringLiteral("Crear"),
+                                          .nombreCampo = "campoRubro",
+                                          .nombreAccion = "crearRubro"},
+                                         padre);
               },
               [](QDialog *d) { testkit::typeText(d->findChild<CampoTexto *>()->editor(), QStringLiteral("Lácteos")); },
               [](QDialog *d) -> QWidget * { return d->findChild<CampoTexto *>()->editor(); }});

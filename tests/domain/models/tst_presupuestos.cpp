@@ -203,7 +203,7 @@ void TestPresupuestos::cuerpos()
     QFETCH(double, descuento);
     QFETCH(QByteArray, esperado);
     const QList<LineaPresupuesto> lineas {{QStringLiteral("a1"), 2, std::nullopt}, {QStringLiteral("a2"), 1, 1550}};
-    QCOMPARE(QByteArray::fromStdString(PresupuestosRepository::_datos(cliente, dias, lineas, observaciones, descuento).dump()),
+    QCOMPARE(QByteArray::fromStdString(PresupuestosRepository::datos(cliente, dias, lineas, observaciones, descuento).dump()),
              esperado);
 }
 

@@ -24,7 +24,7 @@
 #include "screens/compras/compra_form_screen.h"
 #include "screens/compras/compras_list_screen.h"
 #include "screens/compras/widgets/compra_item_dialog.h"
-#include "screens/comun/dialogo_anulacion.h"
+#include "screens/comun/anulacion_dialog.h"
 #include "screens/comun/proveedor_selector_field.h"
 #include "screens/proveedores/proveedor_detail_screen.h"
 #include "screens/proveedores/proveedor_form_screen.h"
@@ -691,8 +691,8 @@ void TestComprasPantallas::anulacion()
 
     // A blank reason sends nothing.
     detalle->botonAnular()->click();
-    DialogoAnulacion *d = nullptr;
-    QVERIFY(testkit::waitUntil([&] { return (d = abierto<DialogoAnulacion>()) != nullptr; }));
+    AnulacionDialog *d = nullptr;
+    QVERIFY(testkit::waitUntil([&] { return (d = abierto<AnulacionDialog>()) != nullptr; }));
     d->campo()->setText(QStringLiteral("   "));
     d->accion()->click();
     QVERIFY(e.nadaEnviado("POST", QStringLiteral("/compras/c1/anular")));
@@ -702,7 +702,7 @@ void TestComprasPantallas::anulacion()
     anulada["motivo_anulacion"] = "Duplicada";
     e.servicio.on("POST", kApi + "/compras/c1/anular").delay(200ms).respond(200, anulada);
     detalle->botonAnular()->click();
-    QVERIFY(testkit::waitUntil([&] { return (d = abierto<DialogoAnulacion>()) != nullptr; }));
+    QVERIFY(testkit::waitUntil([&] { return (d = abierto<AnulacionDialog>()) != nullptr; }));
     d->campo()->setText(QStringLiteral("  Duplicada "));
     e.servicio.on("GET", kApi + "/compras/c1").respond(200, anulada);
     d->accion()->click();

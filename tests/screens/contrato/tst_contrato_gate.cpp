@@ -9,6 +9,7 @@
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
 #include "fake_clock.h"
+#include "hasta_que_venza.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "fake_service_data.h"
@@ -119,6 +120,7 @@ private Q_SLOTS:
     void acceptanceLiftsTheOverlay();
     void failedAcceptanceKeepsTheOverlay_data();
     void failedAcceptanceKeepsTheOverlay();
+    void acceptanceWithoutReplyReadsTheUserAgain();
     void refreshesEvery30TicksAndOnReturn();
     void signingOutLiftsTheOverlay();
     void overlayBlocksTheHomeUntilAccepted();
@@ -204,7 +206,7 @@ void TestContratoGate::failedAcceptanceKeepsTheOverlay_data()
     QTest::newRow("no message") << 500 << QByteArray(R"({"error":"x"})") << ContratoScreen::mensajeFallo();
     QTest::newRow("message not text")
             << 422 << QByteArray(R"({"message":5})") << ContratoScreen::mensajeFallo();
-    QTest::newRow("no reply") << 0 << QByteArray() << ContratoScreen::mensajeFallo();
+    QTest::newRow("no reply") << 0 << QByteArray() << ContratoScreen::mensajeSinRespuesta();
 }
 
 void TestContratoGate::failedAcceptanceKeepsTheOverlay()
@@ -232,6 +234,27 @@ void TestContratoGate::failedAcceptanceKeepsTheOverlay()
     QVERIFY(!f.screen()->aceptarButton()->isBusy());
     QVERIFY(f.screen()->cerrarSesionButton()->isEnabled());
     QVERIFY(!f.gate->child()->isEnabled());
+}
+
+void TestContratoGate::acceptanceWithoutReplyReadsTheUserAgain()
+{
+    FixtureContratoGate f;
+    f.signIn(kContratoEmail);
+    QVERIFY(f.screen());
+    // The acceptance is taken but its reply never comes; the user read next has nothing pending.
+    f.service.on("POST", QStringLiteral("/gestion/api/contrato/aceptar")).hang();
+    f.service.on("GET", QStringLiteral("/gestion/api/me")).respond(200, usuario(true, nullptr));
+    const int antes = f.reads();
+    QTest::mouseClick(f.screen()->checkbox()->checkBox(), Qt::LeftButton);
+    f.aceptar();
+    const auto posts = [&f]() { return f.service.requestsTo("POST", "/gestion/api/contrato/aceptar").size(); };
+    QVERIFY(testkit::waitUntil([&]() { return posts() == 1; }));
+    QCOMPARE(f.reads(), antes);
+    // Once the request gives up waiting, the user is read again and the gate lifts.
+    QVERIFY(testkit::hastaQueVenza(f.clock, [&]() { return f.reads() > antes; }));
+    QVERIFY(testkit::waitUntil([&]() { return !f.screen(); }));
+    QVERIFY(f.gate->child()->isEnabled());
+    QCOMPARE(posts(), 1);
 }
 
 void TestContratoGate::refreshesEvery30TicksAndOnReturn()

@@ -8,6 +8,7 @@
 #include "core/formato.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/cabecera_periodo.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/snack_bar.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/cuadricula.h"
 #include "core/widgets/vista_lista.h"
 #include "fake_clock.h"
+#include "hasta_que_venza.h"
 #include "services/menu_semanal_pdf.h"
 #include "fake_service.h"
 #include "providers/personal_providers.h"
@@ -279,10 +281,10 @@ void TestOperaciones::camasSegunPermiso()
     // A free bed asks whom to put in it, for those who keep the map; it does nothing for the others.
     QTest::mouseClick(grilla->viewport(), Qt::LeftButton, {}, centroDeCama(grilla, 1));
     if (!edita) {
-        QVERIFY(!pantalla.findChild<DialogoAsignar *>());
-        return;
+        QVERIFY(!pantalla.findChild<AsignarDialog *>());
+       return;
     }
-    auto *d = dialogo<DialogoAsignar>(&pantalla);
+    auto *d = dialogo<AsignarDialog>(&pantalla);
     QVERIFY(d);
     QCOMPARE(d->titulo()->text(), QStringLiteral("¿Quién va a Hab 1 · B?"));
     QCOMPARE(d->opciones()->rowCount(), 1);
@@ -327,7 +329,7 @@ void TestOperaciones::agregarCamaYBorrarPorMantener()
     // The delete asks first, naming the bed.
     QCOMPARE(testkit::responderPregunta(&pantalla), QStringLiteral("¿Borrar la cama B de Hab 1?"));
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("DELETE", kBase + "/quelvara/camas/c2") == 1; }));
-    QVERIFY(!pantalla.findChild<DialogoAsignar *>());
+    QVERIFY(!pantalla.findChild<AsignarDialog *>());
 
     // The map is read again after the delete.
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", kHabitaciones) == 3; }));
@@ -360,7 +362,7 @@ void TestOperaciones::nombreVacioNoEnvia()
     pantalla.show();
     QVERIFY(testkit::waitUntil([&]() { return camasMostradas(&pantalla) == 2; }));
     QTest::mouseClick(pantalla.nueva(), Qt::LeftButton);
-    auto *d = dialogo<DialogoHabitacion>(&pantalla);
+    auto *d = dialogo<HabitacionDialog>(&pantalla);
     QVERIFY(d);
     d->nombre()->setText(QStringLiteral("   "));
     QTest::mouseClick(botonDe(d, "guardar"), Qt::LeftButton);
@@ -372,7 +374,7 @@ void TestOperaciones::nombreVacioNoEnvia()
 
 void TestOperaciones::contadorDeCamas()
 {
-    DialogoHabitacion nueva(std::nullopt);
+    HabitacionDialog nueva(std::nullopt);
     QCOMPARE(nueva.camas(), 2);
     QTest::mouseClick(nueva.menos(), Qt::LeftButton);
     QCOMPARE(nueva.camas(), 1);
@@ -383,7 +385,7 @@ void TestOperaciones::contadorDeCamas()
     QVERIFY(!nueva.mas()->isEnabled());
 
     const HabitacionModel h {.id = "h1", .nombre = "Azul", .piso = QStringLiteral("PB")};
-    DialogoHabitacion editar(h);
+    HabitacionDialog editar(h);
     QVERIFY(!editar.menos());
     QCOMPARE(editar.windowTitle(), QStringLiteral("Editar habitación"));
     editar.piso()->setText(QStringLiteral("  "));
@@ -393,12 +395,12 @@ void TestOperaciones::contadorDeCamas()
 
 void TestOperaciones::asignarSinResidentes()
 {
-    DialogoAsignar todos(QStringLiteral("¿Quién va a Hab 1 · B?"), {});
+    AsignarDialog todos(QStringLiteral("¿Quién va a Hab 1 · B?"), {});
     QVERIFY(!todos.lista());
     QCOMPARE(todos.findChild<QLabel *>("todosConCama")->text(), QStringLiteral("Todos los residentes ya tienen cama."));
 
     // One row per resident without a bed, in order; a click on one closes with its id.
-    DialogoAsignar dos(QStringLiteral("¿Quién va a Habitación 12 · Cama C?"),
+    AsignarDialog dos(QStringLiteral("¿Quién va a Habitación 12 · Cama C?"),
                        {ResidenteSinCama {"r2", "Beto Gil"}, ResidenteSinCama {"r3", "Carla Díaz"}});
     QCOMPARE(dos.opciones()->rowCount(), 2);
     QCOMPARE(dos.opciones()->tarjeta(1).titulo, QStringLiteral("Carla Díaz"));
@@ -483,8 +485,8 @@ void TestOperaciones::guardarPlatoYCopiaFallida()
     pantalla.show();
     QVERIFY(testkit::waitUntil([&]() { return pantalla.findChild<QWidget *>("tablaMenus"); }));
 
-    pantalla._editar(QDate(2025, 6, 3), "almuerzo", QStringLiteral("Pollo"));
-    auto *d = dialogo<DialogoPlato>(&pantalla);
+    pantalla.editar(QDate(2025, 6, 3), "almuerzo", QStringLiteral("Pollo"));
+    auto *d = dialogo<PlatoDialog>(&pantalla);
     QVERIFY(d && d->borrar());
     QCOMPARE(d->windowTitle(), QStringLiteral("Almuerzo del martes 3/6"));
     QTest::mouseClick(d->borrar(), Qt::LeftButton);
@@ -498,6 +500,18 @@ void TestOperaciones::guardarPlatoYCopiaFallida()
     QCOMPARE(aviso(&pantalla), QStringLiteral("No se pudo copiar la semana: Servicio caído"));
     QCOMPARE(e.servicio.requestsTo("POST", (kMenus + "/copiar-semana").toUtf8()).first().json(), (Json {{"desde", "2025-06-02"}}));
     QCOMPARE(e.pedidos("GET", kMenus), 2);
+
+    // A dish whose reply never comes: once the request gives up, the page says that it cannot know
+    // whether it was saved and reads the week again; the dish is not sent again by itself.
+    e.servicio.on("PUT", kMenus).hang();
+    pantalla.editar(QDate(2025, 6, 3), "almuerzo", QStringLiteral("Pollo"));
+    d = dialogo<PlatoDialog>(&pantalla);
+    QVERIFY(d && d->borrar());
+    QTest::mouseClick(d->borrar(), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("PUT", kMenus) == 2; }));
+    QVERIFY(testkit::hastaQueVenza(reloj, [&]() { return aviso(&pantalla) == AccionGuardar::mensajeSinRespuesta(); }));
+    QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", kMenus) == 3; }));
+    QCOMPARE(e.pedidos("PUT", kMenus), 2);
 }
 
 // The next week whose read fails: the error page under the new week's title, no dish of the
@@ -753,7 +767,7 @@ void TestOperaciones::registrarDadaOmitidaYDeshacer()
 
     QVERIFY(testkit::waitUntil([&]() { return r.filas() == 3 && !r.ocupada(1); }));
     r.tocar(2, "No se dio");
-    auto *d = dialogo<DialogoMotivo>(&r.pantalla);
+    auto *d = dialogo<MotivoDialog>(&r.pantalla);
     QVERIFY(d);
     testkit::typeText(d->campo()->editor(), QStringLiteral("  Se negó "));
     QTest::mouseClick(d->registrar(), Qt::LeftButton);
@@ -843,7 +857,7 @@ void TestOperaciones::motivoVacioNoEnvia()
     Entorno e({kClinica});
     Ronda r(e, diaJson({toma("08:00", "pendiente")}, 1, 0, 0, 0));
     r.tocar(0, "No se dio");
-    auto *d = dialogo<DialogoMotivo>(&r.pantalla);
+    auto *d = dialogo<MotivoDialog>(&r.pantalla);
     QVERIFY(d);
     testkit::typeText(d->campo()->editor(), QStringLiteral("   "));
     QTest::mouseClick(d->registrar(), Qt::LeftButton);
@@ -1057,17 +1071,17 @@ void TestOperaciones::screenshots()
 {
     if (testkit::carpetaFotos().isEmpty())
         QSKIP("QUELVARA_SHOTS is not set");
-    DialogoHabitacion habitacion(std::nullopt);
+    HabitacionDialog habitacion(std::nullopt);
     QVERIFY(testkit::foto(&habitacion, QStringLiteral("dialogo_habitacion")));
     // The stand-in's map: who goes into the free bed of room 2 (the resident without a bed).
     QFile habitaciones(QStringLiteral(QUELVARA_SOURCE_DIR "/standin/data/residencia/habitaciones.json"));
     QVERIFY(habitaciones.open(QIODevice::ReadOnly));
     const MapaCamasModel mapa = MapaCamasModel::fromJson(Json::parse(habitaciones.readAll().toStdString()));
-    DialogoAsignar asignar(QStringLiteral("¿Quién va a Habitación 2 · Cama B?"), mapa.sinCama);
+    AsignarDialog asignar(QStringLiteral("¿Quién va a Habitación 2 · Cama B?"), mapa.sinCama);
     QVERIFY(testkit::foto(&asignar, QStringLiteral("dialogo_asignar")));
-    DialogoMotivo motivo;
+    MotivoDialog motivo;
     QVERIFY(testkit::foto(&motivo, QStringLiteral("dialogo_motivo")));
-    DialogoPlato plato(QStringLiteral("Almuerzo del martes 15/12"), QStringLiteral("General"),
+    PlatoDialog plato(QStringLiteral("Almuerzo del martes 15/12"), QStringLiteral("General"),
                        QStringLiteral("Milanesa de pollo al horno con puré de calabaza."));
     QVERIFY(testkit::foto(&plato, QStringLiteral("dialogo_plato")));
 

@@ -317,7 +317,7 @@ void TestPersonalTurnos::editarCelda()
     const int grillas = int(e.pedidos("GET", "/turnos-personal").size());
     const GrillaTurnosModel g = grilla->tabla()->modelo()->grilla();
 
-    auto resultado = empezar(grilla->_editarCelda(g, g.personal.at(1), QDate(2026, 12, 14)));
+    auto resultado = empezar(grilla->editarCelda(g, g.personal.at(1), QDate(2026, 12, 14)));
     QDialog *dialogo = esperarHijo<QDialog>(grilla, QStringLiteral("celdaDialogo"));
     QVERIFY(dialogo);
     QCOMPARE(dialogo->windowTitle(), "Luis Gil · Lun 14/12");
@@ -382,7 +382,7 @@ void TestPersonalTurnos::copiarYGenerarAvisan()
     nav.show();
     const QString lectura = nomina ? QStringLiteral("/nomina") : QStringLiteral("/turnos-personal");
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", lectura).size() == 1; }));
-    QCoro::Task<> tarea = nomina ? static_cast<Nomina *>(pestana)->_generar() : static_cast<GrillaTurnos *>(pestana)->_copiar();
+    QCoro::Task<> tarea = nomina ? static_cast<Nomina *>(pestana)->generarSueldos() : static_cast<GrillaTurnos *>(pestana)->copiarSemanaAnterior();
     testkit::run(std::move(tarea));
     QVERIFY(SnackBar::current(pestana));
     QCOMPARE(SnackBar::current(pestana)->text(), aviso);
@@ -438,7 +438,7 @@ void TestPersonalTurnos::guardarFranja()
     auto *dialogo = new Franjas(g.franjas, &ventana);
     dialogo->show();
     const std::optional<FranjaModel> f = cual < 0 ? std::nullopt : std::optional(g.franjas.at(cual));
-    auto resultado = empezar(dialogo->_editar(f));
+    auto resultado = empezar(dialogo->editar(f));
     EditorFranja *editor = esperarHijo<EditorFranja>(dialogo, QStringLiteral("EditorFranja"));
     QVERIFY(editor);
     QCOMPARE(editor->windowTitle(), f ? "Editar turno" : "Nuevo turno");
@@ -488,7 +488,7 @@ void TestPersonalTurnos::borrarFranja()
     auto *dialogo = new Franjas(g.franjas, &ventana);
     dialogo->show();
     for (const char *boton : {"volver", "borrar"}) {
-        auto resultado = empezar(dialogo->_borrar(g.franjas.at(1)));
+        auto resultado = empezar(dialogo->borrar(g.franjas.at(1)));
         QPointer<QDialog> pregunta = esperarHijo<QDialog>(dialogo, QStringLiteral("confirmarBorrarFranja"));
         QVERIFY(pregunta);
         QCOMPARE(pregunta->windowTitle(), "¿Borrar el turno Bruma?");
@@ -705,7 +705,7 @@ void TestPersonalTurnos::marcarPagado()
     nav.show();
     QVERIFY(testkit::waitUntil([&]() { return nomina->personas().size() == 3; }));
     const FilaNominaModel luis = nomina->personas().at(1);
-    auto resultado = empezar(nomina->_pagar(luis, luis.pagos.first()));
+    auto resultado = empezar(nomina->pagar(luis, luis.pagos.first()));
     PagarDialog *d = esperarHijo<PagarDialog>(nomina, QStringLiteral("dialogoPagar"));
     QVERIFY(d);
     QCOMPARE(d->windowTitle(), "Pagar bono a Luis Gil");
@@ -767,7 +767,7 @@ void TestPersonalTurnos::screenshots()
 
     GrillaTurnos *grilla = pantalla->grilla();
     const GrillaTurnosModel g = grilla->tabla()->modelo()->grilla();
-    auto celda = empezar(grilla->_editarCelda(g, g.personal.first(), QDate(2026, 12, 16)));
+    auto celda = empezar(grilla->editarCelda(g, g.personal.first(), QDate(2026, 12, 16)));
     QDialog *dialogo = esperarHijo<QDialog>(grilla, QStringLiteral("celdaDialogo"));
     QVERIFY(dialogo);
     QVERIFY(testkit::foto(dialogo, QStringLiteral("personal-celda")));
@@ -778,7 +778,7 @@ void TestPersonalTurnos::screenshots()
     Franjas *lista = esperarHijo<Franjas>(grilla, QStringLiteral("Franjas"));
     QVERIFY(lista);
     QVERIFY(testkit::foto(lista, QStringLiteral("personal-franjas")));
-    auto editar = empezar(lista->_editar(lista->franjas().first()));
+    auto editar = empezar(lista->editar(lista->franjas().first()));
     EditorFranja *editor = esperarHijo<EditorFranja>(lista, QStringLiteral("EditorFranja"));
     QVERIFY(editor);
     QVERIFY(testkit::foto(editor, QStringLiteral("personal-franja-editar")));
@@ -800,7 +800,7 @@ void TestPersonalTurnos::screenshots()
     for (const PagoModel &p : primera.pagos)
         pendiente = !p.pagado() && !pendiente ? std::optional(p) : pendiente;
     QVERIFY(pendiente);
-    auto pagar = empezar(nomina->_pagar(primera, *pendiente));
+    auto pagar = empezar(nomina->pagar(primera, *pendiente));
     PagarDialog *dp = esperarHijo<PagarDialog>(nomina, QStringLiteral("dialogoPagar"));
     QVERIFY(dp);
     QVERIFY(testkit::foto(dp, QStringLiteral("personal-pagar")));
@@ -814,7 +814,7 @@ void TestPersonalTurnos::screenshots()
     QVERIFY(testkit::foto(dpago, QStringLiteral("personal-pago-rechazado")));
     dpago->reject();
     QVERIFY(testkit::waitUntil([&]() { return agregar->done; }));
-    auto historial = empezar(nomina->_historial(primera));
+    auto historial = empezar(nomina->historial(primera));
     QDialog *dh = esperarHijo<QDialog>(nomina, QStringLiteral("historialPagos"));
     QVERIFY(dh);
     QVERIFY(testkit::waitUntil([&]() {

@@ -20,7 +20,7 @@
 #include "fake_service.h"
 #include "providers/remitos_providers.h"
 #include "registro_pruebas.h"
-#include "screens/comun/dialogo_anulacion.h"
+#include "screens/comun/anulacion_dialog.h"
 #include "screens/remitos/remito_detail_screen.h"
 #include "screens/remitos/remito_form_screen.h"
 #include "screens/remitos/remitos_list_screen.h"
@@ -485,8 +485,8 @@ void TestRemitos::anular()
     QVERIFY(testkit::waitUntil([&] { return cargada(detalle->vista()); }));
     QCOMPARE(detalle->chip()->text(), QStringLiteral("Vigente"));
     detalle->botonAnular()->click();
-    DialogoAnulacion *d = nullptr;
-    QVERIFY(testkit::waitUntil([&] { return (d = abierto<DialogoAnulacion>()) != nullptr; }));
+    AnulacionDialog *d = nullptr;
+    QVERIFY(testkit::waitUntil([&] { return (d = abierto<AnulacionDialog>()) != nullptr; }));
     d->campo()->setText(QStringLiteral("   "));
     d->accion()->click();
     QVERIFY(e.nadaEnviado("POST", QStringLiteral("/remitos/r1/anular")));
@@ -495,7 +495,7 @@ void TestRemitos::anular()
     anulado["motivo_anulacion"] = "No se entregó";
     e.servicio.on("POST", kApi + "/remitos/r1/anular").delay(200ms).respond(200, anulado);
     detalle->botonAnular()->click();
-    QVERIFY(testkit::waitUntil([&] { return (d = abierto<DialogoAnulacion>()) != nullptr; }));
+    QVERIFY(testkit::waitUntil([&] { return (d = abierto<AnulacionDialog>()) != nullptr; }));
     d->campo()->setText(QStringLiteral(" No se entregó "));
     e.servicio.on("GET", kApi + "/remitos/r1").respond(200, anulado);
     d->accion()->click();
@@ -506,7 +506,7 @@ void TestRemitos::anular()
     detalle->anular();
     QCoreApplication::processEvents();
     QVERIFY(!abierto<QDialog>(QStringLiteral("dialogoConvertir")));
-    QVERIFY(!abierto<DialogoAnulacion>());
+    QVERIFY(!abierto<AnulacionDialog>());
     QCOMPARE(e.enCurso("POST", QStringLiteral("/remitos/r1/anular")), 1);
     reloj.advance(200ms);
     QVERIFY(testkit::waitUntil([&] { return detalle->chip()->text() == QStringLiteral("Anulado"); }));

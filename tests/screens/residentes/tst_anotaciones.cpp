@@ -3,12 +3,14 @@
 
 #include "core/navigation/app_navigator.h"
 #include "core/platform/app_services.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/campos.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/snack_bar.h"
 #include "fake_clock.h"
+#include "hasta_que_venza.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "providers/quelvara_providers.h"
@@ -314,11 +316,14 @@ void TestAnotaciones::evolucionEnBlancoNoEnvia()
 
 void TestAnotaciones::evolucionGuardadaVaciaElCampo_data()
 {
-    QTest::addColumn<int>("estado");
+    QTest::addColumn<int>("estado"); // 0: no reply ever comes
     QTest::addColumn<QString>("queda"); // the field after the answer
     QTest::addColumn<QString>("aviso");
-    QTest::newRow("guardada") << 204 << "" << "";
-    QTest::newRow("rechazada") << 500 << "Durmió bien" << "No se pudo guardar la evolución: Ocurrió un error. Intentá de nuevo.";
+    QTest::addColumn<bool>("relee"); // the list is read again
+    QTest::newRow("guardada") << 204 << "" << "" << true;
+    QTest::newRow("rechazada") << 500 << "Durmió bien" << "No se pudo guardar la evolución: Ocurrió un error. Intentá de nuevo."
+                               << false;
+    QTest::newRow("sin respuesta") << 0 << "Durmió bien" << AccionGuardar::mensajeSinRespuesta() << true;
 }
 
 void TestAnotaciones::evolucionGuardadaVaciaElCampo()
@@ -326,8 +331,15 @@ void TestAnotaciones::evolucionGuardadaVaciaElCampo()
     QFETCH(int, estado);
     QFETCH(QString, queda);
     QFETCH(QString, aviso);
+    QFETCH(bool, relee);
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     Entorno e;
-    e.servicio.on("POST", QString::fromUtf8(kR1 + "/evoluciones")).respond(FakeResponse::empty(estado));
+    FakeRoute &escritura = e.servicio.on("POST", QString::fromUtf8(kR1 + "/evoluciones"));
+    if (estado == 0)
+        escritura.hang();
+    else
+        escritura.respond(FakeResponse::empty(estado));
     Evoluciones tab("r1");
     tab.show();
     QVERIFY(e.quieto());
@@ -336,18 +348,19 @@ void TestAnotaciones::evolucionGuardadaVaciaElCampo()
     tab.texto()->setText("  Durmió bien ");
     tab.anotarBoton()->click();
     QVERIFY(!tab.anotarBoton()->isEnabled());
-    QVERIFY(testkit::waitUntil([&]() { return !tab.ocupada(); }));
+    QVERIFY(testkit::hastaQueVenza(reloj, [&]() { return !tab.ocupada(); }));
     QCOMPARE(e.pedidos("POST", "/evoluciones").first().json(), (Json {{"tipo", "medica"}, {"texto", "Durmió bien"}}));
     QCOMPARE(tab.texto()->text().trimmed(), queda);
     QCOMPARE(tab.tipo(), "medica");
     QVERIFY(tab.anotarBoton()->isEnabled());
-    // Saved: the list is read again; refused: nothing is, once the answer's events ran.
-    if (aviso.isEmpty())
+    // Saved, or unknown: the list is read again; refused: nothing is, once the answer's events ran.
+    if (relee)
         QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", "/evoluciones").size() == lecturas + 1; }));
     QVERIFY(e.quieto());
     QCoreApplication::processEvents();
     QVERIFY(e.quieto());
-    QCOMPARE(e.pedidos("GET", "/evoluciones").size(), lecturas + (aviso.isEmpty() ? 1 : 0));
+    QCOMPARE(e.pedidos("GET", "/evoluciones").size(), lecturas + (relee ? 1 : 0));
+    QCOMPARE(e.pedidos("POST", "/evoluciones").size(), 1);
     QCOMPARE(SnackBar::current(&tab) ? SnackBar::current(&tab)->text() : QString(), aviso);
 }
 
@@ -380,8 +393,8 @@ void TestAnotaciones::cuidadoRegistra()
     QVERIFY(e.quieto());
     tab.tile(tipo)->click();
     if (pregunta) {
-        DialogoTexto *d = nullptr;
-        QVERIFY(testkit::waitUntil([&]() { return (d = tab.findChild<DialogoTexto *>()) != nullptr; }));
+        TextoDialog *d = nullptr;
+        QVERIFY(testkit::waitUntil([&]() { return (d = tab.findChild<TextoDialog *>()) != nullptr; }));
         QCOMPARE(d->windowTitle(), etiquetaDe(tiposCuidado(), tipo).value());
         if (detalle == "-") {
             d->reject();

@@ -4,11 +4,13 @@
 #include "core/theme/app_theme.h"
 #include "fake_service_data.h"
 #include "core/network/api_client.h"
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/campos.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/vista_asincrona.h"
 #include "fake_clock.h"
+#include "hasta_que_venza.h"
 #include "fake_service.h"
 #include "providers/quelvara_providers.h"
 #include "registro_pruebas.h"
@@ -146,7 +148,7 @@ void TestClinica::pedirUnidades()
     ventana.resize(600, 400);
     ventana.show();
     auto resultado = testkit::start(::pedirUnidades(&ventana, QStringLiteral("Enalapril 10 mg")));
-    auto *d = dialogo<DialogoUnidades>(ventana);
+    auto *d = dialogo<UnidadesDialog>(ventana);
     QVERIFY(d);
     QCOMPARE(d->windowTitle(), "Reponer Enalapril 10 mg");
     testkit::typeText(d->campo()->editor(), tipeado);
@@ -252,14 +254,19 @@ void TestClinica::accionesDeTarjeta_data()
 {
     QTest::addColumn<QString>("accion");
     QTest::addColumn<QString>("ruta");
-    QTest::addColumn<int>("estado");
-    QTest::addColumn<QString>("aviso"); // empty: the list is read again
-    QTest::newRow("suspender") << "suspender" << "/prescripciones/p1/suspender" << 204 << "";
+    QTest::addColumn<int>("estado"); // 0: no reply ever comes
+    QTest::addColumn<QString>("aviso"); // empty: none
+    QTest::addColumn<bool>("relee"); // the list is read again
+    const QString sinRespuesta = AccionGuardar::mensajeSinRespuesta();
+    QTest::newRow("suspender") << "suspender" << "/prescripciones/p1/suspender" << 204 << "" << true;
     QTest::newRow("suspender falla") << "suspender" << "/prescripciones/p1/suspender" << 500
-                                     << "No se pudo suspender: Servicio caído";
-    QTest::newRow("reponer") << "reponer" << "/prescripciones/p1/reponer" << 204 << "";
+                                     << "No se pudo suspender: Servicio caído" << false;
+    QTest::newRow("suspender sin respuesta") << "suspender" << "/prescripciones/p1/suspender" << 0 << sinRespuesta
+                                             << true;
+    QTest::newRow("reponer") << "reponer" << "/prescripciones/p1/reponer" << 204 << "" << true;
     QTest::newRow("reponer falla") << "reponer" << "/prescripciones/p1/reponer" << 500
-                                   << "No se pudo reponer el stock: Servicio caído";
+                                   << "No se pudo reponer el stock: Servicio caído" << false;
+    QTest::newRow("reponer sin respuesta") << "reponer" << "/prescripciones/p1/reponer" << 0 << sinRespuesta << true;
 }
 
 void TestClinica::accionesDeTarjeta()
@@ -268,10 +275,17 @@ void TestClinica::accionesDeTarjeta()
     QFETCH(QString, ruta);
     QFETCH(int, estado);
     QFETCH(QString, aviso);
+    QFETCH(bool, relee);
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     EntornoClinica e;
     e.servicio.on("GET", kApiClinica + "/residentes/r1/prescripciones")
             .respond(200, Json {{"data", Json::array({prescripcion("p1", true, Json {{"stock_unidades", 4}})})}});
-    e.servicio.on("POST", kApiClinica + ruta).respond(estado, estado == 204 ? Json() : Json {{"message", "Servicio caído"}});
+    FakeRoute &escritura = e.servicio.on("POST", kApiClinica + ruta);
+    if (estado == 0)
+        escritura.hang();
+    else
+        escritura.respond(estado, estado == 204 ? Json() : Json {{"message", "Servicio caído"}});
     AppNavigator nav;
     auto *tab = new MedicacionResidente("r1", true);
     nav.push(tab);
@@ -285,7 +299,7 @@ void TestClinica::accionesDeTarjeta()
         QCOMPARE(d->windowTitle(), "¿Suspender Enalapril 10 mg?");
         d->findChild<QPushButton *>("confirmarSuspender")->click();
     } else {
-        auto *d = dialogo<DialogoUnidades>(nav);
+        auto *d = dialogo<UnidadesDialog>(nav);
         QVERIFY(d);
         testkit::typeText(d->campo()->editor(), "30");
         d->sumar()->click();
@@ -293,15 +307,18 @@ void TestClinica::accionesDeTarjeta()
     QVERIFY(testkit::waitUntil([&]() { return e.pedidos("POST", ruta) == 1; }));
     if (accion == "reponer")
         QCOMPARE(e.cuerpo("POST", ruta).dump(), R"({"unidades":30.0})");
-    if (aviso.isEmpty()) {
+    if (!aviso.isEmpty()) {
+        QVERIFY(testkit::hastaQueVenza(reloj, [&]() { return SnackBar::current(tab) != nullptr; }));
+        QCOMPARE(SnackBar::current(tab)->text(), aviso);
+    }
+    if (relee) {
         QVERIFY(testkit::waitUntil([&]() { return e.pedidos("GET", "/residentes/r1/prescripciones") == 2; }));
     } else {
-        QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(tab) != nullptr; }));
-        QCOMPARE(SnackBar::current(tab)->text(), aviso);
         QCoreApplication::processEvents();
         QCOMPARE(e.enCurso("GET", "/residentes/r1/prescripciones"), 0);
         QCOMPARE(e.pedidos("GET", "/residentes/r1/prescripciones"), 1);
     }
+    QCOMPARE(e.pedidos("POST", ruta), 1); // never sent again by itself
 }
 
 void TestClinica::cuerpoDeIndicacion_data()
@@ -592,7 +609,7 @@ void TestClinica::screenshots()
     guardar(&nav, QStringLiteral("medicacion_residente"));
 
     medicacion->elegir(medicacion->mostradas().first(), QStringLiteral("reponer"));
-    auto *unidades = dialogo<DialogoUnidades>(nav);
+    auto *unidades = dialogo<UnidadesDialog>(nav);
     QVERIFY(unidades);
     testkit::typeText(unidades->campo()->editor(), QStringLiteral("0"));
     unidades->sumar()->click();
@@ -603,7 +620,7 @@ void TestClinica::screenshots()
     QVERIFY(testkit::waitUntil([&]() { return qobject_cast<PrescripcionFormScreen *>(nav.currentPage()); }));
     guardar(&nav, QStringLiteral("prescripcion_form_edicion"));
     nav.pop();
-    medicacion->_formulario(std::nullopt);
+    medicacion->formulario(std::nullopt);
     QVERIFY(testkit::waitUntil([&]() { return qobject_cast<PrescripcionFormScreen *>(nav.currentPage()); }));
     guardar(&nav, QStringLiteral("prescripcion_form_nueva"));
     nav.pop();
@@ -612,7 +629,7 @@ void TestClinica::screenshots()
     nav.push(signos);
     QVERIFY(testkit::waitUntil([&]() { return signos->estado() == QLatin1String("lista"); }));
     guardar(&nav, QStringLiteral("signos_vitales"));
-    signos->_cargar();
+    signos->cargar();
     auto *form = dialogo<FormSignos>(nav);
     QVERIFY(form);
     form->campo(QStringLiteral("presion_sistolica"))->setText(QStringLiteral("150"));

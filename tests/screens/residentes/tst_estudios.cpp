@@ -81,8 +81,8 @@ struct EntornoEstudios
 // Answers the description dialog of `tab` with `texto` ("-": cancels it); gives its title.
 QString responder(QWidget *tab, const QString &texto)
 {
-    DialogoTexto *d = nullptr;
-    if (!testkit::waitUntil([&]() { return (d = tab->findChild<DialogoTexto *>()) != nullptr; }))
+    TextoDialog *d = nullptr;
+    if (!testkit::waitUntil([&]() { return (d = tab->findChild<TextoDialog *>()) != nullptr; }))
         return QString();
     const QString titulo = d->windowTitle();
     if (texto == "-") {
@@ -295,8 +295,8 @@ void TestEstudios::borrar()
     QVERIFY(testkit::waitUntil([&]() { return tab.tarjetas().size() == 2; }));
     const int lecturas = e.pedidos("GET", kR1Estudios + "/adjuntos").size();
     Q_EMIT tab.listaTarjetas()->accion(1);
-    DialogoConfirmar *d = nullptr;
-    QVERIFY(testkit::waitUntil([&]() { return (d = tab.findChild<DialogoConfirmar *>()) != nullptr; }));
+    ConfirmarDialog *d = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (d = tab.findChild<ConfirmarDialog *>()) != nullptr; }));
     QCOMPARE(d->windowTitle(), "¿Borrar este estudio?");
     QCOMPARE(d->findChild<QLabel *>("dialogoTexto")->text(), "Se borra \"rx.jpg\" del servidor. No se puede deshacer.");
     d->findChild<QPushButton *>(confirma ? "dialogoConfirmar" : "dialogoCancelar")->click();

@@ -3,6 +3,7 @@
 // and retry, tabs by permission, bed, discharge and readmission), the form (its body, a refused
 // save's messages, a blank name) and the pieces they share.
 
+#include "core/widgets/accion_guardar.h"
 #include "core/widgets/flujo.h"
 #include "core/form_values.h"
 #include "core/formato.h"
@@ -15,6 +16,7 @@
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
 #include "fake_clock.h"
+#include "hasta_que_venza.h"
 #include "fake_service.h"
 #include "providers/quelvara_providers.h"
 #include "registro_pruebas.h"
@@ -143,6 +145,7 @@ private Q_SLOTS:
     void fichaFallaYReintenta();
     void pestanasSegunPermiso_data();
     void pestanasSegunPermiso();
+    void egresoFallidoAvisa_data();
     void egresoFallidoAvisa();
     void fichaSePliegaAngosta_data();
     void fichaSePliegaAngosta();
@@ -632,24 +635,47 @@ void TestResidentes::formularioSinTabHastaSuPrimerCampo()
     QCOMPARE(tabs, 0);
 }
 
+void TestResidentes::egresoFallidoAvisa_data()
+{
+    QTest::addColumn<int>("estado"); // 0: no reply ever comes
+    QTest::addColumn<QString>("aviso");
+    QTest::addColumn<bool>("relee"); // the record is read again
+    QTest::newRow("rechazado") << 500 << "No se pudo reingresar: Servicio caído" << false;
+    QTest::newRow("sin respuesta") << 0 << AccionGuardar::mensajeSinRespuesta() << true;
+}
+
 void TestResidentes::egresoFallidoAvisa()
 {
+    QFETCH(int, estado);
+    QFETCH(QString, aviso);
+    QFETCH(bool, relee);
+    FakeClock reloj;
+    FakeClock::Installed instalado(reloj);
     EntornoResidentes e({"modificar_clientes"});
-    e.servicio.on("POST", kResidentes + "/r1/reingreso")
-            .respond(500, Json {{"message", "Servicio caído"}});
+    FakeRoute &reingreso = e.servicio.on("POST", kResidentes + "/r1/reingreso");
+    if (estado == 0)
+        reingreso.hang();
+    else
+        reingreso.respond(estado, Json {{"message", "Servicio caído"}});
     AppNavigator nav;
     auto *pantalla = new ResidenteScreen("r1");
     nav.push(pantalla);
     nav.resize(1000, 700);
     nav.show();
     QVERIFY(testkit::waitUntil([&]() { return pantalla->residente().has_value(); }));
-    const auto pedidosAntes = e.servicio.requestsTo("GET", (kResidentes + "/r1").toUtf8()).size();
+    const auto lecturas = [&]() { return e.servicio.requestsTo("GET", (kResidentes + "/r1").toUtf8()).size(); };
+    const auto pedidosAntes = lecturas();
     pantalla->reingresar();
-    QVERIFY(testkit::waitUntil([&]() { return SnackBar::current(pantalla) != nullptr; }));
-    QCOMPARE(SnackBar::current(pantalla)->text(), "No se pudo reingresar: Servicio caído");
-    QCoreApplication::processEvents();
-    QCOMPARE(e.enCurso("GET", kResidentes + "/r1"), 0);
-    QCOMPARE(e.servicio.requestsTo("GET", (kResidentes + "/r1").toUtf8()).size(), pedidosAntes);
+    QVERIFY(testkit::hastaQueVenza(reloj, [&]() { return SnackBar::current(pantalla) != nullptr; }));
+    QCOMPARE(SnackBar::current(pantalla)->text(), aviso);
+    if (relee) {
+        QVERIFY(testkit::waitUntil([&]() { return lecturas() == pedidosAntes + 1; }));
+    } else {
+        QCoreApplication::processEvents();
+        QCOMPARE(e.enCurso("GET", kResidentes + "/r1"), 0);
+        QCOMPARE(lecturas(), pedidosAntes);
+    }
+    QCOMPARE(e.servicio.requestsTo("POST", (kResidentes + "/r1/reingreso").toUtf8()).size(), 1);
 }
 
 void TestResidentes::vistaClinica_data()
@@ -706,8 +732,8 @@ void TestResidentes::cambioDeCama()
     QVERIFY(testkit::waitUntil([&]() { return pantalla->residente().has_value(); }));
     const QByteArray ficha = (kResidentes + "/r1").toUtf8();
     pantalla->cambiarCama();
-    DialogoCama *d = nullptr;
-    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<DialogoCama *>()) && d->isVisible(); }));
+    CamaDialog *d = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<CamaDialog *>()) && d->isVisible(); }));
     QCOMPARE(d->opciones(), (QStringList {"Sacarlo de la cama", "Hab 1 · B"}));
     d->elegir(1);
     QVERIFY(testkit::waitUntil([&]() { return e.servicio.requestsTo("POST", (kResidentes + "/r1/cama").toUtf8()).size() == 1; }));
@@ -741,8 +767,8 @@ void TestResidentes::egresoRelee()
     egresado["motivo_egreso"] = "traslado";
     e.servicio.on("GET", kResidentes + "/r1").respond(200, egresado);
     pantalla->egresar();
-    DialogoEgreso *d = nullptr;
-    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<DialogoEgreso *>()) && d->isVisible(); }));
+    EgresoDialog *d = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<EgresoDialog *>()) && d->isVisible(); }));
     d->motivo()->setCurrentIndex(1);
     Q_EMIT d->motivo()->activated(1);
     d->findChild<QPushButton *>("confirmarEgreso")->click();
@@ -823,8 +849,8 @@ void TestResidentes::contactosConSusAcciones()
     auto *vista = qobject_cast<VistaLista *>(lista->parentWidget());
     QVERIFY(vista);
     Q_EMIT vista->accionExtra(1, 1);
-    DialogoContacto *d = nullptr;
-    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<DialogoContacto *>()) && d->isVisible(); }));
+    ContactoDialog *d = nullptr;
+    QVERIFY(testkit::waitUntil([&]() { return (d = nav.findChild<ContactoDialog *>()) && d->isVisible(); }));
     QCOMPARE(d->nombre()->text(), QStringLiteral("Marta Gil"));
     d->reject();
 }
@@ -847,11 +873,11 @@ void TestResidentes::listaReleidaAlVolver()
 
 void TestResidentes::dialogoCama()
 {
-    DialogoCama todas(mapa(2, 2), true);
+    CamaDialog todas(mapa(2, 2), true);
     QCOMPARE(todas.opciones(), (QStringList {"Sacarlo de la cama", "Hab 1 · B"}));
     QCOMPARE(todas.nota(), "No hay camas libres. Sumalas en Habitaciones.");
 
-    DialogoCama libres(mapa(2, 1), false);
+    CamaDialog libres(mapa(2, 1), false);
     QCOMPARE(libres.opciones(), QStringList {"Hab 1 · B"});
     QCOMPARE(libres.nota(), QString());
     // A click on the bed's row chooses it.
@@ -868,7 +894,7 @@ void TestResidentes::dialogoEgresoHastaHoy()
 {
     FakeClock reloj(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
     FakeClock::Installed instalado(reloj);
-    DialogoEgreso d(QDate(2026, 12, 16));
+    EgresoDialog d(QDate(2026, 12, 16));
     QCOMPARE(d.campoFecha()->ultimoDiaElegible(), QDate(2026, 12, 16));
     QCOMPARE(d.valor().motivo, "alta");
     QCOMPARE(d.motivo()->count(), 3);
@@ -883,10 +909,10 @@ void TestResidentes::dialogoEgresoHastaHoy()
 
 void TestResidentes::contactoPrimeroResponsable()
 {
-    QVERIFY(DialogoContacto(std::nullopt, true).responsable()->isChecked());
-    QVERIFY(!DialogoContacto(std::nullopt, false).responsable()->isChecked());
+    QVERIFY(ContactoDialog(std::nullopt, true).responsable()->isChecked());
+    QVERIFY(!ContactoDialog(std::nullopt, false).responsable()->isChecked());
     ContactoModel c {.id = "c1", .nombre = "  Luis  ", .responsable = true};
-    DialogoContacto editado(c, false);
+    ContactoDialog editado(c, false);
     QVERIFY(editado.responsable()->isChecked());
     const CuerpoContacto cuerpo = editado.datos();
     QCOMPARE(cuerpo.nombre, "Luis");

@@ -166,7 +166,7 @@ std::optional<QTime> Franjas::leerHora(const QString &texto)
 }
 
 Franjas::Franjas(QList<FranjaModel> franjas, QWidget *parent)
-    : MarcoDialogo(QStringLiteral("Horarios de los turnos"), parent), _franjas(std::move(franjas))
+    : MarcoDialogo(QStringLiteral("Horarios de los turnos"), parent), franjas_(std::move(franjas))
 {
     setObjectName(QStringLiteral("Franjas"));
     setWindowModality(Qt::WindowModal);
@@ -181,15 +181,15 @@ Franjas::Franjas(QList<FranjaModel> franjas, QWidget *parent)
     tarjetas->setModel(filas_);
     auto *lista = new VistaLista(tarjetas);
     lista->setTextoVacio(QStringLiteral("Todavía no hay turnos."));
-    auto abrir = [this](int fila, bool borrar) {
+    auto abrir = [this](int fila, bool aBorrar) {
         const FranjaModel f = filas_->fila(fila);
-        launch(this, [self = QPointer<Franjas>(this), f, borrar]() -> QCoro::Task<> {
+        launch(this, [self = QPointer<Franjas>(this), f, aBorrar]() -> QCoro::Task<> {
             if (!self)
                 co_return;
-            if (borrar)
-                co_await self->_borrar(f);
+            if (aBorrar)
+                co_await self->borrar(f);
             else
-                co_await self->_editar(f);
+                co_await self->editar(f);
         });
     };
     connect(lista, &VistaLista::activada, this, [abrir](int fila) { abrir(fila, false); });
@@ -202,7 +202,7 @@ Franjas::Franjas(QList<FranjaModel> franjas, QWidget *parent)
     connect(agregar, &QPushButton::clicked, this, [this]() {
         launch(this, [self = QPointer<Franjas>(this)]() -> QCoro::Task<> {
             if (self)
-                co_await self->_editar(std::nullopt);
+                co_await self->editar(std::nullopt);
         });
     });
     col->addWidget(agregar, 0, Qt::AlignLeft);
@@ -216,7 +216,7 @@ Franjas::~Franjas() = default;
 
 void Franjas::dibujar()
 {
-    filas_->setFilas(_franjas);
+    filas_->setFilas(franjas_);
     adjustSize();
 }
 
@@ -226,11 +226,11 @@ void Franjas::mostrarError(const QString &texto)
     error_->setVisible(!texto.isEmpty());
 }
 
-QCoro::Task<> Franjas::_editar(std::optional<FranjaModel> franja)
+QCoro::Task<> Franjas::editar(std::optional<FranjaModel> franja)
 {
     QPointer<Franjas> self(this);
-    const QColor color = franja ? colorDesdeHex(franja->color, colorInicial(_franjas.size()))
-                                : colorInicial(_franjas.size());
+    const QColor color = franja ? colorDesdeHex(franja->color, colorInicial(franjas_.size()))
+                                : colorInicial(franjas_.size());
     auto *editor = new EditorFranja(franja, color, this);
     const int r = co_await abrirDialogo(editor);
     if (!self)
@@ -243,12 +243,12 @@ QCoro::Task<> Franjas::_editar(std::optional<FranjaModel> franja)
     std::optional<QString> id;
     if (franja) {
         id = franja->id;
-        for (qsizetype i = 0; i < _franjas.size(); ++i) {
-            if (_franjas.at(i).id == franja->id)
+        for (qsizetype i = 0; i < franjas_.size(); ++i) {
+            if (franjas_.at(i).id == franja->id)
                 cuerpo.orden = i + 1;
         }
     } else {
-        cuerpo.orden = _franjas.size() + 1;
+        cuerpo.orden = franjas_.size() + 1;
     }
     mostrarError({});
     auto repo = state::Container::current()->read(personalRepositoryProvider);
@@ -261,10 +261,10 @@ QCoro::Task<> Franjas::_editar(std::optional<FranjaModel> franja)
         co_return;
     }
     if (self)
-        co_await self->_recargar();
+        co_await self->recargar();
 }
 
-QCoro::Task<> Franjas::_borrar(FranjaModel franja)
+QCoro::Task<> Franjas::borrar(FranjaModel franja)
 {
     QPointer<Franjas> self(this);
     auto *pregunta = new MarcoDialogo(QStringLiteral("¿Borrar el turno ") + franja.nombre + QStringLiteral("?"), this);
@@ -293,10 +293,10 @@ QCoro::Task<> Franjas::_borrar(FranjaModel franja)
         co_return;
     }
     if (self)
-        co_await self->_recargar();
+        co_await self->recargar();
 }
 
-QCoro::Task<> Franjas::_recargar()
+QCoro::Task<> Franjas::recargar()
 {
     QPointer<Franjas> self(this);
     state::Container *c = state::Container::current();
@@ -306,7 +306,7 @@ QCoro::Task<> Franjas::_recargar()
         const GrillaTurnosModel g = co_await repo->grilla(lunes, lunes);
         if (!self)
             co_return;
-        self->_franjas = g.franjas;
+        self->franjas_ = g.franjas;
         self->dibujar();
     } catch (const std::exception &) {
         if (self)

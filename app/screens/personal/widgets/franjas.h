@@ -69,21 +69,21 @@ public:
     explicit Franjas(QList<FranjaModel> franjas, QWidget *parent = nullptr);
     ~Franjas() override;
 
-    const QList<FranjaModel> &franjas() const { return _franjas; }
+    const QList<FranjaModel> &franjas() const { return franjas_; }
     QLabel *error() const { return error_; }
 
     // The edit dialog and its save; none creates a definition.
-    QCoro::Task<> _editar(std::optional<FranjaModel> franja);
+    QCoro::Task<> editar(std::optional<FranjaModel> franja);
     // Asks before deleting the definition.
-    QCoro::Task<> _borrar(FranjaModel franja);
+    QCoro::Task<> borrar(FranjaModel franja);
     // Reads the definitions again from the service.
-    QCoro::Task<> _recargar();
+    QCoro::Task<> recargar();
 
 private:
     void dibujar();
     void mostrarError(const QString &texto);
 
-    QList<FranjaModel> _franjas;
+    QList<FranjaModel> franjas_;
     ModeloLista<FranjaModel> *filas_;
     QLabel *error_;
 };

@@ -31,8 +31,8 @@ void ponerAyuda(CampoTexto *campo, const QString &ayuda)
         area->setPlaceholderText(ayuda);
 }
 
-DialogoTexto::DialogoTexto(const QString &titulo, const QString &etiqueta, const QString &ayuda,
-                           const QString &accion, QWidget *parent)
+TextoDialog::TextoDialog(const QString &titulo, const QString &etiqueta, const QString &ayuda,
+                          const QString &accion, QWidget *parent)
     : MarcoDialogo(titulo, parent)
 {
     setObjectName(QStringLiteral("dialogoTexto"));
@@ -45,10 +45,10 @@ DialogoTexto::DialogoTexto(const QString &titulo, const QString &etiqueta, const
     acciones({{QStringLiteral("Cancelar"), Cancelar, "dialogoCancelar"}, {accion, Primaria, "dialogoConfirmar"}});
 }
 
-QCoro::Task<std::optional<QString>> DialogoTexto::pedir(QWidget *parent, QString titulo, QString etiqueta,
-                                                        QString ayuda, QString accion)
+QCoro::Task<std::optional<QString>> TextoDialog::pedir(QWidget *parent, QString titulo, QString etiqueta,
+                                                       QString ayuda, QString accion)
 {
-    QPointer<DialogoTexto> d = new DialogoTexto(titulo, etiqueta, ayuda, accion, dialogos::ventana(parent));
+    QPointer<TextoDialog> d = new TextoDialog(titulo, etiqueta, ayuda, accion, dialogos::ventana(parent));
     const bool ok = co_await mostrar(d.data(), d->campo_->editor());
     std::optional<QString> r = ok && d ? std::optional<QString>(d->campo_->text()) : std::nullopt;
     if (d)
@@ -56,8 +56,8 @@ QCoro::Task<std::optional<QString>> DialogoTexto::pedir(QWidget *parent, QString
     co_return r;
 }
 
-DialogoConfirmar::DialogoConfirmar(const QString &titulo, const QString &texto, const QString &no,
-                                   const QString &si, QWidget *parent)
+ConfirmarDialog::ConfirmarDialog(const QString &titulo, const QString &texto, const QString &no,
+                                  const QString &si, QWidget *parent)
     : MarcoDialogo(titulo, parent)
 {
     setObjectName(QStringLiteral("dialogoConfirmar"));
@@ -72,9 +72,9 @@ DialogoConfirmar::DialogoConfirmar(const QString &titulo, const QString &texto, 
     primaria()->setDefault(false);
 }
 
-QCoro::Task<bool> DialogoConfirmar::pedir(QWidget *parent, QString titulo, QString texto, QString no, QString si)
+QCoro::Task<bool> ConfirmarDialog::pedir(QWidget *parent, QString titulo, QString texto, QString no, QString si)
 {
-    QPointer<DialogoConfirmar> d = new DialogoConfirmar(titulo, texto, no, si, dialogos::ventana(parent));
+    QPointer<ConfirmarDialog> d = new ConfirmarDialog(titulo, texto, no, si, dialogos::ventana(parent));
     const bool ok = co_await mostrar(d.data(), nullptr);
     if (d)
         d->deleteLater();

@@ -15,13 +15,13 @@
 
 class CampoTexto;
 
-class DialogoTexto : public MarcoDialogo
+class TextoDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:
     // `ayuda` is the field's hint (none when empty).
-    DialogoTexto(const QString &titulo, const QString &etiqueta, const QString &ayuda, const QString &accion,
-                 QWidget *parent = nullptr);
+    TextoDialog(const QString &titulo, const QString &etiqueta, const QString &ayuda, const QString &accion,
+                QWidget *parent = nullptr);
 
     CampoTexto *campo() const { return campo_; }
 
@@ -33,12 +33,12 @@ private:
     CampoTexto *campo_;
 };
 
-class DialogoConfirmar : public MarcoDialogo
+class ConfirmarDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:
-    DialogoConfirmar(const QString &titulo, const QString &texto, const QString &no, const QString &si,
-                     QWidget *parent = nullptr);
+    ConfirmarDialog(const QString &titulo, const QString &texto, const QString &no, const QString &si,
+                    QWidget *parent = nullptr);
 
     // True only when `si` was chosen.
     static QCoro::Task<bool> pedir(QWidget *parent, QString titulo, QString texto, QString no, QString si);

@@ -65,7 +65,7 @@ QString etiquetaMotivo(const std::optional<QString> &motivo)
 
 // ---- bed ----
 
-DialogoCama::DialogoCama(const MapaCamasModel &mapa, bool tieneCama, QWidget *parent)
+CamaDialog::CamaDialog(const MapaCamasModel &mapa, bool tieneCama, QWidget *parent)
     : MarcoDialogo(QStringLiteral("Elegí la cama"), parent)
 {
     setObjectName(QStringLiteral("dialogoCama"));
@@ -114,26 +114,26 @@ DialogoCama::DialogoCama(const MapaCamasModel &mapa, bool tieneCama, QWidget *pa
     setMinimumWidth(360);
 }
 
-QStringList DialogoCama::opciones() const
+QStringList CamaDialog::opciones() const
 {
     return textos_;
 }
 
-QString DialogoCama::nota() const
+QString CamaDialog::nota() const
 {
     return nota_ ? nota_->text() : QString();
 }
 
-void DialogoCama::elegir(int opcion)
+void CamaDialog::elegir(int opcion)
 {
     eleccion_ = valores_.value(opcion);
     accept();
 }
 
-QCoro::Task<std::optional<std::optional<QString>>> DialogoCama::pedir(QWidget *parent, MapaCamasModel mapa,
-                                                                      bool tieneCama)
+QCoro::Task<std::optional<std::optional<QString>>> CamaDialog::pedir(QWidget *parent, MapaCamasModel mapa,
+                                                                     bool tieneCama)
 {
-    QPointer<DialogoCama> d = new DialogoCama(mapa, tieneCama, parent ? parent->window() : nullptr);
+    QPointer<CamaDialog> d = new CamaDialog(mapa, tieneCama, parent ? parent->window() : nullptr);
     const bool ok = co_await mostrarYEsperar(d);
     std::optional<std::optional<QString>> r = ok && d ? d->eleccion_ : std::nullopt;
     if (d)
@@ -143,7 +143,7 @@ QCoro::Task<std::optional<std::optional<QString>>> DialogoCama::pedir(QWidget *p
 
 // ---- discharge ----
 
-DialogoEgreso::DialogoEgreso(QDate hoy, QWidget *parent)
+EgresoDialog::EgresoDialog(QDate hoy, QWidget *parent)
     : MarcoDialogo(QStringLiteral("Registrar egreso"), parent), valor_ {hoy, QStringLiteral("alta")}
 {
     setObjectName(QStringLiteral("dialogoEgreso"));
@@ -179,9 +179,9 @@ DialogoEgreso::DialogoEgreso(QDate hoy, QWidget *parent)
     setMinimumWidth(380);
 }
 
-QCoro::Task<std::optional<DialogoEgreso::Egreso>> DialogoEgreso::pedir(QWidget *parent)
+QCoro::Task<std::optional<EgresoDialog::Egreso>> EgresoDialog::pedir(QWidget *parent)
 {
-    QPointer<DialogoEgreso> d = new DialogoEgreso(appClock().now().date(), parent ? parent->window() : nullptr);
+    QPointer<EgresoDialog> d = new EgresoDialog(appClock().now().date(), parent ? parent->window() : nullptr);
     const bool ok = co_await mostrarYEsperar(d);
     std::optional<Egreso> r = ok && d ? std::optional<Egreso>(d->valor_) : std::nullopt;
     if (d)
@@ -191,7 +191,7 @@ QCoro::Task<std::optional<DialogoEgreso::Egreso>> DialogoEgreso::pedir(QWidget *
 
 // ---- contact ----
 
-DialogoContacto::DialogoContacto(const std::optional<ContactoModel> &contacto, bool primero, QWidget *parent)
+ContactoDialog::ContactoDialog(const std::optional<ContactoModel> &contacto, bool primero, QWidget *parent)
     : MarcoDialogo(contacto ? QStringLiteral("Editar familiar") : QStringLiteral("Nuevo familiar"), parent)
 {
     setObjectName(QStringLiteral("dialogoContacto"));
@@ -221,7 +221,7 @@ DialogoContacto::DialogoContacto(const std::optional<ContactoModel> &contacto, b
     setMinimumWidth(420);
 }
 
-CuerpoContacto DialogoContacto::datos() const
+CuerpoContacto ContactoDialog::datos() const
 {
     return CuerpoContacto {.nombre = nombre_->text().trimmed(),
                            .vinculo = textoONull(vinculo_->text()),
@@ -230,11 +230,11 @@ CuerpoContacto DialogoContacto::datos() const
                            .responsable = responsable_->isChecked()};
 }
 
-QCoro::Task<std::optional<CuerpoContacto>> DialogoContacto::pedir(QWidget *parent,
+QCoro::Task<std::optional<CuerpoContacto>> ContactoDialog::pedir(QWidget *parent,
                                                                   std::optional<ContactoModel> contacto,
                                                                   bool primero)
 {
-    QPointer<DialogoContacto> d = new DialogoContacto(contacto, primero, parent ? parent->window() : nullptr);
+    QPointer<ContactoDialog> d = new ContactoDialog(contacto, primero, parent ? parent->window() : nullptr);
     const bool ok = co_await mostrarYEsperar(d);
     std::optional<CuerpoContacto> r;
     if (ok && d && !d->nombre_->text().trimmed().isEmpty())

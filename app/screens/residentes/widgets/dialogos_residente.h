@@ -23,11 +23,11 @@ class QComboBox;
 class QLabel;
 
 // The free beds of a fresh map, and "Sacarlo de la cama" when the resident has a bed.
-class DialogoCama : public MarcoDialogo
+class CamaDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:
-    DialogoCama(const MapaCamasModel &mapa, bool tieneCama, QWidget *parent = nullptr);
+    CamaDialog(const MapaCamasModel &mapa, bool tieneCama, QWidget *parent = nullptr);
 
     // Outer none: closed without a choice; inner none: "Sacarlo de la cama".
     std::optional<std::optional<QString>> eleccion() const { return eleccion_; }
@@ -48,7 +48,7 @@ private:
 };
 
 // The discharge: a reason of the fixed table and a date no later than today.
-class DialogoEgreso : public MarcoDialogo
+class EgresoDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:
@@ -58,7 +58,7 @@ public:
         QString motivo;
     };
 
-    DialogoEgreso(QDate hoy, QWidget *parent = nullptr);
+    EgresoDialog(QDate hoy, QWidget *parent = nullptr);
 
     Egreso valor() const { return valor_; }
     CampoFecha *campoFecha() const { return fecha_; }
@@ -73,11 +73,11 @@ private:
 };
 
 // A family contact; a new one starts "Responsable" when the resident has no contacts yet.
-class DialogoContacto : public MarcoDialogo
+class ContactoDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:
-    DialogoContacto(const std::optional<ContactoModel> &contacto, bool primero, QWidget *parent = nullptr);
+    ContactoDialog(const std::optional<ContactoModel> &contacto, bool primero, QWidget *parent = nullptr);
 
     CuerpoContacto datos() const;
     QCheckBox *responsable() const { return responsable_; }

@@ -9,7 +9,6 @@
 #include "core/widgets/modelo_lista.h"
 #include "core/widgets/vista_asincrona.h"
 #include "core/widgets/vista_lista.h"
-#include "screens/comun/enviar_o_avisar.h"
 
 #include <QList>
 #include <QPointer>

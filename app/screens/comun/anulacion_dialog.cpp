@@ -1,29 +1,29 @@
-#include "screens/comun/dialogo_anulacion.h"
+#include "screens/comun/anulacion_dialog.h"
 
 #include "core/widgets/dialogos.h"
 
 #include <QPointer>
 
-DialogoAnulacion::DialogoAnulacion(const QString &titulo, QWidget *parent)
-    : DialogoCampo({.titulo = titulo,
-                    .ayuda = QString(),
-                    .accion = QStringLiteral("Anular"),
-                    .nombreCampo = "campoMotivo",
-                    .nombreAccion = "anular",
-                    .anchoMinimo = 400,
-                    .etiqueta = QStringLiteral("Motivo")},
-                   parent)
+AnulacionDialog::AnulacionDialog(const QString &titulo, QWidget *parent)
+    : CampoDialog({.titulo = titulo,
+                   .ayuda = QString(),
+                   .accion = QStringLiteral("Anular"),
+                   .nombreCampo = "campoMotivo",
+                   .nombreAccion = "anular",
+                   .anchoMinimo = 400,
+                   .etiqueta = QStringLiteral("Motivo")},
+                  parent)
 {
     setObjectName(QStringLiteral("dialogoAnulacion"));
 }
 
-QCoro::Task<std::optional<QString>> DialogoAnulacion::pedir(QWidget *parent, const QString &titulo)
+QCoro::Task<std::optional<QString>> AnulacionDialog::pedir(QWidget *parent, const QString &titulo)
 {
-    return esperar(new DialogoAnulacion(titulo, dialogos::ventana(parent)));
+    return esperar(new AnulacionDialog(titulo, dialogos::ventana(parent)));
 }
 
-AccionGuardar *DialogoAnulacion::accionDeAnular(QWidget *pagina, AccionGuardar::Ocupado ocupado,
-                                                QList<QWidget *> controles, std::function<void()> releer)
+AccionGuardar *AnulacionDialog::accionDeAnular(QWidget *pagina, AccionGuardar::Ocupado ocupado,
+                                               QList<QWidget *> controles, std::function<void()> releer)
 {
     auto *a = new AccionGuardar(pagina, std::move(ocupado), std::move(controles));
     a->fallo(QStringLiteral("No se pudo anular: "))
@@ -32,8 +32,8 @@ AccionGuardar *DialogoAnulacion::accionDeAnular(QWidget *pagina, AccionGuardar::
     return a;
 }
 
-void DialogoAnulacion::anular(AccionGuardar *accion, const QString &titulo,
-                              std::function<QCoro::Task<>(QString)> enviar)
+void AnulacionDialog::anular(AccionGuardar *accion, const QString &titulo,
+                             std::function<QCoro::Task<>(QString)> enviar)
 {
     QPointer<QWidget> pagina(qobject_cast<QWidget *>(accion->parent()));
     accion->preguntarYEjecutar<QString>(

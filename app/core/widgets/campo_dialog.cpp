@@ -1,4 +1,4 @@
-#include "core/widgets/dialogo_campo.h"
+#include "core/widgets/campo_dialog.h"
 
 #include "core/widgets/campos.h"
 
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-DialogoCampo::DialogoCampo(const Textos &textos, QWidget *parent) : MarcoDialogo(textos.titulo, parent)
+CampoDialog::CampoDialog(const Textos &textos, QWidget *parent) : MarcoDialogo(textos.titulo, parent)
 {
     setMinimumWidth(textos.anchoMinimo);
     campo_ = new CampoTexto(textos.etiqueta);
@@ -21,9 +21,9 @@ DialogoCampo::DialogoCampo(const Textos &textos, QWidget *parent) : MarcoDialogo
     accion_ = botones.last();
 }
 
-QCoro::Task<std::optional<QString>> DialogoCampo::esperar(DialogoCampo *dialogo)
+QCoro::Task<std::optional<QString>> CampoDialog::esperar(CampoDialog *dialogo)
 {
-    QPointer<DialogoCampo> d(dialogo);
+    QPointer<CampoDialog> d(dialogo);
     d->setAttribute(Qt::WA_DeleteOnClose);
     const int r = co_await abrirDialogo(d, d->campo_->editor());
     if (!d || r != QDialog::Accepted)

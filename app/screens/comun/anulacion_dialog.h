@@ -8,17 +8,17 @@
 // again and a note that it may have been voided), anular() asks the reason and sends it.
 
 #include "core/widgets/accion_guardar.h"
-#include "core/widgets/dialogo_campo.h"
+#include "core/widgets/campo_dialog.h"
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
 
-class DialogoAnulacion : public DialogoCampo
+class AnulacionDialog : public CampoDialog
 {
     Q_OBJECT
 public:
-    DialogoAnulacion(const QString &titulo, QWidget *parent = nullptr);
+    AnulacionDialog(const QString &titulo, QWidget *parent = nullptr);
 
     static QCoro::Task<std::optional<QString>> pedir(QWidget *parent, const QString &titulo);
 

@@ -12,7 +12,7 @@
 class CampoTexto;
 class QPushButton;
 
-class DialogoCampo : public MarcoDialogo
+class CampoDialog : public MarcoDialogo
 {
     Q_OBJECT
 public:
@@ -27,14 +27,14 @@ public:
         QString etiqueta = {}; // the field's label; none when empty
     };
 
-    explicit DialogoCampo(const Textos &textos, QWidget *parent = nullptr);
+    explicit CampoDialog(const Textos &textos, QWidget *parent = nullptr);
 
     CampoTexto *campo() const { return campo_; }
     QPushButton *accion() const { return accion_; }
 
 protected:
     // Takes `dialogo` (deleted when it closes).
-    static QCoro::Task<std::optional<QString>> esperar(DialogoCampo *dialogo);
+    static QCoro::Task<std::optional<QString>> esperar(CampoDialog *dialogo);
 
 private:
     CampoTexto *campo_;
