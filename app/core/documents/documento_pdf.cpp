@@ -667,7 +667,8 @@ Documento::Documento(Letra letra) : d(std::make_unique<Privado>())
         d->pdf = HPDF_New(&alFallar, d.get());
         if (!d->pdf)
             throw AppError(QStringLiteral("No se pudo crear el documento."));
-        HPDF_SetCompressionMode(d->pdf, HPDF_COMP_ALL);
+        // Nothing is embedded and the pages are short: their streams stay as written, which
+        // costs little room and most of the time of a small document.
         const char *const nombres[2] = {"Helvetica", "Helvetica-Bold"};
         for (int i = 0; i < 2; ++i) {
             d->fuentes[i] = HPDF_GetFont(d->pdf, nombres[i], "WinAnsiEncoding");

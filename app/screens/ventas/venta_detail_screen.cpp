@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/formato.h"
 #include "core/navigation/app_navigator.h"
+#include "core/state/releer.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_guardar.h"
@@ -18,6 +19,7 @@
 #include "providers/auth_providers.h"
 #include "providers/notas_credito_providers.h"
 #include "providers/ventas_providers.h"
+#include "screens/comun/anulacion_dialog.h"
 #include "screens/comun/permisos.h"
 #include "screens/pantallas.h"
 #include "screens/ventas/widgets/factura_arca_seccion.h"
@@ -178,13 +180,14 @@ VentaDetailScreen::VentaDetailScreen(const QString &ventaId, QWidget *parent)
     cuerpoLayout->setContentsMargins(0, 0, 0, 0);
     cuerpoLayout->addWidget(vista_);
 
-    guardarAnulacion_ = new AccionGuardar(
-            this, [this](bool ocupada) {
+    guardarAnulacion_ = AnulacionDialog::accionDeAnular(
+            this,
+            [this](bool ocupada) {
                 ocupada_ = ocupada;
                 ponerAcciones();
             },
-            {});
-    guardarAnulacion_->exito(QStringLiteral("Venta anulada")).fallo(QStringLiteral("No se pudo anular: "));
+            {}, state::releer(ventaDetailProvider(ventaId_), ventasListProvider));
+    guardarAnulacion_->exito(QStringLiteral("Venta anulada"));
 
     if (state::Container *c = state::Container::current()) {
         watchNotas_ = state::watch(this, *c, notasCreditoPorVentaProvider(ventaId_),
@@ -272,40 +275,14 @@ void VentaDetailScreen::abrirNotaCredito()
 
 void VentaDetailScreen::anularVenta()
 {
-    if (ocupada_ || guardarAnulacion_->ocupada())
+    state::Container *contenedor = state::Container::current();
+    if (ocupada_ || guardarAnulacion_->ocupada() || !contenedor)
         return;
-    QPointer<VentaDetailScreen> self(this);
-    launch(this, [self]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto *d = new MarcoDialogo(QStringLiteral("Anular venta"), self);
-        d->setObjectName(QStringLiteral("dialogoAnular"));
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        auto *motivo = new CampoTexto(QStringLiteral("Motivo"));
-        motivo->setObjectName(QStringLiteral("campoMotivo"));
-        motivo->setMinimumWidth(360);
-        d->cuerpo()->addWidget(motivo);
-        d->acciones({{QStringLiteral("Cancelar"), MarcoDialogo::Cancelar, "botonCancelar"},
-                     {QStringLiteral("Anular"), MarcoDialogo::Primaria, "botonConfirmarAnular"}});
-        QPointer<MarcoDialogo> guardia(d);
-        const int r = co_await abrirDialogo(d, motivo->editor());
-        if (!guardia || !self || r != QDialog::Accepted)
-            co_return;
-        const QString texto = motivo->text().trimmed();
-        if (texto.isEmpty())
-            co_return;
-        state::Container *c = state::Container::current();
-        if (!c)
-            co_return;
-        const auto repo = c->read(ventasRepositoryProvider);
-        const QString id = self->ventaId_;
-        QPointer<state::Container> contenedor(c);
-        self->guardarAnulacion_->ejecutar([repo, id, texto, contenedor]() -> QCoro::Task<> {
-            co_await repo->anular(id, texto);
-            if (contenedor) {
-                contenedor->invalidate(ventaDetailProvider(id));
-                contenedor->invalidate(ventasListProvider);
-            }
-        });
-    });
+    const auto repo = contenedor->read(ventasRepositoryProvider);
+    AnulacionDialog::anular(guardarAnulacion_, QStringLiteral("Anular venta"),
+                            [repo, id = ventaId_, releer = state::releer(ventaDetailProvider(ventaId_), ventasListProvider)](
+                                    QString motivo) -> QCoro::Task<> {
+                                co_await repo->anular(id, motivo);
+                                releer();
+                            });
 }

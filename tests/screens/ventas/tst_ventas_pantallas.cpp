@@ -208,6 +208,7 @@ private Q_SLOTS:
     void anulacion();
     void anulacionFallida();
     void anulacionEnBlanco();
+    void anulacionSinRespuesta();
 
     // ---- the invoice panel ----
     void panelOculto_data();
@@ -607,6 +608,32 @@ void TestVentasPantallas::anulacionEnBlanco()
     QCOMPARE(e.enCamino("POST", QStringLiteral("/ventas/v1/anular")), 0);
     QVERIFY(e.servicio.requestsTo("POST", "/gestion/api/ventas/v1/anular").isEmpty());
     QVERIFY(!d->ocupada());
+    QVERIFY(d->accionAnular()->isEnabled());
+}
+
+void TestVentasPantallas::anulacionSinRespuesta()
+{
+    // With no reply the void may have been done: the sale is read again, the page says it cannot
+    // know, and nothing is sent again by itself.
+    EntornoVentasPantallas e;
+    auto *d = e.detalle(ventaJsonVentasPantallas());
+    QVERIFY(testkit::waitUntil([&] { return cargada(d->vista()); }));
+    e.servicio.on("POST", kVentas + QStringLiteral("/v1/anular")).hang();
+    const qsizetype ventas = e.lecturas(kVentas + QStringLiteral("/v1"));
+    QTest::mouseClick(d->accionAnular(), Qt::LeftButton);
+    MarcoDialogo *dialogo = nullptr;
+    QVERIFY(testkit::waitUntil([&] { return (dialogo = dialogoAbierto()) != nullptr; }));
+    dialogo->findChild<CampoTexto *>(QStringLiteral("campoMotivo"))->setText(QStringLiteral("Duplicada"));
+    QTest::mouseClick(dialogo->primaria(), Qt::LeftButton);
+    QVERIFY(testkit::waitUntil(
+            [&] { return !e.servicio.requestsTo("POST", "/gestion/api/ventas/v1/anular").isEmpty(); }));
+    e.reloj.advance(16s); // past the reply's time-out
+    QVERIFY(testkit::waitUntil([&] {
+        return mensajeVentasPantallas(d)
+                == QStringLiteral("No hubo respuesta: no sabemos si se anuló. Revisalo antes de reintentar.");
+    }));
+    QVERIFY(testkit::waitUntil([&] { return e.lecturas(kVentas + QStringLiteral("/v1")) > ventas; }));
+    QCOMPARE(e.servicio.requestsTo("POST", "/gestion/api/ventas/v1/anular").size(), 1);
     QVERIFY(d->accionAnular()->isEnabled());
 }
 

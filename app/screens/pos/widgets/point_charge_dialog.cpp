@@ -209,8 +209,8 @@ QWidget *pagina(QWidget *parent, std::initializer_list<std::pair<QWidget *, int>
 
 PointChargeDialog::PointChargeDialog(qint64 montoCentavos, state::Container *contenedor, QWidget *parent)
     : MarcoDialogo(QStringLiteral("Cobrar con Point"), parent), monto_(montoCentavos),
-      contenedor_(contenedor ? contenedor : state::Container::current()), seguimiento_(std::make_shared<Seguimiento>()),
-      ticker_(new Ticker(kIntervalo, [this]() { alTick(); }, this)),
+      contenedor_(contenedor ? contenedor : state::Container::current()),
+      ticker_(new Ticker(kIntervalo, [this]() { alTick(); }, this)), seguimiento_(std::make_shared<Seguimiento>()),
       modeloTerminales_(new ModeloLista<PointDeviceModel>(
               [](const PointDeviceModel &d) -> QString { return d.id; },
               [](const PointDeviceModel &d) {
