@@ -628,10 +628,11 @@ void TestVentasPantallas::anulacionSinRespuesta()
     QVERIFY(testkit::waitUntil(
             [&] { return !e.servicio.requestsTo("POST", "/gestion/api/ventas/v1/anular").isEmpty(); }));
     e.reloj.advance(16s); // past the reply's time-out
-    QVERIFY(testkit::waitUntil([&] {
+    const bool visto = testkit::waitUntil([&] {
         return mensajeVentasPantallas(d)
                 == QStringLiteral("No hubo respuesta: no sabemos si se anuló. Revisalo antes de reintentar.");
-    }));
+    });
+    QVERIFY2(visto, qPrintable(mensajeVentasPantallas(d)));
     QVERIFY(testkit::waitUntil([&] { return e.lecturas(kVentas + QStringLiteral("/v1")) > ventas; }));
     QCOMPARE(e.servicio.requestsTo("POST", "/gestion/api/ventas/v1/anular").size(), 1);
     QVERIFY(d->accionAnular()->isEnabled());
